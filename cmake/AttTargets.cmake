@@ -1,0 +1,32 @@
+# att_library(NAME SOURCES... [LIBS ...]): a static library of one subsystem folder,
+# with the project's warnings and the folder root on the include path.
+function(att_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${ATT_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# att_program(NAME SOURCES... [LIBS ...]): one of the suite's executables.
+function(att_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${ATT_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+endfunction()
+
+# att_test(NAME SOURCES... [LIBS ...]): a GoogleTest executable registered with CTest.
+# Tests run offscreen, each with its own temporary registry (see tests/support).
+function(att_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${ATT_WARNINGS})
+  target_link_libraries(${name} PRIVATE att_testsupport ${A_LIBS} GTest::gmock GTest::gtest)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ATT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               TIMEOUT 300)
+endfunction()
