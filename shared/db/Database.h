@@ -1,0 +1,132 @@
+#pragma once
+// Data access for every program of the suite: one Connection per use, opened from an
+// ODBC connection string through Qt SQL's ODBC driver. Values always travel as bound
+// parameters; table and column names come only from the code.
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace att::db {
+
+enum class Dialect { SQLite, MariaDB, SqlServer, Unknown };
+
+// A failed database step. The text never holds a password or a connection string.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& text, QString sqlState = {}, QString nativeCode = {});
+    const QString& text() const { return text_; }
+    const QString& sqlState() const { return sqlState_; }      // e.g. "42S02"; may be empty
+    const QString& nativeCode() const { return nativeCode_; }  // the driver's own number; may be empty
+
+private:
+    QString text_;
+    QString sqlState_;
+    QString nativeCode_;
+};
+
+using Row = QVariantList;
+
+// A statement prepared once and run many times with new values.
+class Statement {
+public:
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+    ~Statement();
+    // Runs with the values bound in order; throws DbError.
+    void run(const QVariantList& params = {});
+    // After run(): the next row, false at the end.
+    bool next();
+    QVariant value(int column) const;
+    int rowsAffected() const;
+
+private:
+    friend class Connection;
+    Statement(QSqlQuery query, QString sql, const class Connection* owner);
+    QSqlQuery query_;
+    QString sql_;
+    const Connection* owner_;
+};
+
+class Connection {
+public:
+    // Opens the database; throws DbError with a clear text (no password) when it fails.
+    static std::unique_ptr<Connection> open(const QString& connectionString);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Dialect dialect() const { return dialect_; }
+    QSqlDatabase& qt() { return db_; }
+
+    // Runs one statement with bound values and returns the number of rows it changed.
+    int exec(const QString& sql, const QVariantList& params = {});
+    // All rows of a query, each as a list of column values.
+    std::vector<Row> rows(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row, or an invalid QVariant when there is none.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Streams the rows of a query to a callback; return false from it to stop early.
+    void forEach(const QString& sql, const QVariantList& params,
+                 const std::function<bool(const QSqlQuery&)>& onRow);
+    // Reads every row of a query whose columns are all text, fetching rows in arrays
+    // (much faster than one row at a time for large reads). Null reads as empty text.
+    std::vector<QStringList> readText(const QString& sql, const QVariantList& params = {});
+    Statement prepare(const QString& sql);
+
+    void begin();
+    void commit();
+    void rollback();
+
+    bool tableExists(const QString& table);
+    bool columnExists(const QString& table, const QString& column);
+    QStringList columns(const QString& table);  // in catalogue order
+
+    // Builds a DbError from a failed query, with its state and native code.
+    DbError errorOf(const QSqlQuery& query, const QString& what) const;
+
+private:
+    Connection(QSqlDatabase db, QString secret);
+    QSqlQuery run(const QString& sql, const QVariantList& params);
+    QString scrub(QString text) const;
+
+    QSqlDatabase db_;
+    QString connectionName_;
+    QString secret_;  // the password, only to keep it out of error texts
+    Dialect dialect_ = Dialect::Unknown;
+};
+
+// Begins a transaction and rolls it back when left without commit().
+class Transaction {
+public:
+    explicit Transaction(Connection& conn);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& conn_;
+    bool done_ = false;
+};
+
+// Connection-string values: brace-quoted by the ODBC rules when needed, so that no
+// value can add an attribute ("a;b" -> "{a;b}", "x}y" -> "{x}}y}").
+QString quoteOdbcValue(const QString& value);
+// "Key=value;" pairs in order, values quoted, empty values left out.
+QString buildConnectionString(const std::vector<std::pair<QString, QString>>& pairs);
+// The value of one attribute of a connection string (key without case), unquoted.
+QString connectionAttribute(const QString& connectionString, const QString& key);
+
+// Creates the attendance database's tables and delivered rows when they are missing.
+void provision(Connection& conn);
+
+}  // namespace att::db

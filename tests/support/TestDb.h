@@ -1,0 +1,61 @@
+#pragma once
+// Fresh attendance databases for tests: an SQLite file in a temporary folder, and a
+// database of its own on the MariaDB server named by ATT_TEST_MARIADB when it is set.
+
+#include "shared/db/Database.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace att::test {
+
+enum class Backend { SQLite, MariaDB };
+
+// The backends to run database tests on: SQLite always, MariaDB when configured.
+std::vector<Backend> backends();
+std::string backendName(Backend b);  // "SQLite" / "MariaDB", for test names
+
+class TestDb {
+public:
+    // Creates an empty database; with provisioned=true the attendance schema and its
+    // delivered rows are created in it.
+    explicit TestDb(Backend backend, bool provisioned = true);
+    ~TestDb();
+    Backend backend() const { return backend_; }
+    QString connectionString() const { return connectionString_; }
+    db::Connection& conn() { return *conn_; }
+    // A second, independent connection to the same database.
+    std::unique_ptr<db::Connection> openAnother() const;
+    QString dir() const { return dir_.path(); }
+
+private:
+    Backend backend_;
+    QTemporaryDir dir_;
+    QString connectionString_;
+    QString mariaDbName_;
+    std::unique_ptr<db::Connection> conn_;
+};
+
+// A parameterised fixture base: TEST_P(MyDbTest, ...) runs on every backend.
+//   class MyDbTest : public att::test::DbTest {};
+//   ATT_INSTANTIATE_DB_TEST(MyDbTest);
+class DbTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override { db_ = std::make_unique<TestDb>(GetParam()); }
+    void TearDown() override { db_.reset(); }
+    db::Connection& conn() { return db_->conn(); }
+    TestDb& testDb() { return *db_; }
+    std::unique_ptr<TestDb> db_;
+};
+
+}  // namespace att::test
+
+#define ATT_INSTANTIATE_DB_TEST(Fixture)                                              \
+    INSTANTIATE_TEST_SUITE_P(Db, Fixture, ::testing::ValuesIn(att::test::backends()), \
+                             [](const auto& info) { return att::test::backendName(info.param); })
