@@ -58,4 +58,4 @@ protected:
 
 #define ATT_INSTANTIATE_DB_TEST(Fixture)                                              \
     INSTANTIATE_TEST_SUITE_P(Db, Fixture, ::testing::ValuesIn(att::test::backends()), \
-                             [](const auto& info) { return att::test::backendName(info.param); })
+                             [](const ::testing::TestParamInfo<att::test::Backend>& p_) { return att::test::backendName(p_.param); })

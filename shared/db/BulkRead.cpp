@@ -1,0 +1,146 @@
+// Fast reads of all-text result sets: rows are fetched in arrays of bound columns on a
+// statement of the connection's own ODBC handle instead of one row at a time.
+
+#include "shared/db/Database.h"
+
+#include <QSqlDriver>
+#include <QSqlRecord>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <vector>
+
+namespace att::db {
+
+namespace {
+
+constexpr SQLULEN kRowsPerFetch = 512;
+constexpr SQLLEN kMaxChars = 1024;  // widest column read this way; wider falls back
+
+struct StmtHandle {
+    SQLHSTMT h = nullptr;
+    ~StmtHandle()
+    {
+        if (h)
+            SQLFreeHandle(SQL_HANDLE_STMT, h);
+    }
+};
+
+std::u16string toUtf16(const QString& s)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size()));
+}
+
+// Thrown inside the fast path when the result does not suit it; the slow path takes over.
+struct Unsuitable {};
+
+}  // namespace
+
+std::vector<QStringList> Connection::readText(const QString& sql, const QVariantList& params)
+{
+    SQLHANDLE hdbc = nullptr;
+    {
+        const QVariant v = db_.driver()->handle();
+        if (v.isValid() && qstrcmp(v.typeName(), "SQLHANDLE") == 0)
+            hdbc = *static_cast<const SQLHANDLE*>(v.constData());
+    }
+    auto slow = [&] {
+        std::vector<QStringList> out;
+        forEach(sql, params, [&](const QSqlQuery& q) {
+            QStringList r;
+            const int n = q.record().count();
+            r.reserve(n);
+            for (int i = 0; i < n; ++i)
+                r << q.value(i).toString();
+            out.push_back(std::move(r));
+            return true;
+        });
+        return out;
+    };
+    if (!hdbc)
+        return slow();
+
+    try {
+        StmtHandle st;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &st.h)))
+            throw Unsuitable{};
+        const std::u16string text = toUtf16(sql);
+        if (!SQL_SUCCEEDED(SQLPrepareW(st.h, (SQLWCHAR*)text.data(), SQLINTEGER(text.size()))))
+            throw Unsuitable{};
+
+        // Parameters: every value is bound as text, the way the statements compare them.
+        std::vector<std::u16string> paramText;
+        std::vector<SQLLEN> paramLen(size_t(params.size()));
+        paramText.reserve(size_t(params.size()));
+        for (const QVariant& p : params) {
+            if (p.typeId() != QMetaType::QString && p.typeId() != QMetaType::Int &&
+                p.typeId() != QMetaType::LongLong)
+                throw Unsuitable{};
+            paramText.push_back(toUtf16(p.toString()));
+        }
+        for (size_t i = 0; i < paramText.size(); ++i) {
+            paramLen[i] = SQLLEN(paramText[i].size() * sizeof(char16_t));
+            const SQLULEN colSize = std::max<SQLULEN>(1, paramText[i].size());
+            if (!SQL_SUCCEEDED(SQLBindParameter(st.h, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT,
+                                                SQL_C_WCHAR, SQL_WVARCHAR, colSize, 0,
+                                                (SQLPOINTER)paramText[i].data(), paramLen[i],
+                                                &paramLen[i])))
+                throw Unsuitable{};
+        }
+        if (!SQL_SUCCEEDED(SQLExecute(st.h))) {
+            // Let the ordinary path run the statement so the error is reported as usual.
+            throw Unsuitable{};
+        }
+        SQLSMALLINT cols = 0;
+        SQLNumResultCols(st.h, &cols);
+        if (cols <= 0)
+            return {};
+
+        const SQLLEN width = kMaxChars + 1;
+        std::vector<std::vector<SQLWCHAR>> buffers(size_t(cols),
+                                                   std::vector<SQLWCHAR>(size_t(width * kRowsPerFetch)));
+        std::vector<std::vector<SQLLEN>> ind{static_cast<size_t>(cols), std::vector<SQLLEN>(kRowsPerFetch)};
+        SQLULEN fetched = 0;
+        SQLSetStmtAttr(st.h, SQL_ATTR_ROW_BIND_TYPE, (SQLPOINTER)SQL_BIND_BY_COLUMN, 0);
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(st.h, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)kRowsPerFetch, 0)))
+            throw Unsuitable{};
+        SQLSetStmtAttr(st.h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        for (SQLSMALLINT c = 0; c < cols; ++c) {
+            if (!SQL_SUCCEEDED(SQLBindCol(st.h, SQLUSMALLINT(c + 1), SQL_C_WCHAR, buffers[size_t(c)].data(),
+                                          width * SQLLEN(sizeof(SQLWCHAR)), ind[size_t(c)].data())))
+                throw Unsuitable{};
+        }
+
+        std::vector<QStringList> out;
+        for (;;) {
+            const SQLRETURN r = SQLFetchScroll(st.h, SQL_FETCH_NEXT, 0);
+            if (r == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(r))
+                throw Unsuitable{};
+            for (SQLULEN row = 0; row < fetched; ++row) {
+                QStringList values;
+                values.reserve(cols);
+                for (SQLSMALLINT c = 0; c < cols; ++c) {
+                    const SQLLEN n = ind[size_t(c)][row];
+                    if (n == SQL_NULL_DATA) {
+                        values << QString();
+                        continue;
+                    }
+                    if (n == SQL_NO_TOTAL || n / SQLLEN(sizeof(SQLWCHAR)) > kMaxChars)
+                        throw Unsuitable{};
+                    const SQLWCHAR* p = buffers[size_t(c)].data() + row * SQLULEN(width);
+                    values << QString::fromUtf16(reinterpret_cast<const char16_t*>(p),
+                                                 n / SQLLEN(sizeof(SQLWCHAR)));
+                }
+                out.push_back(std::move(values));
+            }
+        }
+        return out;
+    } catch (const Unsuitable&) {
+        return slow();
+    }
+}
+
+}  // namespace att::db

@@ -1,0 +1,338 @@
+#include "shared/db/Database.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace att::db {
+
+DbError::DbError(const QString& text, QString sqlState, QString nativeCode)
+    : std::runtime_error(text.toStdString()),
+      text_(text),
+      sqlState_(std::move(sqlState)),
+      nativeCode_(std::move(nativeCode))
+{
+}
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+SQLHANDLE nativeHandle(const QVariant& v)
+{
+    if (!v.isValid() || qstrcmp(v.typeName(), "SQLHANDLE") != 0)
+        return nullptr;
+    return *static_cast<const SQLHANDLE*>(v.constData());
+}
+
+// The first diagnostic record of an ODBC handle: SQLSTATE and native error code.
+std::pair<QString, QString> diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+{
+    if (!handle)
+        return {};
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR msg[2] = {};
+    SQLSMALLINT len = 0;
+    const SQLRETURN r = SQLGetDiagRecW(type, handle, 1, state, &native, msg, 1, &len);
+    if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
+        return {};
+    return {QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5),
+            QString::number(native)};
+}
+
+QString errorText(const QSqlError& e)
+{
+    QString text = e.databaseText().trimmed();
+    const QString driver = e.driverText().trimmed();
+    if (text.isEmpty())
+        return driver;
+    if (!driver.isEmpty() && !text.contains(driver))
+        text = driver + QStringLiteral(": ") + text;
+    return text;
+}
+
+bool isSqliteDriver(const QString& driver)
+{
+    return driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+}
+
+Dialect dialectFromDbms(const QString& name)
+{
+    if (name.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
+        return Dialect::SQLite;
+    if (name.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) ||
+        name.contains(QLatin1String("MySQL"), Qt::CaseInsensitive))
+        return Dialect::MariaDB;
+    if (name.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
+        return Dialect::SqlServer;
+    return Dialect::Unknown;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Connection
+
+Connection::Connection(QSqlDatabase db, QString secret)
+    : db_(std::move(db)), connectionName_(db_.connectionName()), secret_(std::move(secret))
+{
+    SQLHANDLE hdbc = nativeHandle(db_.driver()->handle());
+    if (hdbc) {
+        SQLWCHAR name[128] = {};
+        SQLSMALLINT len = 0;
+        if (SQL_SUCCEEDED(SQLGetInfoW(hdbc, SQL_DBMS_NAME, name, sizeof(name), &len)))
+            dialect_ = dialectFromDbms(
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(name), len / 2));
+    }
+}
+
+std::unique_ptr<Connection> Connection::open(const QString& connectionString)
+{
+    // A trailing ";" makes some drivers (MariaDB's) refuse the whole string.
+    QString cs = connectionString.trimmed();
+    while (cs.endsWith(QLatin1Char(';')))
+        cs.chop(1);
+    const QString secret = connectionAttribute(cs, QStringLiteral("PWD"));
+    const QString driver = connectionAttribute(cs, QStringLiteral("Driver"));
+    if (isSqliteDriver(driver)) {
+        // The SQLite driver would create a missing file; a missing database is an error.
+        const QString file = connectionAttribute(cs, QStringLiteral("Database"));
+        if (file.isEmpty())
+            throw DbError(QStringLiteral("No database file is set in the connection settings."));
+        QFileInfo info(file);
+        if (!info.exists())
+            throw DbError(QStringLiteral("The database file \"%1\" does not exist.").arg(file));
+        if (!info.isFile() || !info.isReadable())
+            throw DbError(QStringLiteral("The database file \"%1\" cannot be read.").arg(file));
+        if (connectionAttribute(cs, QStringLiteral("NoCreat")).isEmpty()) {
+            cs += QStringLiteral(";NoCreat=1");
+        }
+    }
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        throw DbError(QStringLiteral("The ODBC database driver of Qt is not installed."));
+
+    const QString name = QStringLiteral("att-%1").arg(connectionCounter.fetchAndAddOrdered(1));
+    std::unique_ptr<Connection> conn;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        db.setDatabaseName(cs);
+        if (!db.open()) {
+            QString text = errorText(db.lastError());
+            if (secret.size() >= 2)
+                text.replace(secret, QStringLiteral("***"));
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DbError(QStringLiteral("Cannot open the database: ") + text);
+        }
+        conn.reset(new Connection(db, secret));
+    }
+    return conn;
+}
+
+Connection::~Connection()
+{
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QString Connection::scrub(QString text) const
+{
+    if (secret_.size() >= 2)
+        text.replace(secret_, QStringLiteral("***"));
+    return text;
+}
+
+DbError Connection::errorOf(const QSqlQuery& query, const QString& what) const
+{
+    const QSqlError e = query.lastError();
+    auto [state, native] = diagnostics(SQL_HANDLE_STMT, nativeHandle(query.result()->handle()));
+    if (native.isEmpty())
+        native = e.nativeErrorCode();
+    QString text = scrub(errorText(e));
+    if (!what.isEmpty())
+        text = what + QStringLiteral(": ") + text;
+    return DbError(text, state, native);
+}
+
+QSqlQuery Connection::run(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (params.isEmpty()) {
+        if (!q.exec(sql))
+            throw errorOf(q, QStringLiteral("Statement failed"));
+        return q;
+    }
+    if (!q.prepare(sql))
+        throw errorOf(q, QStringLiteral("Statement failed"));
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+    if (!q.exec())
+        throw errorOf(q, QStringLiteral("Statement failed"));
+    return q;
+}
+
+int Connection::exec(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = run(sql, params);
+    return q.numRowsAffected();
+}
+
+std::vector<Row> Connection::rows(const QString& sql, const QVariantList& params)
+{
+    std::vector<Row> out;
+    QSqlQuery q = run(sql, params);
+    const int n = q.record().count();
+    while (q.next()) {
+        Row r;
+        r.reserve(n);
+        for (int i = 0; i < n; ++i)
+            r.push_back(q.value(i));
+        out.push_back(std::move(r));
+    }
+    if (q.lastError().isValid())
+        throw errorOf(q, QStringLiteral("Reading rows failed"));
+    return out;
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = run(sql, params);
+    if (q.next())
+        return q.value(0);
+    if (q.lastError().isValid())
+        throw errorOf(q, QStringLiteral("Reading a value failed"));
+    return {};
+}
+
+void Connection::forEach(const QString& sql, const QVariantList& params,
+                         const std::function<bool(const QSqlQuery&)>& onRow)
+{
+    QSqlQuery q = run(sql, params);
+    while (q.next())
+        if (!onRow(q))
+            return;
+    if (q.lastError().isValid())
+        throw errorOf(q, QStringLiteral("Reading rows failed"));
+}
+
+Statement Connection::prepare(const QString& sql)
+{
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw errorOf(q, QStringLiteral("Preparing a statement failed"));
+    return Statement(std::move(q), sql, this);
+}
+
+void Connection::begin()
+{
+    if (!db_.transaction())
+        throw DbError(scrub(QStringLiteral("Cannot begin a transaction: ") + errorText(db_.lastError())));
+}
+
+void Connection::commit()
+{
+    if (!db_.commit())
+        throw DbError(scrub(QStringLiteral("Cannot commit the changes: ") + errorText(db_.lastError())));
+}
+
+void Connection::rollback()
+{
+    db_.rollback();
+}
+
+bool Connection::tableExists(const QString& table)
+{
+    const QStringList tables = db_.tables(QSql::Tables);
+    for (const QString& t : tables)
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList Connection::columns(const QString& table)
+{
+    // The catalogue functions differ between drivers; an empty result set's own
+    // description gives the columns in table order everywhere. Table names come only
+    // from the code.
+    QStringList out;
+    if (!tableExists(table))
+        return out;
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)))
+        return out;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        out << rec.fieldName(i);
+    return out;
+}
+
+bool Connection::columnExists(const QString& table, const QString& column)
+{
+    return columns(table).contains(column, Qt::CaseInsensitive);
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(QSqlQuery query, QString sql, const Connection* owner)
+    : query_(std::move(query)), sql_(std::move(sql)), owner_(owner)
+{
+}
+Statement::Statement(Statement&&) noexcept = default;
+Statement& Statement::operator=(Statement&&) noexcept = default;
+Statement::~Statement() = default;
+
+void Statement::run(const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        query_.bindValue(i, params[i]);
+    if (!query_.exec())
+        throw owner_->errorOf(query_, QStringLiteral("Statement failed"));
+}
+
+bool Statement::next()
+{
+    return query_.next();
+}
+
+QVariant Statement::value(int column) const
+{
+    return query_.value(column);
+}
+
+int Statement::rowsAffected() const
+{
+    return query_.numRowsAffected();
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Connection& conn) : conn_(conn)
+{
+    conn_.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!done_)
+        conn_.rollback();
+}
+
+void Transaction::commit()
+{
+    conn_.commit();
+    done_ = true;
+}
+
+}  // namespace att::db

@@ -1,0 +1,71 @@
+#include "shared/db/Database.h"
+
+#include <QFile>
+
+static void initDbResources()
+{
+#ifdef ATT_HAVE_DB_RESOURCES
+    Q_INIT_RESOURCE(db);
+#endif
+}
+
+namespace att::db {
+
+namespace {
+
+QString readResource(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("The database script %1 is missing from the program.").arg(path));
+    return QString::fromUtf8(f.readAll());
+}
+
+// Statements end with ";" at the end of a line; lines starting with "--" are comments.
+QStringList statements(const QString& script)
+{
+    QStringList out;
+    QString current;
+    const QStringList lines = script.split(QLatin1Char('\n'));
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("--")))
+            continue;
+        if (!current.isEmpty())
+            current += QLatin1Char('\n');
+        current += raw;
+        if (line.endsWith(QLatin1Char(';'))) {
+            current = current.trimmed();
+            current.chop(1);
+            out << current;
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        out << current.trimmed();
+    return out;
+}
+
+}  // namespace
+
+void provision(Connection& conn)
+{
+    initDbResources();
+    QString dialect;
+    switch (conn.dialect()) {
+    case Dialect::SQLite: dialect = QStringLiteral("sqlite"); break;
+    case Dialect::MariaDB: dialect = QStringLiteral("mariadb"); break;
+    default: throw DbError(QStringLiteral("This kind of database cannot be set up by this tool."));
+    }
+    for (const QString& s : statements(readResource(QStringLiteral(":/db/%1/schema.sql").arg(dialect))))
+        conn.exec(s);
+
+    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM LeaveState")).toInt() > 0)
+        return;
+    Transaction tx(conn);
+    for (const QString& s : statements(readResource(QStringLiteral(":/db/rows.sql"))))
+        conn.exec(s);
+    tx.commit();
+}
+
+}  // namespace att::db

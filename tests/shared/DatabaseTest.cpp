@@ -1,0 +1,144 @@
+#include "shared/db/Database.h"
+#include "tests/support/TestDb.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using att::db::Connection;
+using att::db::DbError;
+
+TEST(ConnectionString, QuotesValuesThatCouldAddAttributes)
+{
+    struct Case {
+        QString value, quoted;
+    } cases[] = {
+        {"plain", "plain"},
+        {"pa;ss", "{pa;ss}"},
+        {"x}y", "{x}}y}"},
+        {"{abc}", "{{abc}}}"},
+        {"a=b", "{a=b}"},
+        {" lead", "{ lead}"},
+        {"ไทย", "ไทย"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(att::db::quoteOdbcValue(c.value), c.quoted) << c.value.toStdString();
+}
+
+TEST(ConnectionString, BuildsAndReadsBackEveryValue)
+{
+    const QString pwd = "p;w}d=1;Driver={evil}";
+    const QString cs = att::db::buildConnectionString(
+        {{"Driver", "MariaDB Unicode"}, {"Server", "127.0.0.1"}, {"Port", ""}, {"PWD", pwd}});
+    EXPECT_FALSE(cs.contains("Port="));  // empty values are left out
+    EXPECT_EQ(att::db::connectionAttribute(cs, "pwd"), pwd);
+    EXPECT_EQ(att::db::connectionAttribute(cs, "DRIVER"), "MariaDB Unicode");
+    EXPECT_EQ(att::db::connectionAttribute(cs, "Server"), "127.0.0.1");
+}
+
+TEST(OpenDatabase, MissingSqliteFileIsAnErrorAndIsNotCreated)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("absent.db");
+    try {
+        Connection::open("Driver=SQLite3;Database=" + file + ";");
+        FAIL() << "opened a missing file";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains("does not exist")) << e.text().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST(OpenDatabase, FailureTextNamesNoPassword)
+{
+    const QString secret = "Sup3rSecret;x";
+    const QString cs = att::db::buildConnectionString(
+        {{"Driver", "MariaDB Unicode"}, {"Server", "127.0.0.1"}, {"Port", "1"},
+         {"UID", "nobody"}, {"PWD", secret}});
+    try {
+        Connection::open(cs);
+        FAIL() << "connected to port 1";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.text().contains("Sup3rSecret")) << e.text().toStdString();
+        EXPECT_FALSE(e.text().isEmpty());
+    }
+}
+
+class DataAccessTest : public ::testing::TestWithParam<att::test::Backend> {
+protected:
+    void SetUp() override
+    {
+        db = std::make_unique<att::test::TestDb>(GetParam(), false);
+        const QString blob = GetParam() == att::test::Backend::SQLite ? "BLOB" : "LONGBLOB";
+        db->conn().exec("CREATE TABLE t (a VARCHAR(50), b VARCHAR(50), n INTEGER, bin " + blob + ")");
+    }
+    Connection& conn() { return db->conn(); }
+    std::unique_ptr<att::test::TestDb> db;
+};
+
+TEST_P(DataAccessTest, BoundValuesRoundTrip)
+{
+    const QString thai = "วันจันทร์'; DROP TABLE t; --";
+    QByteArray bytes(70000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    EXPECT_EQ(conn().exec("INSERT INTO t (a, b, n, bin) VALUES (?, ?, ?, ?)", {thai, "x", 5, bytes}), 1);
+    const auto rows = conn().rows("SELECT a, b, n, bin FROM t WHERE a = ?", {thai});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toString(), thai);
+    EXPECT_EQ(rows[0][2].toInt(), 5);
+    EXPECT_EQ(rows[0][3].toByteArray(), bytes);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM t").toInt(), 1);
+}
+
+TEST_P(DataAccessTest, TransactionRollsBackWhenNotCommitted)
+{
+    {
+        att::db::Transaction tx(conn());
+        conn().exec("INSERT INTO t (a) VALUES (?)", {"gone"});
+    }
+    {
+        att::db::Transaction tx(conn());
+        conn().exec("INSERT INTO t (a) VALUES (?)", {"kept"});
+        tx.commit();
+    }
+    const auto rows = conn().rows("SELECT a FROM t");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toString(), "kept");
+}
+
+TEST_P(DataAccessTest, BulkTextReadMatchesRowReads)
+{
+    auto ins = conn().prepare("INSERT INTO t (a, b) VALUES (?, ?)");
+    att::db::Transaction tx(conn());
+    for (int i = 0; i < 1500; ++i)
+        ins.run({QString("E%1").arg(i, 4, 10, QChar('0')), i % 3 ? QString("ขาดงาน") : QString()});
+    tx.commit();
+    const auto fast = conn().readText("SELECT a, b FROM t WHERE a >= ? ORDER BY a", {"E0100"});
+    const auto slow = conn().rows("SELECT a, b FROM t WHERE a >= ? ORDER BY a", {"E0100"});
+    ASSERT_EQ(fast.size(), slow.size());
+    ASSERT_EQ(fast.size(), 1400u);
+    for (size_t i = 0; i < fast.size(); ++i) {
+        EXPECT_EQ(fast[i][0], slow[i][0].toString());
+        EXPECT_EQ(fast[i][1], slow[i][1].toString());
+    }
+}
+
+TEST_P(DataAccessTest, CatalogueAndErrors)
+{
+    EXPECT_TRUE(conn().tableExists("t"));
+    EXPECT_FALSE(conn().tableExists("nosuch"));
+    EXPECT_EQ(conn().columns("t"), (QStringList{"a", "b", "n", "bin"}));
+    EXPECT_TRUE(conn().columnExists("t", "N"));
+    EXPECT_FALSE(conn().columnExists("t", "z"));
+    try {
+        conn().exec("SELECT * FROM nosuch WHERE a = ?", {"x"});
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.text().isEmpty());
+        EXPECT_FALSE(e.nativeCode().isEmpty()) << e.text().toStdString();
+    }
+}
+
+ATT_INSTANTIATE_DB_TEST(DataAccessTest);
