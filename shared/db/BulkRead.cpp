@@ -2,6 +2,7 @@
 // statement of the connection's own ODBC handle instead of one row at a time.
 
 #include "shared/db/Database.h"
+#include "shared/db/OdbcHandle.h"
 
 #include <QSqlDriver>
 #include <QSqlRecord>
@@ -39,12 +40,7 @@ struct Unsuitable {};
 
 std::vector<QStringList> Connection::readText(const QString& sql, const QVariantList& params)
 {
-    SQLHANDLE hdbc = nullptr;
-    {
-        const QVariant v = db_.driver()->handle();
-        if (v.isValid() && qstrcmp(v.typeName(), "SQLHANDLE") == 0)
-            hdbc = *static_cast<const SQLHANDLE*>(v.constData());
-    }
+    SQLHANDLE hdbc = detail::odbcHandle(db_.driver()->handle());
     auto slow = [&] {
         std::vector<QStringList> out;
         forEach(sql, params, [&](const QSqlQuery& q) {

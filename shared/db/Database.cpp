@@ -1,4 +1,5 @@
 #include "shared/db/Database.h"
+#include "shared/db/OdbcHandle.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -25,13 +26,6 @@ DbError::DbError(const QString& text, QString sqlState, QString nativeCode)
 namespace {
 
 QAtomicInt connectionCounter;
-
-SQLHANDLE nativeHandle(const QVariant& v)
-{
-    if (!v.isValid() || qstrcmp(v.typeName(), "SQLHANDLE") != 0)
-        return nullptr;
-    return *static_cast<const SQLHANDLE*>(v.constData());
-}
 
 // The first diagnostic record of an ODBC handle: SQLSTATE and native error code.
 std::pair<QString, QString> diagnostics(SQLSMALLINT type, SQLHANDLE handle)
@@ -84,7 +78,7 @@ Dialect dialectFromDbms(const QString& name)
 Connection::Connection(QSqlDatabase db, QString secret)
     : db_(std::move(db)), connectionName_(db_.connectionName()), secret_(std::move(secret))
 {
-    SQLHANDLE hdbc = nativeHandle(db_.driver()->handle());
+    SQLHANDLE hdbc = detail::odbcHandle(db_.driver()->handle());
     if (hdbc) {
         SQLWCHAR name[128] = {};
         SQLSMALLINT len = 0;
@@ -154,7 +148,7 @@ QString Connection::scrub(QString text) const
 DbError Connection::errorOf(const QSqlQuery& query, const QString& what) const
 {
     const QSqlError e = query.lastError();
-    auto [state, native] = diagnostics(SQL_HANDLE_STMT, nativeHandle(query.result()->handle()));
+    auto [state, native] = diagnostics(SQL_HANDLE_STMT, detail::odbcHandle(query.result()->handle()));
     if (native.isEmpty())
         native = e.nativeErrorCode();
     QString text = scrub(errorText(e));
