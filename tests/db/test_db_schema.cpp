@@ -2,14 +2,19 @@
 // the delivered rows, and provisioning that can run again without changing anything.
 
 #include "shared/db/Database.h"
+#include "shared/db/OdbcHandle.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
 
 #include <QMetaType>
+#include <QSqlDriver>
 #include <QSqlField>
-#include <QSqlIndex>
+#include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <sql.h>
+#include <sqlext.h>
 
 #include <map>
 #include <string>
@@ -178,6 +183,45 @@ protected:
     {
         return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
     }
+
+    // The columns of a table as a result set describes them (names and value types).
+    QSqlRecord described(const QString& table)
+    {
+        QSqlQuery q(conn().qt());
+        if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)))
+            ADD_FAILURE() << "cannot read " << str(table);
+        return q.record();
+    }
+
+    // The primary key columns of a table of the open database, from the ODBC catalogue.
+    QStringList primaryKey(const QString& table)
+    {
+        SQLHANDLE hdbc = att::db::detail::odbcHandle(conn().qt().driver()->handle());
+        if (!hdbc) {
+            ADD_FAILURE() << "the connection has no ODBC handle";
+            return {};
+        }
+        SQLHSTMT st = nullptr;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &st))) {
+            ADD_FAILURE() << "cannot make an ODBC statement";
+            return {};
+        }
+        QByteArray name = table.toLatin1();
+        QStringList out;
+        if (SQL_SUCCEEDED(SQLPrimaryKeys(st, nullptr, 0, nullptr, 0,
+                                         reinterpret_cast<SQLCHAR*>(name.data()), SQL_NTS))) {
+            while (SQL_SUCCEEDED(SQLFetch(st))) {
+                char column[256] = {};
+                SQLLEN len = 0;
+                if (SQL_SUCCEEDED(SQLGetData(st, 4, SQL_C_CHAR, column, sizeof column, &len)))
+                    out << QString::fromLatin1(column);
+            }
+        } else {
+            ADD_FAILURE() << "the catalogue gives no keys for " << str(table);
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        return out;
+    }
 };
 
 TEST_P(SchemaTest, EveryTableHasItsColumnsInOrderWithTheirKinds)
@@ -187,7 +231,7 @@ TEST_P(SchemaTest, EveryTableHasItsColumnsInOrderWithTheirKinds)
         ASSERT_TRUE(conn().tableExists(t.table));
         EXPECT_EQ(conn().columns(t.table), names(t.columns));
 
-        const QSqlRecord rec = conn().qt().record(t.table);
+        const QSqlRecord rec = described(t.table);
         ASSERT_EQ(rec.count(), static_cast<int>(t.columns.size()));
         for (int i = 0; i < rec.count(); ++i)
             EXPECT_STREQ(kindName(kindOf(rec.field(i))), kindName(t.columns[i].kind))
@@ -197,17 +241,18 @@ TEST_P(SchemaTest, EveryTableHasItsColumnsInOrderWithTheirKinds)
 
 TEST_P(SchemaTest, TablesTheProgramsCreateThemselvesAreNotDelivered)
 {
-    EXPECT_FALSE(conn().tableExists(QStringLiteral("DataFinger2")));
-    EXPECT_FALSE(conn().tableExists(QStringLiteral("rptRewTimeIN_OUT")));
+    for (const char* table : {"DataFinger2", "rptRewTimeIN_OUT"}) {
+        SCOPED_TRACE(table);
+        EXPECT_THROW(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)),
+                     att::db::DbError);
+    }
 }
 
 TEST_P(SchemaTest, PunchTableHasNoKey)
 {
-    EXPECT_TRUE(conn().qt().primaryIndex(QStringLiteral("tblTransaction")).isEmpty());
+    EXPECT_EQ(primaryKey(QStringLiteral("tblTransaction")), QStringList());
     // The same catalogue call does see a key where there is one.
-    const QSqlIndex employeeKey = conn().qt().primaryIndex(QStringLiteral("Employee"));
-    ASSERT_EQ(employeeKey.count(), 1);
-    EXPECT_EQ(employeeKey.fieldName(0), QStringLiteral("HumanID"));
+    EXPECT_EQ(primaryKey(QStringLiteral("Employee")), QStringList{"HumanID"});
 }
 
 TEST_P(SchemaTest, TablesWithoutAKeyTakeRepeatedRows)
@@ -338,6 +383,7 @@ TEST_P(SchemaTest, CodesMatchOnlyByTheirExactText)
         const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE HumanID = ?").arg(table);
         EXPECT_EQ(conn().scalar(sql, {"A01"}).toInt(), 1);
         EXPECT_EQ(conn().scalar(sql, {"a01"}).toInt(), 0);
+        EXPECT_EQ(conn().scalar(sql, {"A01 "}).toInt(), 0);
     }
 }
 
