@@ -1,9 +1,13 @@
 // attdb: creates an attendance database and manages its back-office users.
 //   attdb init --connect "ODBC CONNECTION STRING"
 //   attdb passwd --connect "ODBC CONNECTION STRING" USER PRIVILEGE RIGHT   (password on stdin)
+//   attdb configure --connect "ODBC CONNECTION STRING"   (stores it as the connection settings)
 
 #include "shared/db/Database.h"
 #include "shared/security/PasswordHash.h"
+#include "shared/settings/ConnectionSettings.h"
+#include "shared/settings/PasswordCode.h"
+#include "shared/settings/RegEdit.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,7 +29,9 @@ int usage()
                  "usage: attdb init --connect \"ODBC CONNECTION STRING\"\n"
                  "       attdb passwd --connect \"ODBC CONNECTION STRING\" USER PRIVILEGE RIGHT\n"
                  "         PRIVILEGE is 2 (back office) or 0 (enrolment), RIGHT is R or RW;\n"
-                 "         the password is read from standard input.\n");
+                 "         the password is read from standard input.\n"
+                 "       attdb configure --connect \"ODBC CONNECTION STRING\"\n"
+                 "         stores the string as the suite's connection settings.\n");
     return 2;
 }
 
@@ -112,6 +118,35 @@ int passwd(const QString& cs, const QString& user, const QString& privilegeText,
     return 0;
 }
 
+// Stores a connection string as the connection settings that every program reads: by
+// driver when it names one, else by data source; the password in its stored code.
+int configure(const QString& cs)
+{
+    auto attr = [&](const char* key) { return db::connectionAttribute(cs, QLatin1String(key)); };
+    const QString driver = attr("Driver");
+    const QString dsn = attr("DSN");
+    if (driver.isEmpty() && dsn.isEmpty()) {
+        fail(QStringLiteral("The connection string names neither a driver nor a data source."));
+        return 1;
+    }
+    auto conn = db::Connection::open(cs);  // refuse settings that do not connect
+    conn.reset();
+    quint8 key = 0;
+    const QString base = settings::kMesqinKey + QLatin1Char('\\');
+    settings::RegWritePath(base + QStringLiteral("DSN"), driver.isEmpty() ? dsn : QStringLiteral("(None)"));
+    settings::RegWritePath(base + QStringLiteral("Driver"), driver);
+    settings::RegWritePath(base + QStringLiteral("Server"), attr("Server"));
+    settings::RegWritePath(base + QStringLiteral("Port"), attr("Port"));
+    settings::RegWritePath(base + QStringLiteral("UID"), attr("UID"));
+    settings::RegWritePath(base + QStringLiteral("PWD"), settings::EncodePassword(attr("PWD"), key, true));
+    settings::RegWritePath(base + QStringLiteral("Database"), attr("Database"));
+    settings::RegWritePath(base + QStringLiteral("TYPE"),
+                           settings::driverKind(driver) == settings::DriverKind::Access ? QStringLiteral("2")
+                                                                                         : QStringLiteral("1"));
+    std::printf("The connection settings are stored.\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -130,6 +165,8 @@ int main(int argc, char** argv)
     try {
         if (command == QLatin1String("init") && args.isEmpty())
             return init(cs);
+        if (command == QLatin1String("configure") && args.isEmpty())
+            return configure(cs);
         if (command == QLatin1String("passwd") && args.size() == 3)
             return passwd(cs, args[0], args[1], args[2]);
         return usage();

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, creates the embedded attendance database (an SQLite
+# file under demo/) with its delivered rows when there is none, stores the connection
+# settings for it and starts the back office, Horvane.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+scripts/setup.sh
+
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DATT_BUILD_TESTS=OFF -DATT_BUILD_BENCH=OFF >/dev/null
+ninja -C "$build"
+
+demo=${ATT_DEMO_DIR:-$root/demo}
+mkdir -p "$demo"
+db="$demo/attendance.db"
+connect="Driver=SQLite3;Database=$db"
+pwfile="$demo/admin-password"
+
+if [ ! -f "$db" ]; then
+  "$build/bin/attdb" init --connect "$connect"
+fi
+if [ ! -s "$pwfile" ]; then
+  # The back-office user "admin" gets a password made once for this demo database.
+  (umask 077; head -c 12 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 12 >"$pwfile")
+  "$build/bin/attdb" passwd --connect "$connect" admin 2 RW <"$pwfile"
+fi
+"$build/bin/attdb" configure --connect "$connect"
+
+echo "Database: $db"
+echo "Log in as \"admin\" with the password in $pwfile: $(cat "$pwfile")"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" = "" ]; then
+  echo "No display: Horvane runs under a virtual X server (xvfb-run)."
+  exec xvfb-run -a "$build/bin/Horvane"
+fi
+exec "$build/bin/Horvane"
