@@ -1,0 +1,81 @@
+#pragma once
+// The per-user registry: one file of keys and typed values shared by every program of
+// the suite. Keys are named by full path ("HKCU\Kalvoss", "HKEY_CURRENT_USER\SOFTWARE\x");
+// key and value names are matched without regard to case and keep the spelling of their
+// first writer. Every change re-reads the file under a cross-process lock and replaces it
+// atomically, so concurrent writers never lose each other's values.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace att::platform {
+
+// Value types; the numbers are the registry's own type codes.
+enum class RegType : quint32 { String = 1, Binary = 3, DWord = 4, MultiString = 7 };
+
+// One typed value. Only the member that belongs to `type` is meaningful.
+struct RegValue {
+    RegType type = RegType::String;
+    QString text;         // String
+    QStringList strings;  // MultiString
+    quint32 number = 0;   // DWord
+    QByteArray bytes;     // Binary
+
+    static RegValue string(const QString& s);
+    static RegValue multiString(const QStringList& list);
+    static RegValue dword(quint32 n);
+    static RegValue binary(const QByteArray& b);
+    bool operator==(const RegValue& other) const;
+};
+
+// Outcome of a registry call; the numbers are the registry's own result codes so that
+// callers can hand them on unchanged.
+enum class RegResult : int {
+    Ok = 0,
+    NotFound = 2,        // the key or value does not exist
+    AccessDenied = 5,    // e.g. deleting a root key
+    BadKeyName = 161,    // an unknown root word or an empty key text
+    WriteFailed = 29,    // the registry file could not be written
+};
+
+class Registry {
+public:
+    // Opens the registry kept in `filePath`; an empty path means defaultPath().
+    explicit Registry(const QString& filePath = {});
+
+    // $ATT_REGISTRY when set, else "registry.json" in the user's config folder "attendance".
+    static QString defaultPath();
+    QString filePath() const { return path_; }
+
+    // The canonical form of a key text: the root word in its long form
+    // ("HKCU" -> "HKEY_CURRENT_USER"), empty path parts dropped; nullopt for an unknown
+    // root word or an empty text. The sub key keeps the caller's spelling.
+    static std::optional<QString> canonicalKey(const QString& key);
+
+    // Creates the key and any missing parent keys; Ok when it exists afterwards.
+    RegResult createKey(const QString& key);
+    // True when the key exists (a root key always exists).
+    bool keyExists(const QString& key) const;
+    // Deletes the key with all its sub keys and values; root keys cannot be deleted.
+    RegResult deleteKey(const QString& key);
+
+    // Reads one value into `out`; NotFound when the key or the value is missing.
+    RegResult readValue(const QString& key, const QString& name, RegValue* out) const;
+    // Writes one value, replacing any value of that name; NotFound when the key is missing.
+    RegResult writeValue(const QString& key, const QString& name, const RegValue& value);
+    // Deletes one value; NotFound when the key or the value is missing.
+    RegResult deleteValue(const QString& key, const QString& name);
+
+    // Names of the values of a key, in the order they were first written (empty if missing).
+    QStringList valueNames(const QString& key) const;
+    // Names of the direct sub keys of a key, in the order they were created (empty if missing).
+    QStringList subKeyNames(const QString& key) const;
+
+private:
+    QString path_;
+};
+
+}  // namespace att::platform
