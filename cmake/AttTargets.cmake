@@ -26,6 +26,7 @@ function(att_test name)
   target_link_libraries(${name} PRIVATE att_testsupport ${A_LIBS} GTest::gmock GTest::gtest)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ATT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                TIMEOUT 300)

@@ -157,6 +157,16 @@ DbError Connection::errorOf(const QSqlQuery& query, const QString& what) const
     return DbError(text, state, native);
 }
 
+QVariant Connection::bindable(const QVariant& value) const
+{
+    // Qt's ODBC driver binds a text with its terminating NUL counted in the length; the
+    // MariaDB driver stores that NUL as part of the value ("A01" becomes "A01\0"). The
+    // text goes as its UTF-8 bytes instead, which MariaDB takes as the text itself.
+    if (dialect_ == Dialect::MariaDB && value.typeId() == QMetaType::QString && !value.isNull())
+        return QVariant(value.toString().toUtf8());
+    return value;
+}
+
 QSqlQuery Connection::run(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q(db_);
@@ -169,7 +179,7 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& params)
     if (!q.prepare(sql))
         throw errorOf(q, QStringLiteral("Statement failed"));
     for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params[i]);
+        q.bindValue(i, bindable(params[i]));
     if (!q.exec())
         throw errorOf(q, QStringLiteral("Statement failed"));
     return q;
@@ -247,6 +257,21 @@ void Connection::rollback()
 
 bool Connection::tableExists(const QString& table)
 {
+    // The driver's table list spans every database of a MariaDB server; ask the
+    // current database only.
+    switch (dialect_) {
+    case Dialect::MariaDB:
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
+                                     "WHERE table_schema = DATABASE() AND LOWER(table_name) = ?"),
+                      {table.toLower()})
+                   .toInt() > 0;
+    case Dialect::SQLite:
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master "
+                                     "WHERE type = 'table' AND LOWER(name) = ?"),
+                      {table.toLower()})
+                   .toInt() > 0;
+    default: break;
+    }
     const QStringList tables = db_.tables(QSql::Tables);
     for (const QString& t : tables)
         if (t.compare(table, Qt::CaseInsensitive) == 0)
@@ -290,7 +315,7 @@ Statement::~Statement() = default;
 void Statement::run(const QVariantList& params)
 {
     for (int i = 0; i < params.size(); ++i)
-        query_.bindValue(i, params[i]);
+        query_.bindValue(i, owner_->bindable(params[i]));
     if (!query_.exec())
         throw owner_->errorOf(query_, QStringLiteral("Statement failed"));
 }

@@ -90,6 +90,8 @@ public:
     bool columnExists(const QString& table, const QString& column);
     QStringList columns(const QString& table);  // in catalogue order
 
+    // A value as it must be bound on this connection (see the MariaDB text note).
+    QVariant bindable(const QVariant& value) const;
     // Builds a DbError from a failed query, with its state and native code.
     DbError errorOf(const QSqlQuery& query, const QString& what) const;
 

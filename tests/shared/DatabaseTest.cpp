@@ -90,6 +90,9 @@ TEST_P(DataAccessTest, BoundValuesRoundTrip)
     EXPECT_EQ(rows[0][2].toInt(), 5);
     EXPECT_EQ(rows[0][3].toByteArray(), bytes);
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM t").toInt(), 1);
+    // Stored exactly: no terminator or padding comes with a bound text.
+    EXPECT_EQ(conn().scalar("SELECT LENGTH(b) FROM t").toInt(), 1);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM t WHERE b = 'x'").toInt(), 1);
 }
 
 TEST_P(DataAccessTest, TransactionRollsBackWhenNotCommitted)
@@ -129,6 +132,11 @@ TEST_P(DataAccessTest, CatalogueAndErrors)
 {
     EXPECT_TRUE(conn().tableExists("t"));
     EXPECT_FALSE(conn().tableExists("nosuch"));
+    // A table of another database on the same server is not ours.
+    att::test::TestDb other(GetParam(), false);
+    other.conn().exec("CREATE TABLE onlythere (x INTEGER)");
+    EXPECT_TRUE(other.conn().tableExists("onlythere"));
+    EXPECT_FALSE(conn().tableExists("onlythere"));
     EXPECT_EQ(conn().columns("t"), (QStringList{"a", "b", "n", "bin"}));
     EXPECT_TRUE(conn().columnExists("t", "N"));
     EXPECT_FALSE(conn().columnExists("t", "z"));
