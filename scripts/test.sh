@@ -13,10 +13,8 @@ ninja -C "$build"
 
 mariadb_dir=$(scripts/mariadb.sh start)
 trap 'scripts/mariadb.sh stop "$mariadb_dir"' EXIT
-set -a
-# shellcheck disable=SC1091
-. "$mariadb_dir/env"
-set +a
+ATT_TEST_MARIADB=$(sed -n 's/^ATT_TEST_MARIADB=//p' "$mariadb_dir/env")
+export ATT_TEST_MARIADB
 
 export QT_QPA_PLATFORM=offscreen
 # unixODBC and the drivers keep process-lifetime allocations; leaks are not checked.
