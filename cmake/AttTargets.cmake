@@ -31,3 +31,14 @@ function(att_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ATT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                TIMEOUT 300)
 endfunction()
+
+# att_add_subfolders(): adds every direct subfolder of the current folder that has a
+# CMakeLists.txt (programs, tools and benchmarks each live in a folder of their own).
+function(att_add_subfolders)
+  file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(d IN LISTS dirs)
+    if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()
