@@ -1,0 +1,76 @@
+#pragma once
+// Punches from a text file into tblTransaction.
+//
+// The file: lines in code page 874 ending with CR LF, one punch a line as
+// "HumanID;TerminalID;date;time;status". The first line is already data and decides the
+// layout of the whole file: it must hold at least four ";"; with exactly four the status
+// runs to the end of every line, with more the status of every line ends at that line's
+// fifth ";" and the rest is ignored. An empty line, or the end of the file, ends it.
+//
+// The three steps are separate so that each can be tested on its own: the parser turns
+// bytes into punches (or stops at the first bad line with its number), the stamp
+// builder turns a date and a time into the stored stamp, the importer writes the
+// punches that are not stored yet.
+
+#include "shared/db/Database.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace att::records {
+
+// One punch read from the file.
+struct FilePunch {
+    int line = 0;  // 1 for the first line
+    QString humanId;
+    QString terminalId;
+    QString stamp;  // "yyyy/mm/dd hh:mm:ss", Buddhist-era year
+    QString status;  // "IN" or "OUT"
+};
+
+struct ParsedFile {
+    std::vector<FilePunch> punches;  // every punch before the first bad line
+    bool formatWrong = false;        // the first line holds three ";" or fewer
+    int errorLine = 0;               // the first bad line, 0 when every line was read
+    QString error;                   // what is wrong with it
+    bool ok() const { return !formatWrong && errorLine == 0; }
+};
+
+// The message of a file whose first line is not in the punch layout.
+QString formatWrongMessage();
+
+// Reads the whole file's bytes.
+ParsedFile parsePunchFile(const QByteArray& bytes);
+
+// The stored stamp of a date and a time as the file gives them: the date day first
+// ("dd/mm/yyyy", also with "-" or "."), or year first ("yyyy/mm/dd"); a year below 2400
+// is a Christian year and gets 543 added, any other year is Buddhist. The time "h:mm" or
+// "h:mm:ss". nullopt, with the reason in `why`, when either cannot be read.
+std::optional<QString> punchStamp(const QString& date, const QString& time, QString* why = nullptr);
+
+struct ImportResult {
+    int imported = 0;  // rows written
+    int skipped = 0;   // exact duplicates of stored punches or of earlier lines
+};
+
+// Writes the punches that tblTransaction does not hold yet (equal TerminalID, HumanID,
+// stamp and status) with Process '0' and Upload '0', all in one transaction. `tick` is
+// called now and then so that the caller can let window events through. Throws
+// db::DbError; nothing is written then.
+ImportResult importPunches(db::Connection& conn, const std::vector<FilePunch>& punches,
+                           const std::function<void()>& tick = {});
+
+// The whole import of one file: read, parse, write what was read before a bad line.
+struct FileImportOutcome {
+    ImportResult result;
+    bool ok = false;   // every line imported or skipped
+    QString message;   // the failure, for the user; empty when ok
+};
+FileImportOutcome importPunchFile(db::Connection& conn, const QString& path,
+                                  const std::function<void()>& tick = {});
+
+}  // namespace att::records
