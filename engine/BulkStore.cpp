@@ -1,0 +1,334 @@
+#include "engine/BulkStore.h"
+
+#include "engine/DayKeys.h"
+
+namespace att::engine {
+
+namespace {
+
+// Values per statement stay well below every backend's limit on bound parameters.
+constexpr int kMaxParams = 900;
+constexpr int kDayRecordColumns = 23;
+
+QString scheduleKey(const QString& posId, const QString& dayName)
+{
+    return posId + QChar(0x1f) + dayName;
+}
+
+}  // namespace
+
+std::vector<QStringList> BulkStore::read(const QString& sql, const QVariantList& params)
+{
+    ++statements_;
+    return conn_.readText(sql, params);
+}
+
+void BulkStore::run(const QString& sql, const QVariantList& params)
+{
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end())
+        it = prepared_.emplace(sql, conn_.prepare(sql)).first;
+    ++statements_;
+    it->second.run(params);
+}
+
+std::vector<TimeWindowRow> BulkStore::timeWindows()
+{
+    std::vector<TimeWindowRow> out;
+    for (const QStringList& r : read(QStringLiteral("SELECT Time_Type, Time_Del, Time_Add FROM BetweenTime")))
+        out.push_back({r.value(0), r.value(1), r.value(2)});
+    return out;
+}
+
+std::vector<EmployeeRow> BulkStore::employees(const Selection& selection)
+{
+    return selectEmployees(conn_, selection, &statements_);
+}
+
+void BulkStore::loadRunData(const QString& firstKey, const QString& lastKey)
+{
+    // The first row of each position and weekday is the one that counts.
+    const auto rows = read(QStringLiteral(
+        "SELECT PosID, wDateType, wDateStatus, wRecordIN1, wRecordOUT1, wRecordIN2, wRecordOUT2, "
+        "wRecordIN3, wRecordOUT3, wRecordIN4, wRecordOUT4, wRecordIN5, wRecordOUT5, wRecordIN6, wRecordOUT6 "
+        "FROM wSetTimeEmp WHERE PosID IS NOT NULL AND wDateType IS NOT NULL"));
+    for (const QStringList& r : rows) {
+        const QString key = scheduleKey(r.value(0), r.value(1));
+        if (schedules_.contains(key))
+            continue;
+        ScheduleEntry e;
+        e.dateStatus = r.value(2);
+        for (int k = 0; k < 6; ++k) {
+            e.row.in[size_t(k)] = r.value(3 + 2 * k);
+            e.row.out[size_t(k)] = r.value(4 + 2 * k);
+        }
+        schedules_.insert(key, e);
+    }
+    for (const QStringList& r : read(QStringLiteral("SELECT PosID FROM nPosition WHERE PosID IS NOT NULL")))
+        positions_.insert(r.value(0));
+    for (const QStringList& r :
+         read(QStringLiteral("SELECT hDate FROM HolidayType WHERE hDate >= ? AND hDate <= ?"), {firstKey, lastKey}))
+        holidays_.insert(r.value(0));
+    runDataLoaded_ = true;
+}
+
+void BulkStore::beginEmployee(const EmployeeRow& employee, const QString& firstKey, const QString& lastKey)
+{
+    if (!runDataLoaded_)
+        loadRunData(firstKey, lastKey);
+    clearEmployee();
+    employee_ = employee;
+
+    // The punches of the range and of the day after it (overnight slots look there).
+    const QString afterRange = nextDayKey(nextDayKey(lastKey));
+    const auto rows = read(QStringLiteral("SELECT StampDateTime, StampStat FROM tblTransaction "
+                                          "WHERE HumanID = ? AND StampDateTime >= ? AND StampDateTime < ? "
+                                          "ORDER BY StampDateTime"),
+                           {employee.humanId, firstKey, afterRange});
+    punches_.reserve(rows.size());
+    for (const QStringList& r : rows) {
+        days_[r.value(0).left(10)].push_back(punches_.size());
+        punches_.push_back({r.value(0), r.value(1), false});
+    }
+    for (const QStringList& r : read(QStringLiteral("SELECT wDate, wWorkStatus FROM wDravole "
+                                                    "WHERE HumanID = ? AND wDate >= ? AND wDate <= ?"),
+                                     {employee.humanId, firstKey, lastKey}))
+        dayRecordStatuses_[r.value(0)] << r.value(1);
+}
+
+void BulkStore::clearEmployee()
+{
+    punches_.clear();
+    days_.clear();
+    dayRecordStatuses_.clear();
+    markLog_.clear();
+    empRows_.clear();
+    dravoleRows_.clear();
+    dravoleDeletes_.clear();
+    dayMarks_ = dayEmpRows_ = dayDravoleRows_ = 0;
+    dayDeletes_ = 0;
+}
+
+void BulkStore::beginDay()
+{
+    dayMarks_ = markLog_.size();
+    dayEmpRows_ = empRows_.size();
+    dayDravoleRows_ = dravoleRows_.size();
+    dayDeletes_ = dravoleDeletes_.size();
+}
+
+void BulkStore::undoDay()
+{
+    for (size_t i = dayMarks_; i < markLog_.size(); ++i)
+        punches_[markLog_[i]].marked = false;
+    markLog_.resize(dayMarks_);
+    empRows_.resize(dayEmpRows_);
+    dravoleRows_.resize(dayDravoleRows_);
+    dravoleDeletes_.resize(dayDeletes_);
+}
+
+const BulkStore::ScheduleEntry* BulkStore::scheduleOf(const QString& dayName) const
+{
+    if (employee_.posIdNull)
+        return nullptr;
+    const auto it = schedules_.constFind(scheduleKey(employee_.posId, dayName));
+    return it == schedules_.constEnd() ? nullptr : &it.value();
+}
+
+bool BulkStore::hasSchedule(const QString& dayName)
+{
+    return scheduleOf(dayName) != nullptr;
+}
+
+ScheduleRow BulkStore::schedule(const QString& dayName)
+{
+    const ScheduleEntry* e = scheduleOf(dayName);
+    return e ? e->row : ScheduleRow{};
+}
+
+QString BulkStore::dayStatus(const QString& dayName)
+{
+    const ScheduleEntry* e = scheduleOf(dayName);
+    return e && positions_.contains(employee_.posId) ? e->dateStatus : QString();
+}
+
+bool BulkStore::isHoliday(const QString& dayKey)
+{
+    return holidays_.contains(dayKey);
+}
+
+QStringList BulkStore::dayRecordStatuses(const QString& dayKey)
+{
+    return dayRecordStatuses_.value(dayKey);
+}
+
+QStringList BulkStore::openPunches(const QString& dayKey, const QString& stat)
+{
+    QStringList out;
+    const auto it = days_.constFind(dayKey.left(10));
+    if (it == days_.constEnd() || dayKey.size() != 10)
+        return out;
+    for (size_t i : it.value()) {
+        const Punch& p = punches_[i];
+        if (!p.marked && p.stat == stat)
+            out << p.stamp;
+    }
+    return out;
+}
+
+QString BulkStore::firstOpenOut(const QString& fromStamp, const QString& toStamp)
+{
+    // Every stamp between two stamps of one day begins with that day's key.
+    const auto it = days_.constFind(fromStamp.left(10));
+    if (it == days_.constEnd())
+        return {};
+    for (size_t i : it.value()) {
+        const Punch& p = punches_[i];
+        if (!p.marked && p.stat == QLatin1String("OUT") && p.stamp >= fromStamp && p.stamp <= toStamp)
+            return p.stamp;
+    }
+    return {};
+}
+
+void BulkStore::markPunch(const QString& stamp, const QString& stat)
+{
+    const auto it = days_.constFind(stamp.left(10));
+    if (it == days_.constEnd())
+        return;
+    for (size_t i : it.value()) {
+        Punch& p = punches_[i];
+        if (!p.marked && p.stat == stat && p.stamp == stamp) {
+            p.marked = true;
+            markLog_.push_back(i);
+        }
+    }
+}
+
+void BulkStore::replaceDravoleEmp(const DayRecord& record)
+{
+    empRows_.push_back(record);
+}
+
+void BulkStore::writeDravole(const DayRecord& record, bool deleteExisting)
+{
+    if (deleteExisting)
+        dravoleDeletes_ << record.dayKey;
+    dravoleRows_.push_back(record);
+}
+
+void BulkStore::writeMarks()
+{
+    // Every punch of the employee goes back to '0' except the ones the run read, marked
+    // by stamp and status as the run's own statements would.
+    QStringList in, out;
+    QSet<QString> seenIn, seenOut;
+    for (size_t i : markLog_) {
+        const Punch& p = punches_[i];
+        QStringList& list = p.stat == QLatin1String("IN") ? in : out;
+        QSet<QString>& seen = p.stat == QLatin1String("IN") ? seenIn : seenOut;
+        if (!seen.contains(p.stamp)) {
+            seen.insert(p.stamp);
+            list << p.stamp;
+        }
+    }
+    const QString resetAll = QStringLiteral("UPDATE tblTransaction SET Process = '0' WHERE HumanID = ?");
+    if (in.size() + out.size() + 1 > kMaxParams) {
+        run(resetAll, {employee_.humanId});
+        for (int pass = 0; pass < 2; ++pass) {
+            const QStringList& list = pass == 0 ? in : out;
+            const QString stat = pass == 0 ? QStringLiteral("IN") : QStringLiteral("OUT");
+            for (qsizetype at = 0; at < list.size(); at += kMaxParams - 2) {
+                const QStringList chunk = list.mid(at, kMaxParams - 2);
+                QVariantList params{employee_.humanId, stat};
+                for (const QString& s : chunk)
+                    params << s;
+                run(QStringLiteral("UPDATE tblTransaction SET Process = '1' WHERE HumanID = ? AND StampStat = ? "
+                                   "AND StampDateTime IN (%1)")
+                        .arg(placeholders(int(chunk.size()))),
+                    params);
+            }
+        }
+        return;
+    }
+    if (in.isEmpty() && out.isEmpty()) {
+        run(resetAll, {employee_.humanId});
+        return;
+    }
+    QStringList conditions;
+    QVariantList params;
+    if (!in.isEmpty()) {
+        conditions << QStringLiteral("(StampStat = 'IN' AND StampDateTime IN (%1))").arg(placeholders(int(in.size())));
+        for (const QString& s : in)
+            params << s;
+    }
+    if (!out.isEmpty()) {
+        conditions
+            << QStringLiteral("(StampStat = 'OUT' AND StampDateTime IN (%1))").arg(placeholders(int(out.size())));
+        for (const QString& s : out)
+            params << s;
+    }
+    params << employee_.humanId;
+    run(QStringLiteral("UPDATE tblTransaction SET Process = CASE WHEN %1 THEN '1' ELSE '0' END WHERE HumanID = ?")
+            .arg(conditions.join(QStringLiteral(" OR "))),
+        params);
+}
+
+void BulkStore::deleteDays(const QString& table, const QStringList& keys)
+{
+    for (qsizetype at = 0; at < keys.size(); at += kMaxParams - 1) {
+        const QStringList chunk = keys.mid(at, kMaxParams - 1);
+        QVariantList params{employee_.humanId};
+        for (const QString& k : chunk)
+            params << k;
+        run(QStringLiteral("DELETE FROM %1 WHERE HumanID = ? AND wDate IN (%2)")
+                .arg(table, placeholders(int(chunk.size()))),
+            params);
+    }
+}
+
+void BulkStore::insertRows(const QString& table, const std::vector<DayRecord>& rows)
+{
+    const size_t perStatement = kMaxParams / kDayRecordColumns;
+    const QString row = QLatin1Char('(') + placeholders(kDayRecordColumns) + QLatin1Char(')');
+    for (size_t at = 0; at < rows.size(); at += perStatement) {
+        const size_t n = std::min(perStatement, rows.size() - at);
+        QStringList tuples;
+        QVariantList params;
+        params.reserve(qsizetype(n * kDayRecordColumns));
+        for (size_t i = 0; i < n; ++i) {
+            tuples << row;
+            appendDayRecordValues(params, rows[at + i]);
+        }
+        run(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, dayRecordColumns(), tuples.join(QLatin1Char(','))),
+            params);
+    }
+}
+
+void BulkStore::commitEmployee()
+{
+    conn_.begin();
+    ++statements_;
+    inTransaction_ = true;
+    writeMarks();
+    QStringList empKeys;
+    for (const DayRecord& r : empRows_)
+        empKeys << r.dayKey;
+    deleteDays(QStringLiteral("wDravoleEmp"), empKeys);
+    deleteDays(QStringLiteral("wDravole"), dravoleDeletes_);
+    insertRows(QStringLiteral("wDravoleEmp"), empRows_);
+    insertRows(QStringLiteral("wDravole"), dravoleRows_);
+    conn_.commit();
+    ++statements_;
+    inTransaction_ = false;
+    clearEmployee();
+}
+
+void BulkStore::rollbackEmployee() noexcept
+{
+    if (inTransaction_)
+        conn_.rollback();
+    inTransaction_ = false;
+    clearEmployee();
+}
+
+}  // namespace att::engine

@@ -1,0 +1,88 @@
+#pragma once
+// The run's reads and writes done in bulk: the schedules, the positions and the holidays
+// once per run; an employee's punches and day records of the range once per employee;
+// the Process marks kept in memory exactly as the run's own reads would see them; and
+// each employee's results written in one transaction of a few prepared statements with
+// many rows each.
+
+#include "engine/RunStore.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <map>
+#include <vector>
+
+namespace att::engine {
+
+class BulkStore : public RunStore {
+public:
+    explicit BulkStore(db::Connection& conn) : conn_(conn) {}
+
+    std::vector<TimeWindowRow> timeWindows() override;
+    std::vector<EmployeeRow> employees(const Selection& selection) override;
+    void beginEmployee(const EmployeeRow& employee, const QString& firstKey, const QString& lastKey) override;
+    void commitEmployee() override;
+    void rollbackEmployee() noexcept override;
+    void beginDay() override;
+    void keepDay() override {}
+    void undoDay() override;
+    bool hasSchedule(const QString& dayName) override;
+    ScheduleRow schedule(const QString& dayName) override;
+    QStringList openPunches(const QString& dayKey, const QString& stat) override;
+    QString firstOpenOut(const QString& fromStamp, const QString& toStamp) override;
+    void markPunch(const QString& stamp, const QString& stat) override;
+    QString dayStatus(const QString& dayName) override;
+    bool isHoliday(const QString& dayKey) override;
+    QStringList dayRecordStatuses(const QString& dayKey) override;
+    void replaceDravoleEmp(const DayRecord& record) override;
+    void writeDravole(const DayRecord& record, bool deleteExisting) override;
+    qint64 statements() const override { return statements_; }
+
+private:
+    struct Punch {
+        QString stamp;
+        QString stat;
+        bool marked = false;
+    };
+    struct ScheduleEntry {
+        ScheduleRow row;
+        QString dateStatus;
+    };
+
+    void loadRunData(const QString& firstKey, const QString& lastKey);
+    const ScheduleEntry* scheduleOf(const QString& dayName) const;
+    std::vector<QStringList> read(const QString& sql, const QVariantList& params = {});
+    void run(const QString& sql, const QVariantList& params);
+    void writeMarks();
+    void deleteDays(const QString& table, const QStringList& keys);
+    void insertRows(const QString& table, const std::vector<DayRecord>& rows);
+    void clearEmployee();
+
+    db::Connection& conn_;
+    qint64 statements_ = 0;
+    std::map<QString, db::Statement> prepared_;
+
+    // Per run.
+    bool runDataLoaded_ = false;
+    QHash<QString, ScheduleEntry> schedules_;  // PosID + '\x1f' + wDateType -> first row
+    QSet<QString> positions_;                  // PosID of nPosition
+    QSet<QString> holidays_;                   // hDate within the range
+
+    // Per employee.
+    EmployeeRow employee_;
+    std::vector<Punch> punches_;                      // ascending by stamp
+    QHash<QString, std::vector<size_t>> days_;        // first ten characters -> punches
+    QHash<QString, QStringList> dayRecordStatuses_;   // wDate -> wWorkStatus values
+    std::vector<size_t> markLog_;                     // punches marked, in order
+    std::vector<DayRecord> empRows_;
+    std::vector<DayRecord> dravoleRows_;
+    QStringList dravoleDeletes_;
+    bool inTransaction_ = false;
+
+    // Where the current day's work starts, to undo it.
+    size_t dayMarks_ = 0, dayEmpRows_ = 0, dayDravoleRows_ = 0;
+    qsizetype dayDeletes_ = 0;
+};
+
+}  // namespace att::engine

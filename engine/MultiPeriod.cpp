@@ -1,0 +1,439 @@
+#include "engine/MultiPeriod.h"
+
+#include "engine/BulkStore.h"
+#include "engine/DayKeys.h"
+#include "engine/QueryStore.h"
+
+#include <QRegularExpression>
+
+#include <array>
+#include <vector>
+
+namespace att::engine {
+
+namespace {
+
+const QString kWorkingDay = QStringLiteral("ทำงาน");
+const QString kDayOff = QStringLiteral("วันหยุด");
+const QString kNormal = QStringLiteral("ปกติ");
+const QString kAbsent = QStringLiteral("ขาดงาน");
+const QString kEndOfDay = QStringLiteral("23:59:59");
+const QString kStartOfDay = QStringLiteral("00:00:00");
+const QString kIn = QStringLiteral("IN");
+const QString kOut = QStringLiteral("OUT");
+constexpr int kLastSecond = 86399;
+constexpr int kTwoMinutes = 120;
+
+// A time the day needs could not be read; the day is left as it was.
+struct UnreadableTime {
+    QString text;
+};
+
+int needTime(const QString& text)
+{
+    const auto t = readTimeOfDay(text);
+    if (!t)
+        throw UnreadableTime{text};
+    return *t;
+}
+
+int needPunchTime(const QString& text)
+{
+    const auto t = readPunchTime(text);
+    if (!t)
+        throw UnreadableTime{text};
+    return *t;
+}
+
+QString two(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// Minutes as "hh:mm:00" (1440 minutes give "24:00:00").
+QString minutesText(int minutes)
+{
+    return two(minutes / 60) + QLatin1Char(':') + two(minutes % 60) + QStringLiteral(":00");
+}
+
+bool isEngineStatus(const QString& status)
+{
+    return status.isEmpty() || status == kNormal || status == kAbsent;
+}
+
+// Values that live from one day and employee to the next during a run.
+struct RunValues {
+    TimeWindows windows;
+    QString span;       // "23:59:59" stands for a day without a span
+    QString savedSpan;  // the span as CalcFirstSpan last set it
+};
+
+// One employee and one day: reads the day's punches, puts them into the slots of the
+// day's schedule and writes the day's records.
+class MultiPeriodDay {
+public:
+    MultiPeriodDay(RunStore& store, RunValues& run, const EmployeeRow& employee, QString dayKey, QString dayName)
+        : store_(store), run_(run), employee_(employee), key_(std::move(dayKey)), name_(std::move(dayName))
+    {
+    }
+
+    void ProcessDay();
+
+private:
+    void CalcFirstSpan();
+    void MatchInSlot(const QString& punch);
+    void MatchOutSlots();
+    QString FindNextDayOut(int k, QString sameDayStart);
+    void appendOut(const QString& time);
+
+    RunStore& store_;
+    RunValues& run_;
+    const EmployeeRow& employee_;
+    const QString key_;
+    const QString name_;
+
+    ScheduleRow schedule_;
+    std::array<QString, 6> schedIn_, schedOut_;  // scheduled times, trimmed
+    std::array<QString, 6> in_, out_;            // matched times "hh:mm:ss"
+    QString firstIn_, firstOut_;
+    // The OUT punch times of the day so far, followed by the punch that an overnight
+    // search placed (until the next OUT punch of the day takes its position).
+    std::vector<QString> outList_;
+    size_t ownOuts_ = 0;
+    // Per pass of MatchOutSlots.
+    std::array<QString, 6> sameDayStart_, previousDayStart_, windowEnd_;
+    bool found_ = false;
+    bool lateSlot_ = false;
+};
+
+void MultiPeriodDay::ProcessDay()
+{
+    schedule_ = store_.schedule(name_);
+
+    QStringList outs = store_.openPunches(key_, kOut);
+    firstOut_ = outs.isEmpty() ? QString() : timeText(needPunchTime(punchTimeOf(outs.first())));
+
+    const QStringList ins = store_.openPunches(key_, kIn);
+    if (ins.isEmpty()) {
+        firstIn_.clear();
+        CalcFirstSpan();
+        MatchInSlot(QString());
+    } else {
+        firstIn_ = timeText(needPunchTime(punchTimeOf(ins.first())));
+        CalcFirstSpan();
+        for (const QString& stamp : ins) {
+            run_.span = kEndOfDay;
+            MatchInSlot(punchTimeOf(stamp));
+            store_.markPunch(stamp, kIn);
+        }
+    }
+
+    outs = store_.openPunches(key_, kOut);
+    if (outs.isEmpty()) {
+        firstOut_.clear();
+        CalcFirstSpan();
+        appendOut(QString());
+        MatchOutSlots();
+    } else {
+        firstOut_ = timeText(needPunchTime(punchTimeOf(outs.first())));
+        CalcFirstSpan();
+        for (qsizetype i = 0; i < outs.size(); ++i) {
+            if (i == 1)
+                run_.span = kEndOfDay;
+            appendOut(punchTimeOf(outs[i]));
+            MatchOutSlots();
+            store_.markPunch(outs[i], kOut);
+        }
+    }
+
+    DayRecord record;
+    record.humanId = employee_.humanId;
+    record.dayName = name_;
+    record.dayKey = key_;
+    for (size_t k = 0; k < 6; ++k) {
+        record.times[2 * k] = in_[k];
+        record.times[2 * k + 1] = out_[k];
+    }
+    store_.replaceDravoleEmp(record);
+
+    bool allEmpty = true;
+    for (QString& t : record.times) {
+        if (!t.isEmpty()) {
+            t = t.left(5);
+            allEmpty = false;
+        }
+    }
+    record.dayStatus = store_.dayStatus(name_);
+    if (store_.isHoliday(key_))
+        record.dayStatus = kDayOff;
+    if (record.dayStatus == kWorkingDay && allEmpty)
+        record.workStatus = kAbsent;
+    else if (record.dayStatus == kDayOff)
+        record.workStatus = QString();
+    else
+        record.workStatus = kNormal;
+    record.processed = QStringLiteral("1");
+
+    // A row whose work status was set by hand is never replaced or deleted: the day's
+    // wDravole rows then stay as they are.
+    const QStringList statuses = store_.dayRecordStatuses(key_);
+    for (const QString& s : statuses)
+        if (!isEngineStatus(s))
+            return;
+    store_.writeDravole(record, !statuses.isEmpty());
+}
+
+void MultiPeriodDay::appendOut(const QString& time)
+{
+    outList_.resize(ownOuts_);
+    outList_.push_back(time);
+    ++ownOuts_;
+}
+
+void MultiPeriodDay::CalcFirstSpan()
+{
+    if (!firstIn_.isEmpty() && !firstOut_.isEmpty()) {
+        int minutes = 0;
+        if (needTime(firstIn_) <= needTime(firstOut_)) {
+            minutes = MinutesBetween(firstIn_, firstOut_).value_or(0);
+            if (minutes == 1440) {
+                run_.span = run_.savedSpan = QStringLiteral("00:00");
+                return;
+            }
+        } else {
+            minutes = MinutesBetween(firstOut_, firstIn_).value_or(0);
+        }
+        run_.span = run_.savedSpan = minutesText(minutes);
+    } else if (!firstIn_.isEmpty() || !firstOut_.isEmpty()) {
+        run_.span = run_.savedSpan = kEndOfDay;
+    }
+}
+
+void MultiPeriodDay::MatchInSlot(const QString& punch)
+{
+    for (size_t k = 0; k < 6; ++k)
+        if (!schedule_.in[k].isEmpty())
+            schedIn_[k] = schedule_.in[k].trimmed();
+    if (punch.isEmpty())
+        return;
+    const TimeWindows& w = run_.windows;
+    for (size_t k = 0; k < 6 && !schedIn_[k].isEmpty(); ++k) {
+        const int p = needPunchTime(punch);
+        const int s = needTime(schedIn_[k]);
+        if (p >= s - w.inBefore && p <= s + w.inAfter) {
+            if (in_[k].isEmpty() || p < needPunchTime(in_[k]))
+                in_[k] = punch;
+            return;
+        }
+    }
+}
+
+void MultiPeriodDay::MatchOutSlots()
+{
+    const TimeWindows& w = run_.windows;
+    sameDayStart_.fill(QString());
+    previousDayStart_.fill(QString());
+    windowEnd_.fill(QString());
+    found_ = false;
+    lateSlot_ = false;
+    QString foundStamp;
+
+    // Pre-pass: the overnight slots look for their OUT on the next day.
+    for (size_t k = 0; k < 6; ++k) {
+        if (schedule_.out[k].isEmpty())
+            continue;
+        schedOut_[k] = schedule_.out[k].trimmed();
+        lateSlot_ = k >= 2;
+        const int o = needTime(schedOut_[k]);
+        if (!(o < needTime(schedIn_[k])))
+            continue;
+        if (o <= w.outBefore) {
+            const int back = MinutesBetween(w.outBeforeText, schedOut_[k]).value_or(0);
+            previousDayStart_[k] = minutesText(back);
+        } else {
+            sameDayStart_[k] = timeText(o - w.outBefore);
+        }
+        windowEnd_[k] = timeText(o + w.outAfter);
+        foundStamp = FindNextDayOut(int(k), sameDayStart_[k]);
+        found_ = !foundStamp.isEmpty();
+    }
+    if (found_)
+        outList_.push_back(punchTimeOf(foundStamp));
+    else if (lateSlot_)
+        run_.span = kEndOfDay;
+
+    for (QString& entry : outList_) {
+        for (size_t k = 0; k < 6; ++k) {
+            if (schedOut_[k].isEmpty() || entry.isEmpty())
+                break;
+            QString q = entry;
+            const int qt = needPunchTime(q);
+            const int so = needTime(schedOut_[k]);
+            if (qt >= so - w.outBefore && qt <= so + w.outAfter) {
+                if (k >= 2 && lateSlot_ && !found_)
+                    run_.span = run_.savedSpan;
+                if (needTime(run_.span) <= kTwoMinutes) {
+                    entry.clear();
+                    q.clear();
+                }
+                if (out_[k].isEmpty() || q.isEmpty() || qt > needPunchTime(out_[k]))
+                    out_[k] = q;
+                break;
+            }
+            if (!sameDayStart_[k].isEmpty() && qt >= needTime(sameDayStart_[k]) && qt <= kLastSecond) {
+                if (out_[k].isEmpty() || qt > needPunchTime(out_[k]))
+                    out_[k] = q;
+                break;
+            }
+        }
+    }
+}
+
+QString MultiPeriodDay::FindNextDayOut(int k, QString sameDayStart)
+{
+    const QString nextKey = nextDayKey(key_);
+    const size_t i = size_t(k);
+    const QString start = previousDayStart_[i].isEmpty() ? kStartOfDay : previousDayStart_[i];
+    if (sameDayStart.isEmpty()) {
+        sameDayStart = kEndOfDay;
+        sameDayStart_[i] = kEndOfDay;
+    }
+    const QChar blank = QLatin1Char(' ');
+    QString stamp = store_.firstOpenOut(nextKey + blank + start, nextKey + blank + windowEnd_[i]);
+    if (!stamp.isEmpty()) {
+        run_.span = kEndOfDay;
+    } else {
+        stamp = store_.firstOpenOut(key_ + blank + sameDayStart, key_ + blank + kEndOfDay);
+        if (stamp.isEmpty())
+            return {};
+    }
+    store_.markPunch(stamp, kOut);
+    return stamp;
+}
+
+}  // namespace
+
+QString noTimeWindowsMessage()
+{
+    return QStringLiteral("ยังไม่ได้กำหนดช่วงเวลาที่ใช้เปรียบเทียบข้อมูล");
+}
+
+bool isToleranceText(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
+    return form.match(text).hasMatch();
+}
+
+std::optional<TimeWindows> LoadBetweenTime(const std::vector<TimeWindowRow>& rows)
+{
+    const TimeWindowRow* in = nullptr;
+    const TimeWindowRow* out = nullptr;
+    for (const TimeWindowRow& r : rows) {
+        if (r.type == kIn)
+            in = &r;
+        else if (r.type == kOut)
+            out = &r;
+    }
+    if (!in || !out)
+        return std::nullopt;
+    for (const QString* t : {&in->before, &in->after, &out->before, &out->after})
+        if (!isToleranceText(*t))
+            return std::nullopt;
+    TimeWindows w;
+    w.inBefore = *readTimeOfDay(in->before);
+    w.inAfter = *readTimeOfDay(in->after);
+    w.outBefore = *readTimeOfDay(out->before);
+    w.outAfter = *readTimeOfDay(out->after);
+    w.outBeforeText = out->before;
+    return w;
+}
+
+RunResult runMultiPeriod(RunStore& store, const Selection& selection, const QDate& first, const QDate& last,
+                         Calendar calendar, const RunProgress& progress)
+{
+    RunResult result;
+    auto finish = [&] {
+        result.statements = store.statements();
+        return result;
+    };
+    if (!first.isValid() || !last.isValid()) {
+        result.ok = false;
+        result.failure = QStringLiteral("The first or the last day is not a date.");
+        return finish();
+    }
+    try {
+        const auto windows = LoadBetweenTime(store.timeWindows());
+        if (!windows) {
+            result.ok = false;
+            result.noTimeWindows = true;
+            result.failure = noTimeWindowsMessage();
+            return finish();
+        }
+        const QString firstKey = dayKeyOf(first);
+        const QString lastKey = dayKeyOf(last);
+        if (firstKey > lastKey)
+            return finish();
+
+        const std::vector<EmployeeRow> employees = store.employees(selection);
+        result.employeesChosen = int(employees.size());
+        RunValues run{*windows, {}, {}};
+        for (size_t i = 0; i < employees.size(); ++i) {
+            const EmployeeRow& employee = employees[i];
+            int written = 0, withoutSchedule = 0;
+            QStringList skipped;
+            try {
+                store.beginEmployee(employee, firstKey, lastKey);
+                for (QString key = firstKey; !key.isEmpty() && key <= lastKey; key = nextDayKey(key)) {
+                    const QString dayName = DayNameOf(*dateOfDayKey(key));
+                    if (!store.hasSchedule(dayName)) {
+                        ++withoutSchedule;
+                        continue;
+                    }
+                    store.beginDay();
+                    try {
+                        MultiPeriodDay(store, run, employee, key, dayName).ProcessDay();
+                        store.keepDay();
+                        ++written;
+                    } catch (const UnreadableTime& bad) {
+                        store.undoDay();
+                        skipped << QStringLiteral("%1 %2: \"%3\"")
+                                       .arg(employee.humanId, YmdToSystemDmy(key, calendar).value_or(key),
+                                            bad.text);
+                    }
+                }
+                store.commitEmployee();
+            } catch (const std::exception& e) {
+                store.rollbackEmployee();
+                const auto* dbError = dynamic_cast<const db::DbError*>(&e);
+                result.ok = false;
+                result.failure = QStringLiteral("%1: %2").arg(
+                    employee.humanId, dbError ? dbError->text() : QString::fromLocal8Bit(e.what()));
+                return finish();
+            }
+            ++result.employees;
+            result.daysWritten += written;
+            result.daysWithoutSchedule += withoutSchedule;
+            result.daysSkipped += int(skipped.size());
+            result.skipped += skipped;
+            if (progress)
+                progress(int(i + 1), int(employees.size()));
+        }
+    } catch (const db::DbError& e) {
+        result.ok = false;
+        result.failure = e.text();
+    }
+    return finish();
+}
+
+RunResult runMultiPeriod(db::Connection& conn, const Selection& selection, const QDate& first,
+                         const QDate& last, Calendar calendar, const RunProgress& progress, StoreKind kind)
+{
+    if (kind == StoreKind::Query) {
+        QueryStore store(conn);
+        return runMultiPeriod(store, selection, first, last, calendar, progress);
+    }
+    BulkStore store(conn);
+    return runMultiPeriod(store, selection, first, last, calendar, progress);
+}
+
+}  // namespace att::engine

@@ -1,0 +1,64 @@
+#pragma once
+// The multi-period processing run: the punches of the chosen employees over a range of
+// days become one day record per employee and day in wDravoleEmp (times "hh:mm:ss") and
+// wDravole (times "hh:mm", day status, work status), by the positions' weekly schedules
+// of up to six IN/OUT slots, the holidays and the time windows of BetweenTime.
+//
+// Every punch a day reads gets Process '1'; each employee's punches are set back to '0'
+// first, so running the same range again gives the same rows.
+
+#include "engine/Calendar.h"
+#include "engine/HandOver.h"
+#include "engine/RunStore.h"
+#include "shared/db/Database.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace att::engine {
+
+// The message of a run that finds no usable time windows.
+QString noTimeWindowsMessage();
+
+struct RunResult {
+    bool ok = true;              // false: the run ended early; `failure` says why
+    bool noTimeWindows = false;  // ended because BetweenTime lacks a valid IN or OUT row
+    QString failure;
+    int employees = 0;            // employees whose days were written
+    int employeesChosen = 0;
+    int daysWritten = 0;          // employee-days that got new records
+    int daysWithoutSchedule = 0;  // left as they were: the weekday has no schedule row
+    int daysSkipped = 0;          // left as they were: a time could not be read
+    QStringList skipped;          // one line per skipped day: code, date, reason
+    qint64 statements = 0;        // statements sent to the database
+};
+
+// Called after each employee with the number done and the number chosen.
+using RunProgress = std::function<void(int done, int total)>;
+
+enum class StoreKind { Bulk, Query };
+
+// Runs over the days first..last (the years of the dates are read by the era rule). A
+// range whose first day lies after its last writes nothing. Database failures end the
+// run with the failing employee's work undone and earlier employees kept.
+RunResult runMultiPeriod(db::Connection& conn, const Selection& selection, const QDate& first,
+                         const QDate& last, Calendar calendar, const RunProgress& progress = {},
+                         StoreKind store = StoreKind::Bulk);
+RunResult runMultiPeriod(RunStore& store, const Selection& selection, const QDate& first, const QDate& last,
+                         Calendar calendar, const RunProgress& progress = {});
+
+// The time windows in seconds, read from the rows of BetweenTime: a later row of a type
+// overwrites an earlier one, other types are passed over. Both types must be present and
+// be "hh:mm".
+struct TimeWindows {
+    int inBefore = 0, inAfter = 0, outBefore = 0, outAfter = 0;
+    QString outBeforeText;  // "hh:mm", as stored
+};
+std::optional<TimeWindows> LoadBetweenTime(const std::vector<TimeWindowRow>& rows);
+// A tolerance text of exactly "hh:mm" (00:00 to 23:59).
+bool isToleranceText(const QString& text);
+
+}  // namespace att::engine

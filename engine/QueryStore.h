@@ -1,0 +1,45 @@
+#pragma once
+// The run's reads and writes as plain statements, each issued when the run asks: the
+// reference for BulkStore. Each employee's work is one transaction; each day's work is
+// kept or undone through a savepoint.
+
+#include "engine/RunStore.h"
+
+namespace att::engine {
+
+class QueryStore : public RunStore {
+public:
+    explicit QueryStore(db::Connection& conn) : conn_(conn) {}
+
+    std::vector<TimeWindowRow> timeWindows() override;
+    std::vector<EmployeeRow> employees(const Selection& selection) override;
+    void beginEmployee(const EmployeeRow& employee, const QString& firstKey, const QString& lastKey) override;
+    void commitEmployee() override;
+    void rollbackEmployee() noexcept override;
+    void beginDay() override;
+    void keepDay() override;
+    void undoDay() override;
+    bool hasSchedule(const QString& dayName) override;
+    ScheduleRow schedule(const QString& dayName) override;
+    QStringList openPunches(const QString& dayKey, const QString& stat) override;
+    QString firstOpenOut(const QString& fromStamp, const QString& toStamp) override;
+    void markPunch(const QString& stamp, const QString& stat) override;
+    QString dayStatus(const QString& dayName) override;
+    bool isHoliday(const QString& dayKey) override;
+    QStringList dayRecordStatuses(const QString& dayKey) override;
+    void replaceDravoleEmp(const DayRecord& record) override;
+    void writeDravole(const DayRecord& record, bool deleteExisting) override;
+    qint64 statements() const override { return statements_; }
+
+private:
+    int exec(const QString& sql, const QVariantList& params = {});
+    // The first column of every row.
+    QStringList column(const QString& sql, const QVariantList& params, bool firstOnly = false);
+
+    db::Connection& conn_;
+    QString humanId_;
+    bool inTransaction_ = false;
+    qint64 statements_ = 0;
+};
+
+}  // namespace att::engine
