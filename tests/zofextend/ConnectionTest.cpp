@@ -1,0 +1,314 @@
+// Connecting, logging in and closing; what every export does without a connection, on a
+// failed reply, on silence and on a broken connection; the reply waits.
+
+#include "ZofTestSupport.h"
+
+#include "zofextend/ZofProtocol.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <random>
+
+namespace att::zof::test {
+namespace {
+
+class ZofConnection : public ZofTest {
+};
+
+TEST_F(ZofConnection, InitializeConnectsByAddressOrNameAndRefusesOtherForms)
+{
+    const std::string longHost(256, 'a');
+    struct Case {
+        std::string host;
+        int port;  // 0: the server's
+        int result;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", 0, 0},
+        {"127.000.000.001", 0, 0},  // rewritten to 127.0.0.1
+        {"localhost", 0, 0},
+        {"127.0.1", 0, -1},      // numeric, but not in the dotted form of four parts
+        {"127.0.0.255", 0, -1},  // a part above 254
+        {"", 0, -1},
+        {longHost, 0, -1},
+        {"127.0.0.1", 70000, -1},
+        {"127.0.0.1", -5, -1},
+    };
+    int connections = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host.substr(0, 20) + ":" + std::to_string(c.port));
+        const int port = c.port == 0 ? server.port() : c.port;
+        ASSERT_EQ(ZofInitialize(c.host.c_str(), port), c.result);
+        if (c.result == 0) {
+            ++connections;
+            server.push(Answer::ok());
+            ASSERT_EQ(ZofUnlockKel(1), 0);
+            EXPECT_EQ(lastFrame().connection, connections) << "no connection in between";
+        }
+        ZofTerminate();
+    }
+    EXPECT_EQ(ZofInitialize(nullptr, server.port()), -1);
+}
+
+TEST_F(ZofConnection, InitializeFailsWhenNothingListens)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    ::close(fd);  // the port is free and nobody listens on it
+    EXPECT_EQ(ZofInitialize("127.0.0.1", ntohs(addr.sin_port)), -1);
+    EXPECT_EQ(ZofInitializeWithPassword("127.0.0.1", ntohs(addr.sin_port), "pw"), -1);
+    EXPECT_EQ(ZofUnlockKel(1), ENOTCONN);
+}
+
+TEST_F(ZofConnection, LoginSendsTheMaskedPasswordAndReturnsTheServersAnswer)
+{
+    for (const std::string& password : {std::string("secret"), std::string(63, 'p')}) {
+        server.clearFrames();
+        ASSERT_EQ(ZofInitializeWithPassword("127.0.0.1", server.port(), password.c_str()), 0);
+        const ReceivedFrame f = frameNumber(1);
+        const auto payload = loginPayload(password);
+        EXPECT_EQ(f.bytes(), request(0x94, 0, std::uint32_t(payload.size()), 0, payload));
+        EXPECT_TRUE(f.startOk && f.endOk && f.sumOk);
+        EXPECT_EQ(std::search(f.payload.begin(), f.payload.end(), password.begin(), password.end()),
+                  f.payload.end())
+            << "the password went out in clear";
+    }
+
+    server.push(Answer::error(0x41, 77));
+    EXPECT_EQ(ZofInitializeWithPassword("127.0.0.1", server.port(), "wrong"), 77);
+    server.push(Answer::error(0x42, 0));
+    EXPECT_EQ(ZofInitializeWithPassword("127.0.0.1", server.port(), "wrong"), 932 + 0x42)
+        << "a refused login must not read as success";
+}
+
+TEST_F(ZofConnection, LoginArgumentsAreCheckedBeforeConnecting)
+{
+    const std::string longHost(256, 'h');
+    const std::string longPassword(64, 'p');
+    const int port = server.port();
+    EXPECT_EQ(ZofInitializeWithPassword("127.0.0.1", port, ""), ZOF_BAD_ARGUMENT);
+    EXPECT_EQ(ZofInitializeWithPassword("127.0.0.1", port, longPassword.c_str()), ZOF_BAD_ARGUMENT);
+    EXPECT_EQ(ZofInitializeWithPassword("127.0.0.1", port, nullptr), ZOF_BAD_ARGUMENT);
+    EXPECT_EQ(ZofInitializeWithPassword("", port, "pw"), ZOF_BAD_ARGUMENT);
+    EXPECT_EQ(ZofInitializeWithPassword(nullptr, port, "pw"), ZOF_BAD_ARGUMENT);
+    EXPECT_EQ(ZofInitializeWithPassword(longHost.c_str(), port, "pw"), ZOF_BAD_ARGUMENT);
+
+    connect();
+    expectNothingSentAfter(0);
+    EXPECT_EQ(lastFrame().connection, 1) << "a refused login connected anyway";
+}
+
+TEST_F(ZofConnection, ASecondInitialiseClosesTheEarlierConnection)
+{
+    connect();
+    connect();
+    EXPECT_TRUE(server.waitForClosedByClient(1));
+    expectNothingSentAfter(0);
+    EXPECT_EQ(lastFrame().connection, 2);
+
+    ASSERT_EQ(ZofInitializeWithPassword("127.0.0.1", server.port(), "pw"), 0);
+    EXPECT_TRUE(server.waitForClosedByClient(2));
+}
+
+TEST_F(ZofConnection, EveryCommandFailsWithoutIoBeforeAnyConnection)
+{
+    for (const ExportCall& e : commandExports())
+        EXPECT_EQ(e.call(), ENOTCONN) << e.name;
+    connect();
+    expectNothingSentAfter(0);
+    EXPECT_EQ(server.acceptedConnections(), 1);
+}
+
+// After ZofTerminate the socket's number may be handed to another file of the process;
+// the library must not write its frames into it.
+TEST_F(ZofConnection, EveryCommandFailsWithoutIoAfterTerminate)
+{
+    connect();
+    const int oldFd = state().socket;
+    ASSERT_GE(oldFd, 0);
+    EXPECT_EQ(ZofTerminate(), 0);
+    EXPECT_TRUE(server.waitForClosedByClient(1));
+
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
+    ASSERT_EQ(::dup2(pair[0], oldFd), oldFd);
+    for (const ExportCall& e : commandExports())
+        EXPECT_EQ(e.call(), ENOTCONN) << e.name;
+    char c;
+    EXPECT_EQ(::recv(pair[1], &c, 1, 0), -1) << "bytes went into a file that is not the connection";
+    EXPECT_EQ(errno, EAGAIN);
+    ::close(oldFd);
+    ::close(pair[0]);
+    ::close(pair[1]);
+    EXPECT_EQ(server.frames().size(), 0u);
+    EXPECT_EQ(ZofTerminate(), 0);  // closing twice is harmless
+}
+
+TEST_F(ZofConnection, AFailedStatusReturnsTheServersCodeAndNeverSuccess)
+{
+    connect();
+    for (const ExportCall& e : commandExports()) {
+        SCOPED_TRACE(e.name);
+        const std::size_t before = server.frames().size();
+        server.push(Answer::error(0x41, 1234));
+        EXPECT_EQ(e.call(), e.command == 0x85 ? 997 : 1234);
+        const ReceivedFrame f = frameNumber(before + 1);
+        EXPECT_EQ(f.command(), e.command);
+        EXPECT_TRUE(f.startOk && f.endOk && f.sumOk);
+
+        server.push(Answer::error(0x41, 0));
+        EXPECT_EQ(e.call(), 932 + 0x41) << "status failed with value 0";
+    }
+}
+
+TEST_F(ZofConnection, SilenceEndsInNoReplyAndKeepsTheConnection)
+{
+    setWaitsForTesting(shortWaits(30));
+    connect();
+    server.setDefault(Answer::silence());
+    for (const ExportCall& e : commandExports())
+        EXPECT_EQ(e.call(), ZOF_NO_REPLY) << e.name;
+    server.setDefault(Answer::ok());
+    setWaitsForTesting(roomyWaits());
+    expectNothingSentAfter(commandExports().size());
+}
+
+TEST_F(ZofConnection, AReplyCutShortFailsAndDropsTheConnection)
+{
+    for (const ExportCall& e : commandExports()) {
+        SCOPED_TRACE(e.name);
+        connect();
+        server.push(Answer::ok().cutAfter(7));
+        EXPECT_EQ(e.call(), ZOF_RECEIVE_FAILED);
+        EXPECT_EQ(e.call(), ENOTCONN) << "the half-read stream must not be used again";
+    }
+}
+
+TEST_F(ZofConnection, AServerThatHasGoneAwayGivesAnErrorNotASignal)
+{
+    int connections = 0;
+    for (const ExportCall& e : commandExports()) {
+        SCOPED_TRACE(e.name);
+        connect();
+        ASSERT_TRUE(server.waitForAccepted(++connections));
+        server.dropConnections();
+        const int result = e.call();
+        EXPECT_TRUE(result == ZOF_RECEIVE_FAILED || (result > 0 && result < 1000)) << result;
+        EXPECT_EQ(e.call(), ENOTCONN);
+    }
+
+    // A payload too large to leave in one piece meets the closed connection while sending.
+    connect();
+    ASSERT_TRUE(server.waitForAccepted(++connections));
+    server.dropConnections();
+    const Bytes big(8u << 20, 0x5A);
+    const int result = ZofAddFpUser(0, 1, int(big.size()), big.data(), "N", "1", 0, 0, 0);
+    EXPECT_TRUE(result == EPIPE || result == ECONNRESET || result == ZOF_RECEIVE_FAILED) << result;
+    EXPECT_EQ(ZofUnlockKel(1), ENOTCONN);
+}
+
+TEST_F(ZofConnection, AReplyInPiecesIsReadWholeBeforeUse)
+{
+    connect();
+    server.push(Answer::ok(2, 1).inPieces(1));
+    const unsigned char templ[4] = {1, 2, 3, 4};
+    char id[16] = "x";
+    ASSERT_EQ(ZofIdentifyUser("", 4, templ, id), 0);
+    EXPECT_STREQ(id, "4294967298");
+
+    state().logSizeAsked = true;
+    state().logCount = 3;
+    Bytes entries(51);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = std::uint8_t(i);
+    server.push(Answer::ok(0, 0, entries).inPieces(5));
+    Bytes got(51);
+    ASSERT_EQ(ZofGetRALData(got.data(), 0), 0);
+    EXPECT_EQ(got, entries);
+}
+
+// Every command waits by its class: the reply comes after 100 ms, and only the expected
+// class waits long enough for it.
+TEST_F(ZofConnection, EachCommandWaitsByItsClass)
+{
+    const std::map<std::string, WaitClass> classes = {
+        {"ZofGetKelRALToZof", WaitClass::Long},        {"ZofGetKelRALToZofByDayPeriods", WaitClass::Long},
+        {"ZofGetRALData", WaitClass::Long},            {"ZofDeleteRAL", WaitClass::Long},
+        {"ZofDeleteRALByDayPeriods", WaitClass::Long}, {"ZofIdentifyUser", WaitClass::Medium},
+        {"ZofInitKel", WaitClass::Medium},
+    };
+    struct Row {
+        std::string name;
+        std::uint8_t command;
+        WaitClass wait;
+        std::function<int()> call;
+        std::uint8_t subCode = 0;
+    };
+    std::vector<Row> rows;
+    for (const ExportCall& e : commandExports()) {
+        const auto it = classes.find(e.name);
+        rows.push_back({e.name, e.command, it == classes.end() ? WaitClass::Short : it->second, e.call, e.subCode});
+    }
+    rows.push_back({"ZofChangeUserType ALL", 0x83, WaitClass::Long, [] { return ZofChangeUserType(5, "ALL", 1); }});
+    rows.push_back({"ZofChangeUserType all", 0x83, WaitClass::Long, [] { return ZofChangeUserType(5, "all", 1); }});
+    rows.push_back({"ZofChangeUserType 111", 0x83, WaitClass::Long, [] { return ZofChangeUserType(111, "123", 1); }});
+    rows.push_back({"ZofSendUserFromZofToKel aLL", 0x84, WaitClass::Long, [] { return ZofSendUserFromZofToKel(5, "aLL"); }});
+    rows.push_back({"ZofSendUserFromZofToKel 111", 0x84, WaitClass::Long, [] { return ZofSendUserFromZofToKel(111, "1"); }});
+    rows.push_back({"ZofChangeUserType ALLX", 0x83, WaitClass::Short, [] { return ZofChangeUserType(5, "ALLX", 1); }});
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Waits w = roomyWaits();
+        for (int c = 0; c < 3; ++c)
+            w.replyMs[c] = c == static_cast<int>(row.wait) ? 5000 : 0;
+        setWaitsForTesting(w);
+        connect();  // a fresh connection: a late reply must not reach the next row
+        server.push(fittingAnswer(row.command, row.subCode).delayed(100));
+        EXPECT_EQ(row.call(), 0);
+    }
+}
+
+// Random replies of every shape, through the socket, to every export.
+TEST_F(ZofConnection, SurvivesRandomRepliesOnTheWire)
+{
+    setWaitsForTesting(shortWaits(25));
+    std::mt19937 rng(7);
+    const auto& exports = commandExports();
+    for (int i = 0; i < 200; ++i) {
+        if (state().socket < 0)
+            connect();
+        Answer a;
+        if (rng() % 2) {
+            Bytes noise(rng() % 48);
+            for (auto& b : noise)
+                b = std::uint8_t(rng());
+            a = Answer::rawBytes(noise, rng() % 3 == 0);
+        } else {
+            Bytes data(rng() % 64);
+            for (auto& b : data)
+                b = std::uint8_t(rng());
+            const std::uint32_t length = rng() % 2 ? std::uint32_t(rng() % 80) : std::uint32_t(rng());
+            a = Answer::ok(std::uint32_t(rng()), length, data);
+            a.status = rng() % 4 ? 0x40 : std::uint8_t(rng());
+            if (rng() % 3 == 0)
+                a = a.cutAfter(rng() % (13 + data.size()));
+        }
+        server.push(a);
+        const ExportCall& e = exports[rng() % exports.size()];
+        const int result = e.call();
+        (void)result;  // any code will do; the sanitizers watch the rest
+    }
+}
+
+}  // namespace
+}  // namespace att::zof::test
