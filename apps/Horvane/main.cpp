@@ -1,10 +1,10 @@
-// Horvane, the back office: opens the attendance database named by the stored
-// connection settings and shows its main window.
+// Horvane, the back office: splash, the attendance database named by the stored
+// connection settings, the login, then the main window.
 
 #include "platform/Prompt.h"
 #include "platform/QtPrompt.h"
 #include "shared/db/Database.h"
-#include "shared/settings/ConnectionSettings.h"
+#include "shared/ui/Startup.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,17 +13,18 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Horvane"));
+    QApplication::setApplicationVersion(QStringLiteral(ATT_VERSION));
+    // The program ends when its main window closes, not when the start-up windows do.
+    QApplication::setQuitOnLastWindowClosed(false);
     att::platform::QtPrompt prompt;
     att::platform::PromptScope promptScope(prompt);
 
-    std::unique_ptr<att::db::Connection> conn;
-    try {
-        conn = att::db::Connection::open(att::settings::GetConnectionString());
-    } catch (const att::db::DbError& e) {
-        att::platform::message(QStringLiteral("ผิดพลาด"), e.text(), att::platform::Icon::Critical);
-        return 1;
-    }
+    att::shared::StartupResult started = att::shared::RunStartup();
+    if (!started.goOn)
+        return started.exitCode;
 
+    // Stands in for the records manager window.
     QMainWindow window;
     window.setObjectName(QStringLiteral("Dravoler"));
     window.setWindowTitle(QStringLiteral("Horvane"));
@@ -32,5 +33,6 @@ int main(int argc, char** argv)
     window.setCentralWidget(label);
     window.resize(800, 600);
     window.show();
+    QApplication::setQuitOnLastWindowClosed(true);
     return app.exec();
 }

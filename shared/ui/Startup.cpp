@@ -1,0 +1,71 @@
+#include "shared/ui/Startup.h"
+
+#include "platform/Prompt.h"
+#include "shared/app/modKillProcess.h"
+#include "shared/db/Database.h"
+#include "shared/settings/ConnectionSettings.h"
+#include "shared/ui/frmlogin.h"
+
+namespace att::shared {
+
+QString describeConnectionTarget()
+{
+    using namespace att::settings;
+    QStringList parts;
+    auto add = [&](const char* what, const QString& value) {
+        if (!value.trimmed().isEmpty())
+            parts << QStringLiteral("%1 \"%2\"").arg(QLatin1String(what), value);
+    };
+    add("data source", gDSN);
+    add("driver", gDriver);
+    add("server", gServer);
+    add("port", gPort);
+    add("database", gDatabase);
+    add("user", gUID);
+    if (parts.isEmpty())
+        return QStringLiteral("no connection settings are stored");
+    return parts.join(QStringLiteral(", "));
+}
+
+StartupResult RunStartup(const StartupOptions& options)
+{
+    StartupResult result;
+    {
+        frmStartup splash(options.programTitle, options.databaseLoading, options.splash);
+        splash.exec();
+    }
+
+    try {
+        result.conn = db::Connection::open(settings::GetConnectionString());
+    } catch (const db::DbError& e) {
+        platform::message(QStringLiteral("ผิดพลาด"),
+                          QStringLiteral("ไม่สามารถเชื่อมต่อฐานข้อมูลได้\n\n"
+                                         "The attendance database cannot be opened (%1).\n%2")
+                              .arg(describeConnectionTarget(), e.text()),
+                          platform::Icon::Critical);
+        result.exitCode = 1;
+        return result;
+    }
+
+    {
+        frmlogin login(*result.conn, options.privilege, options.loginCaption);
+        login.exec();
+        if (login.databaseFailed()) {
+            result.exitCode = 1;
+            result.conn.reset();
+            return result;
+        }
+    }
+    if (!gLoginOK) {
+        result.conn.reset();
+        return result;
+    }
+
+    bool killed = false;
+    for (const QString& program : options.programsToStop)
+        KillProcess(program, killed);
+    result.goOn = true;
+    return result;
+}
+
+}  // namespace att::shared

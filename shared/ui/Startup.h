@@ -1,0 +1,43 @@
+#pragma once
+// The start-up of the back-office programs: splash, the database connection from the
+// stored settings, the login, stopping the programs that must not run beside them.
+// The caller shows its main window when it is told to go on.
+
+#include "shared/app/Login.h"
+#include "shared/ui/frmStartup.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace att::db {
+class Connection;
+}
+
+namespace att::shared {
+
+struct StartupOptions {
+    QString programTitle = QStringLiteral("Horvane");
+    QString loginCaption = QStringLiteral("Login Horvane");
+    int privilege = kPrivilegeBackOffice;
+    // Stopped after a successful login, in this order.
+    QStringList programsToStop = {QStringLiteral("Lomvard.exe"), QStringLiteral("Tavrel.exe")};
+    SplashTimings splash;
+    bool databaseLoading = false;  // the splash reads "Database Loading ..."
+};
+
+struct StartupResult {
+    bool goOn = false;  // logged in: show the main window
+    int exitCode = 0;   // when not going on: 0 after a closed login, 1 after a failure
+    std::unique_ptr<db::Connection> conn;
+};
+
+// Runs the start-up on the window thread; every window it shows is modal. Failures are
+// told to the user through the prompt (never with the password).
+StartupResult RunStartup(const StartupOptions& options = {});
+
+// What the connection settings name, for messages: data source, driver, server and
+// database as stored, never the password.
+QString describeConnectionTarget();
+
+}  // namespace att::shared

@@ -1,0 +1,20 @@
+#pragma once
+// Small helpers shared by the windows of this folder.
+
+#include <QFont>
+#include <QSize>
+
+class QWidget;
+
+namespace att::shared {
+
+// A size given in twips (15 to the pixel).
+inline QSize twips(int width, int height) { return QSize(width / 15, height / 15); }
+// `base` with font families that carry Thai letters first.
+QFont thaiFont(const QFont& base);
+// Centres a top-level window on the screen it is on (the primary screen at first).
+void centreOnScreen(QWidget* window);
+// Centres a window on its parent, or on the screen without one.
+void centreOnOwner(QWidget* window);
+
+}  // namespace att::shared

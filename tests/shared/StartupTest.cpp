@@ -1,0 +1,232 @@
+#include "platform/Processes.h"
+#include "platform/Registry.h"
+#include "platform/ScriptedPrompt.h"
+#include "shared/app/Login.h"
+#include "shared/db/Database.h"
+#include "shared/settings/ConnectionSettings.h"
+#include "shared/settings/PasswordCode.h"
+#include "shared/settings/RegEdit.h"
+#include "shared/ui/Startup.h"
+#include "tests/shared/LoginTestUtil.h"
+#include "tests/shared/UiTestUtil.h"
+#include "tests/support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QUuid>
+
+using namespace att::shared;
+namespace platform = att::platform;
+namespace settings = att::settings;
+
+namespace {
+
+// Stores a connection string as the connection tool would: by driver and server.
+void storeSettings(const QString& cs)
+{
+    QFile::remove(platform::Registry::defaultPath());
+    auto attr = [&](const char* key) { return att::db::connectionAttribute(cs, key); };
+    auto put = [](const char* name, const QString& value) {
+        settings::RegWritePath(settings::kMesqinKey + "\\" + name, value);
+    };
+    quint8 key = 0;
+    put("DSN", "(None)");
+    put("Driver", attr("Driver"));
+    put("Server", attr("Server"));
+    put("Port", attr("Port"));
+    put("UID", attr("UID"));
+    put("PWD", settings::EncodePassword(attr("PWD"), key, true));
+    put("Database", attr("Database"));
+}
+
+class Startup : public att::test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        resetLoginValues();
+        EnsureAdminColumns(conn());
+        att::test::insertAdmins(conn(), {{"admin", "pw", 2, "RW", "ผลิต", "หัวหน้า"}, {"enrol", "pw", 0, "RW"}});
+        storeSettings(testDb().connectionString());
+        tag_ = QUuid::createUuid().toString(QUuid::Id128).left(8);
+        options_.splash = SplashTimings{5, 5};
+        options_.programsToStop = {"Lomvard" + tag_ + ".exe", "Tavrel" + tag_ + ".exe"};
+    }
+
+    void TearDown() override
+    {
+        for (const QString& p : options_.programsToStop)
+            platform::stopProgram(p, platform::StopOptions{false, 100, 2000});
+        DbTest::TearDown();
+    }
+
+    // Runs a copy of sleep under the name of `program` ("X.exe" runs as "X").
+    qint64 startProgram(QString program)
+    {
+        program.chop(4);
+        const QString path = dir_.filePath(program);
+        QFile::copy(QStandardPaths::findExecutable("sleep"), path);
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        qint64 pid = 0;
+        EXPECT_TRUE(platform::startProgram(path, {"60"}, {}, &pid));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return running(pid); }, 5000));
+        return pid;
+    }
+    static bool running(qint64 pid)
+    {
+        for (const auto& p : platform::listProcesses())
+            if (p.pid == pid)
+                return true;
+        return false;
+    }
+
+    // Logs in through the login window once it shows.
+    static void loginWith(const QString& user, const QString& password, const std::function<void()>& before = {})
+    {
+        att::test::whenModal("frmlogin", [=](QWidget* w) {
+            if (before)
+                before();
+            QTest::keyClicks(w->findChild<QLineEdit*>("txtUser"), user);
+            auto* pwd = w->findChild<QLineEdit*>("txtPwd");
+            QTest::keyClicks(pwd, password);
+            QTest::keyClick(pwd, Qt::Key_Return);
+        });
+    }
+
+    QTemporaryDir dir_;
+    QString tag_;
+    StartupOptions options_;
+    platform::ScriptedPrompt prompt_;
+    platform::PromptScope scope_{prompt_};
+};
+
+TEST_P(Startup, LogsInAndStopsTheClockPrograms)
+{
+    const qint64 clock = startProgram(options_.programsToStop[1]);
+    const qint64 other = startProgram(options_.programsToStop[0]);
+    bool splashShown = false;
+    att::test::whenModal("frmStartup", [&](QWidget*) { splashShown = true; });
+    loginWith("admin", "pw");
+
+    StartupResult r = RunStartup(options_);
+    EXPECT_TRUE(splashShown);
+    ASSERT_TRUE(r.goOn);
+    ASSERT_TRUE(r.conn);
+    EXPECT_TRUE(prompt_.requests().isEmpty());
+    EXPECT_TRUE(gLoginOK);
+    EXPECT_TRUE(gReadWrite);
+    EXPECT_EQ(gDepartmentName, "ผลิต");
+    EXPECT_EQ(gPositionName, "หัวหน้า");
+    EXPECT_FALSE(running(clock));
+    EXPECT_FALSE(running(other));
+    // The connection is the one the settings name.
+    EXPECT_EQ(r.conn->scalar("SELECT COUNT(*) FROM Admin WHERE userid = ?", {"admin"}).toInt(), 1);
+    EXPECT_EQ(settings::gDSN, "(None)");
+}
+
+TEST_P(Startup, EnrolmentProgramLogsInWithPrivilegeZero)
+{
+    options_.loginCaption = "Login Pellisar";
+    options_.privilege = kPrivilegeEnrolment;
+    QString caption;
+    att::test::whenModal("frmlogin", [&](QWidget* w) {
+        caption = w->windowTitle();
+        QTest::keyClicks(w->findChild<QLineEdit*>("txtUser"), "admin");
+        QTest::keyClicks(w->findChild<QLineEdit*>("txtPwd"), "pw");
+        QTest::keyClick(w->findChild<QLineEdit*>("txtPwd"), Qt::Key_Return);
+        // The back-office user has no enrolment row: the message, then the enrolment user.
+        QTest::keyClicks(w->findChild<QLineEdit*>("txtUser"), "enrol");
+        QTest::keyClicks(w->findChild<QLineEdit*>("txtPwd"), "pw");
+        QTest::keyClick(w->findChild<QLineEdit*>("txtPwd"), Qt::Key_Return);
+    });
+    StartupResult r = RunStartup(options_);
+    EXPECT_EQ(caption, "Login Pellisar");
+    EXPECT_TRUE(r.goOn);
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_EQ(prompt_.last().text, kNoRight);
+    EXPECT_EQ(gDepartmentName, "All");
+}
+
+TEST_P(Startup, ClosedLoginEndsQuietlyAndStopsNothing)
+{
+    const qint64 clock = startProgram(options_.programsToStop[1]);
+    att::test::whenModal("frmlogin", [](QWidget* w) { w->close(); });
+    StartupResult r = RunStartup(options_);
+    EXPECT_FALSE(r.goOn);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.conn);
+    EXPECT_TRUE(prompt_.requests().isEmpty());
+    EXPECT_TRUE(running(clock));
+}
+
+TEST_P(Startup, DatabaseFailingDuringLoginEndsWithAnError)
+{
+    loginWith("admin", "pw", [this] { conn().exec("DROP TABLE Admin"); });
+    StartupResult r = RunStartup(options_);
+    EXPECT_FALSE(r.goOn);
+    EXPECT_EQ(r.exitCode, 1);
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_EQ(prompt_.last().icon, platform::Icon::Critical);
+}
+
+ATT_INSTANTIATE_DB_TEST(Startup);
+
+// The settings cannot be opened: a message naming what failed, never the password, and
+// the login never shows.
+TEST(StartupFailure, ConnectionFailuresAreToldWithoutThePassword)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("missing.db");
+    const QString secret = "s3cr;et}pw";
+    struct Case {
+        const char* what;
+        QString cs;
+        QString named;  // a text the message names
+    } cases[] = {
+        {"missing file", "Driver=SQLite3;Database=" + att::db::quoteOdbcValue(missing) +
+                             ";PWD=" + att::db::quoteOdbcValue(secret), missing},
+        {"unknown driver", "Driver={No Such Driver};Server=db.invalid;UID=att;PWD=" + att::db::quoteOdbcValue(secret),
+         "No Such Driver"},
+        {"nothing stored", "", "no connection settings are stored"},
+    };
+    platform::ScriptedPrompt prompt;
+    platform::PromptScope scope(prompt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetLoginValues();
+        if (c.cs.isEmpty())
+            QFile::remove(platform::Registry::defaultPath());
+        else
+            storeSettings(c.cs);
+        prompt.clear();
+        bool loginShown = false;
+        att::test::whenModal("frmlogin", [&](QWidget* w) {
+            loginShown = true;
+            w->close();
+        }, 3000);
+        StartupOptions options;
+        options.splash = SplashTimings{1, 1};
+        options.programsToStop.clear();
+        StartupResult r = RunStartup(options);
+        EXPECT_FALSE(r.goOn);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_FALSE(loginShown);
+        ASSERT_EQ(prompt.requests().size(), 1);
+        const platform::PromptRequest& m = prompt.last();
+        EXPECT_EQ(m.title, "ผิดพลาด");
+        EXPECT_EQ(m.icon, platform::Icon::Critical);
+        EXPECT_TRUE(m.text.contains(c.named)) << m.text.toStdString();
+        EXPECT_FALSE(m.text.contains("s3cr")) << m.text.toStdString();
+        EXPECT_FALSE(m.text.contains("PWD=")) << m.text.toStdString();
+    }
+    QTest::qWait(50);  // let the unused watcher timers run out
+}
+
+}  // namespace
