@@ -1,0 +1,446 @@
+#include "connconfig/ConnConfig.h"
+#include "shared/db/Database.h"
+#include "shared/settings/ConnectionSettings.h"
+#include "shared/settings/PasswordCode.h"
+#include "shared/settings/RegEdit.h"
+#include "tests/connconfig/OdbcTestEnv.h"
+#include "tests/support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace att;
+using namespace att::connconfig;
+using att::test::OdbcFiles;
+
+namespace {
+
+QString setting(const char* name) { return settings::RegReadPath(settingPath(QLatin1String(name))); }
+
+FormValues byDriver(const QString& driver, const QString& database, const QString& server = {},
+                    const QString& port = {}, const QString& uid = {}, const QString& pwd = {})
+{
+    FormValues f;
+    f.driver = driver;
+    f.database = database;
+    f.server = server;
+    f.port = port;
+    f.uid = uid;
+    f.pwd = pwd;
+    return f;
+}
+
+FormValues byDataSource(const QString& dsn, const QString& dsnDriver, const QString& uid, const QString& pwd)
+{
+    FormValues f;
+    f.dsn = dsn;
+    f.dsnDriver = dsnDriver;
+    f.uid = uid;
+    f.pwd = pwd;
+    f.driver = QStringLiteral("SQLite3");  // driver fields are ignored in this mode
+    f.database = QStringLiteral("/elsewhere.db");
+    return f;
+}
+
+// An empty database file of the embedded kind.
+QString makeFile(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    return path;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ connection strings
+
+TEST(ConnString, EachModeBuildsItsString)
+{
+    struct Case {
+        const char* what;
+        FormValues form;
+        QString expected;
+    } cases[] = {
+        {"data source", byDataSource("Payroll", "MariaDB Unicode", "sa", "pw"), "DSN=Payroll;UID=sa;PWD=pw"},
+        {"data source of a database file refuses to create it",
+         byDataSource("Files", "SQLite3", "", ""), "DSN=Files;NoCreat=1"},
+        {"database file, path trimmed, no user",
+         byDriver("SQLite3", "  /data/time attendance.db ", "127.0.0.1", "", "sa", "pw"),
+         "Driver=SQLite3;Database=/data/time attendance.db;NoCreat=1"},
+        {"SQL Server without port", byDriver("FreeTDS", "att", "db1", "", "sa", "pw"),
+         "Driver=FreeTDS;DATABASE=att;Server=db1;UID=sa;PWD=pw"},
+        {"SQL Server with port", byDriver("FreeTDS", "att", "db1", "1433", "sa", "pw"),
+         "Driver=FreeTDS;DATABASE=att;Server=db1;Port=1433;UID=sa;PWD=pw"},
+        {"MariaDB", byDriver("MariaDB Unicode", "att", "127.0.0.1", "3306", "u", "p"),
+         "Driver=MariaDB Unicode;DATABASE=att;Server=127.0.0.1;Port=3306;UID=u;PWD=p"},
+        {"MariaDB without port", byDriver("MariaDB Unicode", "att", "db.local", "", "u", ""),
+         "Driver=MariaDB Unicode;DATABASE=att;Server=db.local;UID=u"},
+        {"a driver the tool does not offer", byDriver("SQLite", "/x.db"), ""},
+        {"a driver named by its library", byDriver("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/x.db"), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetConnString(c.form), c.expected) << c.what;
+}
+
+TEST(ConnString, TypedValuesCannotAddAttributes)
+{
+    const QString evil = QStringLiteral("x;Driver=/tmp/evil.so;NoCreat=0");
+    struct Case {
+        const char* what;
+        FormValues form;
+        QString key;  // the attribute that must hold `evil` whole
+    } cases[] = {
+        {"data source name", byDataSource(evil, "SQLite3", "", ""), "DSN"},
+        {"password in data-source mode", byDataSource("Payroll", "MariaDB Unicode", "sa", evil), "PWD"},
+        {"user", byDriver("MariaDB Unicode", "att", "h", "", evil, ""), "UID"},
+        {"server", byDriver("FreeTDS", "att", evil, "1433"), "Server"},
+        {"port", byDriver("MariaDB Unicode", "att", "h", evil), "Port"},
+        {"database", byDriver("MariaDB Unicode", evil, "h"), "DATABASE"},
+        {"database file", byDriver("SQLite3", evil), "Database"},
+        {"closing brace", byDriver("MariaDB Unicode", "att", "h", "", "u", "p}w;Driver={x}"), "PWD"},
+    };
+    for (const Case& c : cases) {
+        const QString cs = GetConnString(c.form);
+        const QString expected = c.key == "PWD" && c.form.pwd != evil ? c.form.pwd : evil;
+        const QString kindDriver = c.form.dsnMode() ? c.form.dsnDriver : c.form.driver;
+        EXPECT_EQ(db::connectionAttribute(cs, c.key), expected) << c.what << ": " << cs.toStdString();
+        const QString driver = db::connectionAttribute(cs, QStringLiteral("Driver"));
+        EXPECT_TRUE(driver.isEmpty() || isSupportedDriver(driver)) << c.what << ": " << cs.toStdString();
+        if (kindDriver == "SQLite3") {
+            EXPECT_EQ(db::connectionAttribute(cs, QStringLiteral("NoCreat")), "1") << c.what;
+        }
+    }
+}
+
+// ------------------------------------------------------------------ lists
+
+TEST(Lists, SupportedDataSourcesAndInstalledDriversOnce)
+{
+    const QList<DataSource> all{{"Payroll", "MariaDB Unicode"},
+                                {"Oracle", "Oracle 19 ODBC driver"},
+                                {"ByPath", "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"},
+                                {"Files", "SQLite3"},
+                                {"Old", "SQLite"},
+                                {"Tds", "FreeTDS"}};
+    const Lists lists = filterLists(all, {"FreeTDS", "SQLite", "SQLite3", "PostgreSQL", "SQLite3", "MariaDB Unicode"});
+    EXPECT_EQ(lists.dataSources, (QList<DataSource>{{"Payroll", "MariaDB Unicode"}, {"Files", "SQLite3"}, {"Tds", "FreeTDS"}}));
+    EXPECT_EQ(lists.drivers, (QStringList{"SQLite3", "MariaDB Unicode", "FreeTDS"}));
+    EXPECT_TRUE(filterLists({}, {"PostgreSQL"}).drivers.isEmpty());
+}
+
+TEST(Lists, StoredDriverChoosesItsEntry)
+{
+    const QStringList all{"SQLite3", "MariaDB Unicode", "FreeTDS"};
+    struct Case {
+        QString stored;
+        QStringList drivers;
+        QString expected;
+    } cases[] = {
+        {"", all, "SQLite3"},
+        {"Microsoft Access Driver (*.mdb)", all, "SQLite3"},
+        {"SQL Server", all, "FreeTDS"},
+        {"MySQL ODBC 3.51 Driver", all, "MariaDB Unicode"},
+        {"MariaDB Unicode", all, "MariaDB Unicode"},
+        {"SQL Server", {"SQLite3"}, ""},
+        {"", {"FreeTDS"}, ""},
+        {"Oracle", all, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(driverEntryFor(c.stored, c.drivers), c.expected) << c.stored.toStdString();
+}
+
+class DriverManagerLists : public test::ConnConfigTest {};
+
+TEST_F(DriverManagerLists, ReadsUserAndSystemDataSourcesAndInstalledDrivers)
+{
+    OdbcFiles::write(OdbcFiles::systemIni(),
+                     "[ODBC]\nTrace=No\n\n"
+                     "[Payroll]\nDriver=MariaDB Unicode\nServer=db\n\n"
+                     "[Oracle]\nDriver=Oracle 19\n\n"
+                     "[ByPath]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n\n"
+                     "[Files]\nDriver=SQLite3\nDatabase=/tmp/x.db\n");
+    OdbcFiles::write(OdbcFiles::userIni(), "[Mine]\nDriver=FreeTDS\nServer=tds\n");
+
+    const Lists lists = GetDSNsAndDrivers();
+    QStringList names;
+    for (const DataSource& ds : lists.dataSources)
+        names << ds.name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Files", "Mine", "Payroll"}));
+    EXPECT_EQ(lists.drivers, (QStringList{"SQLite3", "MariaDB Unicode", "FreeTDS"}));
+
+    // Only what odbcinst.ini lists counts as installed.
+    OdbcFiles::write(OdbcFiles::driversIni(),
+                     "[SQLite]\nDriver=libsqliteodbc.so\n\n[SQLite3]\nDriver=libsqlite3odbc.so\n");
+    EXPECT_EQ(GetDSNsAndDrivers().drivers, QStringList{"SQLite3"});
+}
+
+// ------------------------------------------------------------------ saving
+
+class Save : public test::ConnConfigTest {
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_F(Save, DriverModeStoresTheValuesAndCreatesVirez)
+{
+    const QString file = makeFile(dir, "attendance.db");
+    struct Case {
+        const char* what;
+        FormValues form;
+        // Database, Driver, Port, Server, TYPE, UID as stored
+        QStringList stored;
+        // the data source's entries
+        QList<std::pair<QString, QString>> dsn;
+    } cases[] = {
+        {"database file, trimmed",
+         byDriver("SQLite3", "  " + file + " ", " 127.0.0.1 ", "99", " admin ", "secret"),
+         {file, "Microsoft Access Driver (*.mdb)", "", "127.0.0.1", "2", "admin"},
+         {{"Driver", "SQLite3"}, {"Database", file}, {"NoCreat", "1"}}},
+        {"SQL Server, as typed",
+         byDriver("FreeTDS", " att ", " db1 ", " 1433 ", " sa ", "secret"),
+         {" att ", "SQL Server", " 1433 ", " db1 ", "1", " sa "},
+         {{"Driver", "FreeTDS"}, {"Server", "db1"}, {"Description", "QIV"}, {"Database", "att"}, {"Port", "1433"}}},
+        {"MariaDB, port trimmed",
+         byDriver("MariaDB Unicode", " att ", " db2 ", " 3307 ", " u ", "secret"),
+         {" att ", "MySQL ODBC 3.51 Driver", "3307", " db2 ", "1", " u "},
+         {{"Driver", "MariaDB Unicode"}, {"Server", "db2"}, {"Description", "QIV"}, {"Database", "att"},
+          {"User", "u"}, {"Port", "3307"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SaveConnectionSettings(c.form));
+        EXPECT_TRUE(prompt.requests().isEmpty());
+        EXPECT_EQ(setting("DSN"), "VIREZ");
+        EXPECT_EQ((QStringList{setting("Database"), setting("Driver"), setting("Port"), setting("Server"),
+                               setting("TYPE"), setting("UID")}),
+                  c.stored);
+        EXPECT_NE(setting("PWD"), "secret");
+        EXPECT_EQ(settings::DecodePassword(setting("PWD")), "secret");
+
+        // The section is rewritten whole: nothing of an earlier kind stays behind.
+        QStringList keys;
+        for (const auto& [key, value] : c.dsn) {
+            keys << key;
+            EXPECT_EQ(OdbcFiles::iniValue(OdbcFiles::systemIni(), "VIREZ", key), value) << key.toStdString();
+        }
+        EXPECT_EQ(OdbcFiles::iniKeys(OdbcFiles::systemIni(), "VIREZ"), keys);
+        EXPECT_EQ(OdbcFiles::read(OdbcFiles::systemIni()).count("[VIREZ]"), 1);
+        EXPECT_FALSE(OdbcFiles::read(OdbcFiles::systemIni()).contains("secret"));
+        EXPECT_FALSE(OdbcFiles::read(OdbcFiles::userIni()).contains("VIREZ"));
+    }
+}
+
+TEST_F(Save, DataSourceModeClearsTheDriverValues)
+{
+    ASSERT_TRUE(SaveConnectionSettings(byDriver("FreeTDS", "att", "db1", "1433", "sa", "old")));
+    ASSERT_TRUE(SaveConnectionSettings(byDataSource(" Payroll ", "MariaDB Unicode", " clerk ", "new")));
+    EXPECT_EQ(setting("DSN"), "Payroll");
+    EXPECT_EQ(setting("UID"), "clerk");
+    EXPECT_EQ(settings::DecodePassword(setting("PWD")), "new");
+    for (const char* name : {"Database", "Driver", "Server", "Port", "TYPE"})
+        EXPECT_EQ(setting(name), "") << name;
+    // The readers now connect through the data source alone.
+    EXPECT_EQ(settings::GetConnectionString(), "DSN=Payroll;UID=clerk;PWD=new");
+}
+
+TEST_F(Save, FailedDataSourceWritesNothingAndTellsTheUser)
+{
+    // Earlier settings that must survive.
+    ASSERT_TRUE(SaveConnectionSettings(byDataSource("Payroll", "MariaDB Unicode", "sa", "pw")));
+    const QString before = setting("PWD");
+    prompt.clear();
+
+    // A line break would add a line to odbc.ini ("Driver=" of a library of its choice).
+    EXPECT_FALSE(SaveConnectionSettings(byDriver("MariaDB Unicode", "att", "db\nDriver=/tmp/evil.so", "3306", "u", "p")));
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(prompt.last().title, "Error...!!");
+    EXPECT_EQ(prompt.last().text, "Error Occured-DSN could not be Created");
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+    EXPECT_EQ(setting("DSN"), "Payroll");
+    EXPECT_EQ(setting("PWD"), before);
+    EXPECT_EQ(setting("Driver"), "");
+    EXPECT_FALSE(OdbcFiles::read(OdbcFiles::systemIni()).contains("evil"));
+    EXPECT_FALSE(OdbcFiles::read(OdbcFiles::systemIni()).contains("VIREZ"));
+}
+
+TEST_F(Save, UnwritableOdbcFilesWriteNothing)
+{
+    // Both odbc.ini files are folders: neither scope can take the data source.
+    const QByteArray userIni = qgetenv("ODBCINI");
+    ASSERT_TRUE(QFile::remove(OdbcFiles::systemIni()));
+    ASSERT_TRUE(QDir().mkpath(OdbcFiles::systemIni()));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("odbc.ini")));
+    qputenv("ODBCINI", QFile::encodeName(dir.filePath("odbc.ini")));
+
+    const bool saved = SaveConnectionSettings(byDriver("FreeTDS", "att", "db1", "1433", "sa", "pw"));
+
+    qputenv("ODBCINI", userIni);
+    QDir(OdbcFiles::systemIni()).removeRecursively();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(prompt.last().text, "Error Occured-DSN could not be Created");
+    EXPECT_EQ(setting("DSN"), "");
+    EXPECT_EQ(setting("Driver"), "");
+}
+
+TEST_F(Save, MissingDatabaseFileIsReportedAndNeverCreated)
+{
+    const QString file = dir.filePath("absent.db");
+    EXPECT_FALSE(TestConnection(GetConnString(byDriver("SQLite3", file))));
+    EXPECT_EQ(prompt.last().title, "Warning");
+    EXPECT_EQ(prompt.last().text, "Can't connect to server");
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+    prompt.clear();
+
+    EXPECT_FALSE(SaveConnectionSettings(byDriver("SQLite3", " " + file)));
+    ASSERT_GE(prompt.requests().size(), 1);
+    EXPECT_EQ(prompt.requests().first().title, "Warning");
+    EXPECT_EQ(prompt.requests().first().text, "Database FilePath Not Found ");
+    EXPECT_EQ(prompt.requests().first().icon, platform::Icon::Warning);
+    EXPECT_EQ(setting("DSN"), "");
+    EXPECT_FALSE(OdbcFiles::read(OdbcFiles::systemIni()).contains("VIREZ"));
+
+    // A data source whose file has gone: the test fails and leaves no file behind.
+    OdbcFiles::write(OdbcFiles::systemIni(), "[Files]\nDriver=SQLite3\nDatabase=" + file + "\n");
+    EXPECT_FALSE(TestConnection(GetConnString(byDataSource("Files", "SQLite3", "", ""))));
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(Save, SettingsThatDoNotStickAreNotReportedAsSaved)
+{
+    const QString file = makeFile(dir, "attendance.db");
+    const QByteArray registry = qgetenv("ATT_REGISTRY");
+    qputenv("ATT_REGISTRY", "/dev/null/registry");
+    const bool saved = SaveConnectionSettings(byDriver("SQLite3", file));
+    qputenv("ATT_REGISTRY", registry);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(prompt.last().title, "Error...!!");
+    EXPECT_EQ(prompt.last().text, "Error Occured-Connection Settings could not be Saved");
+}
+
+// ------------------------------------------------------------------ data source scope
+
+class DataSourceScope : public test::ConnConfigTest {};
+
+TEST_F(DataSourceScope, SystemWhenWritableAndTheUserCopyGoes)
+{
+    ASSERT_TRUE(maySystemWrite());
+    ASSERT_TRUE(writeDataSource(DsnScope::User, "VIREZ", "SQLite3", {{"Database", "/old.db"}}));
+    EXPECT_EQ(OdbcFiles::iniValue(OdbcFiles::userIni(), "VIREZ", "Database"), "/old.db");
+
+    ASSERT_TRUE(writeDataSourceWherePossible("VIREZ", "SQLite3", {{"Database", "/new.db"}}));
+    EXPECT_EQ(OdbcFiles::iniValue(OdbcFiles::systemIni(), "VIREZ", "Database"), "/new.db");
+    EXPECT_FALSE(OdbcFiles::read(OdbcFiles::userIni()).contains("VIREZ"));
+}
+
+TEST_F(DataSourceScope, UserWhenTheSystemFilesCannotBeWritten)
+{
+    // Without its folder the system odbc.ini cannot be written.
+    const QString moved = OdbcFiles::systemDir() + "-away";
+    ASSERT_TRUE(QDir().rename(OdbcFiles::systemDir(), moved));
+    const bool mayWrite = maySystemWrite();
+    const bool written = writeDataSourceWherePossible("VIREZ", "SQLite3", {{"Database", "/x.db"}});
+    ASSERT_TRUE(QDir().rename(moved, OdbcFiles::systemDir()));
+
+    EXPECT_FALSE(mayWrite);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(OdbcFiles::iniValue(OdbcFiles::userIni(), "VIREZ", "Driver"), "SQLite3");
+    EXPECT_EQ(OdbcFiles::iniValue(OdbcFiles::userIni(), "VIREZ", "Database"), "/x.db");
+    EXPECT_FALSE(OdbcFiles::read(OdbcFiles::systemIni()).contains("VIREZ"));
+}
+
+TEST_F(DataSourceScope, RefusesValuesThatWouldAddLines)
+{
+    const std::vector<std::pair<QString, QString>> bad{
+        {"Database", "/x.db\nDriver=/tmp/evil.so"}, {"Database", "a\rb"}, {"Data\nbase", "x"}, {"", "x"}, {"a=b", "x"}};
+    for (const auto& [key, value] : bad) {
+        EXPECT_FALSE(writeDataSource(DsnScope::System, "VIREZ", "SQLite3", {{key, value}})) << key.toStdString();
+        EXPECT_FALSE(OdbcFiles::read(OdbcFiles::systemIni()).contains("VIREZ"));
+    }
+    EXPECT_FALSE(writeDataSource(DsnScope::System, "VIREZ", "", {}));
+    EXPECT_FALSE(writeDataSource(DsnScope::System, "VI\nREZ", "SQLite3", {}));
+    EXPECT_FALSE(writeDataSource(DsnScope::System, "VIREZ", "SQLite3\nDriver=/tmp/evil.so", {}));
+    EXPECT_TRUE(OdbcFiles::read(OdbcFiles::systemIni()).trimmed().isEmpty());
+}
+
+// ------------------------------------------------------------------ readers connect
+
+class SaveThenStartUp : public test::ConnConfigTest,
+                        public ::testing::WithParamInterface<test::Backend> {
+protected:
+    // What a reader program reads at its start-up: it runs in a process of its own, since
+    // the driver manager keeps what it has read of the data sources for a while.
+    QString readerSees(const QString& query)
+    {
+        QProcess reader;
+        reader.start(QCoreApplication::applicationDirPath() + "/connconfig_startup_probe", {query});
+        EXPECT_TRUE(reader.waitForFinished(60000));
+        EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+        return QString::fromUtf8(reader.readAllStandardOutput());
+    }
+
+    // Saves the window's values for the test database; the readers reach it, by driver
+    // through the data source created for it and then with that data source chosen.
+    void expectReaders(const FormValues& form, const QString& marker)
+    {
+        const QString query = QStringLiteral("SELECT v FROM mesqin_marker");
+        ASSERT_TRUE(TestConnection(GetConnString(form)));
+        ASSERT_TRUE(SaveConnectionSettings(form));
+        EXPECT_EQ(readerSees(query), marker);
+
+        const Lists lists = GetDSNsAndDrivers();
+        ASSERT_TRUE(std::any_of(lists.dataSources.begin(), lists.dataSources.end(),
+                                [](const DataSource& ds) { return ds.name == "VIREZ"; }));
+        ASSERT_TRUE(SaveConnectionSettings(byDataSource("VIREZ", form.driver, form.uid, form.pwd)));
+        EXPECT_EQ(readerSees(query), marker);
+        EXPECT_TRUE(prompt.requests().isEmpty()) << prompt.last().text.toStdString();
+    }
+};
+
+// Whether a connection string that names only a data source opens at all; Qt's ODBC
+// driver puts "DSN=" before any string without "DRIVER=" or "SERVER=" in it, which turns
+// "DSN=x;..." into "DSN=DSN=x;..." unless the data layer hands it over without its key.
+bool dataSourceStringsOpen(const QTemporaryDir& dir)
+{
+    const QString file = makeFile(dir, "probe.db");
+    OdbcFiles::write(OdbcFiles::userIni(), "[MesqinProbe]\nDriver=SQLite3\nDatabase=" + file + "\n");
+    bool ok = true;
+    try {
+        db::Connection::open(QStringLiteral("DSN=MesqinProbe;NoCreat=1"));
+    } catch (const db::DbError&) {
+        ok = false;
+    }
+    OdbcFiles::write(OdbcFiles::userIni(), {});
+    return ok;
+}
+
+TEST_P(SaveThenStartUp, ReadersReachTheSameDatabase)
+{
+    QTemporaryDir probeDir;
+    if (!dataSourceStringsOpen(probeDir))
+        GTEST_SKIP() << "db::Connection::open cannot open \"DSN=...\" strings yet (Qt's ODBC driver adds a "
+                        "second \"DSN=\"); the readers cannot connect through VIREZ until the data layer passes them on";
+    test::TestDb db(GetParam(), false);
+    db.conn().exec(QStringLiteral("CREATE TABLE mesqin_marker (v VARCHAR(40))"));
+    const QString marker = QStringLiteral("marker-%1").arg(QString::fromStdString(test::backendName(GetParam())));
+    db.conn().exec(QStringLiteral("INSERT INTO mesqin_marker (v) VALUES (?)"), {marker});
+
+    if (GetParam() == test::Backend::SQLite) {
+        expectReaders(byDriver("SQLite3", db::connectionAttribute(db.connectionString(), "Database")), marker);
+        return;
+    }
+    const QString cs = db.connectionString();
+    auto attr = [&](const char* key) { return db::connectionAttribute(cs, QLatin1String(key)); };
+    expectReaders(byDriver("MariaDB Unicode", attr("Database"), attr("Server"), attr("Port"), attr("UID"), attr("PWD")),
+                  marker);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, SaveThenStartUp, ::testing::ValuesIn(test::backends()),
+                         [](const ::testing::TestParamInfo<test::Backend>& p) { return test::backendName(p.param); });

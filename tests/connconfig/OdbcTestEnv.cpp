@@ -1,0 +1,111 @@
+#include "tests/connconfig/OdbcTestEnv.h"
+
+#include "shared/settings/ConnectionSettings.h"
+#include "shared/settings/RegEdit.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace att::test {
+
+namespace {
+
+QTemporaryDir* folder = nullptr;
+QTemporaryDir* userFolder = nullptr;
+
+class OdbcEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        folder = new QTemporaryDir;
+        userFolder = new QTemporaryDir;
+        ASSERT_TRUE(folder->isValid() && userFolder->isValid());
+        qputenv("ODBCSYSINI", QFile::encodeName(OdbcFiles::systemDir()));
+        qputenv("ODBCINI", QFile::encodeName(OdbcFiles::userIni()));
+        OdbcFiles::reset();
+    }
+    void TearDown() override
+    {
+        delete folder;
+        delete userFolder;
+        folder = userFolder = nullptr;
+    }
+};
+
+[[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment(new OdbcEnvironment);
+
+// Each "[section]" of an ini text with its "key=value" lines.
+QList<std::pair<QString, QStringList>> sections(const QString& text)
+{
+    QList<std::pair<QString, QStringList>> out;
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
+            out.append({line.mid(1, line.size() - 2), {}});
+        else if (!line.isEmpty() && !out.isEmpty() && !line.startsWith(QLatin1Char('#'))
+                 && !line.startsWith(QLatin1Char(';')))
+            out.last().second.append(line);
+    }
+    return out;
+}
+
+}  // namespace
+
+QString OdbcFiles::systemDir() { return folder->path(); }
+QString OdbcFiles::systemIni() { return folder->filePath(QStringLiteral("odbc.ini")); }
+QString OdbcFiles::userIni() { return userFolder->filePath(QStringLiteral("odbc.ini")); }
+QString OdbcFiles::driversIni() { return folder->filePath(QStringLiteral("odbcinst.ini")); }
+
+void OdbcFiles::reset()
+{
+    write(systemIni(), {});
+    write(userIni(), {});
+    write(driversIni(), read(QStringLiteral("/etc/odbcinst.ini")));
+}
+
+void OdbcFiles::write(const QString& file, const QString& text)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    f.write(text.toUtf8());
+}
+
+QString OdbcFiles::read(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+QStringList OdbcFiles::iniKeys(const QString& file, const QString& section)
+{
+    QStringList keys;
+    for (const auto& [name, lines] : sections(read(file)))
+        if (name == section)
+            for (const QString& line : lines)
+                keys << line.section(QLatin1Char('='), 0, 0).trimmed();
+    return keys;
+}
+
+QString OdbcFiles::iniValue(const QString& file, const QString& section, const QString& key)
+{
+    for (const auto& [name, lines] : sections(read(file)))
+        if (name == section)
+            for (const QString& line : lines)
+                if (line.section(QLatin1Char('='), 0, 0).trimmed() == key)
+                    return line.section(QLatin1Char('='), 1).trimmed();
+    return {};
+}
+
+void ConnConfigTest::SetUp()
+{
+    OdbcFiles::reset();
+    settings::RegDeletePath(settings::kMesqinKey + QLatin1Char('\\'));
+    settings::RegDeletePath(QStringLiteral("HKCU\\virez\\"));
+    scope_ = std::make_unique<platform::PromptScope>(prompt);
+}
+
+void ConnConfigTest::TearDown() { scope_.reset(); }
+
+}  // namespace att::test
