@@ -3,9 +3,10 @@
 #include "platform/Prompt.h"
 #include "shared/settings/ConnectionSettings.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <odbcinst.h>
 #include <sql.h>

@@ -93,6 +93,17 @@ TEST_F(Window, FirstRunOpensAtFullHeightWithDefaults)
     for (int i = 0; i < 7; ++i)
         labels << child<QLabel>(QStringLiteral("lblStep3_%1").arg(i).toLatin1())->text();
     EXPECT_EQ(labels, (QStringList{"&User ID:", "&Password:", "&DSN:", "Dri&ver:", "Data&base:", "&Server:", "&Port:"}));
+
+    // Tab order: the fields top to bottom, the buttons, the browse button last.
+    QStringList order;
+    QWidget* at = edit("txtUID");
+    do {
+        if (at->focusPolicy() & Qt::TabFocus)
+            order << at->objectName();
+        at = at->nextInFocusChain();
+    } while (at != edit("txtUID"));
+    EXPECT_EQ(order, (QStringList{"txtUID", "txtPWD", "cboDSNList", "cboDrivers", "txtDatabase", "txtServer", "txtPort",
+                                  "cmdOK", "cmdTest", "cmdCancel", "cmdAdvance", "btn_dir"}));
 }
 
 TEST_F(Window, StoredSettingsOpenCollapsedWithTheirDriver)
