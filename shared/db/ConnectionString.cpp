@@ -76,6 +76,11 @@ std::vector<std::pair<QString, QString>> parse(const QString& cs)
 
 }  // namespace
 
+std::vector<std::pair<QString, QString>> connectionAttributes(const QString& connectionString)
+{
+    return parse(connectionString);
+}
+
 QString connectionAttribute(const QString& connectionString, const QString& key)
 {
     for (const auto& [k, v] : parse(connectionString))

@@ -110,6 +110,22 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
             cs += QStringLiteral(";NoCreat=1");
         }
     }
+    // Qt's ODBC driver puts "DSN=" in front of a string that names neither a driver nor a
+    // server; a string that opens by data source is handed over with the data source first
+    // and without its own "DSN=", so the driver's prefix completes it.
+    if (driver.isEmpty() && !cs.contains(QLatin1String("SERVER="), Qt::CaseInsensitive) &&
+        !cs.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)) {
+        auto pairs = connectionAttributes(cs);
+        const auto dsn = std::find_if(pairs.begin(), pairs.end(), [](const auto& p) {
+            return p.first.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0;
+        });
+        if (dsn != pairs.end()) {
+            const QString first = quoteOdbcValue(dsn->second);
+            pairs.erase(dsn);
+            const QString rest = buildConnectionString(pairs);
+            cs = rest.isEmpty() ? first : first + QLatin1Char(';') + rest;
+        }
+    }
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
         throw DbError(QStringLiteral("The ODBC database driver of Qt is not installed."));
 

@@ -125,6 +125,8 @@ private:
 QString quoteOdbcValue(const QString& value);
 // "Key=value;" pairs in order, values quoted, empty values left out.
 QString buildConnectionString(const std::vector<std::pair<QString, QString>>& pairs);
+// The attributes of a connection string in order, values unquoted.
+std::vector<std::pair<QString, QString>> connectionAttributes(const QString& connectionString);
 // The value of one attribute of a connection string (key without case), unquoted.
 QString connectionAttribute(const QString& connectionString, const QString& key);
 

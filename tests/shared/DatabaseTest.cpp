@@ -50,6 +50,25 @@ TEST(OpenDatabase, MissingSqliteFileIsAnErrorAndIsNotCreated)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+TEST(OpenDatabase, ByDataSourceName)
+{
+    att::test::TestDb file(att::test::Backend::SQLite, false);
+    file.conn().exec("CREATE TABLE marker (x VARCHAR(10))");
+    file.conn().exec("INSERT INTO marker (x) VALUES (?)", {"here"});
+    const QString dbFile = att::db::connectionAttribute(file.connectionString(), "Database");
+    QTemporaryDir dir;
+    QFile ini(dir.filePath("odbc.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QString("[AttTest DSN]\nDriver=SQLite3\nDatabase=%1\nNoCreat=1\n").arg(dbFile).toUtf8());
+    ini.close();
+    qputenv("ODBCINI", ini.fileName().toLocal8Bit());
+    for (const QString cs : {"DSN=AttTest DSN", "DSN={AttTest DSN};UID=;PWD=", "UID=u;DSN=AttTest DSN"}) {
+        auto conn = Connection::open(cs);
+        EXPECT_EQ(conn->scalar("SELECT x FROM marker").toString(), "here") << cs.toStdString();
+    }
+    qunsetenv("ODBCINI");
+}
+
 TEST(OpenDatabase, FailureTextNamesNoPassword)
 {
     const QString secret = "Sup3rSecret;x";
