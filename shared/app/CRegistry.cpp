@@ -80,23 +80,15 @@ bool CRegistry::CreateSubKey(const QString& rootKey, const QString& subKey, long
 bool CRegistry::OpenKey(const QString& keyText, long& result)
 {
     QString sub;
-    if (!rootKeyOf(keyText, &sub)) {
-        CloseKey();
-        result = long(RegResult::BadKeyName);
-        return false;
-    }
-    return OpenSubKey(keyText.section(QLatin1Char('\\'), 0, 0), sub, result);
+    rootKeyOf(keyText, &sub);
+    return open(keyText.section(QLatin1Char('\\'), 0, 0), sub, false, result);
 }
 
 bool CRegistry::CreateKey(const QString& keyText, long& result)
 {
     QString sub;
-    if (!rootKeyOf(keyText, &sub)) {
-        CloseKey();
-        result = long(RegResult::BadKeyName);
-        return false;
-    }
-    return CreateSubKey(keyText.section(QLatin1Char('\\'), 0, 0), sub, result);
+    rootKeyOf(keyText, &sub);
+    return open(keyText.section(QLatin1Char('\\'), 0, 0), sub, true, result);
 }
 
 void CRegistry::CloseKey()
@@ -105,47 +97,46 @@ void CRegistry::CloseKey()
     created_ = false;
 }
 
-QString CRegistry::QueryValue(const QString& name, const QString& defaultValue, long& result)
+std::optional<RegValue> CRegistry::readOrStore(const QString& name, const RegValue& fallback, long& result)
 {
     if (!key_) {
         result = kRegNoKeyOpen;
-        return defaultValue;
+        return std::nullopt;
     }
     RegValue v;
     result = long(Registry().readValue(*key_, name, &v));
-    if (result == long(RegResult::Ok)) {
-        switch (v.type) {
-        case RegType::String: return upToNul(v.text);
-        case RegType::MultiString: return upToNul(v.strings.value(0));
-        case RegType::DWord: return QString::number(qint32(v.number));
-        case RegType::Binary: return defaultValue;
-        }
-        return defaultValue;
-    }
+    if (result == long(RegResult::Ok))
+        return v;
     if (result == long(RegResult::NotFound) && created_)
-        SetValue(name, defaultValue, result);
+        result = long(Registry().writeValue(*key_, name, fallback));
+    return std::nullopt;
+}
+
+QString CRegistry::QueryValue(const QString& name, const QString& defaultValue, long& result)
+{
+    const auto v = readOrStore(name, RegValue::string(defaultValue), result);
+    if (!v)
+        return defaultValue;
+    switch (v->type) {
+    case RegType::String: return upToNul(v->text);
+    case RegType::MultiString: return upToNul(v->strings.value(0));
+    case RegType::DWord: return QString::number(qint32(v->number));
+    case RegType::Binary: break;
+    }
     return defaultValue;
 }
 
 qint32 CRegistry::QueryValueLong(const QString& name, qint32 defaultValue, long& result)
 {
-    if (!key_) {
-        result = kRegNoKeyOpen;
+    const auto v = readOrStore(name, RegValue::dword(quint32(defaultValue)), result);
+    if (!v)
         return defaultValue;
+    switch (v->type) {
+    case RegType::DWord: return qint32(v->number);
+    case RegType::String: return leadingNumber(upToNul(v->text)).value_or(defaultValue);
+    case RegType::MultiString: return leadingNumber(upToNul(v->strings.value(0))).value_or(defaultValue);
+    case RegType::Binary: break;
     }
-    RegValue v;
-    result = long(Registry().readValue(*key_, name, &v));
-    if (result == long(RegResult::Ok)) {
-        switch (v.type) {
-        case RegType::DWord: return qint32(v.number);
-        case RegType::String: return leadingNumber(upToNul(v.text)).value_or(defaultValue);
-        case RegType::MultiString: return leadingNumber(upToNul(v.strings.value(0))).value_or(defaultValue);
-        case RegType::Binary: return defaultValue;
-        }
-        return defaultValue;
-    }
-    if (result == long(RegResult::NotFound) && created_)
-        SetValueLong(name, defaultValue, result);
     return defaultValue;
 }
 

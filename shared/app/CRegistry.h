@@ -5,6 +5,8 @@
 // Every member that touches the registry hands back the registry's result code in its
 // last argument (0 for success) and never throws.
 
+#include "platform/Registry.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -55,6 +57,10 @@ public:
 
 private:
     bool open(const QString& rootKey, const QString& subKey, bool create, long& result);
+    // The value; nullopt when no key is open or the value is missing, which is then
+    // stored as `fallback` when the key was opened by CreateKey.
+    std::optional<platform::RegValue> readOrStore(const QString& name, const platform::RegValue& fallback,
+                                                  long& result);
 
     std::optional<QString> key_;
     bool created_ = false;

@@ -46,13 +46,22 @@ struct DrawStyle {
 // The display's bits per pixel (32 without a screen).
 int SystemColourDepth();
 
-class cVBALImageList {
+// The icon size of a list, in pixels; 16 by 16 when created. It takes effect at the
+// next Create.
+class IconSized {
 public:
     int IconSizeX() const { return sizeX_; }
     int IconSizeY() const { return sizeY_; }
-    // The size takes effect at the next Create.
     void setIconSizeX(int px) { sizeX_ = px; }
     void setIconSizeY(int px) { sizeY_ = px; }
+
+protected:
+    int sizeX_ = 16;
+    int sizeY_ = 16;
+};
+
+class cVBALImageList : public IconSized {
+public:
     // Empties the list and makes it ready for pictures of the icon size; false when the
     // size is not positive.
     bool Create();
@@ -101,19 +110,13 @@ private:
     int find(const QVariant& key) const;  // -1 when not found
     int indexOrThrow(const QVariant& key) const;
 
-    int sizeX_ = 16;
-    int sizeY_ = 16;
     bool created_ = false;
     QList<QImage> images_;
     QStringList keys_;
 };
 
-class cVBALSysImageList {
+class cVBALSysImageList : public IconSized {
 public:
-    int IconSizeX() const { return sizeX_; }
-    int IconSizeY() const { return sizeY_; }
-    void setIconSizeX(int px) { sizeX_ = px; }
-    void setIconSizeY(int px) { sizeY_ = px; }
 
     // Small icons when IconSizeX is below 32, large ones otherwise.
     bool Create();
@@ -132,8 +135,6 @@ public:
 private:
     int size() const { return sizeX_ < 32 ? 16 : 32; }
 
-    int sizeX_ = 16;
-    int sizeY_ = 16;
     QStringList types_{QStringLiteral("application/octet-stream")};  // position -> MIME type
 };
 

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -30,6 +31,7 @@ frmStartup::frmStartup(const QString& programTitle, bool databaseLoading, Splash
     f.setBold(true);
     f.setPointSize(12);
     lbprog_->setFont(f);
+    lbprog_->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("100 %")) + 6);
 
     auto* row = new QHBoxLayout(this);
     row->addWidget(prog_);

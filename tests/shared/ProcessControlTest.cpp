@@ -1,13 +1,10 @@
 #include "platform/Processes.h"
 #include "shared/app/modKillProcess.h"
+#include "tests/shared/ProcessTestUtil.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUuid>
 
 using namespace att::shared;
@@ -27,31 +24,16 @@ protected:
             platform::stopProgram(name, platform::StopOptions{false, 100, 2000});
     }
 
-    // Starts a copy of sleep named `name` and waits until it is listed; its pid.
+    // Starts a copy of sleep named `name`; its pid.
     qint64 start(const QString& name)
     {
-        const QString path = dir_.filePath(name);
-        if (!QFile::exists(path)) {
-            EXPECT_TRUE(QFile::copy(QStandardPaths::findExecutable("sleep"), path));
-            QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
-        }
-        qint64 pid = 0;
-        EXPECT_TRUE(platform::startProgram(path, {"60"}, {}, &pid));
         started_ << name;
-        const QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired() && !listed(pid))
-            QThread::msleep(10);
-        EXPECT_TRUE(listed(pid)) << name.toStdString();
+        const qint64 pid = att::test::startSleepCopy(dir_.path(), name);
+        EXPECT_NE(pid, 0) << name.toStdString();
         return pid;
     }
 
-    static bool listed(qint64 pid)
-    {
-        for (const auto& p : platform::listProcesses())
-            if (p.pid == pid)
-                return true;
-        return false;
-    }
+    static bool listed(qint64 pid) { return att::test::isListed(pid); }
 
     QString name(const char* base) const { return QLatin1String(base) + tag_; }
 

@@ -4,22 +4,18 @@
 #include "shared/app/Login.h"
 #include "shared/db/Database.h"
 #include "shared/settings/ConnectionSettings.h"
-#include "shared/settings/PasswordCode.h"
-#include "shared/settings/RegEdit.h"
 #include "shared/ui/Startup.h"
 #include "tests/shared/LoginTestUtil.h"
+#include "tests/shared/ProcessTestUtil.h"
 #include "tests/shared/UiTestUtil.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QUuid>
 
 using namespace att::shared;
@@ -27,24 +23,6 @@ namespace platform = att::platform;
 namespace settings = att::settings;
 
 namespace {
-
-// Stores a connection string as the connection tool would: by driver and server.
-void storeSettings(const QString& cs)
-{
-    QFile::remove(platform::Registry::defaultPath());
-    auto attr = [&](const char* key) { return att::db::connectionAttribute(cs, key); };
-    auto put = [](const char* name, const QString& value) {
-        settings::RegWritePath(settings::kMesqinKey + "\\" + name, value);
-    };
-    quint8 key = 0;
-    put("DSN", "(None)");
-    put("Driver", attr("Driver"));
-    put("Server", attr("Server"));
-    put("Port", attr("Port"));
-    put("UID", attr("UID"));
-    put("PWD", settings::EncodePassword(attr("PWD"), key, true));
-    put("Database", attr("Database"));
-}
 
 class Startup : public att::test::DbTest {
 protected:
@@ -54,7 +32,7 @@ protected:
         resetLoginValues();
         EnsureAdminColumns(conn());
         att::test::insertAdmins(conn(), {{"admin", "pw", 2, "RW", "ผลิต", "หัวหน้า"}, {"enrol", "pw", 0, "RW"}});
-        storeSettings(testDb().connectionString());
+        att::test::storeConnectionSettings(testDb().connectionString());
         tag_ = QUuid::createUuid().toString(QUuid::Id128).left(8);
         options_.splash = SplashTimings{5, 5};
         options_.programsToStop = {"Lomvard" + tag_ + ".exe", "Tavrel" + tag_ + ".exe"};
@@ -68,29 +46,19 @@ protected:
     }
 
     // Runs a copy of sleep under the name of `program` ("X.exe" runs as "X").
-    qint64 startProgram(QString program)
+    qint64 startProgram(const QString& program)
     {
-        program.chop(4);
-        const QString path = dir_.filePath(program);
-        QFile::copy(QStandardPaths::findExecutable("sleep"), path);
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
-        qint64 pid = 0;
-        EXPECT_TRUE(platform::startProgram(path, {"60"}, {}, &pid));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return running(pid); }, 5000));
+        const qint64 pid = att::test::startSleepCopy(dir_.path(), program.chopped(4));
+        EXPECT_NE(pid, 0);
         return pid;
     }
-    static bool running(qint64 pid)
-    {
-        for (const auto& p : platform::listProcesses())
-            if (p.pid == pid)
-                return true;
-        return false;
-    }
+    static bool running(qint64 pid) { return att::test::isListed(pid); }
 
     // Logs in through the login window once it shows.
-    static void loginWith(const QString& user, const QString& password, const std::function<void()>& before = {})
+    [[nodiscard]] static att::test::ModalWatch loginWith(const QString& user, const QString& password,
+                                                         const std::function<void()>& before = {})
     {
-        att::test::whenModal("frmlogin", [=](QWidget* w) {
+        return att::test::whenModal("frmlogin", [=](QWidget* w) {
             if (before)
                 before();
             QTest::keyClicks(w->findChild<QLineEdit*>("txtUser"), user);
@@ -112,8 +80,8 @@ TEST_P(Startup, LogsInAndStopsTheClockPrograms)
     const qint64 clock = startProgram(options_.programsToStop[1]);
     const qint64 other = startProgram(options_.programsToStop[0]);
     bool splashShown = false;
-    att::test::whenModal("frmStartup", [&](QWidget*) { splashShown = true; });
-    loginWith("admin", "pw");
+    const auto splash = att::test::whenModal("frmStartup", [&](QWidget*) { splashShown = true; });
+    const auto login = loginWith("admin", "pw");
 
     StartupResult r = RunStartup(options_);
     EXPECT_TRUE(splashShown);
@@ -136,7 +104,7 @@ TEST_P(Startup, EnrolmentProgramLogsInWithPrivilegeZero)
     options_.loginCaption = "Login Pellisar";
     options_.privilege = kPrivilegeEnrolment;
     QString caption;
-    att::test::whenModal("frmlogin", [&](QWidget* w) {
+    const auto login = att::test::whenModal("frmlogin", [&](QWidget* w) {
         caption = w->windowTitle();
         QTest::keyClicks(w->findChild<QLineEdit*>("txtUser"), "admin");
         QTest::keyClicks(w->findChild<QLineEdit*>("txtPwd"), "pw");
@@ -157,7 +125,7 @@ TEST_P(Startup, EnrolmentProgramLogsInWithPrivilegeZero)
 TEST_P(Startup, ClosedLoginEndsQuietlyAndStopsNothing)
 {
     const qint64 clock = startProgram(options_.programsToStop[1]);
-    att::test::whenModal("frmlogin", [](QWidget* w) { w->close(); });
+    const auto login = att::test::whenModal("frmlogin", [](QWidget* w) { w->close(); });
     StartupResult r = RunStartup(options_);
     EXPECT_FALSE(r.goOn);
     EXPECT_EQ(r.exitCode, 0);
@@ -168,7 +136,7 @@ TEST_P(Startup, ClosedLoginEndsQuietlyAndStopsNothing)
 
 TEST_P(Startup, DatabaseFailingDuringLoginEndsWithAnError)
 {
-    loginWith("admin", "pw", [this] { conn().exec("DROP TABLE Admin"); });
+    const auto login = loginWith("admin", "pw", [this] { conn().exec("DROP TABLE Admin"); });
     StartupResult r = RunStartup(options_);
     EXPECT_FALSE(r.goOn);
     EXPECT_EQ(r.exitCode, 1);
@@ -204,13 +172,13 @@ TEST(StartupFailure, ConnectionFailuresAreToldWithoutThePassword)
         if (c.cs.isEmpty())
             QFile::remove(platform::Registry::defaultPath());
         else
-            storeSettings(c.cs);
+            att::test::storeConnectionSettings(c.cs);
         prompt.clear();
         bool loginShown = false;
-        att::test::whenModal("frmlogin", [&](QWidget* w) {
+        const auto login = att::test::whenModal("frmlogin", [&](QWidget* w) {
             loginShown = true;
             w->close();
-        }, 3000);
+        });
         StartupOptions options;
         options.splash = SplashTimings{1, 1};
         options.programsToStop.clear();
@@ -226,7 +194,6 @@ TEST(StartupFailure, ConnectionFailuresAreToldWithoutThePassword)
         EXPECT_FALSE(m.text.contains("s3cr")) << m.text.toStdString();
         EXPECT_FALSE(m.text.contains("PWD=")) << m.text.toStdString();
     }
-    QTest::qWait(50);  // let the unused watcher timers run out
 }
 
 }  // namespace

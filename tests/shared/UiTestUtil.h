@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -11,25 +12,41 @@
 
 namespace att::test {
 
-// Runs `action` on the modal window named `name` as soon as it is the active modal
-// window; gives up after `ms`.
-inline void whenModal(const QString& name, std::function<void(QWidget*)> action, int ms = 20000)
+// Watches for a modal window while alive; an action that has not run by then never runs.
+class ModalWatch {
+public:
+    explicit ModalWatch(QTimer* timer) : timer_(timer) {}
+    ModalWatch(ModalWatch&& other) noexcept : timer_(other.timer_) { other.timer_.clear(); }
+    ModalWatch(const ModalWatch&) = delete;
+    ModalWatch& operator=(const ModalWatch&) = delete;
+    ModalWatch& operator=(ModalWatch&&) = delete;
+    ~ModalWatch() { delete timer_.data(); }
+    bool done() const { return timer_.isNull() || !timer_->isActive(); }
+
+private:
+    QPointer<QTimer> timer_;
+};
+
+// Runs `action` once on the active modal window that `matches`.
+[[nodiscard]] inline ModalWatch whenModal(std::function<bool(QWidget*)> matches, std::function<void(QWidget*)> action)
 {
     auto* timer = new QTimer;
-    const QDeadlineTimer deadline(ms);
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, action, deadline] {
+    QObject::connect(timer, &QTimer::timeout, [timer, matches, action] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == name && modal->isVisible()) {
+        if (modal && modal->isVisible() && matches(modal)) {
             timer->stop();
-            timer->deleteLater();
             action(modal);
-        } else if (deadline.hasExpired()) {
-            timer->stop();
-            timer->deleteLater();
         }
     });
     timer->start();
+    return ModalWatch(timer);
+}
+
+// Runs `action` once on the modal window named `name`.
+[[nodiscard]] inline ModalWatch whenModal(const QString& name, std::function<void(QWidget*)> action)
+{
+    return whenModal([name](QWidget* w) { return w->objectName() == name; }, std::move(action));
 }
 
 }  // namespace att::test
