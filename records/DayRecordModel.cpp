@@ -1,0 +1,901 @@
+#include "records/DayRecordModel.h"
+
+#include "engine/DayKeys.h"
+#include "engine/Lateness.h"
+#include "platform/Prompt.h"
+#include "records/WorkStatusWords.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace att::records {
+
+namespace {
+
+const QString kStatusKey = QStringLiteral("info5");
+const QString kCheckKey = QStringLiteral("info1");
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString hhmm(int hours, int minutes)
+{
+    return twoDigits(hours) + QLatin1Char(':') + twoDigits(minutes);
+}
+
+// A text read as a number is 1 (a ticked check-box cell holds "1").
+bool numberIsOne(const QString& text)
+{
+    bool ok = false;
+    const double n = text.trimmed().toDouble(&ok);
+    return ok && n == 1.0;
+}
+
+// A stored or scheduled time written "hh:mm"; an empty or blank text stays empty, and a
+// text that is no time is kept as it is (the lateness test then counts it as met).
+QString asHhmm(const QVariant& stored)
+{
+    const QString text = stored.toString().trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("");
+    const auto secs = engine::readTimeOfDay(text);
+    if (!secs)
+        return text;
+    return hhmm(*secs / 3600, *secs / 60 % 60);
+}
+
+QString textOf(const QVariant& v)
+{
+    return v.isNull() ? QStringLiteral("") : v.toString();
+}
+
+// Texts bound into a statement: never a null QString, which would bind NULL.
+QVariant bound(const QString& s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+struct ColumnSpec {
+    const char16_t* header;
+    int width;
+};
+
+// info1 .. info20.
+const ColumnSpec kColumns[20] = {
+    {u"สถานะ", 50},   {u"วัน", 30},      {u"วันที่", 80},     {u"สถานะวัน", 60}, {u"การปฎิบัติ", 80},
+    {u"  เข้า1", 50}, {u" ออก1", 50},    {u"  เข้า2", 50},    {u" ออก2", 50},    {u"  เข้า3", 50},
+    {u" ออก3", 50},   {u"  เข้า4", 50},  {u" ออก4", 50},     {u"  เข้า5", 50},  {u" ออก5", 50},
+    {u"  เข้า6", 50}, {u" ออก6", 50},    {u"รวมเวลา", 55},   {u"รวมOT", 50},   {u"สรุปผล", 57},
+};
+
+// The number n of "infoN"; 0 for any other key.
+int infoNumber(const QString& key)
+{
+    if (!key.startsWith(QLatin1String("info")))
+        return 0;
+    bool ok = false;
+    const int n = QStringView(key).mid(4).toInt(&ok);
+    return ok && n >= 1 && n <= 20 ? n : 0;
+}
+
+// The pair of an overtime key "OTn"; 0 for any other key.
+int overtimePair(const QString& key)
+{
+    if (key.size() != 3 || !key.startsWith(QLatin1String("OT")))
+        return 0;
+    const int n = key.at(2).digitValue();
+    return n >= 1 && n <= DayRecordModel::kPairs ? n : 0;
+}
+
+enum class DayKind { Working, DayOff, Holiday };
+
+struct Schedule {
+    QString status;
+    std::array<QString, DayRecordModel::kPairs> in, out;
+};
+
+struct Stored {
+    QString workStatus;
+    std::array<QString, DayRecordModel::kPairs> in, out;
+    QString totalTime, totalOT;
+};
+
+QString pairColumns(const QString& prefix)
+{
+    QStringList cols;
+    for (int p = 1; p <= DayRecordModel::kPairs; ++p)
+        cols << prefix + QStringLiteral("wRecordIN%1").arg(p) << prefix + QStringLiteral("wRecordOUT%1").arg(p);
+    return cols.join(QStringLiteral(", "));
+}
+
+// The dialect's own statement that adds a text column to wDravole.
+QString addColumnSql(db::Dialect dialect, const QString& column)
+{
+    switch (dialect) {
+    case db::Dialect::SqlServer: return QStringLiteral("ALTER TABLE [dbo].[wDravole] ADD [%1] [varchar](50)").arg(column);
+    case db::Dialect::SQLite: return QStringLiteral("ALTER TABLE wDravole ADD COLUMN %1 VARCHAR(50)").arg(column);
+    case db::Dialect::MariaDB:
+    case db::Dialect::Unknown: break;
+    }
+    return QStringLiteral("ALTER TABLE wDravole ADD %1 VARCHAR(50)").arg(column);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- time texts
+
+const QString& shortWeekdayName(int sundayBasedDay)
+{
+    static const QString names[7] = {
+        QStringLiteral("อา."), QStringLiteral("จ."), QStringLiteral("อ."), QStringLiteral("พ."),
+        QStringLiteral("พฤ."), QStringLiteral("ศ."), QStringLiteral("ส."),
+    };
+    return names[std::clamp(sundayBasedDay, 1, 7) - 1];
+}
+
+QString normaliseTypedTime(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char(';'), QLatin1Char(':')).replace(QLatin1Char(','), QLatin1Char(':'));
+    t.replace(QLatin1Char('.'), QLatin1Char(':'));
+    if (t.size() < 3 || t.size() > 5)
+        return QStringLiteral("");
+    static const QRegularExpression digitsOnly(QStringLiteral(R"(^(\d{1,2})(\d\d)$)"));
+    static const QRegularExpression separated(QStringLiteral(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?\s*$)"));
+    QRegularExpressionMatch m = digitsOnly.match(t);
+    if (!m.hasMatch())
+        m = separated.match(t);
+    if (!m.hasMatch())
+        return QStringLiteral("");
+    const int h = m.captured(1).toInt();
+    const int min = m.captured(2).toInt();
+    const int sec = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    if (h > 23 || min > 59 || sec > 59)
+        return QStringLiteral("");
+    return hhmm(h, min);
+}
+
+std::optional<QString> panelTime(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^(\d\d)[:.;,](\d\d)(?:[:.;,](\d\d))?$)"));
+    const QString t = text.trimmed();
+    const QRegularExpressionMatch m = form.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int h = m.captured(1).toInt();
+    const int min = m.captured(2).toInt();
+    const bool withSeconds = !m.captured(3).isEmpty();
+    const int sec = withSeconds ? m.captured(3).toInt() : 0;
+    if (h > 23 || min > 59 || sec > 59)
+        return std::nullopt;
+    return withSeconds ? hhmm(h, min) + QLatin1Char(':') + twoDigits(sec) : hhmm(h, min);
+}
+
+bool timeKeyAllowed(QChar c)
+{
+    return c.unicode() < 26 || QStringLiteral("0123456789.;:,").contains(c);
+}
+
+std::optional<int> TimeDiff(const QString& begin, const QString& end)
+{
+    QString e = end.trimmed();
+    if (e.startsWith(QLatin1String("24")))
+        e = QStringLiteral("00:") + e.right(2);
+    const auto b = engine::readTimeOfDay(begin);
+    const auto f = engine::readTimeOfDay(e);
+    if (!b || !f)
+        return std::nullopt;
+    return ((*f / 60 - *b / 60) % 1440 + 1440) % 1440;
+}
+
+std::optional<QString> SumINOUT(const QString& in, const QString& out)
+{
+    const auto minutes = TimeDiff(in, out);
+    if (!minutes)
+        return std::nullopt;
+    return durationText(*minutes);
+}
+
+QString durationText(int minutes)
+{
+    return hhmm(minutes / 60, minutes % 60);
+}
+
+// ---------------------------------------------------------------- columns
+
+QString DayRecordModel::infoKey(int n)
+{
+    return QStringLiteral("info%1").arg(n);
+}
+
+QString DayRecordModel::inKey(int pair)
+{
+    return infoKey(4 + 2 * pair);
+}
+
+QString DayRecordModel::outKey(int pair)
+{
+    return infoKey(5 + 2 * pair);
+}
+
+QString DayRecordModel::otKey(int pair)
+{
+    return QStringLiteral("OT%1").arg(pair);
+}
+
+bool DayRecordModel::isTimeKey(const QString& key)
+{
+    const int n = infoNumber(key);
+    return n >= 6 && n <= 17;
+}
+
+int DayRecordModel::dayCount(const QDate& begin, const QDate& end)
+{
+    return static_cast<int>(begin.daysTo(end)) + 1;
+}
+
+DayRecordModel::DayRecordModel(db::Connection& conn, QObject* parent) : QAbstractTableModel(parent), conn_(conn)
+{
+    for (int n = 1; n <= 20; ++n)
+        columns_ << infoKey(n);
+}
+
+int DayRecordModel::columnWidth(const QString& key) const
+{
+    if (overtimePair(key))
+        return 20;
+    const int n = infoNumber(key);
+    if (n == 0)
+        return 0;
+    if (n >= 12 && n <= 17 && !pairShown_[(n - 6) / 2])
+        return 0;
+    return kColumns[n - 1].width;
+}
+
+QStringList DayRecordModel::dropDownItems(const QString& key) const
+{
+    if (key == infoKey(4))
+        return {kDayWorking, kDayOff};
+    if (key == kStatusKey)
+        return statusWords_;
+    return {};
+}
+
+// ---------------------------------------------------------------- cells
+
+QString DayRecordModel::value(int row, const QString& key) const
+{
+    return rows_.at(row).cells.value(key).value;
+}
+
+QString& DayRecordModel::cellValue(int row, const QString& key)
+{
+    return rows_.at(row).cells[key].value;
+}
+
+void DayRecordModel::setValue(int row, const QString& key, const QString& value)
+{
+    cellValue(row, key) = value;
+    rowChanged(row);
+}
+
+bool DayRecordModel::isCheckBox(int row, const QString& key) const
+{
+    const auto it = rows_.at(row).cells.constFind(key);
+    return it != rows_.at(row).cells.cend() && it->checkBox;
+}
+
+bool DayRecordModel::isChecked(int row, const QString& key) const
+{
+    return numberIsOne(value(row, key));
+}
+
+QColor DayRecordModel::rowColour(int row) const
+{
+    return rows_.at(row).back;
+}
+
+QColor DayRecordModel::textColour(int row, const QString& key) const
+{
+    return rows_.at(row).cells.value(key).text;
+}
+
+const QString& DayRecordModel::dayKey(int row) const
+{
+    return rows_.at(row).dayKey;
+}
+
+void DayRecordModel::rowChanged(int row)
+{
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+// ---------------------------------------------------------------- colours
+
+void DayRecordModel::readStatusColours()
+{
+    statusWords_.clear();
+    statusColourWords_.clear();
+    for (const db::Row& r : conn_.rows(QStringLiteral("SELECT LeaveID, LeaveType, setColor FROM LeaveState ORDER BY LeaveID"))) {
+        const QString word = textOf(r[1]);
+        statusWords_ << word;
+        if (!statusColourWords_.contains(word))
+            statusColourWords_.insert(word, textOf(r[2]));
+    }
+    emit statusWordsChanged(statusWords_);
+}
+
+QColor DayRecordModel::statusColour(const QString& word, bool editing) const
+{
+    const auto it = statusColourWords_.constFind(word);
+    if (it == statusColourWords_.cend())
+        return kRowPlain;
+    // Loading knows the five colour words of the delivered table; red is given by the
+    // edit commands only.
+    if (!editing && *it == QStringLiteral("แดง"))
+        return kRowPlain;
+    return colourOfWord(*it).value_or(kRowPlain);
+}
+
+void DayRecordModel::recolourByStatus(int row)
+{
+    const QString word = value(row, kStatusKey);
+    if (!word.isEmpty())
+        rows_.at(row).back = statusColour(word, true);
+}
+
+// ---------------------------------------------------------------- loading
+
+bool DayRecordModel::load(const DayLoadRequest& request)
+{
+    if (!request.conditionChecked) {
+        platform::message(QStringLiteral("แจ้งเตือน"), QStringLiteral("กรุณาเลือกเงื่อนไข"), platform::Icon::Information);
+        return false;
+    }
+    try {
+        return loadRows(request);
+    } catch (const db::DbError& e) {
+        clearRows();
+        platform::message(QStringLiteral("ผิดพลาด"), e.text(), platform::Icon::Critical);
+        return false;
+    }
+}
+
+bool DayRecordModel::loadRows(const DayLoadRequest& request)
+{
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+    FagSum_ = false;
+    rangeTotal_.clear();
+    for (int k = 0; k < 3; ++k)
+        setOvertime(k, false);
+    pairShown_ = {true, true, true, false, false, false};
+    otBoxes_ = 3;
+    humanId_ = request.humanId;
+    emit loadStarted();
+    emit pairsShownChanged();
+    if (humanId_.isEmpty())
+        return true;
+    readStatusColours();
+    const int count = dayCount(request.begin, request.end);
+    if (count < 1)
+        return true;
+    processedShown_ = request.processed;
+
+    const QString firstKey = engine::dayKeyOf(request.begin);
+    const QString lastKey = engine::dayKeyOf(request.end);
+
+    QSet<QString> holidays;
+    for (const db::Row& r : conn_.rows(QStringLiteral("SELECT hDate FROM HolidayType WHERE hDate >= ? AND hDate <= ?"),
+                                       {firstKey, lastKey}))
+        holidays.insert(textOf(r[0]));
+
+    // The schedule of each weekday: the first row of the employee's position.
+    QHash<QString, Schedule> schedules;
+    conn_.forEach(QStringLiteral("SELECT w.wDateType, w.wDateStatus, %1 FROM Employee e "
+                                 "INNER JOIN wSetTimeEmp w ON e.PosID = w.PosID WHERE e.HumanID = ?")
+                      .arg(pairColumns(QStringLiteral("w."))),
+                  {humanId_}, [&](const QSqlQuery& q) {
+                      const QString day = textOf(q.value(0));
+                      if (schedules.contains(day))
+                          return true;
+                      Schedule s;
+                      s.status = textOf(q.value(1));
+                      for (int p = 0; p < kPairs; ++p) {
+                          s.in[p] = asHhmm(q.value(2 + 2 * p));
+                          s.out[p] = asHhmm(q.value(3 + 2 * p));
+                      }
+                      schedules.insert(day, s);
+                      return true;
+                  });
+
+    // The stored rows of the range: processed rows of wDravole, or the engine's rows of
+    // wDravoleEmp that are not processed; the first row of each day.
+    const QString storedSql =
+        request.processed
+            ? QStringLiteral("SELECT wDate, wWorkStatus, %1, wTotalTime, wTotalOT FROM wDravole "
+                             "WHERE HumanID = ? AND wDate >= ? AND wDate <= ? AND wProcessed = '1' ORDER BY wDate")
+            : QStringLiteral("SELECT wDate, wWorkStatus, %1, wTotalTime, wTotalOT FROM wDravoleEmp "
+                             "WHERE HumanID = ? AND wDate >= ? AND wDate <= ? "
+                             "AND (wProcessed IS NULL OR wProcessed <> '1') ORDER BY wDate");
+    QHash<QString, Stored> stored;
+    conn_.forEach(storedSql.arg(pairColumns(QString())), {humanId_, firstKey, lastKey}, [&](const QSqlQuery& q) {
+        const QString day = textOf(q.value(0));
+        if (stored.contains(day))
+            return true;
+        Stored s;
+        s.workStatus = textOf(q.value(1));
+        for (int p = 0; p < kPairs; ++p) {
+            s.in[p] = asHhmm(q.value(2 + 2 * p));
+            s.out[p] = asHhmm(q.value(3 + 2 * p));
+        }
+        s.totalTime = textOf(q.value(2 + 2 * kPairs));
+        s.totalOT = textOf(q.value(3 + 2 * kPairs));
+        stored.insert(day, s);
+        return true;
+    });
+
+    std::vector<DayRow> rows;
+    rows.reserve(count);
+    // A day without a schedule row takes the kind of the last weekday that had one; the
+    // first day of a load counts as a working day.
+    DayKind lastScheduledKind = DayKind::Working;
+    for (int i = 0; i < count; ++i) {
+        const QDate date = request.begin.addDays(i);
+        const QString key = engine::dayKeyOf(date);
+        const int weekday = date.dayOfWeek() % 7 + 1;
+        const bool holiday = holidays.contains(key);
+
+        // Each day is judged against its own schedule only.
+        std::array<QString, kPairs> shiftIn, shiftOut;
+        DayKind kind = holiday ? DayKind::Holiday : lastScheduledKind;
+        if (const auto s = schedules.constFind(engine::weekdayName(weekday)); s != schedules.cend()) {
+            lastScheduledKind = s->status == kDayWorking ? DayKind::Working : DayKind::DayOff;
+            if (holiday) {
+                shiftIn[0] = s->in[0];
+                shiftOut[0] = s->out[0];
+            } else {
+                kind = lastScheduledKind;
+                shiftIn = s->in;
+                shiftOut = s->out;
+            }
+            for (int p = 3; p < kPairs; ++p)
+                if (!s->in[p].isEmpty()) {
+                    pairShown_[p] = true;
+                    otBoxes_ = std::max(otBoxes_, p + 1);
+                }
+        }
+
+        DayRow row;
+        row.dayKey = key;
+        auto set = [&row](const QString& k, const QString& v) { row.cells[k].value = v.isNull() ? QStringLiteral("") : v; };
+        row.cells[kCheckKey] = Cell{QStringLiteral("0"), true, Qt::black};
+        set(infoKey(2), shortWeekdayName(weekday));
+        set(infoKey(3), engine::YmdToSystemDmy(key, request.calendar).value_or(QString()));
+        for (int p = 1; p <= kPairs; ++p) {
+            set(inKey(p), QString());
+            set(outKey(p), QString());
+        }
+        set(infoKey(18), QString());
+        set(infoKey(19), QString());
+        set(infoKey(20), QString());
+
+        bool dayWorked = false;
+        bool dayIncomplete = false;
+        if (const auto st = stored.constFind(key); st != stored.cend()) {
+            set(kStatusKey, st->workStatus);
+            engine::LatenessValues lateness;
+            for (int p = 0; p < kPairs; ++p) {
+                engine::CheckLateEarly(shiftIn[p], shiftOut[p], st->in[p], st->out[p], lateness);
+                row.cells[inKey(p + 1)] = Cell{st->in[p], false, lateness.FlagLateIN ? kLateText : QColor(Qt::black)};
+                row.cells[outKey(p + 1)] = Cell{st->out[p], false, lateness.FlagEarlyOUT ? kLateText : QColor(Qt::black)};
+                if (p >= 3 && (!st->in[p].isEmpty() || !st->out[p].isEmpty())) {
+                    pairShown_[p] = true;
+                    otBoxes_ = std::max(otBoxes_, p + 1);
+                }
+            }
+            set(infoKey(18), st->totalTime);
+            set(infoKey(19), st->totalOT);
+            bool anyTime = false;
+            bool anyPair = false;
+            for (int p = 0; p < kPairs; ++p) {
+                anyTime = anyTime || !st->in[p].isEmpty() || !st->out[p].isEmpty();
+                anyPair = anyPair || (!st->in[p].isEmpty() && !st->out[p].isEmpty());
+            }
+            if (kind != DayKind::Working) {
+                set(infoKey(4), kDayOff);
+                dayWorked = anyTime;
+                if (dayWorked && st->workStatus.isEmpty())
+                    set(kStatusKey, kStatusNormal);
+            } else {
+                set(infoKey(4), kDayWorking);
+                dayWorked = anyPair;
+                dayIncomplete = !anyPair && anyTime;
+            }
+        } else {
+            switch (kind) {
+            case DayKind::Working:
+                set(infoKey(4), kDayWorking);
+                set(kStatusKey, kStatusAbsent);
+                break;
+            case DayKind::DayOff:
+                set(infoKey(4), kDayOff);
+                set(kStatusKey, QString());
+                break;
+            case DayKind::Holiday:
+                set(infoKey(4), kDayOff);
+                set(kStatusKey, kStatusPublicHoliday);
+                break;
+            }
+        }
+
+        // Row colour.
+        const QString status = row.cells.value(kStatusKey).value;
+        const bool working = row.cells.value(infoKey(4)).value == kDayWorking;
+        if (status.isEmpty()) {
+            if (!working) {
+                row.back = kRowGrey;
+            } else if (dayWorked) {
+                set(kStatusKey, kStatusNormal);
+                row.back = kRowGreen;
+            } else if (dayIncomplete) {
+                row.back = kRowLightYellow;
+            } else {
+                set(kStatusKey, kStatusAbsent);
+                row.back = kRowPink;
+            }
+        } else {
+            row.back = statusColour(status, false);
+            if (!working && status == kStatusNormal)
+                row.back = kRowGrey;
+        }
+        rows.push_back(std::move(row));
+    }
+
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+    emit pairsShownChanged();
+    for (const DayRow& r : rows_)
+        emit dayLoaded(humanId_, r.dayKey);
+    return true;
+}
+
+void DayRecordModel::clearRows()
+{
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+// ---------------------------------------------------------------- editing
+
+bool DayRecordModel::commitEdit(int row, const QString& key, const QString& text)
+{
+    if (row < 0 || row >= rowCountOf() || !hasColumn(key) || key == infoKey(2) || key == infoKey(3))
+        return false;
+    if (isCheckBox(row, key)) {
+        setChecked(row, key, numberIsOne(text));
+        return true;
+    }
+    QString& cell = cellValue(row, key);
+    cell = text;
+    recolourByStatus(row);
+    if (key != infoKey(4) && key != kStatusKey) {
+        // A plain cell of an overtime column keeps a 1, the value of a ticked box.
+        if (!(overtimePair(key) && numberIsOne(cell)))
+            cell = normaliseTypedTime(cell);
+    }
+    rowChanged(row);
+    return true;
+}
+
+void DayRecordModel::setChecked(int row, const QString& key, bool checked)
+{
+    if (!isCheckBox(row, key))
+        return;
+    cellValue(row, key) = checked ? QStringLiteral("1") : QStringLiteral("0");
+    rowChanged(row);
+}
+
+void DayRecordModel::selectAll(bool checked)
+{
+    for (DayRow& r : rows_)
+        r.cells[kCheckKey].value = checked ? QStringLiteral("1") : QStringLiteral("0");
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(rowCountOf() - 1, 0));
+}
+
+bool DayRecordModel::applyPanel(const EditPanel& panel)
+{
+    if (rows_.empty())
+        return true;
+    std::array<std::optional<QString>, 12> times;
+    for (int i = 0; i < 12; ++i) {
+        if (panel.times[i].isEmpty())
+            continue;
+        times[i] = panelTime(panel.times[i]);
+        if (!times[i]) {
+            platform::message(QStringLiteral("Error Formatting"),
+                              QStringLiteral("กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm) ตัวอย่าง 09:10 ใหม่อีกครั้ง"),
+                              platform::Icon::Critical);
+            return false;
+        }
+    }
+    for (int r = 0; r < rowCountOf(); ++r) {
+        if (!numberIsOne(value(r, kCheckKey)))
+            continue;
+        if (!panel.status.isEmpty())
+            cellValue(r, kStatusKey) = panel.status;
+        for (int i = 0; i < 12; ++i)
+            if (times[i])
+                cellValue(r, infoKey(6 + i)) = *times[i];
+        recolourByStatus(r);
+        rowChanged(r);
+    }
+    return true;
+}
+
+int DayRecordModel::dropCheckedRows()
+{
+    if (rows_.empty())
+        return 0;
+    const platform::Button answer = platform::ask(
+        {QStringLiteral("ยืนยัน"), QStringLiteral("ต้องการลบข้อมูลตารางเวลาการทำงานนี้ใช่หรือไม่"),
+         platform::Icon::Information, platform::Button::Yes | platform::Button::No, platform::Button::Yes});
+    if (answer != platform::Button::Yes)
+        return 0;
+    int dropped = 0;
+    for (int r = rowCountOf() - 1; r >= 0; --r) {
+        if (!numberIsOne(value(r, kCheckKey)))
+            continue;
+        beginRemoveRows({}, r, r);
+        rows_.erase(rows_.begin() + r);
+        endRemoveRows();
+        ++dropped;
+    }
+    return dropped;
+}
+
+void DayRecordModel::setOvertime(int index, bool checked)
+{
+    if (index < 0 || index >= kPairs)
+        return;
+    if (!processedShown_)
+        FagSum_ = false;
+    const int pair = index + 1;
+    if (checked && !hasColumn(otKey(pair)))
+        insertOvertimeColumn(pair);
+    else if (!checked && hasColumn(otKey(pair)))
+        removeOvertimeColumn(pair);
+    if (chkOT_[index] != checked) {
+        chkOT_[index] = checked;
+        emit overtimeChanged(index, checked);
+    }
+}
+
+void DayRecordModel::insertOvertimeColumn(int pair)
+{
+    const QString key = otKey(pair);
+    const int at = columnOf(inKey(pair));
+    beginInsertColumns({}, at, at);
+    columns_.insert(at, key);
+    for (DayRow& r : rows_) {
+        // Ticked when the pair lies within one day: IN earlier than OUT.
+        const auto in = engine::readTimeOfDay(r.cells.value(inKey(pair)).value);
+        const auto out = engine::readTimeOfDay(r.cells.value(outKey(pair)).value);
+        const bool within = in && out && *in < *out;
+        r.cells[key] = Cell{within ? QStringLiteral("1") : QStringLiteral("0"), true, Qt::black};
+    }
+    endInsertColumns();
+}
+
+void DayRecordModel::removeOvertimeColumn(int pair)
+{
+    const QString key = otKey(pair);
+    const int at = columnOf(key);
+    beginRemoveColumns({}, at, at);
+    columns_.removeAt(at);
+    for (DayRow& r : rows_)
+        r.cells.remove(key);
+    endRemoveColumns();
+}
+
+// ---------------------------------------------------------------- summarising
+
+bool DayRecordModel::isOvertimePair(const DayRow& r, int pair) const
+{
+    return chkOT_[pair - 1] && numberIsOne(r.cells.value(otKey(pair)).value);
+}
+
+void DayRecordModel::summarise()
+{
+    FagSum_ = true;
+    int range = 0;
+    for (DayRow& r : rows_) {
+        r.cells[infoKey(18)].value = QStringLiteral("00:00");
+        r.cells[infoKey(19)].value = QStringLiteral("00:00");
+        int worked = 0;
+        int overtime = 0;
+        for (int p = 1; p <= kPairs; ++p) {
+            const QString in = r.cells.value(inKey(p)).value;
+            const QString out = r.cells.value(outKey(p)).value;
+            if (in.isEmpty() || out.isEmpty())
+                continue;
+            const auto span = TimeDiff(in, out);
+            if (!span)
+                continue;  // a time that can't be read counts nothing
+            (isOvertimePair(r, p) ? overtime : worked) += *span;
+        }
+        r.cells[infoKey(18)].value = durationText(worked);
+        r.cells[infoKey(19)].value = durationText(overtime);
+        range += worked + overtime;
+    }
+    rangeTotal_ = durationText(range);
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(rowCountOf() - 1, columnCount() - 1));
+}
+
+// ---------------------------------------------------------------- saving
+
+void DayRecordModel::ensureSaveColumns()
+{
+    for (const QString& column : {QStringLiteral("wSumtime"), QStringLiteral("wDateth")})
+        if (!conn_.columnExists(QStringLiteral("wDravole"), column))
+            conn_.exec(addColumnSql(conn_.dialect(), column));
+}
+
+bool DayRecordModel::save()
+{
+    if (!rows_.empty() && !processedShown_ && !FagSum_)
+        summarise();
+    try {
+        ensureSaveColumns();
+        if (rows_.empty())
+            return true;
+        db::Transaction tx(conn_);
+        const QString updateSql = QStringLiteral(
+            "UPDATE wDravole SET wDateStatus = ?, wWorkStatus = ?, "
+            "wRecordIN1 = ?, wRecordOUT1 = ?, wRecordIN2 = ?, wRecordOUT2 = ?, wRecordIN3 = ?, wRecordOUT3 = ?, "
+            "wRecordIN4 = ?, wRecordOUT4 = ?, wRecordIN5 = ?, wRecordOUT5 = ?, wRecordIN6 = ?, wRecordOUT6 = ?, "
+            "wTotalTime = ?, wTotalOT = ?, wSumtime = ?, wProcessed = '1' WHERE HumanID = ? AND wDate = ?");
+        const QString insertSql = QStringLiteral(
+            "INSERT INTO wDravole (wID, HumanID, wDateType, wDate, wDateStatus, wWorkStatus, "
+            "wRecordIN1, wRecordOUT1, wRecordIN2, wRecordOUT2, wRecordIN3, wRecordOUT3, "
+            "wRecordIN4, wRecordOUT4, wRecordIN5, wRecordOUT5, wRecordIN6, wRecordOUT6, "
+            "wTotalTime, wOTstate, wTotalOT, comLeave_Lose, wProcessed, wSumtime, wDateth) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1', ?, ?)");
+
+        for (const DayRow& r : rows_) {
+            auto cell = [&r](const QString& k) { return bound(r.cells.value(k).value); };
+            // Overtime pairs leave the day record; their span stays in the overtime total.
+            QVariantList times;
+            for (int p = 1; p <= kPairs; ++p) {
+                const bool ot = isOvertimePair(r, p);
+                times << (ot ? bound(QString()) : cell(inKey(p))) << (ot ? bound(QString()) : cell(outKey(p)));
+            }
+            const bool exists =
+                conn_.scalar(QStringLiteral("SELECT COUNT(*) FROM wDravole WHERE wDate = ? AND HumanID = ?"),
+                             {r.dayKey, humanId_})
+                    .toInt() > 0;
+            if (exists) {
+                QVariantList params{cell(infoKey(4)), cell(kStatusKey)};
+                params << times << cell(infoKey(18)) << cell(infoKey(19)) << bound(rangeTotal_) << humanId_ << r.dayKey;
+                conn_.exec(updateSql, params);
+            } else {
+                const QVariant largest = conn_.scalar(QStringLiteral("SELECT MAX(wID) AS mNo FROM wDravole"));
+                const qlonglong wId = largest.isNull() ? 1 : largest.toLongLong() + 1;
+                const QDate date = engine::dateOfDayKey(r.dayKey).value_or(QDate());
+                const QString weekdayShort = r.cells.value(infoKey(2)).value;
+                QVariantList params{wId, humanId_, engine::DayNameOf(date), r.dayKey, cell(infoKey(4)), cell(kStatusKey)};
+                params << times << cell(infoKey(18)) << bound(QString()) << cell(infoKey(19)) << bound(QString())
+                       << bound(rangeTotal_) << weekdayShort + QString::number(date.day());
+                conn_.exec(insertSql, params);
+            }
+        }
+        tx.commit();
+    } catch (const db::DbError& e) {
+        platform::message(QStringLiteral("ผิดพลาด"), QStringLiteral("บันทึกลงฐานข้อมูลไม่สำเร็จ\n") + e.text(),
+                          platform::Icon::Critical);
+        return false;
+    }
+
+    // The grid now shows what wDravole holds.
+    for (DayRow& r : rows_)
+        for (int p = 1; p <= kPairs; ++p)
+            if (isOvertimePair(r, p)) {
+                r.cells[inKey(p)].value = QStringLiteral("");
+                r.cells[outKey(p)].value = QStringLiteral("");
+                r.cells[otKey(p)].value = QStringLiteral("0");
+            }
+    processedShown_ = true;
+    FagSum_ = false;
+    emit dataChanged(index(0, 0), index(rowCountOf() - 1, columnCount() - 1));
+    emit saved();
+    platform::message(QStringLiteral("ผลการทำงาน"), QStringLiteral("บันทึกลงฐานข้อมูลเรียบร้อยแล้ว"),
+                      platform::Icon::Information);
+    return true;
+}
+
+// ---------------------------------------------------------------- QAbstractTableModel
+
+int DayRecordModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rowCountOf();
+}
+
+int DayRecordModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant DayRecordModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCountOf() || index.column() >= columnCount())
+        return {};
+    const DayRow& r = rows_[index.row()];
+    const QString& key = columns_[index.column()];
+    const Cell cell = r.cells.value(key);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return cell.checkBox ? QVariant() : QVariant(cell.value);
+    case Qt::CheckStateRole:
+        return cell.checkBox ? QVariant(numberIsOne(cell.value) ? Qt::Checked : Qt::Unchecked) : QVariant();
+    case Qt::BackgroundRole: return r.back;
+    case Qt::ForegroundRole: return cell.text;
+    case Qt::TextAlignmentRole:
+        return isTimeKey(key) || infoNumber(key) >= 18 ? QVariant(Qt::AlignCenter) : QVariant();
+    default: return {};
+    }
+}
+
+bool DayRecordModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.row() >= rowCountOf() || index.column() >= columnCount())
+        return false;
+    const QString& key = columns_[index.column()];
+    if (role == Qt::CheckStateRole) {
+        if (!isCheckBox(index.row(), key))
+            return false;
+        setChecked(index.row(), key, value.toInt() == Qt::Checked);
+        return true;
+    }
+    if (role == Qt::EditRole)
+        return commitEdit(index.row(), key, value.toString());
+    return false;
+}
+
+Qt::ItemFlags DayRecordModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= rowCountOf() || index.column() >= columnCount())
+        return Qt::NoItemFlags;
+    const QString& key = columns_[index.column()];
+    const Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (key == infoKey(2) || key == infoKey(3))
+        return base;
+    if (isCheckBox(index.row(), key))
+        return base | Qt::ItemIsUserCheckable;
+    return base | Qt::ItemIsEditable;
+}
+
+QVariant DayRecordModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (section < 0 || section >= columnCount())
+        return {};
+    const QString& key = columns_[section];
+    if (overtimePair(key))
+        return QStringLiteral("X");
+    const int n = infoNumber(key);
+    return n ? QString::fromUtf16(kColumns[n - 1].header) : QVariant();
+}
+
+}  // namespace att::records

@@ -1,0 +1,220 @@
+#pragma once
+// The day-record grid igEditRecordTime of the records window, without widgets: one row
+// per day of a range for one employee, loaded from wDravoleEmp (raw) or wDravole
+// (processed) with the weekly schedule and the holidays; edited by cell, through the
+// edit panel and by the overtime columns OT1..OT6; summarised; saved into wDravole.
+//
+// Cells are held by column key ("info1" .. "info20", "OT1" .. "OT6"). The overtime
+// columns exist only while their box (chkOT 0..5) is checked and sit just before the IN
+// column of their pair. Messages and questions go through platform::ask.
+
+#include "engine/Calendar.h"
+#include "shared/db/Database.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace att::records {
+
+// ---- Words, colours and time texts of the grid
+
+inline const QString kDayWorking = QStringLiteral("ทำงาน");
+inline const QString kDayOff = QStringLiteral("วันหยุด");
+
+// The short Thai weekday shown in the grid, Sunday first (day 1): "อา." .. "ส.".
+const QString& shortWeekdayName(int sundayBasedDay);
+
+// Row colours.
+inline const QColor kRowGreen{244, 255, 244};
+inline const QColor kRowLightYellow{255, 255, 202};
+inline const QColor kRowPink{255, 221, 255};
+inline const QColor kRowGrey{224, 224, 224};
+// A status word without a usable colour of its own.
+inline const QColor kRowPlain{255, 255, 255};
+// Text of a late IN or an early OUT.
+inline const QColor kLateText{192, 0, 0};
+
+// A time typed into a cell, as the commit leaves it: ";", "," and "." read as ":";
+// "h:mm", "hh:m", "h:mm:ss" and three or four digits ("930", "0930") give "hh:mm" when
+// they name a time of day; anything else gives an empty text.
+QString normaliseTypedTime(const QString& text);
+// A time of the edit panel: "hh:mm" or "hh:mm:ss" after trimming (hours 0 to 23, minutes
+// and seconds 0 to 59; ":", ".", ";" or "," between them), written with ":"; nullopt
+// when the text is no such time.
+std::optional<QString> panelTime(const QString& text);
+// Whether a character may be typed into a time cell: control characters and
+// "0123456789.;:," pass.
+bool timeKeyAllowed(QChar c);
+
+// Minutes from begin forward to end: 0 for equal times, across midnight when end is
+// earlier. "24:mm" reads as "00:mm"; seconds are dropped. nullopt when a text is no time.
+std::optional<int> TimeDiff(const QString& begin, const QString& end);
+// The span of one IN/OUT pair as "hh:mm" (an overnight pair 22:00 to 06:00 is 08:00);
+// nullopt when a time can't be read.
+std::optional<QString> SumINOUT(const QString& in, const QString& out);
+// Minutes as "hh:mm" with at least two hour digits and no wrap at 24 hours ("80:00").
+QString durationText(int minutes);
+
+// ---- The grid
+
+// What cmdRecordTime takes from the window.
+struct DayLoadRequest {
+    bool conditionChecked = true;  // chkPos " เงื่อนไขการแสดงข้อมูล"
+    bool processed = false;        // opAllProcess "ผ่านการประมวลผล"; else opRawData "ข้อมูลดิบ"
+    QString humanId;               // nid: the employee chosen in the tree
+    QDate begin, end;              // dtpBegin, dtpEnd (by their day)
+    engine::Calendar calendar = engine::systemCalendar();
+};
+
+// The edit panel Frame5: the status box Combo1 and the twelve boxes Text1(0..11) for
+// IN1, OUT1 .. IN6, OUT6.
+struct EditPanel {
+    QString status;
+    std::array<QString, 12> times;
+};
+
+class DayRecordModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kPairs = 6;
+
+    // Keys of the fixed columns and of a pair's columns (pair 1 to 6).
+    static QString infoKey(int n);  // "info1" .. "info20"
+    static QString inKey(int pair);   // "info6", "info8", ..
+    static QString outKey(int pair);  // "info7", "info9", ..
+    static QString otKey(int pair);   // "OT1" .. "OT6"
+    static bool isTimeKey(const QString& key);  // info6 .. info17
+    // The number of days from begin to end, both included (lbDateTotal).
+    static int dayCount(const QDate& begin, const QDate& end);
+
+    explicit DayRecordModel(db::Connection& conn, QObject* parent = nullptr);
+
+    // ---- Commands
+
+    // cmdRecordTime: fills the grid afresh. Shows "กรุณาเลือกเงื่อนไข" and changes nothing
+    // when the condition box is clear; reports a database failure and leaves the grid
+    // empty. Returns true when the rows were loaded.
+    bool load(const DayLoadRequest& request);
+    // Empties the grid (another node of the employee tree was chosen).
+    void clearRows();
+    // Commits a typed cell value: recolours the row by its work-status word and
+    // normalises time cells. False for the weekday and date columns, which take no edit.
+    bool commitEdit(int row, const QString& key, const QString& text);
+    // Ticks or clears a check-box cell (info1, or an overtime cell made by its column).
+    void setChecked(int row, const QString& key, bool checked);
+    // Check1 " Select All": ticks or clears info1 of every row.
+    void selectAll(bool checked);
+    // XPButton1 "แก้ไข": writes the panel into the ticked rows. Refuses the whole panel,
+    // with the format message, when a filled time box holds no valid time.
+    bool applyPanel(const EditPanel& panel);
+    // imgDel1 "ลบข้อมูล": asks, then drops the ticked rows from the grid (not from the
+    // database). Returns the number of rows dropped.
+    int dropCheckedRows();
+    // chkOT(index) clicked: adds or removes the overtime column of pair index + 1.
+    void setOvertime(int index, bool checked);
+    // imgEdit1 "สรุปเวลา": the day totals into info18/info19 and the range total.
+    void summarise();
+    // imgSave1 "บันทึก": writes every row into wDravole in one transaction. Reports the
+    // outcome; returns false when nothing was saved because of a failure.
+    bool save();
+
+    // ---- State
+
+    int rowCountOf() const { return static_cast<int>(rows_.size()); }
+    const QStringList& columnKeys() const { return columns_; }
+    int columnOf(const QString& key) const { return columns_.indexOf(key); }
+    bool hasColumn(const QString& key) const { return columns_.contains(key); }
+    QString value(int row, const QString& key) const;
+    // Sets a cell as it is, without the commit's normalisation.
+    void setValue(int row, const QString& key, const QString& value);
+    bool isCheckBox(int row, const QString& key) const;
+    bool isChecked(int row, const QString& key) const;
+    QColor rowColour(int row) const;
+    QColor textColour(int row, const QString& key) const;
+    const QString& dayKey(int row) const;
+
+    const QString& humanId() const { return humanId_; }
+    bool overtime(int index) const { return chkOT_[index]; }
+    bool FagSum() const { return FagSum_; }
+    bool processedShown() const { return processedShown_; }
+    const QString& rangeTotal() const { return rangeTotal_; }
+    // The words of the status list (LeaveState in LeaveID order), as the last load read.
+    const QStringList& statusWords() const { return statusWords_; }
+    // The items of a drop-down column (info4, info5); empty for other columns.
+    QStringList dropDownItems(const QString& key) const;
+    // The width in pixels of a column; 0 hides it.
+    int columnWidth(const QString& key) const;
+    // Whether the columns of a pair are shown (pairs 1 to 3 always).
+    bool pairShown(int pair) const { return pairShown_[pair - 1]; }
+    // The overtime boxes that the frame shows: 3 to 6.
+    int overtimeBoxesShown() const { return otBoxes_; }
+
+    // ---- QAbstractTableModel
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    // A load began: the raw-punch grid and "Select All" are to be cleared.
+    void loadStarted();
+    // A day of a load was added: its raw punches are to be shown (pRecordTimeIN_OUT).
+    void dayLoaded(const QString& humanId, const QString& dayKey);
+    void overtimeChanged(int index, bool checked);
+    void statusWordsChanged(const QStringList& words);
+    // The shown pairs or the overtime frame changed.
+    void pairsShownChanged();
+    // A save succeeded: the window selects "ผ่านการประมวลผล".
+    void saved();
+
+private:
+    struct Cell {
+        QString value;
+        bool checkBox = false;
+        QColor text = Qt::black;
+    };
+    struct DayRow {
+        QString dayKey;
+        QHash<QString, Cell> cells;
+        QColor back = kRowPlain;
+    };
+    struct DayLoad;
+
+    bool loadRows(const DayLoadRequest& request);
+    void readStatusColours();
+    // The colour of a work-status word; loading knows five colour words, the edits six.
+    QColor statusColour(const QString& word, bool editing) const;
+    void recolourByStatus(int row);
+    void rowChanged(int row);
+    QString& cellValue(int row, const QString& key);
+    void insertOvertimeColumn(int pair);
+    void removeOvertimeColumn(int pair);
+    bool isOvertimePair(const DayRow& r, int pair) const;
+    void ensureSaveColumns();
+
+    db::Connection& conn_;
+    QStringList columns_;
+    std::vector<DayRow> rows_;
+    QString humanId_;
+    QStringList statusWords_;
+    QHash<QString, QString> statusColourWords_;  // LeaveType -> setColor
+    std::array<bool, kPairs> chkOT_{};
+    std::array<bool, kPairs> pairShown_{true, true, true, false, false, false};
+    int otBoxes_ = 3;
+    bool FagSum_ = false;
+    bool processedShown_ = false;
+    QString rangeTotal_;
+};
+
+}  // namespace att::records

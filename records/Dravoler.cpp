@@ -1,0 +1,753 @@
+#include "records/Dravoler.h"
+
+#include "engine/Calendar.h"
+#include "engine/DayKeys.h"
+#include "engine/HandOver.h"
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
+#include "records/EmployeeTree.h"
+#include "records/OutsidePrograms.h"
+#include "records/WorkStatusWords.h"
+#include "records/frmtextfile.h"
+#include "records/objChooseDep.h"
+#include "records/objClientPorgressBar.h"
+#include "records/objSelectTime.h"
+#include "shared/app/ModKeyb.h"
+#include "shared/app/ModPicture.h"
+#include "shared/settings/RegEdit.h"
+#include "shared/ui/WindowUtil.h"
+#include "shared/ui/frmAbout.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace att::records {
+
+namespace {
+
+const QString kConfirm = QStringLiteral("ยืนยัน");
+const QString kError = QStringLiteral("ผิดพลาด");
+const QString kDone = QStringLiteral("เรียบร้อย");
+const QString kNotice = QStringLiteral("แจ้งเตือน");
+
+const QString kDetailCaptions[4] = {QStringLiteral("รหัสพนักงาน :"), QStringLiteral("ชื่อ :"), QStringLiteral("แผนก :"),
+                                    QStringLiteral("ตำแหน่ง :")};
+const QString kDetailChosen[4] = {QStringLiteral("รหัสพนักงาน :"), QStringLiteral("ชื่อ :"),
+                                  QStringLiteral("แผนก/ฝ่าย :"), QStringLiteral("ตำแหน่ง :")};
+
+// The columns of the day-record grid: header and width in pixels (0: hidden until a
+// schedule shows the pair).
+struct DayColumn {
+    const char* key;
+    const char16_t* header;
+    int width;
+};
+const DayColumn kDayColumns[] = {
+    {"info1", u"สถานะ", 50},    {"info2", u"วัน", 30},      {"info3", u"วันที่", 80},   {"info4", u"สถานะวัน", 60},
+    {"info5", u"การปฎิบัติ", 80}, {"info6", u"  เข้า1", 50},  {"info7", u" ออก1", 50},   {"info8", u"  เข้า2", 50},
+    {"info9", u" ออก2", 50},     {"info10", u"  เข้า3", 50}, {"info11", u" ออก3", 50},  {"info12", u"  เข้า4", 0},
+    {"info13", u" ออก4", 0},     {"info14", u"  เข้า5", 0},  {"info15", u" ออก5", 0},   {"info16", u"  เข้า6", 0},
+    {"info17", u" ออก6", 0},     {"info18", u"รวมเวลา", 55}, {"info19", u"รวมOT", 50},  {"info20", u"สรุปผล", 57},
+};
+
+template <typename W>
+W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QFrame* separator(QWidget* parent, QFrame::Shape shape, const QString& name)
+{
+    auto* f = named(new QFrame(parent), name);
+    f->setFrameShape(shape);
+    f->setFrameShadow(QFrame::Sunken);
+    return f;
+}
+
+void uncheck(QRadioButton* option)
+{
+    option->setAutoExclusive(false);
+    option->setChecked(false);
+    option->setAutoExclusive(true);
+}
+
+}  // namespace
+
+Dravoler::Dravoler(db::Connection& conn, const UserScope& scope, DravolerServices services, QWidget* parent)
+    : QMainWindow(parent), conn_(conn), scope_(scope), services_(std::move(services))
+{
+    setObjectName(QStringLiteral("Dravoler"));
+    setWindowTitle(QStringLiteral("Horvane Records Manage"));
+    setFont(shared::thaiFont(font()));
+    if (!services_.runs) {
+        ownRuns_ = std::make_unique<EngineRuns>(conn_, this);
+        services_.runs = ownRuns_.get();
+    }
+    if (!services_.startProgram)
+        services_.startProgram = [](const QString& name) { return startProgramBeside(name); };
+    if (!services_.showAbout)
+        services_.showAbout = [](QWidget* window) {
+            const QStringList v = QApplication::applicationVersion().split(QLatin1Char('.'));
+            shared::AboutInfo info;
+            info.caption = QStringLiteral("About Horvane");
+            info.title = QStringLiteral("Horvane");
+            info.major = v.value(0).toInt();
+            info.minor = v.value(1).toInt();
+            info.revision = v.value(2).toInt();
+            shared::frmAbout about(info, window);
+            about.exec();
+        };
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildToolBar(central, layout);
+    layout->addWidget(separator(central, QFrame::HLine, QStringLiteral("XPFrame3")));
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(4, 4, 4, 4);
+    body->addWidget(buildLeft(central));
+    auto* right = new QVBoxLayout;
+    auto* top = new QHBoxLayout;
+    top->addWidget(buildPanel(central), 1);
+    top->addWidget(buildDateRange(central));
+    right->addLayout(top);
+    auto* tabs = named(new QTabWidget(central), QStringLiteral("TabStrip1"));
+    tabs->addTab(buildDayTab(tabs), QStringLiteral("ตารางแสดงช่วงเวลา"));
+    tabs->addTab(buildRawTab(tabs), QStringLiteral("ตารางแสดงเวลาเข้าออกงาน"));
+    right->addWidget(tabs, 1);
+    body->addLayout(right, 1);
+    layout->addLayout(body, 1);
+    setCentralWidget(central);
+    buildMenus();
+
+    loadWindow();
+}
+
+Dravoler::~Dravoler() = default;
+
+// ---------------------------------------------------------------- layout
+
+void Dravoler::buildToolBar(QWidget* parent, QBoxLayout* into)
+{
+    auto* bar = named(new QFrame(parent), QStringLiteral("XPFrame1"));
+    bar->setFixedHeight(1095 / 15);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+    struct Button {
+        const char* name;
+        const char16_t* caption;
+        QStyle::StandardPixmap icon;
+        void (Dravoler::*command)();
+    };
+    const Button buttons[] = {
+        {"XPButton4", u"ดึงเวลา- QM40/44", QStyle::SP_DriveNetIcon, &Dravoler::XPButton4_Click},
+        {"btnProcess", u"ประมวลผล", QStyle::SP_MediaPlay, &Dravoler::btnProcess_Click},
+        {"btnReport", u"รายงาน", QStyle::SP_FileDialogContentsView, &Dravoler::btnReport_Click},
+        {"btnexport", u"ส่งออก", QStyle::SP_DialogSaveButton, &Dravoler::btnexport_Click},
+        {"btnSetting", u"กำหนดช่วงเวลา", QStyle::SP_FileDialogDetailedView, &Dravoler::btnSetting_Click},
+        {"btnExit", u"จบการทำงาน", QStyle::SP_DialogCloseButton, &Dravoler::btnExit_Click},
+    };
+    int bars = 0;
+    row->addWidget(separator(bar, QFrame::VLine, QStringLiteral("XPFrame2_%1").arg(bars++)));
+    for (const Button& b : buttons) {
+        auto* button = named(new QToolButton(bar), QLatin1String(b.name));
+        button->setText(QString::fromUtf16(b.caption));
+        button->setIcon(style()->standardIcon(b.icon));
+        button->setIconSize(QSize(24, 24));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setFixedSize(1335 / 15, 1095 / 15 - 6);
+        connect(button, &QToolButton::clicked, this, [this, command = b.command] { (this->*command)(); });
+        row->addWidget(button);
+        row->addWidget(separator(bar, QFrame::VLine, QStringLiteral("XPFrame2_%1").arg(bars++)));
+    }
+    row->addStretch();
+    into->addWidget(bar);
+}
+
+QWidget* Dravoler::buildLeft(QWidget* parent)
+{
+    auto* left = new QWidget(parent);
+    left->setFixedWidth(3255 / 15);
+    auto* col = new QVBoxLayout(left);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("ค้นหา"), left));
+    Text2_ = named(new QLineEdit(left), QStringLiteral("Text2"));
+    Text2_->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 225);"));
+    search->addWidget(Text2_, 1);
+    auto* BtnSearch = named(new QPushButton(left), QStringLiteral("BtnSearch"));
+    BtnSearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    BtnSearch->setFixedWidth(28);
+    search->addWidget(BtnSearch);
+    col->addLayout(search);
+
+    treeModel_ = new QStandardItemModel(this);
+    tvwColumns_ = named(new QTreeView(left), QStringLiteral("tvwColumns"));
+    tvwColumns_->setModel(treeModel_);
+    tvwColumns_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvwColumns_->setUniformRowHeights(true);
+    col->addWidget(tvwColumns_, 1);
+
+    connect(BtnSearch, &QPushButton::clicked, this, &Dravoler::BtnSearch_Click);
+    connect(Text2_, &QLineEdit::returnPressed, this, &Dravoler::BtnSearch_Click);
+    connect(tvwColumns_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { nodeChosen(current); });
+    return left;
+}
+
+QWidget* Dravoler::buildPanel(QWidget* parent)
+{
+    auto* frame = named(new QGroupBox(QStringLiteral("ข้อมูลพนักงาน"), parent), QStringLiteral("Frame1"));
+    imgEmp_ = named(new QLabel(frame), QStringLiteral("imgEmp"));
+    imgEmp_->setFixedSize(96, 112);
+    imgEmp_->setScaledContents(true);
+    imgEmp_->setFrameShape(QFrame::Box);
+    auto* details = new QVBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        lbDetailEmp_[i] = named(new QLabel(kDetailCaptions[i], frame), QStringLiteral("lbDetailEmp_%1").arg(i));
+        details->addWidget(lbDetailEmp_[i]);
+    }
+    details->addStretch();
+    auto* row = new QHBoxLayout(frame);
+    row->addWidget(imgEmp_);
+    row->addLayout(details, 1);
+    return frame;
+}
+
+QWidget* Dravoler::buildDateRange(QWidget* parent)
+{
+    auto* frame = named(new QGroupBox(QStringLiteral("กำหนดช่วงวันที่แสดงข้อมูลเวลา"), parent), QStringLiteral("XPFrame4"));
+    auto picker = [&](const char* name) {
+        auto* p = named(new QDateEdit(frame), QLatin1String(name));
+        p->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        p->setCalendarPopup(true);
+        return p;
+    };
+    dtpBegin_ = picker("dtpBegin");
+    dtpEnd_ = picker("dtpEnd");
+    lbDateTotal_ = named(new QLabel(frame), QStringLiteral("lbDateTotal"));
+    opRawData_ = named(new QRadioButton(QStringLiteral("ข้อมูลดิบ"), frame), QStringLiteral("opRawData"));
+    opAllProcess_ = named(new QRadioButton(QStringLiteral("ผ่านการประมวลผล"), frame), QStringLiteral("opAllProcess"));
+    opRawData_->setChecked(true);
+    chkPos_ = named(new QCheckBox(QStringLiteral(" เงื่อนไขการแสดงข้อมูล"), frame), QStringLiteral("chkPos"));
+    chkPos_->setChecked(true);
+    auto* cmdRecordTime = named(new QPushButton(QStringLiteral("แสดงข้อมูลเวลา"), frame), QStringLiteral("cmdRecordTime"));
+
+    auto* grid = new QGridLayout(frame);
+    grid->addWidget(new QLabel(QStringLiteral("วันที่"), frame), 0, 0);
+    grid->addWidget(dtpBegin_, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("ถึง"), frame), 0, 2);
+    grid->addWidget(dtpEnd_, 0, 3);
+    auto* count = new QHBoxLayout;
+    count->addWidget(new QLabel(QStringLiteral("จำนวน"), frame));
+    count->addWidget(lbDateTotal_);
+    count->addWidget(new QLabel(QStringLiteral("วัน"), frame));
+    count->addStretch();
+    grid->addLayout(count, 1, 0, 1, 4);
+    grid->addWidget(chkPos_, 2, 0, 1, 4);
+    grid->addWidget(opRawData_, 3, 0, 1, 2);
+    grid->addWidget(opAllProcess_, 3, 2, 1, 2);
+    grid->addWidget(cmdRecordTime, 4, 0, 1, 4);
+
+    connect(dtpBegin_, &QDateEdit::dateChanged, this, &Dravoler::dateChanged);
+    connect(dtpEnd_, &QDateEdit::dateChanged, this, &Dravoler::dateChanged);
+    connect(chkPos_, &QCheckBox::clicked, this, &Dravoler::chkPos_Click);
+    connect(cmdRecordTime, &QPushButton::clicked, this, &Dravoler::cmdRecordTime_Click);
+    return frame;
+}
+
+QWidget* Dravoler::buildDayTab(QWidget* parent)
+{
+    auto* panel = named(new QWidget(parent), QStringLiteral("picRecordTimeEmp"));
+    auto* col = new QVBoxLayout(panel);
+    auto* bar = named(new QFrame(panel), QStringLiteral("Image1"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    struct Button {
+        const char* name;
+        const char16_t* caption;
+        bool shown;
+    };
+    const Button buttons[] = {{"imgSave1", u"บันทึก", true},    {"imgMoney", u"แก้ไขข้อมูล", true},
+                              {"imgDel1", u"ลบข้อมูล", true},   {"imgEdit1", u"สรุปเวลา", true},
+                              {"imgPrint", u"พิมพ์รายงาน", false}};
+    for (const Button& b : buttons) {
+        auto* button = named(new QPushButton(QString::fromUtf16(b.caption), bar), QLatin1String(b.name));
+        button->setVisible(b.shown);
+        row->addWidget(button);
+        if (QLatin1String(b.name) == QLatin1String("imgPrint"))
+            connect(button, &QPushButton::clicked, this, &Dravoler::btnReport_Click);
+        else
+            rightWidgets_ << button;
+    }
+    auto* ot = named(new QGroupBox(QStringLiteral("กำหนดช่วงเวลาให้ OT"), bar), QStringLiteral("Image10"));
+    ot->setFixedWidth(3015 / 15);
+    auto* otRow = new QGridLayout(ot);
+    otRow->setContentsMargins(2, 2, 2, 2);
+    for (int i = 0; i < 6; ++i) {
+        auto* box = named(new QCheckBox(QStringLiteral("ช่วงที่ %1").arg(i + 1), ot), QStringLiteral("chkOT_%1").arg(i));
+        box->setAutoFillBackground(true);
+        QPalette p = box->palette();
+        p.setColor(QPalette::Window, QColor(228, 230, 236));
+        box->setPalette(p);
+        otRow->addWidget(box, i / 3, i % 3);
+    }
+    row->addStretch();
+    row->addWidget(ot);
+    col->addWidget(bar);
+
+    igEditRecordTime_ = named(new QTableWidget(0, int(std::size(kDayColumns)), panel), QStringLiteral("igEditRecordTime"));
+    for (int c = 0; c < int(std::size(kDayColumns)); ++c) {
+        auto* header = new QTableWidgetItem(QString::fromUtf16(kDayColumns[c].header));
+        header->setData(Qt::UserRole, QLatin1String(kDayColumns[c].key));
+        igEditRecordTime_->setHorizontalHeaderItem(c, header);
+        igEditRecordTime_->setColumnWidth(c, kDayColumns[c].width);
+        igEditRecordTime_->setColumnHidden(c, kDayColumns[c].width == 0);
+    }
+    igEditRecordTime_->verticalHeader()->setDefaultSectionSize(20);
+    col->addWidget(igEditRecordTime_, 1);
+    return panel;
+}
+
+QWidget* Dravoler::buildRawTab(QWidget* parent)
+{
+    auto* panel = named(new QWidget(parent), QStringLiteral("picRecordTimeINOUT"));
+    auto* col = new QVBoxLayout(panel);
+    auto* choice = new QHBoxLayout;
+    opComAll_ = named(new QRadioButton(QStringLiteral("แสดงข้อมูลทุกเครื่อง"), panel), QStringLiteral("opComAll"));
+    opComSelect_ = named(new QRadioButton(QStringLiteral("เลือกเครื่องลงเวลา"), panel), QStringLiteral("opComSelect"));
+    opComAll_->setChecked(true);
+    cmbComSelect_ = named(new QComboBox(panel), QStringLiteral("cmbComSelect"));
+    cmbComSelect_->setEditable(true);
+    cmbComSelect_->setMinimumWidth(120);
+    cmbComSelect_->hide();
+    choice->addWidget(opComAll_);
+    choice->addWidget(opComSelect_);
+    choice->addWidget(cmbComSelect_);
+    choice->addStretch();
+    col->addLayout(choice);
+
+    rawModel_ = new RawPunchModel(this);
+    igTimeInOut_ = named(new QTableView(panel), QStringLiteral("igTimeInOut"));
+    igTimeInOut_->setModel(rawModel_);
+    for (int c = 0; c < RawPunchModel::ColumnCount; ++c) {
+        igTimeInOut_->setColumnWidth(c, RawPunchModel::columnWidth(c));
+        igTimeInOut_->setColumnHidden(c, RawPunchModel::columnWidth(c) == 0);
+    }
+    igTimeInOut_->verticalHeader()->setDefaultSectionSize(20);
+    igTimeInOut_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::AnyKeyPressed);
+    col->addWidget(igTimeInOut_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* XPButton2 = named(new QPushButton(QStringLiteral("บันทึกการแก้ไขข้อมูลดิบ"), panel), QStringLiteral("XPButton2"));
+    auto* XPButton3 = named(new QPushButton(QStringLiteral("ลบข้อมูลดิบ"), panel), QStringLiteral("XPButton3"));
+    buttons->addStretch();
+    buttons->addWidget(XPButton2);
+    buttons->addWidget(XPButton3);
+    col->addLayout(buttons);
+    rightWidgets_ << XPButton2 << XPButton3;
+
+    connect(opComAll_, &QRadioButton::clicked, this, &Dravoler::opCom_Click);
+    connect(opComSelect_, &QRadioButton::clicked, this, &Dravoler::opCom_Click);
+    connect(XPButton2, &QPushButton::clicked, this, &Dravoler::XPButton2_Click);
+    connect(XPButton3, &QPushButton::clicked, this, &Dravoler::XPButton3_Click);
+    return panel;
+}
+
+void Dravoler::buildMenus()
+{
+    auto action = [this](QMenu* menu, const char* name, const QString& text, void (Dravoler::*command)()) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, command] { (this->*command)(); });
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ไฟล์"));
+    action(file, "mnuexit", QStringLiteral("Exit"), &Dravoler::btnExit_Click);
+    QMenu* data = menuBar()->addMenu(QStringLiteral("ข้อมูล"));
+    action(data, "mnuUpdate", QStringLiteral("Client Update"), &Dravoler::mnuUpdate_Click);
+    QMenu* view = menuBar()->addMenu(QStringLiteral("มุมมอง"));
+    action(view, "mnureport", QStringLiteral("รายงาน"), &Dravoler::btnReport_Click);
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("เครื่องมือ"));
+    rightActions_ << action(tools, "mnusetting", QStringLiteral("กำหนดช่วงเวลา"), &Dravoler::btnSetting_Click);
+    rightActions_ << action(tools, "mnuexport", QStringLiteral("ส่งออก"), &Dravoler::btnexport_Click);
+    rightActions_ << action(tools, "mnuinput", QStringLiteral("นำเข้า"), &Dravoler::mnuinput_Click);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("ช่วยเหลือ"));
+    action(help, "mnuabout", QStringLiteral("About..."), &Dravoler::mnuabout_Click);
+}
+
+// ---------------------------------------------------------------- loading
+
+void Dravoler::applyRight()
+{
+    for (const char* name : {"btnProcess", "btnexport", "XPButton4", "btnSetting"})
+        rightWidgets_ << findChild<QWidget*>(QLatin1String(name));
+    for (QWidget* w : rightWidgets_)
+        w->setEnabled(scope_.readWrite);
+    for (QAction* a : rightActions_)
+        a->setEnabled(scope_.readWrite);
+}
+
+void Dravoler::loadWindow()
+{
+    ChSpec_ = false;
+    applyRight();
+    setUpDataNewTree();
+    try {
+        workStatusWords_ = records::workStatusWords(conn_);
+        cmbComSelect_->clear();
+        cmbComSelect_->addItems(terminalNames(conn_));
+    } catch (const db::DbError& e) {
+        reportDbError(QString(), e);
+    }
+    const QDate today = platform::now().date();
+    dtpBegin_->setDate(today);
+    dtpEnd_->setDate(today);
+    dateChanged();
+    rawModel_->setCalendar(engine::systemCalendar());
+    resize(shared::twips(15360, 11520));
+    tvwColumns_->setFocus();
+}
+
+void Dravoler::ImportRoundTime()
+{
+    records::ImportRoundTime(conn_);
+}
+
+void Dravoler::setUpDataNewTree()
+{
+    std::vector<TreeNode> tree;
+    try {
+        ImportRoundTime();
+        tree = buildEmployeeTree(conn_, scope_);
+    } catch (const db::DbError& e) {
+        reportDbError(QString(), e);
+    }
+    fillTreeModel(*treeModel_, tree);
+    // Each node's picture follows its level.
+    const QIcon icons[] = {style()->standardIcon(QStyle::SP_DirHomeIcon), style()->standardIcon(QStyle::SP_DirIcon),
+                           style()->standardIcon(QStyle::SP_FileDialogListView),
+                           style()->standardIcon(QStyle::SP_FileIcon)};
+    std::function<void(const QModelIndex&)> decorate = [&](const QModelIndex& parent) {
+        for (int r = 0; r < treeModel_->rowCount(parent); ++r) {
+            const QModelIndex node = treeModel_->index(r, 0, parent);
+            treeModel_->setData(node, icons[std::clamp(node.data(kLevelRole).toInt(), 0, 3)], Qt::DecorationRole);
+            decorate(node);
+        }
+    };
+    decorate({});
+    for (int c = 1; c <= 3; ++c)
+        tvwColumns_->setColumnHidden(c, true);
+}
+
+bool Dravoler::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && !ChSpec_) {
+        // One space for the focused control of this window at the first activation;
+        // it never goes to another program.
+        ChSpec_ = true;
+        shared::TapKey(32);
+    }
+    return QMainWindow::event(e);
+}
+
+// ---------------------------------------------------------------- the tree and the panel
+
+void Dravoler::showDefaultPicture()
+{
+    const QString path = settings::RegReadPath(QStringLiteral("HKCU\\virez\\picpathfalse"));
+    const QPixmap picture(path);
+    if (path.isEmpty() || picture.isNull())
+        imgEmp_->clear();
+    else
+        imgEmp_->setPixmap(picture);
+}
+
+void Dravoler::resetPanel()
+{
+    nid_.clear();
+    for (int i = 0; i < 4; ++i)
+        lbDetailEmp_[i]->setText(kDetailChosen[i]);
+    showDefaultPicture();
+}
+
+void Dravoler::nodeChosen(const QModelIndex& current)
+{
+    try {
+        const QModelIndex node = current.siblingAtColumn(0);
+        // Only an employee node names an employee.
+        std::optional<EmployeeDetails> e;
+        if (node.isValid() && node.data(kLevelRole).toInt() == 3)
+            e = lookupEmployee(conn_, node.siblingAtColumn(1).data().toString());
+        if (!e) {
+            resetPanel();
+        } else {
+            nid_ = e->humanId;
+            const QString values[4] = {e->humanId, e->name, e->departmentName, e->positionName};
+            for (int i = 0; i < 4; ++i)
+                lbDetailEmp_[i]->setText(kDetailChosen[i] + values[i]);
+            QImage photo;
+            if (!e->photo)
+                showDefaultPicture();
+            else if (shared::LoadPictureFromBytes(*e->photo, e->photoSize, photo))
+                imgEmp_->setPixmap(QPixmap::fromImage(photo));
+            else
+                imgEmp_->clear();
+        }
+    } catch (const db::DbError& ex) {
+        reportDbError(QString(), ex);
+    }
+    opRawData_->setChecked(true);
+    igEditRecordTime_->setRowCount(0);
+    rawModel_->clear();
+}
+
+void Dravoler::BtnSearch_Click()
+{
+    if (Text2_->text().isEmpty())
+        return;
+    const QModelIndex found = findInTree(*treeModel_, Text2_->text());
+    if (found.isValid()) {
+        for (QModelIndex p = found.parent(); p.isValid(); p = p.parent())
+            tvwColumns_->expand(p);
+        tvwColumns_->setCurrentIndex(found);
+        tvwColumns_->scrollTo(found);
+    }
+    tvwColumns_->setFocus();
+}
+
+// ---------------------------------------------------------------- date range and raw punches
+
+void Dravoler::dateChanged()
+{
+    lbDateTotal_->setText(QString::number(dtpBegin_->date().daysTo(dtpEnd_->date()) + 1));
+}
+
+void Dravoler::chkPos_Click()
+{
+    const bool on = chkPos_->isChecked();
+    opAllProcess_->setEnabled(on);
+    opRawData_->setEnabled(on);
+    if (on)
+        opRawData_->setChecked(true);
+    else
+        uncheck(opRawData_);
+}
+
+void Dravoler::opCom_Click()
+{
+    cmbComSelect_->setVisible(opComSelect_->isChecked());
+}
+
+void Dravoler::pRecordTimeIN_OUT(const QString& humanId, const QString& dayKey)
+{
+    std::optional<QString> terminal;
+    if (opComSelect_->isChecked())
+        terminal = cmbComSelect_->currentText();
+    try {
+        rawModel_->append(punchesOfDay(conn_, humanId, dayKey, terminal));
+    } catch (const db::DbError& e) {
+        reportDbError(QString(), e);
+    }
+}
+
+void Dravoler::cmdRecordTime_Click()
+{
+    if (!chkPos_->isChecked()) {
+        platform::message(kNotice, QStringLiteral("กรุณาเลือกเงื่อนไข"), platform::Icon::None);
+        return;
+    }
+    igEditRecordTime_->setRowCount(0);
+    rawModel_->clear();
+    rawModel_->setCalendar(engine::systemCalendar());
+    if (nid_.isEmpty())
+        return;
+    const qint64 days = lbDateTotal_->text().toLongLong();
+    QDate day = dtpBegin_->date();
+    for (qint64 i = 0; i < days; ++i, day = day.addDays(1))
+        pRecordTimeIN_OUT(nid_, engine::dayKeyOf(day));
+}
+
+void Dravoler::XPButton2_Click()
+{
+    if (!writable() || rawModel_->rowCount() == 0 || nid_.isEmpty())
+        return;
+    if (!platform::question(kConfirm, QStringLiteral("คุณต้องการจะบันทึกการแก้ไขข้อมูลเวลาหรือไม่"), platform::Button::Yes))
+        return;
+    std::vector<RawPunch> rows = rawModel_->punches();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!isPunchStatus(rows[i].status)) {
+            igTimeInOut_->setCurrentIndex(rawModel_->index(int(i), RawPunchModel::Status));
+            platform::message(kError, QStringLiteral("รูปแบบข้อมูลการแก้ไขไม่ถูกต้อง กรุณาตรวจสอบ"), platform::Icon::Critical);
+            return;
+        }
+    }
+    try {
+        saveStatuses(conn_, rows);
+    } catch (const PunchNotFound& gone) {
+        const RawPunch& p = rows[size_t(gone.row)];
+        platform::message(kError,
+                          QStringLiteral("แก้ไขข้อมูลไม่สำเร็จ\nไม่พบข้อมูลเวลา %1 %2 ในฐานข้อมูล ไม่มีการแก้ไขข้อมูลใด")
+                              .arg(RawPunchModel::dateCell(p.stamp, engine::systemCalendar()), p.stamp.right(8)),
+                          platform::Icon::Critical);
+        return;
+    } catch (const db::DbError& e) {
+        platform::message(kError, QStringLiteral("แก้ไขข้อมูลไม่สำเร็จ\n") + e.text(), platform::Icon::Critical);
+        return;
+    }
+    rawModel_->reset(std::move(rows));
+    platform::message(kDone, QStringLiteral("บันทึกเสร็จเรียบร้อย !!!"), platform::Icon::Information);
+}
+
+void Dravoler::XPButton3_Click()
+{
+    if (!writable() || rawModel_->rowCount() == 0 || nid_.isEmpty())
+        return;
+    if (!platform::question(kConfirm,
+                            QStringLiteral(" เมื่อคุณลบข้อมูลเวลานี้ไปแล้วคุณจะไม่สามารถดึงกลับมาใช้ได้อีก คุณต้องการจะลบข้อมูลเวลาหรือไม่"),
+                            platform::Button::Yes))
+        return;
+    std::vector<RawPunch> rows = rawModel_->punches();
+    if (std::none_of(rows.begin(), rows.end(), [](const RawPunch& p) { return p.marked; })) {
+        platform::message(kNotice, QStringLiteral("ไม่มีข้อมูลเวลาที่ถูกเลือก จึงไม่ได้ลบข้อมูลใด"), platform::Icon::Information);
+        return;
+    }
+    try {
+        deleteMarked(conn_, rows);
+    } catch (const PunchNotFound& gone) {
+        const RawPunch& p = rows[size_t(gone.row)];
+        platform::message(kError,
+                          QStringLiteral("ลบเวลาไม่สำเร็จ\nไม่พบข้อมูลเวลา %1 %2 ในฐานข้อมูล ไม่มีการลบข้อมูลใด")
+                              .arg(RawPunchModel::dateCell(p.stamp, engine::systemCalendar()), p.stamp.right(8)),
+                          platform::Icon::Critical);
+        return;
+    } catch (const db::DbError& e) {
+        platform::message(kError, QStringLiteral("ลบเวลาไม่สำเร็จ\n") + e.text(), platform::Icon::Critical);
+        return;
+    }
+    rawModel_->reset(std::move(rows));
+    platform::message(kDone, QStringLiteral("ลบเวลาเสร็จเรียบร้อย !!!"), platform::Icon::Information);
+}
+
+// ---------------------------------------------------------------- commands
+
+bool Dravoler::writable() const
+{
+    return scope_.readWrite;
+}
+
+void Dravoler::reportDbError(const QString& what, const db::DbError& e)
+{
+    platform::message(kError, what.isEmpty() ? e.text() : what + QLatin1Char('\n') + e.text(), platform::Icon::Critical);
+}
+
+void Dravoler::btnExit_Click()
+{
+    close();
+}
+
+void Dravoler::XPButton4_Click()
+{
+    if (!writable())
+        return;
+    if (!services_.startProgram(QStringLiteral("Drubex.exe")))
+        platform::message(kNotice, QStringLiteral("ไม่สามารถเปิดโปรแกรม Drubex ได้"), platform::Icon::Information);
+}
+
+void Dravoler::btnProcess_Click()
+{
+    if (!writable())
+        return;
+    if (platform::question(kConfirm, QStringLiteral("ต้องการประมวลผลข้อมูลจากตารางบันทึกเวลาเข้าออกของพนักงานใช่หรือไม่"),
+                           platform::Button::Yes)) {
+        chkupdate_ = true;
+        std::optional<engine::Selection> selection;
+        {
+            objChooseDep choose(conn_, scope_, this);
+            if (choose.exec() == QDialog::Accepted)
+                selection = choose.selection();
+        }
+        if (selection) {
+            objSelectTime period(this);
+            period.exec();
+        }
+        const RunKind kind = chooseRun(engine::gPeriod);
+        if (selection && kind != RunKind::None) {
+            services_.runs->run(kind, *selection, engine::gPeriod);
+            if (kind == RunKind::MultiPeriod || kind == RunKind::OnePeriodOT)
+                QApplication::processEvents();
+        }
+    }
+    engine::gPeriod.ProcessTrue = false;
+}
+
+void Dravoler::btnReport_Click()
+{
+    if (services_.showReports)
+        services_.showReports(this);
+}
+
+void Dravoler::btnexport_Click()
+{
+    if (!writable())
+        return;
+    services_.startProgram(QStringLiteral("ExportQIV.exe"));  // an outside program: a failure is passed over
+}
+
+void Dravoler::btnSetting_Click()
+{
+    if (!writable())
+        return;
+    if (services_.showTimeWindows)
+        services_.showTimeWindows(this);
+}
+
+void Dravoler::mnuinput_Click()
+{
+    if (!writable())
+        return;
+    runTextFileImport(conn_, this);
+}
+
+void Dravoler::mnuUpdate_Click()
+{
+    if (!chkupdate_) {
+        services_.startProgram(QStringLiteral("VERidoduv.exe"));  // an outside program: a failure is passed over
+        objClientPorgressBar progress(this, services_.clientUpdatePassMs);
+        progress.exec();
+    }
+    chkupdate_ = true;
+}
+
+void Dravoler::mnuabout_Click()
+{
+    services_.showAbout(this);
+}
+
+}  // namespace att::records

@@ -1,0 +1,136 @@
+#pragma once
+// The records manager window, the back office's main window: the employee tree and the
+// employee panel, the date range, the day-record and raw-punch tabs, the tool bar and the
+// menus from which the processing run, the reports, the time windows, the text-file
+// import and the other programs are reached.
+
+#include "records/ProcessRuns.h"
+#include "records/RawPunches.h"
+#include "records/UserScope.h"
+#include "shared/db/Database.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QStandardItemModel;
+class QTableView;
+class QTableWidget;
+class QTreeView;
+
+namespace att::records {
+
+// What the window reaches beyond its own folder; each has a default but the report
+// window, which the program sets.
+struct DravolerServices {
+    ProcessRuns* runs = nullptr;  // default: the engine's runs
+    // Starts a program of the suite's folder ("Drubex.exe"); false when it cannot.
+    std::function<bool(const QString& fileName)> startProgram;
+    std::function<void(QWidget* window)> showReports;      // the report window, modeless
+    std::function<void(QWidget* window)> showTimeWindows;  // the time windows dialog, modal
+    std::function<void(QWidget* window)> showAbout;        // the About box, modal
+    int clientUpdatePassMs = 3000;                         // the client-update progress bar
+};
+
+class Dravoler : public QMainWindow {
+    Q_OBJECT
+public:
+    Dravoler(db::Connection& conn, const UserScope& scope, DravolerServices services = {},
+             QWidget* parent = nullptr);
+    ~Dravoler() override;
+
+    // Recomputes the work types and builds the tree afresh.
+    void setUpDataNewTree();
+    // Recomputes nPosition.WorkID from the schedules.
+    void ImportRoundTime();
+    // Appends the punches of an employee on a day (a day key) to the raw-punch grid, of
+    // the chosen terminal when "เลือกเครื่องลงเวลา" is selected.
+    void pRecordTimeIN_OUT(const QString& humanId, const QString& dayKey);
+
+    // The employee shown in the panel; empty when the chosen node is no employee.
+    const QString& nid() const { return nid_; }
+    bool chkupdate() const { return chkupdate_; }
+    QStandardItemModel* treeModel() const { return treeModel_; }
+    RawPunchModel* rawPunchModel() const { return rawModel_; }
+    // The work-status words of the day-record grid's status list.
+    const QStringList& workStatusWords() const { return workStatusWords_; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void buildToolBar(QWidget* parent, QBoxLayout* into);
+    QWidget* buildLeft(QWidget* parent);
+    QWidget* buildPanel(QWidget* parent);
+    QWidget* buildDateRange(QWidget* parent);
+    QWidget* buildDayTab(QWidget* parent);
+    QWidget* buildRawTab(QWidget* parent);
+    void buildMenus();
+    void applyRight();
+    void loadWindow();
+
+    // Commands.
+    void btnExit_Click();
+    void XPButton4_Click();
+    void btnProcess_Click();
+    void btnReport_Click();
+    void btnexport_Click();
+    void btnSetting_Click();
+    void mnuinput_Click();
+    void mnuUpdate_Click();
+    void mnuabout_Click();
+    void BtnSearch_Click();
+    void cmdRecordTime_Click();
+    void XPButton2_Click();
+    void XPButton3_Click();
+    void chkPos_Click();
+    void opCom_Click();
+    void dateChanged();
+    void nodeChosen(const class QModelIndex& current);
+
+    void showDefaultPicture();
+    void resetPanel();
+    bool writable() const;
+    void reportDbError(const QString& what, const db::DbError& e);
+
+    db::Connection& conn_;
+    UserScope scope_;
+    DravolerServices services_;
+    std::unique_ptr<ProcessRuns> ownRuns_;
+
+    QString nid_;
+    bool chkupdate_ = false;
+    bool ChSpec_ = false;
+    QStringList workStatusWords_;
+
+    QStandardItemModel* treeModel_ = nullptr;
+    RawPunchModel* rawModel_ = nullptr;
+    QTreeView* tvwColumns_ = nullptr;
+    QLineEdit* Text2_ = nullptr;
+    QLabel* imgEmp_ = nullptr;
+    QLabel* lbDetailEmp_[4] = {};
+    QDateEdit* dtpBegin_ = nullptr;
+    QDateEdit* dtpEnd_ = nullptr;
+    QLabel* lbDateTotal_ = nullptr;
+    QRadioButton* opRawData_ = nullptr;
+    QRadioButton* opAllProcess_ = nullptr;
+    QCheckBox* chkPos_ = nullptr;
+    QTableWidget* igEditRecordTime_ = nullptr;
+    QTableView* igTimeInOut_ = nullptr;
+    QRadioButton* opComAll_ = nullptr;
+    QRadioButton* opComSelect_ = nullptr;
+    QComboBox* cmbComSelect_ = nullptr;
+    QList<QWidget*> rightWidgets_;
+    QList<QAction*> rightActions_;
+};
+
+}  // namespace att::records

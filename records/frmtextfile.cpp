@@ -1,0 +1,92 @@
+#include "records/frmtextfile.h"
+
+#include "platform/Prompt.h"
+#include "records/PleaseWait.h"
+#include "records/PunchImport.h"
+#include "shared/ui/WindowUtil.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace att::records {
+
+frmtextfile::frmtextfile(const QString& path, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmtextfile"));
+    setWindowTitle(QStringLiteral("Find text File"));
+    txtDataPath_ = new QLineEdit(path, this);
+    txtDataPath_->setObjectName(QStringLiteral("txtDataPath"));
+    txtDataPath_->setMinimumWidth(320);
+    auto* bltBrowse = new QPushButton(QStringLiteral("Browse..."), this);
+    bltBrowse->setObjectName(QStringLiteral("bltBrowse"));
+    auto* bltOk = new QPushButton(QStringLiteral("OK"), this);
+    bltOk->setObjectName(QStringLiteral("bltOk"));
+    bltOk->setDefault(true);
+    auto* bltCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    bltCancel->setObjectName(QStringLiteral("bltCancel"));
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Text File Path:"), this), 0, 0, 1, 2);
+    grid->addWidget(txtDataPath_, 1, 0);
+    grid->addWidget(bltBrowse, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bltOk);
+    buttons->addWidget(bltCancel);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    shared::centreOnOwner(this);
+
+    connect(bltBrowse, &QPushButton::clicked, this, &frmtextfile::bltBrowse_Click);
+    connect(bltOk, &QPushButton::clicked, this, &frmtextfile::bltOk_Click);
+    connect(bltCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmtextfile::bltBrowse_Click()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QString(), txtDataPath_->text(),
+                                                      QStringLiteral("Text File (*.txt)"));
+    if (!file.isEmpty())
+        txtDataPath_->setText(file);
+}
+
+void frmtextfile::bltOk_Click()
+{
+    if (txtDataPath_->text().isEmpty())
+        return;
+    path_ = txtDataPath_->text();
+    accept();
+}
+
+bool ImportPunchTextFile(db::Connection& conn, const QString& path, QWidget* parent)
+{
+    PleaseWait wait(parent);
+    const FileImportOutcome out =
+        importPunchFile(conn, path, [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    if (out.ok)
+        return true;
+    wait.hide();
+    platform::message(QStringLiteral("Error"), out.message, platform::Icon::Critical);
+    return false;
+}
+
+void runTextFileImport(db::Connection& conn, QWidget* parent)
+{
+    QString path;
+    for (;;) {
+        frmtextfile dialog(path, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        path = dialog.path();
+        if (ImportPunchTextFile(conn, path, parent))
+            return;
+    }
+}
+
+}  // namespace att::records

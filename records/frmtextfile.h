@@ -1,0 +1,36 @@
+#pragma once
+// The text-file import dialog ("Find text File") and the import it starts.
+
+#include "shared/db/Database.h"
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace att::records {
+
+class frmtextfile : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmtextfile(const QString& path = {}, QWidget* parent = nullptr);
+    // The file chosen when OK closed the dialog.
+    QString path() const { return path_; }
+
+private:
+    void bltBrowse_Click();
+    void bltOk_Click();
+
+    QLineEdit* txtDataPath_;
+    QString path_;
+};
+
+// Imports the punches of a text file while the please-wait window shows. A failure is
+// told in a message box (title "Error") that says how many punches went in before it.
+// True when every line was imported or skipped.
+bool ImportPunchTextFile(db::Connection& conn, const QString& path, QWidget* parent = nullptr);
+
+// The whole command: the dialog, the import, and the dialog again after a failure so
+// that another file can be chosen.
+void runTextFileImport(db::Connection& conn, QWidget* parent = nullptr);
+
+}  // namespace att::records

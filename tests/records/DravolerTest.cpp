@@ -1,0 +1,434 @@
+// The records manager window offscreen: the right, the tree and the panel, the search,
+// the raw-punch tab, the commands that start other programs, the client update and the
+// first activation.
+
+#include "engine/Calendar.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedPrompt.h"
+#include "records/Dravoler.h"
+#include "records/EmployeeTree.h"
+#include "records/OutsidePrograms.h"
+#include "shared/settings/RegEdit.h"
+#include "tests/records/RecordsFixture.h"
+#include "tests/records/WindowTestSupport.h"
+#include "tests/support/TestDb.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QComboBox>
+#include <QPushButton>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace att;
+using namespace att::records;
+using att::platform::Button;
+
+namespace {
+
+const char* const kRightCommands[] = {"btnProcess", "btnexport", "imgSave1", "imgDel1", "imgEdit1", "imgMoney",
+                                      "XPButton4",  "btnSetting", "XPButton2", "XPButton3"};
+const char* const kRightActions[] = {"mnuexport", "mnusetting", "mnuinput"};
+const char* const kOpenCommands[] = {"btnReport", "BtnSearch", "cmdRecordTime", "btnExit"};
+const char* const kOpenActions[] = {"mnureport", "mnuUpdate", "mnuabout", "mnuexit"};
+
+QModelIndex nodeOf(const QStandardItemModel& model, const QString& col1, int level, const QModelIndex& parent = {})
+{
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+        const QModelIndex n = model.index(r, 0, parent);
+        if (n.data(kLevelRole).toInt() == level && n.siblingAtColumn(1).data().toString() == col1)
+            return n;
+        if (QModelIndex found = nodeOf(model, col1, level, n); found.isValid())
+            return found;
+    }
+    return {};
+}
+
+}  // namespace
+
+class DravolerWindow : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        test::insertWorkplace(conn());
+        test::punch(conn(), "1", "E001", "2566/01/05 08:01:00", "IN");
+        test::punch(conn(), "2", "E001", "2566/01/05 17:02:00", "OUT");
+        test::punch(conn(), "1", "E001", "2566/01/06 08:00:00", "IN");
+        test::punch(conn(), "1", "E004", "2566/01/05 08:00:00", "IN");
+    }
+
+    std::unique_ptr<Dravoler> open(bool readWrite, UserScope scope = {}, bool show = true)
+    {
+        scope.readWrite = readWrite;
+        DravolerServices s;
+        s.runs = &runs;
+        s.startProgram = [this](const QString& name) {
+            started << name;
+            return programsStart;
+        };
+        s.showReports = [this](QWidget*) { ++reportsShown; };
+        s.showTimeWindows = [this](QWidget*) { ++timeWindowsShown; };
+        s.showAbout = [this](QWidget*) { ++aboutShown; };
+        s.clientUpdatePassMs = 200;
+        auto w = std::make_unique<Dravoler>(conn(), scope, s);
+        if (show)
+            w->show();
+        return w;
+    }
+
+    void choose(Dravoler& w, const QString& col1, int level)
+    {
+        auto* tree = w.findChild<QTreeView*>("tvwColumns");
+        const QModelIndex node = nodeOf(*w.treeModel(), col1, level);
+        ASSERT_TRUE(node.isValid()) << col1.toStdString();
+        tree->setCurrentIndex(node);
+    }
+
+    QStringList labels(Dravoler& w)
+    {
+        QStringList out;
+        for (int i = 0; i < 4; ++i)
+            out << w.findChild<QLabel*>(QString("lbDetailEmp_%1").arg(i))->text();
+        return out;
+    }
+
+    void showRange(Dravoler& w, const QDate& from, const QDate& to)
+    {
+        w.findChild<QDateEdit*>("dtpBegin")->setDate(from);
+        w.findChild<QDateEdit*>("dtpEnd")->setDate(to);
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
+    }
+
+    QStringList punches()
+    {
+        QStringList out;
+        for (const auto& r : conn().rows("SELECT TerminalID, HumanID, StampDateTime, StampStat FROM tblTransaction "
+                                         "ORDER BY HumanID, StampDateTime"))
+            out << QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()}.join('|');
+        return out;
+    }
+
+    platform::ScriptedPrompt prompt;
+    platform::PromptScope promptScope{prompt};
+    platform::TestClock clock{QDateTime(QDate(2023, 1, 5), QTime(9, 0))};
+    platform::ClockScope clockScope{clock};
+    engine::CalendarScope calendar{engine::Calendar::Christian};
+    test::RecordedRuns runs;
+    QStringList started;
+    bool programsStart = true;
+    int reportsShown = 0, timeWindowsShown = 0, aboutShown = 0;
+};
+ATT_INSTANTIATE_DB_TEST(DravolerWindow);
+
+TEST_P(DravolerWindow, CommandsFollowTheRight)
+{
+    for (bool readWrite : {true, false}) {
+        SCOPED_TRACE(readWrite ? "read and write" : "read only");
+        auto w = open(readWrite);
+        EXPECT_EQ(w->windowTitle(), "Horvane Records Manage");
+        for (const char* name : kRightCommands) {
+            auto* c = w->findChild<QWidget*>(name);
+            ASSERT_TRUE(c) << name;
+            EXPECT_EQ(c->isEnabled(), readWrite) << name;
+        }
+        for (const char* name : kRightActions)
+            EXPECT_EQ(w->findChild<QAction*>(name)->isEnabled(), readWrite) << name;
+        for (const char* name : kOpenCommands)
+            EXPECT_TRUE(w->findChild<QWidget*>(name)->isEnabled()) << name;
+        for (const char* name : kOpenActions)
+            EXPECT_TRUE(w->findChild<QAction*>(name)->isEnabled()) << name;
+
+        // A read-only user can still open the reports and the About box.
+        QTest::mouseClick(w->findChild<QToolButton*>("btnReport"), Qt::LeftButton);
+        w->findChild<QAction*>("mnuabout")->trigger();
+    }
+    EXPECT_EQ(reportsShown, 2);
+    EXPECT_EQ(aboutShown, 2);
+}
+
+TEST_P(DravolerWindow, HandlersCheckTheRightToo)
+{
+    auto w = open(false);
+    // Controls switched on by mistake still do nothing for a read-only user.
+    for (const char* name : {"btnProcess", "XPButton4", "btnexport", "btnSetting"}) {
+        auto* b = w->findChild<QToolButton*>(name);
+        b->setEnabled(true);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    for (const char* name : kRightActions) {
+        auto* a = w->findChild<QAction*>(name);
+        a->setEnabled(true);
+        a->trigger();
+    }
+    choose(*w, "E001", 3);
+    showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 5));
+    ASSERT_EQ(w->rawPunchModel()->rowCount(), 2);
+    w->rawPunchModel()->punches()[0].marked = true;
+    for (const char* name : {"XPButton2", "XPButton3"}) {
+        auto* b = w->findChild<QPushButton*>(name);
+        b->setEnabled(true);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    EXPECT_TRUE(prompt.requests().isEmpty());
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(timeWindowsShown, 0);
+    EXPECT_FALSE(w->chkupdate());
+    EXPECT_EQ(punches().size(), 4);
+}
+
+TEST_P(DravolerWindow, TreeAndEmployeePanel)
+{
+    QTemporaryDir dir;
+    const QString defaultPicture = dir.filePath("nobody.png");
+    {
+        QFile f(defaultPicture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(test::pngOf(Qt::blue));
+    }
+    settings::RegWritePath("HKCU\\virez\\picpathfalse", defaultPicture);
+
+    auto w = open(true);
+    QStandardItemModel& tree = *w->treeModel();
+    ASSERT_EQ(tree.rowCount(), 3);
+    EXPECT_EQ(tree.index(0, 0).data().toString(), "ไม่สามารถระบุช่วงเวลาทำงานได้");
+    EXPECT_EQ(tree.index(1, 0).data().toString(), "การทำงานประเภท  1 ช่วงเวลา");
+    EXPECT_EQ(tree.index(2, 0).data().toString(), "การทำงานประเภท 2 - 3 ช่วงเวลา");
+    EXPECT_EQ(labels(*w), (QStringList{"รหัสพนักงาน :", "ชื่อ :", "แผนก :", "ตำแหน่ง :"}));
+    EXPECT_EQ(conn().scalar("SELECT WorkID FROM nPosition WHERE PosID = 'P02'").toString(), "2");
+
+    auto* photo = w->findChild<QLabel*>("imgEmp");
+    choose(*w, "E001", 3);
+    EXPECT_EQ(w->nid(), "E001");
+    EXPECT_EQ(labels(*w), (QStringList{"รหัสพนักงาน :E001", "ชื่อ :สมชาย", "แผนก/ฝ่าย :ขาย", "ตำแหน่ง :พนักงานขาย"}));
+    EXPECT_EQ(photo->pixmap().toImage().pixelColor(3, 3), QColor(Qt::red));
+
+    // The position node P02 names no employee, though an employee has the code P02.
+    showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 6));
+    EXPECT_EQ(w->rawPunchModel()->rowCount(), 3);
+    choose(*w, "P02", 2);
+    EXPECT_EQ(w->nid(), "");
+    EXPECT_EQ(labels(*w), (QStringList{"รหัสพนักงาน :", "ชื่อ :", "แผนก/ฝ่าย :", "ตำแหน่ง :"}));
+    EXPECT_EQ(photo->pixmap().toImage().pixelColor(3, 3), QColor(Qt::blue));
+    EXPECT_EQ(w->rawPunchModel()->rowCount(), 0);  // choosing a node empties the grid
+    EXPECT_TRUE(w->findChild<QRadioButton*>("opRawData")->isChecked());
+
+    // The employee with that code is found from its own node.
+    choose(*w, "P02", 3);
+    EXPECT_EQ(w->nid(), "P02");
+    EXPECT_EQ(labels(*w)[1], "ชื่อ :ปลอม");
+    settings::RegDeletePath("HKCU\\virez\\picpathfalse");
+}
+
+TEST_P(DravolerWindow, SearchChoosesTheEmployee)
+{
+    auto w = open(false);
+    auto* text = w->findChild<QLineEdit*>("Text2");
+    QTest::keyClicks(text, "john");
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(w->nid(), "E002");
+    EXPECT_TRUE(w->findChild<QTreeView*>("tvwColumns")->hasFocus() || !QApplication::focusWidget());
+
+    text->setText("ไม่มีใคร");
+    QTest::mouseClick(w->findChild<QPushButton*>("BtnSearch"), Qt::LeftButton);
+    EXPECT_EQ(w->nid(), "E002");
+}
+
+TEST_P(DravolerWindow, RawPunchesShowInBothCalendarsAndByTerminal)
+{
+    auto w = open(true);
+    choose(*w, "E001", 3);
+    EXPECT_EQ(w->findChild<QLabel*>("lbDateTotal")->text(), "1");
+    showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 6));
+    EXPECT_EQ(w->findChild<QLabel*>("lbDateTotal")->text(), "2");
+    RawPunchModel& m = *w->rawPunchModel();
+    ASSERT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(m.index(0, 0).data().toString(), "05/01/2023");
+    EXPECT_EQ(m.index(0, 1).data().toString(), "08:01:00");
+    EXPECT_EQ(m.index(1, 2).data().toString(), "OUT");
+    EXPECT_EQ(m.index(2, 0).data().toString(), "06/01/2023");
+    auto* view = w->findChild<QTableView*>("igTimeInOut");
+    EXPECT_TRUE(view->isColumnHidden(4));
+    EXPECT_EQ(view->columnWidth(0), 100);
+
+    {
+        engine::CalendarScope buddhist(engine::Calendar::Buddhist);
+        showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 6));
+        EXPECT_EQ(m.index(0, 0).data().toString(), "05/01/2566");
+    }
+
+    // One terminal; a terminal without punches gives an empty grid.
+    auto* combo = w->findChild<QComboBox*>("cmbComSelect");
+    EXPECT_TRUE(combo->isHidden());
+    QTest::mouseClick(w->findChild<QRadioButton*>("opComSelect"), Qt::LeftButton);
+    EXPECT_FALSE(combo->isHidden());
+    EXPECT_EQ(combo->count(), 2);
+    combo->setEditText("2");
+    showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 6));
+    ASSERT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(m.index(0, 1).data().toString(), "17:02:00");
+    combo->setEditText("9");
+    showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 6));
+    EXPECT_EQ(m.rowCount(), 0);
+
+    // A range that ends before it begins shows nothing; without the condition box only
+    // a notice.
+    QTest::mouseClick(w->findChild<QRadioButton*>("opComAll"), Qt::LeftButton);
+    showRange(*w, QDate(2023, 1, 6), QDate(2023, 1, 5));
+    EXPECT_EQ(m.rowCount(), 0);
+    showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 5));
+    EXPECT_EQ(m.rowCount(), 2);
+    QTest::mouseClick(w->findChild<QCheckBox*>("chkPos"), Qt::LeftButton);
+    EXPECT_FALSE(w->findChild<QRadioButton*>("opRawData")->isEnabled());
+    showRange(*w, QDate(2023, 1, 6), QDate(2023, 1, 6));
+    EXPECT_EQ(prompt.last().text, "กรุณาเลือกเงื่อนไข");
+    EXPECT_EQ(m.rowCount(), 2);
+}
+
+TEST_P(DravolerWindow, RawPunchStatusSaveAndDelete)
+{
+    auto w = open(true);
+    choose(*w, "E001", 3);
+    showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 6));
+    RawPunchModel& m = *w->rawPunchModel();
+    auto* save = w->findChild<QPushButton*>("XPButton2");
+    auto* remove = w->findChild<QPushButton*>("XPButton3");
+
+    // A bad status stops the save before anything is written.
+    m.setData(m.index(0, RawPunchModel::Status), "out");
+    m.setData(m.index(1, RawPunchModel::Status), "In/Out");
+    prompt.queueAnswer(Button::Yes);
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(prompt.last().title, "ผิดพลาด");
+    EXPECT_EQ(prompt.last().text, "รูปแบบข้อมูลการแก้ไขไม่ถูกต้อง กรุณาตรวจสอบ");
+    EXPECT_EQ(punches()[0], "1|E001|2566/01/05 08:01:00|IN");
+
+    // No: nothing written.
+    m.setData(m.index(1, RawPunchModel::Status), "in");
+    prompt.queueAnswer(Button::No);
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(punches()[0], "1|E001|2566/01/05 08:01:00|IN");
+
+    prompt.queueAnswer(Button::Yes);
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(prompt.last().text, "บันทึกเสร็จเรียบร้อย !!!");
+    EXPECT_EQ(punches().mid(0, 3), (QStringList{"1|E001|2566/01/05 08:01:00|OUT", "2|E001|2566/01/05 17:02:00|IN",
+                                                "1|E001|2566/01/06 08:00:00|IN"}));
+    EXPECT_EQ(m.index(0, 2).data().toString(), "OUT");
+
+    // Delete with nothing ticked says so.
+    prompt.queueAnswer(Button::Yes);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(prompt.last().text, "ไม่มีข้อมูลเวลาที่ถูกเลือก จึงไม่ได้ลบข้อมูลใด");
+    EXPECT_EQ(punches().size(), 4);
+
+    m.setData(m.index(2, RawPunchModel::Mark), Qt::Checked, Qt::CheckStateRole);
+    prompt.queueAnswer(Button::Yes);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(prompt.last().text, "ลบเวลาเสร็จเรียบร้อย !!!");
+    EXPECT_EQ(m.rowCount(), 2);
+    EXPECT_FALSE(punches().contains("1|E001|2566/01/06 08:00:00|IN"));
+
+    // A punch removed meanwhile: the delete says so and removes nothing.
+    m.setData(m.index(0, RawPunchModel::Mark), Qt::Checked, Qt::CheckStateRole);
+    m.setData(m.index(1, RawPunchModel::Mark), Qt::Checked, Qt::CheckStateRole);
+    conn().exec("DELETE FROM tblTransaction WHERE StampDateTime = '2566/01/05 17:02:00'");
+    prompt.queueAnswer(Button::Yes);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(prompt.last().title, "ผิดพลาด");
+    EXPECT_TRUE(prompt.last().text.startsWith("ลบเวลาไม่สำเร็จ")) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains("05/01/2023 17:02:00")) << prompt.last().text.toStdString();
+    EXPECT_TRUE(punches().contains("1|E001|2566/01/05 08:01:00|OUT"));
+    EXPECT_EQ(m.rowCount(), 2);
+}
+
+TEST_P(DravolerWindow, OtherProgramsStartFromTheirNames)
+{
+    auto w = open(true);
+    QTest::mouseClick(w->findChild<QToolButton*>("XPButton4"), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QToolButton*>("btnexport"), Qt::LeftButton);
+    w->findChild<QAction*>("mnuexport")->trigger();
+    EXPECT_EQ(started, (QStringList{"Drubex.exe", "ExportQIV.exe", "ExportQIV.exe"}));
+    EXPECT_TRUE(prompt.requests().isEmpty());
+
+    // A missing terminal tool is told; a missing export program is passed over.
+    programsStart = false;
+    QTest::mouseClick(w->findChild<QToolButton*>("XPButton4"), Qt::LeftButton);
+    EXPECT_EQ(prompt.requests().size(), 1);
+    QTest::mouseClick(w->findChild<QToolButton*>("btnexport"), Qt::LeftButton);
+    EXPECT_EQ(prompt.requests().size(), 1);
+
+    QTest::mouseClick(w->findChild<QToolButton*>("btnSetting"), Qt::LeftButton);
+    w->findChild<QAction*>("mnusetting")->trigger();
+    EXPECT_EQ(timeWindowsShown, 2);
+}
+
+TEST_P(DravolerWindow, ClientUpdateRunsOnceAndItsWindowEndsByItself)
+{
+    auto w = open(false);
+    bool progressShown = false;
+    test::onModal<QDialog>([&](QDialog* d) { progressShown = d->objectName() == "objClientPorgressBar"; });
+    w->findChild<QAction*>("mnuUpdate")->trigger();  // returns when the progress window has closed
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(started, QStringList{"VERidoduv.exe"});
+    EXPECT_TRUE(w->chkupdate());
+    w->findChild<QAction*>("mnuUpdate")->trigger();
+    EXPECT_EQ(started, QStringList{"VERidoduv.exe"});
+}
+
+TEST_P(DravolerWindow, FirstActivationTypesOneSpaceIntoThisWindowOnly)
+{
+    auto w = open(true, {}, false);
+    auto* text = w->findChild<QLineEdit*>("Text2");
+    text->setFocus();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::qWait(50);
+    EXPECT_EQ(text->text(), " ");
+
+    // Another window comes and goes: nothing more is typed.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::qWait(50);
+    EXPECT_EQ(text->text(), " ");
+}
+
+TEST(OutsidePrograms, FoundInTheProgramFolderOnly)
+{
+    QTemporaryDir dir;
+    auto make = [&](const QString& name, bool executable) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write("#!/bin/sh\n");
+        f.close();
+        if (executable)
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    };
+    make("Drubex", true);
+    make("ExportQIV.exe", true);
+    make("VERidoduv", false);
+    EXPECT_EQ(programInFolder("Drubex.exe", dir.path()), dir.filePath("Drubex"));
+    EXPECT_EQ(programInFolder("Drubex", dir.path()), dir.filePath("Drubex"));
+    EXPECT_EQ(programInFolder("ExportQIV.exe", dir.path()), dir.filePath("ExportQIV.exe"));
+    EXPECT_EQ(programInFolder("VERidoduv.exe", dir.path()), "");  // not executable
+    EXPECT_EQ(programInFolder("Missing.exe", dir.path()), "");
+    EXPECT_EQ(programInFolder("../Drubex", dir.path() + "/sub"), "");
+    EXPECT_FALSE(startProgramBeside("NoSuchProgramHere.exe"));
+}

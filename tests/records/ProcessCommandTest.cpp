@@ -1,0 +1,360 @@
+// The Process command through its two dialogs, the dialogs on their own, and the
+// text-file import dialog, offscreen.
+
+#include "engine/Calendar.h"
+#include "engine/HandOver.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedPrompt.h"
+#include "records/Dravoler.h"
+#include "records/objChooseDep.h"
+#include "records/objSelectTime.h"
+#include "records/frmtextfile.h"
+#include "tests/records/RecordsFixture.h"
+#include "tests/records/WindowTestSupport.h"
+#include "tests/support/TestDb.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringEncoder>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace att;
+using namespace att::records;
+using att::platform::Button;
+using Kind = att::engine::Selection::Kind;
+
+namespace {
+
+void click(QWidget* parent, const char* name)
+{
+    auto* b = parent->findChild<QAbstractButton*>(name);
+    ASSERT_TRUE(b) << name;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void pick(QComboBox* combo, const QString& text)
+{
+    const int i = combo->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString();
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+}
+
+void current(QTreeWidget* view, int row)
+{
+    view->setCurrentItem(view->topLevelItem(row));
+}
+
+QStringList column0(QTreeWidget* view)
+{
+    QStringList out;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        out << view->topLevelItem(i)->text(0);
+    return out;
+}
+
+}  // namespace
+
+class ProcessCommand : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        test::insertWorkplace(conn());
+        engine::gSelection = {};
+        engine::gPeriod = {};
+    }
+
+    std::unique_ptr<Dravoler> open(ProcessRuns* withRuns)
+    {
+        UserScope scope;
+        scope.readWrite = true;
+        DravolerServices s;
+        s.runs = withRuns;
+        auto w = std::make_unique<Dravoler>(conn(), scope, s);
+        w->show();
+        return w;
+    }
+
+    // Answers the period dialog: dates and the mode boxes to click, then Process.
+    void answerPeriod(const QDate& from, const QDate& to, std::vector<const char*> boxes)
+    {
+        test::onModal<objSelectTime>([=](objSelectTime* d) {
+            d->findChild<QDateEdit*>("dtpBegin")->setDate(from);
+            d->findChild<QDateEdit*>("dtpEnd")->setDate(to);
+            for (const char* b : boxes)
+                click(d, b);
+            click(d, "cmdProcess");
+        });
+    }
+
+    platform::ScriptedPrompt prompt;
+    platform::PromptScope promptScope{prompt};
+    platform::TestClock clock{QDateTime(QDate(2023, 1, 5), QTime(9, 0))};
+    platform::ClockScope clockScope{clock};
+    engine::CalendarScope calendar{engine::Calendar::Christian};
+    test::RecordedRuns runs;
+};
+ATT_INSTANTIATE_DB_TEST(ProcessCommand);
+
+TEST_P(ProcessCommand, PositionsAndMoreThanOnePeriodGoToTheMultiPeriodRun)
+{
+    auto w = open(&runs);
+    prompt.queueAnswer(Button::Yes);
+    test::onModal<objChooseDep>([&](objChooseDep* d) {
+        click(d, "cmbdep_1");
+        d->findChild<QTabBar*>("Tab1")->setCurrentIndex(1);
+        EXPECT_TRUE(d->findChild<QWidget*>("frmColumn_1")->isVisible());
+        EXPECT_FALSE(d->findChild<QWidget*>("frmColumn_0")->isVisible());
+        pick(d->findChild<QComboBox*>("ComboDep"), "ขาย");
+        auto* available = d->findChild<QTreeWidget*>("ListView1");
+        EXPECT_EQ(column0(available), (QStringList{"พนักงานขาย", "หัวหน้า"}));
+        current(available, 1);
+        click(d, "cmdSelect_1");
+        EXPECT_EQ(column0(d->findChild<QTreeWidget*>("ListView2")), QStringList{"หัวหน้า"});
+        answerPeriod(QDate(2023, 1, 15), QDate(2023, 1, 14), {"Check3"});
+        click(d, "cmdSumit");
+    });
+    QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+
+    EXPECT_EQ(prompt.requests().first().title, "ยืนยัน");
+    EXPECT_EQ(prompt.requests().first().text, "ต้องการประมวลผลข้อมูลจากตารางบันทึกเวลาเข้าออกของพนักงานใช่หรือไม่");
+    ASSERT_EQ(runs.calls.size(), 1u);
+    const auto& call = runs.calls[0];
+    EXPECT_EQ(call.kind, RunKind::MultiPeriod);
+    EXPECT_EQ(call.selection.kind, Kind::Positions);
+    EXPECT_EQ(call.selection.items, QStringList{"P02"});
+    EXPECT_EQ(call.period.dStart, QDate(2023, 1, 15));  // the run starts even on a reversed range
+    EXPECT_EQ(call.period.dStop, QDate(2023, 1, 14));
+    EXPECT_EQ(engine::gSelectMode, "1");
+    EXPECT_EQ(engine::gSelectCount, "1");
+    EXPECT_EQ(engine::gSelPositions, (QStringList{"P02", ""}));
+    EXPECT_FALSE(engine::gPeriod.ProcessTrue);
+    EXPECT_TRUE(engine::gPeriod.chk_box3);
+    EXPECT_TRUE(w->chkupdate());
+}
+
+TEST_P(ProcessCommand, EachModeDispatchesItsRun)
+{
+    struct Case {
+        std::vector<const char*> boxes;
+        RunKind run;
+    } cases[] = {
+        {{"Check1_0"}, RunKind::MultiPeriod},
+        {{"Check1_0", "Check1_1"}, RunKind::OnePeriodOT},
+        {{"Check1_0", "Check1_1", "Check3"}, RunKind::MultiPeriod},  // "มากว่า1ช่วง" clears the others
+    };
+    auto w = open(&runs);
+    for (const Case& c : cases) {
+        runs.calls.clear();
+        prompt.queueAnswer(Button::Yes);
+        test::onModal<objChooseDep>([&](objChooseDep* d) {
+            answerPeriod(QDate(2023, 1, 1), QDate(2023, 1, 31), c.boxes);
+            click(d, "cmdSumit");  // "ทั้งหมด"
+        });
+        QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+        ASSERT_EQ(runs.calls.size(), 1u);
+        EXPECT_EQ(runs.calls[0].kind, c.run);
+        EXPECT_EQ(runs.calls[0].selection.kind, Kind::All);
+        EXPECT_EQ(engine::gSelectMode, "ALL");
+    }
+}
+
+TEST_P(ProcessCommand, NoOrAClosedDialogStartsNoRun)
+{
+    auto w = open(&runs);
+    prompt.queueAnswer(Button::No);
+    QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+    EXPECT_FALSE(w->chkupdate());
+    EXPECT_EQ(prompt.requests().size(), 1);
+
+    // The selection dialog closed: the mark is set, no run.
+    prompt.queueAnswer(Button::Yes);
+    test::onModal<objChooseDep>([](objChooseDep* d) { d->reject(); });
+    QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+    EXPECT_TRUE(w->chkupdate());
+
+    // Process without a mode, then the period dialog closed: no run.
+    prompt.queueAnswer(Button::Yes);
+    test::onModal<objChooseDep>([&](objChooseDep* d) {
+        test::onModal<objSelectTime>([&](objSelectTime* t) {
+            click(t, "cmdProcess");
+            EXPECT_EQ(prompt.last().text, "กรุณาเลือกช่วง  1ช่วง หรือ 3 ช่วง ก่อน");
+            EXPECT_EQ(prompt.last().title, "แจ้งเตือน");
+            EXPECT_TRUE(t->isVisible());
+            t->reject();
+        });
+        click(d, "cmdSumit");
+    });
+    QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+    EXPECT_TRUE(runs.calls.empty());
+    EXPECT_FALSE(engine::gPeriod.ProcessTrue);
+
+    // Client Update after a confirmed Process does nothing.
+    w->findChild<QAction*>("mnuUpdate")->trigger();
+}
+
+TEST_P(ProcessCommand, TheEngineRunWritesDayRecords)
+{
+    conn().exec("INSERT INTO BetweenTime VALUES ('IN', '02:00', '02:00'), ('OUT', '02:00', '02:00')");
+    test::punch(conn(), "1", "E001", "2566/01/05 07:58:00", "IN");
+    test::punch(conn(), "1", "E001", "2566/01/05 17:03:00", "OUT");
+    auto w = open(nullptr);  // the engine's own run
+    prompt.queueAnswer(Button::Yes);
+    test::onModal<objChooseDep>([&](objChooseDep* d) {
+        click(d, "cmbdep_1");
+        d->findChild<QTabBar*>("Tab1")->setCurrentIndex(2);
+        pick(d->findChild<QComboBox*>("com1"), "ขาย");
+        pick(d->findChild<QComboBox*>("com2"), "พนักงานขาย");
+        auto* available = d->findChild<QTreeWidget*>("ListView3");
+        EXPECT_EQ(column0(available), (QStringList{"E001", "E002", "E003", "E004", "E006"}));
+        current(available, 0);
+        click(d, "cmdSelect_2");
+        answerPeriod(QDate(2023, 1, 5), QDate(2023, 1, 5), {"Check3"});
+        click(d, "cmdSumit");
+    });
+    QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+    const auto rows = conn().rows("SELECT HumanID, wDate, wWorkStatus, wRecordIN1, wRecordOUT1 FROM wDravole");
+    ASSERT_EQ(rows.size(), 1u) << (prompt.requests().size() > 1 ? prompt.last().text.toStdString() : "");
+    EXPECT_EQ(rows[0][0].toString(), "E001");
+    EXPECT_EQ(rows[0][1].toString(), "2566/01/05");
+    EXPECT_EQ(rows[0][3].toString(), "07:58");
+    EXPECT_EQ(rows[0][4].toString(), "17:03");
+}
+
+TEST_P(ProcessCommand, SelectionDialogListsMovesAndWarnings)
+{
+    UserScope scope;
+    scope.department = "ขาย";
+    objChooseDep d(conn(), scope);
+    d.show();
+    auto* list1 = d.findChild<QListWidget*>("List1");
+    ASSERT_EQ(list1->count(), 1);
+    EXPECT_EQ(list1->item(0)->text(), "ขาย");
+    EXPECT_EQ(d.findChild<QComboBox*>("ComboDep")->count(), 1);
+    EXPECT_FALSE(d.findChild<QTabBar*>("Tab1")->isEnabled());
+    for (int t = 0; t < 3; ++t)
+        EXPECT_FALSE(d.findChild<QWidget*>(QString("frmColumn_%1").arg(t))->isVisible());
+
+    click(&d, "cmbdep_1");
+    EXPECT_TRUE(d.findChild<QWidget*>("frmColumn_0")->isVisible());
+    click(&d, "cmdSumit");  // nothing chosen on the shown tab
+    EXPECT_EQ(prompt.last().title, "Warning");
+    EXPECT_EQ(prompt.last().text, "กรุณาระบุค่าที่ต้องการ");
+    EXPECT_TRUE(d.isVisible());
+
+    list1->setCurrentRow(0);
+    click(&d, "cmdSelect_0");
+    EXPECT_EQ(d.findChild<QListWidget*>("List2")->count(), 1);
+
+    // A duplicate position is refused with its warning.
+    d.findChild<QTabBar*>("Tab1")->setCurrentIndex(1);
+    pick(d.findChild<QComboBox*>("ComboDep"), "ขาย");
+    auto* lv1 = d.findChild<QTreeWidget*>("ListView1");
+    current(lv1, 0);
+    click(&d, "cmdSelect_1");
+    pick(d.findChild<QComboBox*>("ComboDep"), "ขาย");
+    current(lv1, 0);
+    click(&d, "cmdSelect_1");
+    EXPECT_EQ(prompt.last().text, "ตำแหน่งที่ถูกเลือกได้มีอยู่แล้ว");
+    EXPECT_EQ(lv1->topLevelItemCount(), 2);
+    EXPECT_EQ(d.findChild<QTreeWidget*>("ListView2")->topLevelItemCount(), 1);
+
+    // OK takes only the shown tab.
+    click(&d, "cmdSumit");
+    ASSERT_TRUE(d.selection().has_value());
+    EXPECT_EQ(d.selection()->kind, Kind::Positions);
+    EXPECT_EQ(d.selection()->items, QStringList{"P01"});
+    EXPECT_EQ(engine::gSelectMode, "1");
+}
+
+TEST_P(ProcessCommand, PeriodDialogCountsDaysAndKeepsModesApart)
+{
+    objSelectTime d;
+    d.show();
+    EXPECT_EQ(d.windowTitle(), "กำหนดช่วงวันที่ประมวลผล");
+    EXPECT_EQ(d.findChild<QDateEdit*>("dtpBegin")->date(), QDate(2023, 1, 5));
+    EXPECT_EQ(d.findChild<QDateEdit*>("dtpEnd")->date(), QDate(2023, 1, 6));
+    auto* count = d.findChild<QLabel*>("lblDayCount");
+    EXPECT_EQ(count->text(), "");
+    d.findChild<QDateEdit*>("dtpEnd")->setDate(QDate(2023, 1, 14));
+    EXPECT_EQ(count->text(), "10");
+    d.findChild<QDateEdit*>("dtpBegin")->setDate(QDate(2023, 1, 15));
+    EXPECT_EQ(count->text(), "0");
+
+    auto box = [&](const char* n) { return d.findChild<QCheckBox*>(n); };
+    EXPECT_FALSE(box("Check2_0")->isEnabled());
+    EXPECT_FALSE(box("Check2_1")->isEnabled());
+    click(&d, "Check1_1");  // "OT" without "1ช่วง"
+    EXPECT_FALSE(box("Check1_1")->isChecked());
+    click(&d, "Check1_0");
+    click(&d, "Check1_1");
+    EXPECT_TRUE(box("Check1_0")->isChecked() && box("Check1_1")->isChecked());
+    click(&d, "Check3");
+    EXPECT_FALSE(box("Check1_0")->isChecked() || box("Check1_1")->isChecked());
+    click(&d, "Check1_0");
+    EXPECT_FALSE(box("Check3")->isChecked());
+}
+
+// ---------------------------------------------------------------- import dialog
+
+TEST_P(ProcessCommand, ImportDialogImportsAndOpensAgainAfterAFailure)
+{
+    const QString good = testDb().dir() + "/good.txt";
+    const QString bad = testDb().dir() + "/bad.txt";
+    QStringEncoder enc("windows-874");
+    {
+        QFile f(good);
+        f.open(QIODevice::WriteOnly);
+        f.write(enc(QString("E001;1;05/01/2566;08:00;IN\r\nสมชาย;1;05/01/2023;17:00;OUT\r\n")));
+        QFile b(bad);
+        b.open(QIODevice::WriteOnly);
+        b.write(enc(QString("E002;1;05/01/2566;08:00;IN\r\nE002;1;05/01/2566;17:00;ออก\r\n")));
+    }
+    auto w = open(&runs);
+
+    // An empty path does nothing; a good file closes the dialog without a message.
+    test::onModal<frmtextfile>([&](frmtextfile* d) {
+        EXPECT_EQ(d->windowTitle(), "Find text File");
+        click(d, "bltOk");
+        EXPECT_TRUE(d->isVisible());
+        d->findChild<QLineEdit*>("txtDataPath")->setText(good);
+        click(d, "bltOk");
+    });
+    w->findChild<QAction*>("mnuinput")->trigger();
+    EXPECT_TRUE(prompt.requests().isEmpty());
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(), 2);
+
+    // A bad line: the rows before it stay, the message says so, the dialog opens again.
+    int shown = 0;
+    test::onModal<frmtextfile>([&](frmtextfile* d) {
+        ++shown;
+        d->findChild<QLineEdit*>("txtDataPath")->setText(bad);
+        test::onModal<frmtextfile>([&](frmtextfile* again) {
+            ++shown;
+            EXPECT_EQ(again->findChild<QLineEdit*>("txtDataPath")->text(), bad);
+            click(again, "bltCancel");
+        });
+        click(d, "bltOk");
+    });
+    w->findChild<QAction*>("mnuinput")->trigger();
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(prompt.last().title, "Error");
+    EXPECT_TRUE(prompt.last().text.contains("Line 2")) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains("before this line: 1")) << prompt.last().text.toStdString();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(), 3);
+}
