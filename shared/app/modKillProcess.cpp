@@ -15,7 +15,10 @@ void KillProcess(const QString& name, bool& killed, bool byNumber)
             killed = true;
         return;
     }
-    if (platform::stopProgram(name) > 0)
+    // A program that stops its own kind ends itself too, after all the others.
+    platform::StopOptions options;
+    options.includeSelf = true;
+    if (platform::stopProgram(name, options) > 0)
         killed = true;
 }
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -106,6 +110,40 @@ TEST_F(ProcessControl, IsProcessRunning)
     EXPECT_TRUE(IsProcessRunning(name("TavrelUpdate") + ".exe"));
     EXPECT_TRUE(IsProcessRunning(name("tavrelupdate")));
     EXPECT_FALSE(IsProcessRunning(name("Update") + ".exe"));
+}
+
+// A program that stops its own kind ends itself too, after the others: this test runs a
+// copy of this test program under a new name, which stops that name.
+TEST_F(ProcessControl, StopsItsOwnKindLast)
+{
+    const QString self = name("Selfstop");
+    const qint64 sibling = start(self);
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("copy"));
+    const QString copy = dir_.filePath("copy/" + self);
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    const QString mark = dir_.filePath("survived");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ATT_SELFSTOP_NAME", self);
+    env.insert("ATT_SELFSTOP_MARK", mark);
+    child.setProcessEnvironment(env);
+    child.start(copy, {"--gtest_filter=SelfStop.*"});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_FALSE(QFile::exists(mark));
+    EXPECT_FALSE(listed(sibling));
+}
+
+// Runs only inside StopsItsOwnKindLast.
+TEST(SelfStop, EndsItself)
+{
+    const QString name = qEnvironmentVariable("ATT_SELFSTOP_NAME");
+    if (name.isEmpty())
+        GTEST_SKIP() << "runs as the child of ProcessControl.StopsItsOwnKindLast";
+    bool killed = false;
+    KillProcess(name + ".exe", killed);
+    QFile mark(qEnvironmentVariable("ATT_SELFSTOP_MARK"));
+    mark.open(QIODevice::WriteOnly);
 }
 
 }  // namespace
