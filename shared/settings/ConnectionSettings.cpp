@@ -68,7 +68,7 @@ QString connectionStringFrom(const ConnectionParts& p)
     QString cs = db::buildConnectionString(pairs);
     // An SQLite file is never created by opening it.
     if (kind == DriverKind::Access)
-        cs += QStringLiteral(";NoCreat=1");
+        cs += cs.isEmpty() ? QStringLiteral("NoCreat=1") : QStringLiteral(";NoCreat=1");
     return cs;
 }
 

@@ -69,6 +69,7 @@ TEST(ConnectionString, ThreeFormsTranslatedForUnixOdbc)
     } cases[] = {
         {{}, ""},  // nothing stored: the open fails with the driver's message
         {{"VIREZ", "", "", "", "Microsoft Access Driver (*.mdb)", "", ""}, "DSN=VIREZ;NoCreat=1"},
+        {{"", "", "", "", "SQLite3", "", ""}, "NoCreat=1"},
         {{"  (None) ", "sa", "p;w}d", "att", "MySQL ODBC 3.51 Driver", "db.local", "3306"},
          "Driver=MariaDB Unicode;Server=db.local;Port=3306;UID=sa;PWD={p;w}}d};Database=att"},
         {{"(None)", "", "", "", "SQL Server", "srv", "1433"}, "Driver=FreeTDS;Server=srv;Port=1433"},
