@@ -180,7 +180,8 @@ void Dravoler::buildToolBar(QWidget* parent, QBoxLayout* into)
         button->setIconSize(QSize(24, 24));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
-        button->setFixedSize(1335 / 15, 1095 / 15 - 6);
+        button->setMinimumWidth(1335 / 15);  // wider when the caption needs it
+        button->setFixedHeight(1095 / 15 - 6);
         connect(button, &QToolButton::clicked, this, [this, command = b.command] { (this->*command)(); });
         row->addWidget(button);
         row->addWidget(separator(bar, QFrame::VLine, QStringLiteral("XPFrame2_%1").arg(bars++)));
