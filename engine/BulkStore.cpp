@@ -9,6 +9,8 @@ namespace {
 // Values per statement stay well below every backend's limit on bound parameters.
 constexpr int kMaxParams = 900;
 constexpr int kDayRecordColumns = 23;
+// Employees whose punches and day records are read with one statement.
+constexpr size_t kEmployeesPerRead = 100;
 
 QString scheduleKey(const QString& posId, const QString& dayName)
 {
@@ -42,7 +44,10 @@ std::vector<TimeWindowRow> BulkStore::timeWindows()
 
 std::vector<EmployeeRow> BulkStore::employees(const Selection& selection)
 {
-    return selectEmployees(conn_, selection, &statements_);
+    employees_ = selectEmployees(conn_, selection, &statements_);
+    cursor_ = 0;
+    prefetched_.clear();
+    return employees_;
 }
 
 void BulkStore::loadRunData(const QString& firstKey, const QString& lastKey)
@@ -72,6 +77,40 @@ void BulkStore::loadRunData(const QString& firstKey, const QString& lastKey)
     runDataLoaded_ = true;
 }
 
+void BulkStore::prefetch(const QString& humanId, const QString& firstKey, const QString& lastKey)
+{
+    size_t at = cursor_;
+    while (at < employees_.size() && employees_[at].humanId != humanId)
+        ++at;
+    QStringList ids{humanId};
+    for (size_t i = at + 1; i < employees_.size() && size_t(ids.size()) < kEmployeesPerRead; ++i)
+        if (!ids.contains(employees_[i].humanId))
+            ids << employees_[i].humanId;
+    if (at < employees_.size())
+        cursor_ = at;
+
+    prefetched_.clear();
+    for (const QString& id : ids)
+        prefetched_.insert(id, {});
+    QVariantList params;
+    for (const QString& id : ids)
+        params << id;
+    // The punches of the range and of the day after it (overnight slots look there).
+    const QString afterRange = nextDayKey(nextDayKey(lastKey));
+    for (const QStringList& r :
+         read(QStringLiteral("SELECT HumanID, StampDateTime, StampStat FROM tblTransaction "
+                             "WHERE HumanID IN (%1) AND StampDateTime >= ? AND StampDateTime < ? "
+                             "ORDER BY HumanID, StampDateTime")
+                  .arg(placeholders(int(ids.size()))),
+              params + QVariantList{firstKey, afterRange}))
+        prefetched_[r.value(0)].punches.emplace_back(r.value(1), r.value(2));
+    for (const QStringList& r : read(QStringLiteral("SELECT HumanID, wDate, wWorkStatus FROM wDravole "
+                                                    "WHERE HumanID IN (%1) AND wDate >= ? AND wDate <= ?")
+                                         .arg(placeholders(int(ids.size()))),
+                                     params + QVariantList{firstKey, lastKey}))
+        prefetched_[r.value(0)].dayRecordStatuses[r.value(1)] << r.value(2);
+}
+
 void BulkStore::beginEmployee(const EmployeeRow& employee, const QString& firstKey, const QString& lastKey)
 {
     if (!runDataLoaded_)
@@ -79,21 +118,16 @@ void BulkStore::beginEmployee(const EmployeeRow& employee, const QString& firstK
     clearEmployee();
     employee_ = employee;
 
-    // The punches of the range and of the day after it (overnight slots look there).
-    const QString afterRange = nextDayKey(nextDayKey(lastKey));
-    const auto rows = read(QStringLiteral("SELECT StampDateTime, StampStat FROM tblTransaction "
-                                          "WHERE HumanID = ? AND StampDateTime >= ? AND StampDateTime < ? "
-                                          "ORDER BY StampDateTime"),
-                           {employee.humanId, firstKey, afterRange});
-    punches_.reserve(rows.size());
-    for (const QStringList& r : rows) {
-        days_[r.value(0).left(10)].push_back(punches_.size());
-        punches_.push_back({r.value(0), r.value(1), false});
+    // Each employee's data is used once: met again, the employee is read afresh.
+    if (!prefetched_.contains(employee.humanId))
+        prefetch(employee.humanId, firstKey, lastKey);
+    EmployeeData data = prefetched_.take(employee.humanId);
+    punches_.reserve(data.punches.size());
+    for (auto& [stamp, stat] : data.punches) {
+        days_[stamp.left(10)].push_back(punches_.size());
+        punches_.push_back({std::move(stamp), std::move(stat), false});
     }
-    for (const QStringList& r : read(QStringLiteral("SELECT wDate, wWorkStatus FROM wDravole "
-                                                    "WHERE HumanID = ? AND wDate >= ? AND wDate <= ?"),
-                                     {employee.humanId, firstKey, lastKey}))
-        dayRecordStatuses_[r.value(0)] << r.value(1);
+    dayRecordStatuses_ = std::move(data.dayRecordStatuses);
 }
 
 void BulkStore::clearEmployee()

@@ -1,6 +1,7 @@
 #pragma once
 // The run's reads and writes done in bulk: the schedules, the positions and the holidays
-// once per run; an employee's punches and day records of the range once per employee;
+// once per run; the punches and day records of the range for a block of employees at a
+// time, each employee's data used once;
 // the Process marks kept in memory exactly as the run's own reads would see them; and
 // each employee's results written in one transaction of a few prepared statements with
 // many rows each.
@@ -50,7 +51,14 @@ private:
         QString dateStatus;
     };
 
+    struct EmployeeData {
+        std::vector<std::pair<QString, QString>> punches;  // stamp, status; ascending
+        QHash<QString, QStringList> dayRecordStatuses;     // wDate -> wWorkStatus values
+    };
+
     void loadRunData(const QString& firstKey, const QString& lastKey);
+    // Reads the data of the employee and of those after it in the run's list.
+    void prefetch(const QString& humanId, const QString& firstKey, const QString& lastKey);
     const ScheduleEntry* scheduleOf(const QString& dayName) const;
     std::vector<QStringList> read(const QString& sql, const QVariantList& params = {});
     void run(const QString& sql, const QVariantList& params);
@@ -64,6 +72,9 @@ private:
     std::map<QString, db::Statement> prepared_;
 
     // Per run.
+    std::vector<EmployeeRow> employees_;
+    size_t cursor_ = 0;  // where the next employee is looked for in employees_
+    QHash<QString, EmployeeData> prefetched_;
     bool runDataLoaded_ = false;
     QHash<QString, ScheduleEntry> schedules_;  // PosID + '\x1f' + wDateType -> first row
     QSet<QString> positions_;                  // PosID of nPosition
