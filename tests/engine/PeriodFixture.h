@@ -27,10 +27,10 @@ inline const QString kDay3 = QStringLiteral("2566/01/04");
 inline const QString kDay4 = QStringLiteral("2566/01/05");
 
 // The slot times of a day-record row as text, "hh:mm:ss" cut to "hh:mm".
-inline std::string shortSlots(const char* slots)
+inline std::string shortSlots(const char* times)
 {
     static const QRegularExpression seconds(QStringLiteral(R"((\d\d:\d\d):\d\d)"));
-    return QString::fromUtf8(slots).replace(seconds, QStringLiteral("\\1")).toStdString();
+    return QString::fromUtf8(times).replace(seconds, QStringLiteral("\\1")).toStdString();
 }
 
 class PeriodRunTest : public RunTest {
