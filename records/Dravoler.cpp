@@ -7,6 +7,7 @@
 #include "platform/Prompt.h"
 #include "records/EmployeeTree.h"
 #include "records/OutsidePrograms.h"
+#include "records/WindowParts.h"
 #include "records/WorkStatusWords.h"
 #include "records/frmtextfile.h"
 #include "records/objChooseDep.h"
@@ -243,14 +244,8 @@ QWidget* Dravoler::buildPanel(QWidget* parent)
 QWidget* Dravoler::buildDateRange(QWidget* parent)
 {
     auto* frame = named(new QGroupBox(QStringLiteral("กำหนดช่วงวันที่แสดงข้อมูลเวลา"), parent), QStringLiteral("XPFrame4"));
-    auto picker = [&](const char* name) {
-        auto* p = named(new QDateEdit(frame), QLatin1String(name));
-        p->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        p->setCalendarPopup(true);
-        return p;
-    };
-    dtpBegin_ = picker("dtpBegin");
-    dtpEnd_ = picker("dtpEnd");
+    dtpBegin_ = datePicker(frame, QStringLiteral("dtpBegin"));
+    dtpEnd_ = datePicker(frame, QStringLiteral("dtpEnd"));
     lbDateTotal_ = named(new QLabel(frame), QStringLiteral("lbDateTotal"));
     opRawData_ = named(new QRadioButton(QStringLiteral("ข้อมูลดิบ"), frame), QStringLiteral("opRawData"));
     opAllProcess_ = named(new QRadioButton(QStringLiteral("ผ่านการประมวลผล"), frame), QStringLiteral("opAllProcess"));
@@ -609,21 +604,9 @@ void Dravoler::XPButton2_Click()
             return;
         }
     }
-    try {
-        saveStatuses(conn_, rows);
-    } catch (const PunchNotFound& gone) {
-        const RawPunch& p = rows[size_t(gone.row)];
-        platform::message(kError,
-                          QStringLiteral("แก้ไขข้อมูลไม่สำเร็จ\nไม่พบข้อมูลเวลา %1 %2 ในฐานข้อมูล ไม่มีการแก้ไขข้อมูลใด")
-                              .arg(RawPunchModel::dateCell(p.stamp, engine::systemCalendar()), p.stamp.right(8)),
-                          platform::Icon::Critical);
-        return;
-    } catch (const db::DbError& e) {
-        platform::message(kError, QStringLiteral("แก้ไขข้อมูลไม่สำเร็จ\n") + e.text(), platform::Icon::Critical);
-        return;
-    }
-    rawModel_->reset(std::move(rows));
-    platform::message(kDone, QStringLiteral("บันทึกเสร็จเรียบร้อย !!!"), platform::Icon::Information);
+    writeRawPunches(std::move(rows), [this](std::vector<RawPunch>& r) { saveStatuses(conn_, r); },
+                    QStringLiteral("แก้ไขข้อมูลไม่สำเร็จ"), QStringLiteral("ไม่มีการแก้ไขข้อมูลใด"),
+                    QStringLiteral("บันทึกเสร็จเรียบร้อย !!!"));
 }
 
 void Dravoler::XPButton3_Click()
@@ -639,21 +622,30 @@ void Dravoler::XPButton3_Click()
         platform::message(kNotice, QStringLiteral("ไม่มีข้อมูลเวลาที่ถูกเลือก จึงไม่ได้ลบข้อมูลใด"), platform::Icon::Information);
         return;
     }
+    writeRawPunches(std::move(rows), [this](std::vector<RawPunch>& r) { deleteMarked(conn_, r); },
+                    QStringLiteral("ลบเวลาไม่สำเร็จ"), QStringLiteral("ไม่มีการลบข้อมูลใด"),
+                    QStringLiteral("ลบเวลาเสร็จเรียบร้อย !!!"));
+}
+
+void Dravoler::writeRawPunches(std::vector<RawPunch> rows, const std::function<void(std::vector<RawPunch>&)>& write,
+                               const QString& failed, const QString& nothingWritten, const QString& done)
+{
     try {
-        deleteMarked(conn_, rows);
+        write(rows);
     } catch (const PunchNotFound& gone) {
         const RawPunch& p = rows[size_t(gone.row)];
         platform::message(kError,
-                          QStringLiteral("ลบเวลาไม่สำเร็จ\nไม่พบข้อมูลเวลา %1 %2 ในฐานข้อมูล ไม่มีการลบข้อมูลใด")
-                              .arg(RawPunchModel::dateCell(p.stamp, engine::systemCalendar()), p.stamp.right(8)),
+                          QStringLiteral("%1\nไม่พบข้อมูลเวลา %2 %3 ในฐานข้อมูล %4")
+                              .arg(failed, RawPunchModel::dateCell(p.stamp, engine::systemCalendar()),
+                                   p.stamp.right(8), nothingWritten),
                           platform::Icon::Critical);
         return;
     } catch (const db::DbError& e) {
-        platform::message(kError, QStringLiteral("ลบเวลาไม่สำเร็จ\n") + e.text(), platform::Icon::Critical);
+        platform::message(kError, failed + QLatin1Char('\n') + e.text(), platform::Icon::Critical);
         return;
     }
     rawModel_->reset(std::move(rows));
-    platform::message(kDone, QStringLiteral("ลบเวลาเสร็จเรียบร้อย !!!"), platform::Icon::Information);
+    platform::message(kDone, done, platform::Icon::Information);
 }
 
 // ---------------------------------------------------------------- commands

@@ -97,6 +97,11 @@ private:
     void dateChanged();
     void nodeChosen(const class QModelIndex& current);
 
+    // Writes the grid's punches through `write` on a copy of its rows: on success the
+    // grid shows the rows as written and `done` is said; on a failure `failed` and the
+    // reason, and the grid stays as it was (nothing was written).
+    void writeRawPunches(std::vector<RawPunch> rows, const std::function<void(std::vector<RawPunch>&)>& write,
+                         const QString& failed, const QString& nothingWritten, const QString& done);
     void showDefaultPicture();
     void resetPanel();
     bool writable() const;

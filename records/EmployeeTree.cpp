@@ -83,14 +83,7 @@ std::vector<TreeNode> buildEmployeeTree(db::Connection& conn, const UserScope& s
 
         QString depSql = QStringLiteral("SELECT DepartmentName FROM nPosition WHERE WorkID = ?");
         QVariantList depParams{workId};
-        if (!scope.allDepartments()) {
-            depSql += QStringLiteral(" AND DepartmentName = ?");
-            depParams << scope.department;
-            if (!scope.allPositions()) {
-                depSql += QStringLiteral(" AND PositionName = ?");
-                depParams << scope.position;
-            }
-        }
+        scope.limitToDepartment(depSql, depParams);
         depSql += QStringLiteral(" GROUP BY DepartmentName ORDER BY DepartmentName");
 
         for (const db::Row& dep : conn.rows(depSql, depParams)) {

@@ -8,16 +8,9 @@ namespace att::records {
 
 QStringList scopedDepartments(db::Connection& conn, const UserScope& scope)
 {
-    QString sql = QStringLiteral("SELECT DepartmentName FROM nPosition");
+    QString sql = QStringLiteral("SELECT DepartmentName FROM nPosition WHERE 1 = 1");
     QVariantList params;
-    if (!scope.allDepartments()) {
-        sql += QStringLiteral(" WHERE DepartmentName = ?");
-        params << scope.department;
-        if (!scope.allPositions()) {
-            sql += QStringLiteral(" AND PositionName = ?");
-            params << scope.position;
-        }
-    }
+    scope.limitToDepartment(sql, params);
     sql += QStringLiteral(" GROUP BY DepartmentName ORDER BY DepartmentName");
     QStringList out;
     for (const db::Row& r : conn.rows(sql, params))

@@ -4,6 +4,7 @@
 // positions that the tree and the selection lists show.
 
 #include <QString>
+#include <QVariantList>
 
 namespace att::records {
 
@@ -14,6 +15,20 @@ struct UserScope {
 
     bool allDepartments() const { return department == QLatin1String("All"); }
     bool allPositions() const { return position == QLatin1String("All"); }
+
+    // Appends to a query on nPosition whose WHERE is begun the conditions that keep its
+    // rows in the scope's department and, when the scope names one, position.
+    void limitToDepartment(QString& sql, QVariantList& params) const
+    {
+        if (allDepartments())
+            return;
+        sql += QStringLiteral(" AND DepartmentName = ?");
+        params << department;
+        if (!allPositions()) {
+            sql += QStringLiteral(" AND PositionName = ?");
+            params << position;
+        }
+    }
 
     // The values the login left (gReadWrite, gDepartmentName, gPositionName).
     static UserScope fromLogin();

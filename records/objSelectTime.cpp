@@ -3,6 +3,7 @@
 #include "engine/HandOver.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "records/WindowParts.h"
 #include "shared/ui/WindowUtil.h"
 
 #include <QCheckBox>
@@ -22,15 +23,6 @@ QString noModeMessage()
 }
 
 namespace {
-
-QDateEdit* picker(QWidget* parent, const char* name, const QDate& date)
-{
-    auto* p = new QDateEdit(date, parent);
-    p->setObjectName(QLatin1String(name));
-    p->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    p->setCalendarPopup(true);
-    return p;
-}
 
 QCheckBox* check(QWidget* parent, const QString& text, const QString& name)
 {
@@ -52,8 +44,8 @@ objSelectTime::objSelectTime(QWidget* parent)
     const QDate today = platform::now().date();
     auto* frame = new QGroupBox(QStringLiteral("วันที่เริ่มต้น/วันที่สุดท้าย"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
-    dtpBegin_ = picker(frame, "dtpBegin", today);
-    dtpEnd_ = picker(frame, "dtpEnd", today.addDays(1));
+    dtpBegin_ = datePicker(frame, QStringLiteral("dtpBegin"), today);
+    dtpEnd_ = datePicker(frame, QStringLiteral("dtpEnd"), today.addDays(1));
     dayCount_ = new QLabel(frame);
     dayCount_->setObjectName(QStringLiteral("lblDayCount"));
     QFont bold = dayCount_->font();

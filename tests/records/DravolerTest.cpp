@@ -58,7 +58,7 @@ QModelIndex nodeOf(const QStandardItemModel& model, const QString& col1, int lev
 
 }  // namespace
 
-class DravolerWindow : public test::DbTest {
+class DravolerWindow : public test::DbTest, protected test::WindowSeams {
 protected:
     void SetUp() override
     {
@@ -121,12 +121,6 @@ protected:
         return out;
     }
 
-    platform::ScriptedPrompt prompt;
-    platform::PromptScope promptScope{prompt};
-    platform::TestClock clock{QDateTime(QDate(2023, 1, 5), QTime(9, 0))};
-    platform::ClockScope clockScope{clock};
-    engine::CalendarScope calendar{engine::Calendar::Christian};
-    test::RecordedRuns runs;
     QStringList started;
     bool programsStart = true;
     int reportsShown = 0, timeWindowsShown = 0, aboutShown = 0;

@@ -68,7 +68,7 @@ QStringList column0(QTreeWidget* view)
 
 }  // namespace
 
-class ProcessCommand : public test::DbTest {
+class ProcessCommand : public test::DbTest, protected test::WindowSeams {
 protected:
     void SetUp() override
     {
@@ -101,12 +101,6 @@ protected:
         });
     }
 
-    platform::ScriptedPrompt prompt;
-    platform::PromptScope promptScope{prompt};
-    platform::TestClock clock{QDateTime(QDate(2023, 1, 5), QTime(9, 0))};
-    platform::ClockScope clockScope{clock};
-    engine::CalendarScope calendar{engine::Calendar::Christian};
-    test::RecordedRuns runs;
 };
 ATT_INSTANTIATE_DB_TEST(ProcessCommand);
 

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers of the window tests: answering modal dialogs as they open, a run recorder.
 
+#include "engine/Calendar.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedPrompt.h"
 #include "records/ProcessRuns.h"
 
 #include <QApplication>
@@ -44,6 +47,17 @@ struct RecordedRuns : records::ProcessRuns {
     {
         calls.push_back({kind, selection, period});
     }
+};
+
+// The seams of every window test: a scripted prompt, a clock that stands on 5 January
+// 2023 at 09:00, the Christian calendar and a run recorder.
+struct WindowSeams {
+    platform::ScriptedPrompt prompt;
+    platform::PromptScope promptScope{prompt};
+    platform::TestClock clock{QDateTime(QDate(2023, 1, 5), QTime(9, 0))};
+    platform::ClockScope clockScope{clock};
+    engine::CalendarScope calendar{engine::Calendar::Christian};
+    RecordedRuns runs;
 };
 
 }  // namespace att::test
