@@ -48,17 +48,6 @@ OnePeriodMatcher::OnePeriodMatcher(const TimeWindows& windows, const ScheduleRow
     }
 }
 
-namespace {
-
-// Whether a candidate side already holds a time.
-template <typename Side>
-bool held(const Side& side)
-{
-    return !side.candidate.text.isEmpty();
-}
-
-}  // namespace
-
 // Each side is tested on its own, with both bounds of its window included, so whether a
 // punch counts never depends on the punches, days or employees before it.
 void OnePeriodMatcher::offer(const QString& time, bool nextDay, bool keepEarliest,
@@ -88,7 +77,7 @@ void OnePeriodMatcher::offer(const QString& time, bool nextDay, bool keepEarlies
             taken.push_back(w.side);
     }
     for (Side* side : taken) {
-        if (!held(*side) || (keepEarliest ? *t < side->candidateSeconds : *t > side->candidateSeconds)) {
+        if (!side->held() || (keepEarliest ? *t < side->candidateSeconds : *t > side->candidateSeconds)) {
             side->candidate = {time, nextDay};
             side->candidateSeconds = *t;
         }
@@ -126,8 +115,8 @@ std::array<PairTime, 6> OnePeriodMatcher::ResolveOnePeriodDay() const
         const bool overnight = s.in.seconds && s.out.seconds && *s.out.seconds < *s.in.seconds;
         return PairTime{s.out.scheduled, overnight};
     };
-    auto hasI = [&](int k) { return held(slots_[size_t(k - 1)].in); };
-    auto hasO = [&](int k) { return held(slots_[size_t(k - 1)].out); };
+    auto hasI = [&](int k) { return slots_[size_t(k - 1)].in.held(); };
+    auto hasO = [&](int k) { return slots_[size_t(k - 1)].out.held(); };
     auto I = [&](int k) { return slots_[size_t(k - 1)].in.candidate; };
     auto O = [&](int k) { return slots_[size_t(k - 1)].out.candidate; };
     auto IS = [&](int k) { return hasI(k) ? I(k) : SI(k); };

@@ -59,6 +59,7 @@ private:
         std::optional<int> seconds;     // the scheduled time of day
         PairTime candidate;             // empty text: none
         int candidateSeconds = 0;
+        bool held() const { return !candidate.text.isEmpty(); }
     };
     struct Slot {
         Side in, out;
