@@ -1,0 +1,735 @@
+// The day-record grid without a screen: loading from the raw and the processed table
+// with schedules, holidays and lateness marks; typed times, the edit panel, dropped rows
+// and overtime columns; the day and range totals; the save into wDravole.
+
+#include "records/DayRecordModel.h"
+#include "platform/ScriptedPrompt.h"
+#include "tests/records/DayRecordFixture.h"
+#include "tests/support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+using namespace att::records;
+using att::platform::Button;
+using att::test::dayKey;
+using att::test::storedDay;
+using att::test::weekRequest;
+
+namespace {
+
+const QColor kOrange{255, 238, 230};
+const QColor kSky{223, 255, 255};
+const QColor kRed{255, 185, 185};
+
+std::string str(const QString& s)
+{
+    return s.toStdString();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- time texts
+
+TEST(DayRecordTimes, TypedTimeIsNormalisedOrEmptied)
+{
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"9.45", "09:45"},  {"9:5", "09:05"},    {"09:45", "09:45"}, {"9;45", "09:45"}, {"9,45", "09:45"},
+        {"0930", "09:30"},  {"930", "09:30"},    {"0000", "00:00"},  {"23:59", "23:59"}, {"1:2:3", "01:02"},
+        {"24:10", ""},      {"9:75", ""},        {"2400", ""},       {"0975", ""},       {"12:30:15", ""},
+        {"12345", ""},      {"ab:cd", ""},       {"9", ""},          {"1", ""},          {"", ""},
+        {":30", ""},        {"9:", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(str(normaliseTypedTime(QString::fromUtf8(c.typed))), c.kept) << c.typed;
+}
+
+TEST(DayRecordTimes, PanelTakesOnlyValidTimes)
+{
+    struct Case {
+        const char* typed;
+        std::optional<const char*> written;
+    };
+    const Case cases[] = {
+        {"07:30", "07:30"},       {"07:30:00", "07:30:00"}, {" 07:30 ", "07:30"}, {"07.30", "07:30"},
+        {"23:59:59", "23:59:59"}, {"00:00", "00:00"},       {"7:30", std::nullopt}, {"0730", std::nullopt},
+        {"24:00", std::nullopt},  {"09:60", std::nullopt},  {"09:10:60", std::nullopt},
+        {"ab:cd", std::nullopt},  {"7:30:00", std::nullopt}, {"07:30:0", std::nullopt}, {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto got = panelTime(QString::fromUtf8(c.typed));
+        ASSERT_EQ(got.has_value(), c.written.has_value()) << c.typed;
+        if (got) {
+            EXPECT_EQ(str(*got), *c.written) << c.typed;
+        }
+    }
+}
+
+TEST(DayRecordTimes, KeyFilterLetsDigitsSeparatorsAndControlKeysThrough)
+{
+    for (QChar c : QStringLiteral("0123456789.;:,"))
+        EXPECT_TRUE(timeKeyAllowed(c)) << int(c.unicode());
+    for (ushort code : {8, 9, 13, 25})
+        EXPECT_TRUE(timeKeyAllowed(QChar(code))) << code;
+    for (QChar c : QStringLiteral("aZ -/ก"))
+        EXPECT_FALSE(timeKeyAllowed(c)) << int(c.unicode());
+}
+
+TEST(DayRecordTimes, SpanOfAPair)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+        std::optional<const char*> span;
+    };
+    const Case cases[] = {
+        {"08:00", "12:00", "04:00"}, {"08:00", "17:30", "09:30"}, {"22:00", "06:00", "08:00"},
+        {"08:00", "08:00", "00:00"}, {"23:00", "24:00", "01:00"}, {"23:59", "00:00", "00:01"},
+        {"08:00:59", "08:01:00", "00:01"}, {"08:00", "x", std::nullopt}, {"", "12:00", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto got = SumINOUT(QString::fromUtf8(c.in), QString::fromUtf8(c.out));
+        ASSERT_EQ(got.has_value(), c.span.has_value()) << c.in << "-" << c.out;
+        if (got) {
+            EXPECT_EQ(str(*got), *c.span) << c.in << "-" << c.out;
+        }
+    }
+}
+
+TEST(DayRecordTimes, DurationsDoNotWrapAtADay)
+{
+    EXPECT_EQ(str(durationText(0)), "00:00");
+    EXPECT_EQ(str(durationText(26 * 60 + 15)), "26:15");
+    EXPECT_EQ(str(durationText(80 * 60)), "80:00");
+    EXPECT_EQ(str(durationText(123 * 60 + 5)), "123:05");
+}
+
+TEST(DayRecordTimes, ShortWeekdays)
+{
+    const char* expected[] = {"อา.", "จ.", "อ.", "พ.", "พฤ.", "ศ.", "ส."};
+    for (int d = 1; d <= 7; ++d)
+        EXPECT_EQ(str(shortWeekdayName(d)), expected[d - 1]);
+}
+
+// ---------------------------------------------------------------- with a database
+
+class DayRecordDb : public att::test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        att::test::insertDayWorkplace(conn());
+        model = std::make_unique<DayRecordModel>(conn());
+        prompt.setEmptyQueueAnswer(Button::Ok);
+    }
+
+    // The cells of a row by key: "info4|info5|IN1|OUT1|IN2|OUT2".
+    QString firstPairs(int row)
+    {
+        QStringList v{model->value(row, "info4"), model->value(row, "info5")};
+        for (int p = 1; p <= 2; ++p)
+            v << model->value(row, DayRecordModel::inKey(p)) << model->value(row, DayRecordModel::outKey(p));
+        return v.join('|');
+    }
+
+    // Every wDravole row as "wID|wDateType|wDate|wDateStatus|wWorkStatus|IN1..OUT6|wTotalTime|wOTstate|
+    // wTotalOT|comLeave_Lose|wProcessed|wSumtime|wDateth", ordered by date.
+    QStringList saved(const QString& human = "E100")
+    {
+        QStringList out;
+        for (const auto& r : conn().rows(
+                 "SELECT wID, wDateType, wDate, wDateStatus, wWorkStatus, wRecordIN1, wRecordOUT1, wRecordIN2, "
+                 "wRecordOUT2, wRecordIN3, wRecordOUT3, wRecordIN4, wRecordOUT4, wRecordIN5, wRecordOUT5, "
+                 "wRecordIN6, wRecordOUT6, wTotalTime, wOTstate, wTotalOT, comLeave_Lose, wProcessed, wSumtime, "
+                 "wDateth FROM wDravole WHERE HumanID = ? ORDER BY wDate, wID",
+                 {human})) {
+            QStringList cells;
+            for (const QVariant& v : r)
+                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            out << cells.join('|');
+        }
+        return out;
+    }
+
+    att::platform::ScriptedPrompt prompt;
+    att::platform::PromptScope promptScope{prompt};
+    std::unique_ptr<DayRecordModel> model;
+};
+ATT_INSTANTIATE_DB_TEST(DayRecordDb);
+
+// ---- loading
+
+TEST_P(DayRecordDb, WeekWithoutStoredRowsIsBuiltFromScheduleAndHolidays)
+{
+    QSignalSpy days(model.get(), &DayRecordModel::dayLoaded);
+    ASSERT_TRUE(model->load(weekRequest()));
+    struct Day {
+        const char* weekday;
+        const char* date;
+        const char* dayStatus;
+        const char* workStatus;
+        QColor colour;
+    };
+    const Day expected[] = {
+        {"จ.", "01/01/2024", "วันหยุด", "วันนักขัตฤกษ์", kRowGrey},  // holiday
+        {"อ.", "02/01/2024", "ทำงาน", "ขาดงาน", kRowPink},
+        {"พ.", "03/01/2024", "ทำงาน", "ขาดงาน", kRowPink},
+        {"พฤ.", "04/01/2024", "ทำงาน", "ขาดงาน", kRowPink},
+        {"ศ.", "05/01/2024", "ทำงาน", "ขาดงาน", kRowPink},
+        {"ส.", "06/01/2024", "วันหยุด", "", kRowGrey},  // day off
+        {"อา.", "07/01/2024", "วันหยุด", "", kRowGrey},  // no schedule row: Saturday's kind
+    };
+    ASSERT_EQ(model->rowCountOf(), 7);
+    for (int r = 0; r < 7; ++r) {
+        const Day& d = expected[r];
+        EXPECT_EQ(str(model->value(r, "info2")), d.weekday) << r;
+        EXPECT_EQ(str(model->value(r, "info3")), d.date) << r;
+        EXPECT_EQ(str(model->value(r, "info4")), d.dayStatus) << r;
+        EXPECT_EQ(str(model->value(r, "info5")), d.workStatus) << r;
+        EXPECT_EQ(model->rowColour(r), d.colour) << r;
+        EXPECT_FALSE(model->isChecked(r, "info1"));
+        EXPECT_TRUE(model->isCheckBox(r, "info1"));
+        for (int n = 6; n <= 20; ++n)
+            EXPECT_EQ(str(model->value(r, DayRecordModel::infoKey(n))), "") << r << " info" << n;
+        EXPECT_EQ(str(model->dayKey(r)), str(dayKey(r + 1)));
+    }
+    ASSERT_EQ(days.size(), 7);
+    EXPECT_EQ(days.at(0).at(0).toString(), "E100");
+    EXPECT_EQ(str(days.at(6).at(1).toString()), str(dayKey(7)));
+    EXPECT_FALSE(model->processedShown());
+    EXPECT_EQ(model->statusWords().first(), "ปกติ");
+    EXPECT_EQ(model->statusWords().size(), 14);
+    EXPECT_TRUE(prompt.requests().isEmpty());
+}
+
+TEST_P(DayRecordDb, StoredRawRowsGiveStatusColourAndLatenessMarks)
+{
+    const QString t = "wDravoleEmp";
+    // Tuesday: only an IN; Wednesday: late IN1, early OUT2; Thursday: a leave word;
+    // Friday: a word LeaveState does not list, after the orange row.
+    storedDay(conn(), t, "E100", dayKey(2), "", {"08:05:00"}, "");
+    storedDay(conn(), t, "E100", dayKey(3), "", {"08:20:00", "12:00:00", "13:00:00", "16:30:00"}, "", "07:10", "");
+    storedDay(conn(), t, "E100", dayKey(4), "ลาป่วย", {}, "");
+    storedDay(conn(), t, "E100", dayKey(5), "ลาไปงานบวช", {"07:55:00", "17:00:00"}, "");
+    // Saturday, a day off with times; Monday, the holiday with times; Sunday, nothing.
+    storedDay(conn(), t, "E100", dayKey(6), "", {"09:00:00", "12:00:00"}, "");
+    storedDay(conn(), t, "E100", dayKey(1), "", {"08:30:00", "12:00:00"}, "");
+    // A processed row of the raw table is not shown from it.
+    storedDay(conn(), t, "E100", dayKey(7), "ลาพักร้อน", {}, "1");
+    ASSERT_TRUE(model->load(weekRequest()));
+
+    struct Day {
+        const char* cells;  // info4|info5|IN1|OUT1|IN2|OUT2
+        QColor colour;
+    };
+    const Day expected[] = {
+        {"วันหยุด|ปกติ|08:30|12:00||", kRowGrey},
+        {"ทำงาน||08:05|||", kRowLightYellow},
+        {"ทำงาน|ปกติ|08:20|12:00|13:00|16:30", kRowGreen},
+        {"ทำงาน|ลาป่วย||||", kOrange},
+        {"ทำงาน|ลาไปงานบวช|07:55|17:00||", kRowPlain},
+        {"วันหยุด|ปกติ|09:00|12:00||", kRowGrey},
+        {"วันหยุด|||||", kRowGrey},
+    };
+    for (int r = 0; r < 7; ++r) {
+        EXPECT_EQ(str(firstPairs(r)), expected[r].cells) << r;
+        EXPECT_EQ(model->rowColour(r), expected[r].colour) << r;
+    }
+    EXPECT_EQ(str(model->value(2, "info18")), "07:10");
+
+    // Lateness: Wednesday's IN1 came after 08:00, its OUT2 left before 17:00.
+    EXPECT_EQ(model->textColour(2, "info6"), kLateText);
+    EXPECT_EQ(model->textColour(2, "info7"), QColor(Qt::black));
+    EXPECT_EQ(model->textColour(2, "info8"), QColor(Qt::black));
+    EXPECT_EQ(model->textColour(2, "info9"), kLateText);
+    EXPECT_EQ(model->textColour(1, "info6"), kLateText);  // 08:05 after 08:00
+    EXPECT_EQ(model->textColour(4, "info6"), QColor(Qt::black));
+    // The holiday's first pair is judged against its own weekday's first slot.
+    EXPECT_EQ(model->textColour(0, "info6"), kLateText);
+}
+
+TEST_P(DayRecordDb, AWorkingRowWithoutAnyTimeIsAbsent)
+{
+    storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {}, "");
+    ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 2}, {2024, 1, 2})));
+    EXPECT_EQ(str(firstPairs(0)), "ทำงาน|ขาดงาน||||");
+    EXPECT_EQ(model->rowColour(0), kRowPink);
+}
+
+TEST_P(DayRecordDb, ProcessedRowsComeFromWDravole)
+{
+    storedDay(conn(), "wDravole", "E100", dayKey(2), "สัมมนา", {"08:00", "12:00"}, "1", "04:00", "00:00");
+    storedDay(conn(), "wDravole", "E100", dayKey(3), "ปกติ", {"08:00", "12:00"}, "");  // not processed
+    storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"09:00:00", "10:00:00"}, "");
+    ASSERT_TRUE(model->load(weekRequest("E100", true)));
+    EXPECT_TRUE(model->processedShown());
+    EXPECT_EQ(str(firstPairs(1)), "ทำงาน|สัมมนา|08:00|12:00||");
+    EXPECT_EQ(model->rowColour(1), kSky);
+    EXPECT_EQ(str(model->value(1, "info18")), "04:00");
+    EXPECT_EQ(str(firstPairs(2)), "ทำงาน|ขาดงาน||||");
+}
+
+TEST_P(DayRecordDb, EachDayIsJudgedAgainstItsOwnScheduleOnly)
+{
+    // Wednesday 2567/01/10 is a holiday after a Tuesday with a second pair 13:00-17:00:
+    // the holiday's second pair is not judged against it.
+    conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (2, ?, ?)", {"2567/01/10", "หยุดพิเศษ"});
+    storedDay(conn(), "wDravoleEmp", "E100", "2567/01/10", "", {"08:30:00", "12:00:00", "14:00:00", "15:00:00"}, "");
+    ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 9}, {2024, 1, 10})));
+    EXPECT_EQ(str(firstPairs(1)), "วันหยุด|ปกติ|08:30|12:00|14:00|15:00");
+    EXPECT_EQ(model->textColour(1, "info6"), kLateText);  // its own first slot: 08:00
+    EXPECT_EQ(model->textColour(1, "info8"), QColor(Qt::black));
+    EXPECT_EQ(model->textColour(1, "info9"), QColor(Qt::black));
+
+    // E102 has only a Friday row: Saturday takes Friday's kind of day, not its times.
+    storedDay(conn(), "wDravoleEmp", "E102", dayKey(6), "", {"09:00:00", "16:00:00"}, "");
+    ASSERT_TRUE(model->load(weekRequest("E102", false, {2024, 1, 5}, {2024, 1, 6})));
+    EXPECT_EQ(str(firstPairs(1)), "ทำงาน|ปกติ|09:00|16:00||");
+    EXPECT_EQ(model->textColour(1, "info6"), QColor(Qt::black));
+    EXPECT_EQ(model->textColour(1, "info7"), QColor(Qt::black));
+}
+
+TEST_P(DayRecordDb, AHolidayWithoutScheduleRowIsStillAHoliday)
+{
+    // E102 has no Monday row; Monday is the holiday.
+    ASSERT_TRUE(model->load(weekRequest("E102", false, {2024, 1, 1}, {2024, 1, 2})));
+    EXPECT_EQ(str(firstPairs(0)), "วันหยุด|วันนักขัตฤกษ์||||");
+    // Tuesday has no row either: the first day's kind of a load is a working day.
+    EXPECT_EQ(str(firstPairs(1)), "ทำงาน|ขาดงาน||||");
+}
+
+TEST_P(DayRecordDb, PairsFourToSixShowWhenAnyDayHasThem)
+{
+    // E101's Wednesday has four pairs; a range that ends on Friday keeps them shown.
+    ASSERT_TRUE(model->load(weekRequest("E101")));
+    EXPECT_TRUE(model->pairShown(4));
+    EXPECT_FALSE(model->pairShown(5));
+    EXPECT_EQ(model->columnWidth("info12"), 50);
+    EXPECT_EQ(model->columnWidth("info13"), 50);
+    EXPECT_EQ(model->columnWidth("info14"), 0);
+    EXPECT_EQ(model->overtimeBoxesShown(), 4);
+
+    // Without Wednesday they are hidden again.
+    ASSERT_TRUE(model->load(weekRequest("E101", false, {2024, 1, 4}, {2024, 1, 5})));
+    EXPECT_FALSE(model->pairShown(4));
+    EXPECT_EQ(model->columnWidth("info12"), 0);
+    EXPECT_EQ(model->overtimeBoxesShown(), 3);
+
+    // A stored time in pair 5 shows pair 5 whatever the schedule says.
+    storedDay(conn(), "wDravoleEmp", "E101", dayKey(4), "",
+              {"", "", "", "", "", "", "", "", "18:00:00", "19:00:00"}, "");
+    ASSERT_TRUE(model->load(weekRequest("E101", false, {2024, 1, 4}, {2024, 1, 5})));
+    EXPECT_TRUE(model->pairShown(5));
+    EXPECT_EQ(str(model->value(0, "info14")), "18:00");
+}
+
+TEST_P(DayRecordDb, DatesFollowTheSystemCalendar)
+{
+    auto request = weekRequest("E100", false, {2024, 1, 2}, {2024, 1, 2});
+    request.calendar = att::engine::Calendar::Buddhist;
+    ASSERT_TRUE(model->load(request));
+    EXPECT_EQ(str(model->value(0, "info3")), "02/01/2567");
+}
+
+TEST_P(DayRecordDb, LoadGuards)
+{
+    ASSERT_TRUE(model->load(weekRequest()));
+    ASSERT_EQ(model->rowCountOf(), 7);
+
+    // Condition box clear: only the message; the rows stay.
+    auto unchecked = weekRequest();
+    unchecked.conditionChecked = false;
+    EXPECT_FALSE(model->load(unchecked));
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(str(prompt.last().text), "กรุณาเลือกเงื่อนไข");
+    EXPECT_EQ(model->rowCountOf(), 7);
+
+    // No employee: the grid is emptied and nothing else happens.
+    QSignalSpy started(model.get(), &DayRecordModel::loadStarted);
+    QSignalSpy words(model.get(), &DayRecordModel::statusWordsChanged);
+    EXPECT_TRUE(model->load(weekRequest("")));
+    EXPECT_EQ(model->rowCountOf(), 0);
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(words.size(), 0);
+
+    // End before beginning: the words are read, no row is added.
+    EXPECT_TRUE(model->load(weekRequest("E100", false, att::test::kWeekEnd, att::test::kWeekBegin)));
+    EXPECT_EQ(model->rowCountOf(), 0);
+    EXPECT_EQ(words.size(), 1);
+    EXPECT_EQ(prompt.requests().size(), 1);
+}
+
+TEST_P(DayRecordDb, ADatabaseFailureIsReportedAndLeavesNoRows)
+{
+    conn().exec("DROP TABLE wDravoleEmp");
+    EXPECT_FALSE(model->load(weekRequest()));
+    EXPECT_EQ(model->rowCountOf(), 0);
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(str(prompt.last().title), "ผิดพลาด");
+}
+
+// ---- editing
+
+TEST_P(DayRecordDb, CommittedCellsAreNormalisedByKey)
+{
+    storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"08:00:00", "12:00:00"}, "");
+    ASSERT_TRUE(model->load(weekRequest()));
+    const int tue = 1;
+    EXPECT_TRUE(model->commitEdit(tue, "info7", "0930"));
+    EXPECT_EQ(str(model->value(tue, "info7")), "09:30");
+    EXPECT_TRUE(model->commitEdit(tue, "info17", "9.5"));
+    EXPECT_EQ(str(model->value(tue, "info17")), "09:05");
+    EXPECT_TRUE(model->commitEdit(tue, "info18", "abc"));
+    EXPECT_EQ(str(model->value(tue, "info18")), "");
+    EXPECT_TRUE(model->commitEdit(tue, "info8", "1"));  // a 1 is no time
+    EXPECT_EQ(str(model->value(tue, "info8")), "");
+
+    // Weekday and date take no edit.
+    EXPECT_FALSE(model->commitEdit(tue, "info2", "x"));
+    EXPECT_FALSE(model->commitEdit(tue, "info3", "x"));
+    EXPECT_EQ(str(model->value(tue, "info2")), "อ.");
+    EXPECT_FALSE(model->flags(model->index(tue, model->columnOf("info3"))).testFlag(Qt::ItemIsEditable));
+
+    // Day status and work status are taken as chosen; the row follows the word.
+    EXPECT_TRUE(model->commitEdit(tue, "info5", "ลาพักร้อน"));
+    EXPECT_EQ(str(model->value(tue, "info5")), "ลาพักร้อน");
+    EXPECT_EQ(model->rowColour(tue), kOrange);
+    EXPECT_TRUE(model->commitEdit(tue, "info5", "ไม่มีในรายการ"));
+    EXPECT_EQ(model->rowColour(tue), kRowPlain);
+    EXPECT_TRUE(model->commitEdit(tue, "info4", "วันหยุด"));
+    EXPECT_EQ(str(model->value(tue, "info4")), "วันหยุด");
+
+    // After an overtime column is inserted, the time columns are still found by key.
+    model->setOvertime(0, true);
+    EXPECT_EQ(model->columnOf("OT1"), 5);
+    EXPECT_EQ(model->columnOf("info6"), 6);
+    EXPECT_TRUE(model->setData(model->index(tue, model->columnOf("info6")), "7.5"));
+    EXPECT_EQ(str(model->value(tue, "info6")), "07:05");
+    EXPECT_TRUE(model->setData(model->index(tue, model->columnOf("info13")), "13:00"));
+    EXPECT_EQ(str(model->value(tue, "info13")), "13:00");
+}
+
+TEST_P(DayRecordDb, RedIsKnownToTheEditsOnly)
+{
+    conn().exec("INSERT INTO LeaveState (LeaveID, LeaveType, setColor) VALUES (?, ?, ?)", {20, "ลากิจ", "แดง"});
+    storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "ลากิจ", {}, "");
+    ASSERT_TRUE(model->load(weekRequest()));
+    EXPECT_EQ(model->rowColour(1), kRowPlain);
+    EXPECT_TRUE(model->commitEdit(1, "info5", "ลากิจ"));
+    EXPECT_EQ(model->rowColour(1), kRed);
+}
+
+TEST_P(DayRecordDb, EditPanelWritesTheTickedRows)
+{
+    ASSERT_TRUE(model->load(weekRequest()));
+    model->setChecked(1, "info1", true);
+    model->setChecked(3, "info1", true);
+
+    EditPanel panel;
+    panel.status = "ปฎิบัติงาน";
+    panel.times[0] = "07:30:00";  // IN1
+    panel.times[11] = "18:45";     // OUT6
+    EXPECT_TRUE(model->applyPanel(panel));
+    for (int r : {1, 3}) {
+        EXPECT_EQ(str(model->value(r, "info5")), "ปฎิบัติงาน");
+        EXPECT_EQ(str(model->value(r, "info6")), "07:30:00");
+        EXPECT_EQ(str(model->value(r, "info17")), "18:45");
+        EXPECT_EQ(str(model->value(r, "info7")), "");
+        EXPECT_EQ(model->rowColour(r), kSky);
+    }
+    EXPECT_EQ(str(model->value(2, "info5")), "ขาดงาน");
+    EXPECT_EQ(str(model->value(2, "info6")), "");
+    EXPECT_TRUE(prompt.requests().isEmpty());
+}
+
+TEST_P(DayRecordDb, EditPanelRefusesABadTimeBeforeWritingAnything)
+{
+    const char* bad[] = {"7:30", "24:00", "09:75", "0930", "12:30:61", "   "};
+    for (const char* text : bad) {
+        ASSERT_TRUE(model->load(weekRequest()));
+        model->selectAll(true);
+        prompt.clear();
+        EditPanel panel;
+        panel.status = "ลางาน";
+        panel.times[0] = "08:00";
+        panel.times[5] = QString::fromUtf8(text);
+        EXPECT_FALSE(model->applyPanel(panel)) << text;
+        ASSERT_EQ(prompt.requests().size(), 1) << text;
+        EXPECT_EQ(str(prompt.last().title), "Error Formatting");
+        EXPECT_EQ(str(prompt.last().text), "กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm) ตัวอย่าง 09:10 ใหม่อีกครั้ง");
+        EXPECT_EQ(prompt.last().icon, att::platform::Icon::Critical);
+        for (int r = 0; r < model->rowCountOf(); ++r) {
+            EXPECT_EQ(str(model->value(r, "info6")), "") << text;
+            EXPECT_NE(str(model->value(r, "info5")), "ลางาน") << text;
+        }
+    }
+}
+
+TEST_P(DayRecordDb, EditPanelWithoutTickedRowsChangesNothing)
+{
+    ASSERT_TRUE(model->load(weekRequest()));
+    EditPanel panel;
+    panel.status = "ลางาน";
+    panel.times[0] = "08:00";
+    EXPECT_TRUE(model->applyPanel(panel));
+    for (int r = 0; r < model->rowCountOf(); ++r)
+        EXPECT_EQ(str(model->value(r, "info6")), "");
+    EXPECT_TRUE(prompt.requests().isEmpty());
+}
+
+TEST_P(DayRecordDb, DroppedRowsLeaveTheGridOnly)
+{
+    storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"08:00:00", "12:00:00"}, "");
+    ASSERT_TRUE(model->load(weekRequest()));
+    model->setChecked(1, "info1", true);
+    model->setChecked(4, "info1", true);
+
+    prompt.queueAnswer(Button::No);
+    EXPECT_EQ(model->dropCheckedRows(), 0);
+    EXPECT_EQ(model->rowCountOf(), 7);
+    EXPECT_EQ(str(prompt.last().title), "ยืนยัน");
+    EXPECT_EQ(str(prompt.last().text), "ต้องการลบข้อมูลตารางเวลาการทำงานนี้ใช่หรือไม่");
+    EXPECT_EQ(prompt.last().buttons, Button::Yes | Button::No);
+
+    prompt.queueAnswer(Button::Yes);
+    EXPECT_EQ(model->dropCheckedRows(), 2);
+    ASSERT_EQ(model->rowCountOf(), 5);
+    EXPECT_EQ(str(model->dayKey(1)), str(dayKey(3)));
+    EXPECT_EQ(str(model->dayKey(3)), str(dayKey(6)));
+
+    model->selectAll(true);
+    prompt.queueAnswer(Button::Yes);
+    EXPECT_EQ(model->dropCheckedRows(), 5);
+    EXPECT_EQ(model->rowCountOf(), 0);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wDravoleEmp").toInt(), 1);
+}
+
+TEST_P(DayRecordDb, OvertimeColumnsTickPairsWithinTheDay)
+{
+    const QString t = "wDravoleEmp";
+    storedDay(conn(), t, "E100", dayKey(2), "", {"08:00:00", "12:00:00", "13:00:00", "17:00:00"}, "");
+    storedDay(conn(), t, "E100", dayKey(3), "", {"22:00:00", "06:00:00"}, "");
+    storedDay(conn(), t, "E100", dayKey(4), "", {"08:00:00", "08:00:00"}, "");
+    storedDay(conn(), t, "E100", dayKey(5), "", {"08:00:00"}, "");
+    ASSERT_TRUE(model->load(weekRequest()));
+    QSignalSpy changed(model.get(), &DayRecordModel::overtimeChanged);
+
+    model->setOvertime(1, true);  // pair 2
+    ASSERT_TRUE(model->hasColumn("OT2"));
+    EXPECT_EQ(model->columnOf("OT2"), model->columnOf("info8") - 1);
+    EXPECT_EQ(model->columnWidth("OT2"), 20);
+    EXPECT_EQ(model->headerData(model->columnOf("OT2"), Qt::Horizontal).toString(), "X");
+    model->setOvertime(0, true);  // pair 1
+    EXPECT_EQ(model->columnOf("OT1"), 5);
+    EXPECT_EQ(model->columnOf("OT2"), 8);
+
+    struct Case {
+        int row;
+        bool ot1;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}, Case{3, false}, Case{4, false}, Case{0, false}}) {
+        EXPECT_TRUE(model->isCheckBox(c.row, "OT1"));
+        EXPECT_EQ(model->isChecked(c.row, "OT1"), c.ot1) << c.row;
+    }
+    EXPECT_TRUE(model->isChecked(1, "OT2"));
+    EXPECT_EQ(changed.size(), 2);
+
+    model->setOvertime(1, false);
+    EXPECT_FALSE(model->hasColumn("OT2"));
+    EXPECT_EQ(model->columnOf("info8"), 8);
+
+    // A load unchecks the boxes of pairs 1 to 3 only; pair 4's column outlives it with
+    // plain cells in the new rows.
+    model->setOvertime(3, true);
+    ASSERT_TRUE(model->load(weekRequest()));
+    EXPECT_FALSE(model->overtime(0));
+    EXPECT_FALSE(model->hasColumn("OT1"));
+    EXPECT_TRUE(model->overtime(3));
+    EXPECT_TRUE(model->hasColumn("OT4"));
+    EXPECT_FALSE(model->isCheckBox(0, "OT4"));
+}
+
+// ---- summarising
+
+TEST_P(DayRecordDb, SummaryOfDaysAndRange)
+{
+    const QString t = "wDravoleEmp";
+    storedDay(conn(), t, "E100", dayKey(2), "", {"08:00:00", "12:00:00", "13:00:00", "17:00:00"}, "");
+    storedDay(conn(), t, "E100", dayKey(3), "", {"22:00:00", "06:00:00"}, "");
+    storedDay(conn(), t, "E100", dayKey(4), "", {"08:00:00", "", "", "17:00:00"}, "");  // halves only
+    storedDay(conn(), t, "E100", dayKey(5), "", {"08:00:00", "08:00:00", "18:00:00", "20:30:00"}, "");
+    ASSERT_TRUE(model->load(weekRequest()));
+
+    model->summarise();
+    EXPECT_TRUE(model->FagSum());
+    struct Day {
+        int row;
+        const char* worked;
+        const char* overtime;
+    };
+    for (const Day d : {Day{0, "00:00", "00:00"}, Day{1, "08:00", "00:00"}, Day{2, "08:00", "00:00"},
+                        Day{3, "00:00", "00:00"}, Day{4, "02:30", "00:00"}}) {
+        EXPECT_EQ(str(model->value(d.row, "info18")), d.worked) << d.row;
+        EXPECT_EQ(str(model->value(d.row, "info19")), d.overtime) << d.row;
+    }
+    EXPECT_EQ(str(model->rangeTotal()), "18:30");
+
+    // Pair 2 as overtime on Tuesday and Friday.
+    model->setOvertime(1, true);
+    model->summarise();
+    EXPECT_EQ(str(model->value(1, "info18")), "04:00");
+    EXPECT_EQ(str(model->value(1, "info19")), "04:00");
+    EXPECT_EQ(str(model->value(4, "info18")), "00:00");
+    EXPECT_EQ(str(model->value(4, "info19")), "02:30");
+    EXPECT_EQ(str(model->rangeTotal()), "18:30");
+}
+
+TEST_P(DayRecordDb, RangeTotalGoesBeyondADay)
+{
+    ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 2}, {2024, 1, 11})));
+    ASSERT_EQ(model->rowCountOf(), 10);
+    for (int r = 0; r < 10; ++r) {
+        model->setValue(r, "info6", "08:00");
+        model->setValue(r, "info7", "16:00");
+    }
+    model->summarise();
+    EXPECT_EQ(str(model->rangeTotal()), "80:00");
+}
+
+TEST_P(DayRecordDb, OvertimeBoxClearsTheSummaryOfRawRowsOnly)
+{
+    ASSERT_TRUE(model->load(weekRequest()));
+    model->summarise();
+    model->setOvertime(0, true);
+    EXPECT_FALSE(model->FagSum());
+
+    ASSERT_TRUE(model->load(weekRequest("E100", true)));
+    model->summarise();
+    model->setOvertime(0, true);
+    EXPECT_TRUE(model->FagSum());
+}
+
+// ---- saving
+
+TEST_P(DayRecordDb, EmptyGridSavesNothingButAddsTheColumns)
+{
+    ASSERT_FALSE(conn().columnExists("wDravole", "wSumtime"));
+    EXPECT_TRUE(model->save());
+    EXPECT_TRUE(conn().columnExists("wDravole", "wSumtime"));
+    EXPECT_TRUE(conn().columnExists("wDravole", "wDateth"));
+    EXPECT_TRUE(prompt.requests().isEmpty());
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wDravole").toInt(), 0);
+    // A second check finds them and adds nothing.
+    EXPECT_TRUE(model->save());
+}
+
+TEST_P(DayRecordDb, SaveWritesEveryRowAsProcessed)
+{
+    const QString t = "wDravoleEmp";
+    storedDay(conn(), t, "E100", dayKey(2), "", {"08:00:00", "12:00:00", "13:00:00", "17:00:00"}, "");
+    storedDay(conn(), t, "E100", dayKey(3), "", {"08:10:00", "12:00:00", "13:00:00", "18:30:00"}, "");
+    // Wednesday already has a wDravole row, not processed, with its own wID and weekday.
+    storedDay(conn(), "wDravole", "E100", dayKey(3), "ปกติ", {"08:10", "12:00"}, "0", "", "", 7);
+    QSignalSpy savedSpy(model.get(), &DayRecordModel::saved);
+    ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 1}, {2024, 1, 3})));
+    model->setOvertime(1, true);
+    model->setChecked(0, "OT2", false);
+    model->setChecked(1, "OT2", false);  // only Wednesday's pair 2 is overtime
+
+    EXPECT_TRUE(model->save());
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(str(prompt.last().title), "ผลการทำงาน");
+    EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(savedSpy.size(), 1);
+
+    // wID|wDateType|wDate|wDateStatus|wWorkStatus|12 times|wTotalTime|wOTstate|wTotalOT|
+    // comLeave_Lose|wProcessed|wSumtime|wDateth
+    auto row = [](QStringList head, QStringList times, QStringList tail) {
+        while (times.size() < 12)
+            times << "";
+        return (head + times + tail).join('|');
+    };
+    const QStringList got = this->saved();
+    ASSERT_EQ(got.size(), 3);
+    EXPECT_EQ(str(got[0]), str(row({"8", "วันจันทร์", dayKey(1), "วันหยุด", "วันนักขัตฤกษ์"}, {},
+                                   {"00:00", "", "00:00", "", "1", "17:20", "จ.1"})));
+    EXPECT_EQ(str(got[1]), str(row({"9", "วันอังคาร", dayKey(2), "ทำงาน", "ปกติ"}, {"08:00", "12:00", "13:00", "17:00"},
+                                   {"08:00", "", "00:00", "", "1", "17:20", "อ.2"})));
+    // The stored Wednesday row keeps its wID, weekday, wOTstate, remark and wDateth.
+    EXPECT_EQ(str(got[2]), str(row({"7", "", dayKey(3), "ทำงาน", "ปกติ"}, {"08:10", "12:00"},
+                                   {"03:50", "NULL", "05:30", "NULL", "1", "17:20", "NULL"})));
+
+    // The grid shows what was saved: Wednesday's overtime pair is gone from it.
+    EXPECT_EQ(str(model->value(2, "info8")), "");
+    EXPECT_EQ(str(model->value(2, "info9")), "");
+    EXPECT_FALSE(model->isChecked(2, "OT2"));
+    EXPECT_EQ(str(model->value(2, "info19")), "05:30");
+    EXPECT_FALSE(model->FagSum());
+    EXPECT_TRUE(model->processedShown());
+
+    // Saving again gives the same rows.
+    EXPECT_TRUE(model->save());
+    EXPECT_EQ(this->saved(), got);
+
+    // The next processed load shows them.
+    ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 1}, {2024, 1, 3})));
+    EXPECT_EQ(str(model->value(2, "info19")), "05:30");
+    EXPECT_EQ(str(model->value(1, "info9")), "17:00");
+}
+
+TEST_P(DayRecordDb, NewRowsOnAnEmptyTableNumberFromOne)
+{
+    ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 3}, {2024, 1, 4})));
+    EXPECT_TRUE(model->save());
+    const QStringList got = saved();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(str(got[0].section('|', 0, 1)), "1|วันพุธ");
+    EXPECT_EQ(str(got[0].section('|', 23)), "พ.3");
+    EXPECT_EQ(str(got[1].section('|', 0, 1)), "2|วันพฤหัสบดี");
+    EXPECT_EQ(str(got[1].section('|', 23)), "พฤ.4");
+    // Rows loaded raw and saved without a summary get their totals from the save.
+    EXPECT_EQ(str(got[0].section('|', 17, 17)), "00:00");
+    EXPECT_EQ(str(got[0].section('|', 22, 22)), "00:00");
+}
+
+TEST_P(DayRecordDb, AFailedSaveWritesNothingAndSaysSo)
+{
+    model->save();  // adds the columns, so that the trigger below is the only obstacle
+    if (GetParam() == att::test::Backend::SQLite)
+        conn().exec("CREATE TRIGGER refuse_thursday BEFORE INSERT ON wDravole WHEN NEW.wDate = '2567/01/04' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    else
+        conn().exec("CREATE TRIGGER refuse_thursday BEFORE INSERT ON wDravole FOR EACH ROW BEGIN "
+                    "IF NEW.wDate = '2567/01/04' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; "
+                    "END IF; END");
+    storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"08:00:00", "12:00:00"}, "");
+    ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 2}, {2024, 1, 5})));
+    model->setOvertime(0, true);
+    prompt.clear();
+    QSignalSpy savedSpy(model.get(), &DayRecordModel::saved);
+
+    EXPECT_FALSE(model->save());
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wDravole").toInt(), 0);
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(str(prompt.last().title), "ผิดพลาด");
+    EXPECT_EQ(prompt.last().icon, att::platform::Icon::Critical);
+    EXPECT_EQ(savedSpy.size(), 0);
+    // The grid keeps the overtime pair, so nothing is lost for the next attempt.
+    EXPECT_EQ(str(model->value(0, "info6")), "08:00");
+    EXPECT_TRUE(model->isChecked(0, "OT1"));
+    EXPECT_EQ(str(model->value(0, "info19")), "04:00");
+
+    conn().exec("DROP TRIGGER refuse_thursday");
+    prompt.clear();
+    EXPECT_TRUE(model->save());
+    EXPECT_EQ(str(prompt.last().title), "ผลการทำงาน");
+    const QStringList got = saved();
+    ASSERT_EQ(got.size(), 4);
+    EXPECT_EQ(str(got[0].section('|', 5, 6)), "|");
+    EXPECT_EQ(str(got[0].section('|', 19, 19)), "04:00");
+}
