@@ -1,0 +1,110 @@
+#include "engine/RunCommand.h"
+
+#include "engine/objProcess.h"
+#include "platform/Prompt.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+namespace att::engine {
+
+namespace {
+
+const QString kNotice = QStringLiteral("แจ้งเตือน");
+const QString kError = QStringLiteral("ผิดพลาด");
+
+bool underWay = false;
+
+// Disables a window for the lifetime of this object and then gives it back its state.
+class DisabledWindow {
+public:
+    explicit DisabledWindow(QWidget* window) : window_(window), wasEnabled_(window && window->isEnabled())
+    {
+        if (window_)
+            window_->setEnabled(false);
+    }
+    ~DisabledWindow()
+    {
+        if (window_)
+            window_->setEnabled(wasEnabled_);
+    }
+    DisabledWindow(const DisabledWindow&) = delete;
+    DisabledWindow& operator=(const DisabledWindow&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+    bool wasEnabled_;
+};
+
+class UnderWay {
+public:
+    UnderWay() { underWay = true; }
+    ~UnderWay() { underWay = false; }
+    UnderWay(const UnderWay&) = delete;
+    UnderWay& operator=(const UnderWay&) = delete;
+};
+
+}  // namespace
+
+bool runUnderWay()
+{
+    return underWay;
+}
+
+QString runRefusedMessage()
+{
+    return QStringLiteral("การประมวลผลครั้งก่อนยังไม่เสร็จ กรุณารอสักครู่");
+}
+
+QString runFailedMessage(const QString& failure)
+{
+    return QStringLiteral("การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด ข้อมูลของพนักงานคนที่ผิดพลาดยังเป็นข้อมูลเดิม\n") +
+           failure;
+}
+
+QString daysSkippedMessage(const RunResult& result)
+{
+    constexpr int kShown = 20;
+    QString text = QStringLiteral("ไม่ได้ประมวลผล %1 วัน เพราะอ่านเวลาไม่ได้ ข้อมูลของวันเหล่านี้ยังเป็นข้อมูลเดิม")
+                       .arg(result.daysSkipped);
+    for (qsizetype i = 0; i < result.skipped.size() && i < kShown; ++i)
+        text += QLatin1Char('\n') + result.skipped[i];
+    if (result.skipped.size() > kShown)
+        text += QStringLiteral("\n...");
+    return text;
+}
+
+RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window, const Selection& selection,
+                             const QDate& first, const QDate& last)
+{
+    if (underWay) {
+        RunResult refused;
+        refused.ok = false;
+        refused.failure = runRefusedMessage();
+        platform::message(kNotice, refused.failure, platform::Icon::Information);
+        return refused;
+    }
+    RunResult result;
+    {
+        UnderWay guard;
+        DisabledWindow disabled(window);
+        ProcessWindowScope wait(window);
+        result = runMultiPeriod(conn, selection, first, last, systemCalendar(),
+                                [](int, int) { QApplication::processEvents(); });
+    }
+    if (result.noTimeWindows)
+        platform::message(kNotice, result.failure, platform::Icon::Information);
+    else if (!result.ok)
+        platform::message(kError, runFailedMessage(result.failure), platform::Icon::Critical);
+    else if (result.daysSkipped > 0)
+        platform::message(kNotice, daysSkippedMessage(result), platform::Icon::Warning);
+    return result;
+}
+
+RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window)
+{
+    return ProcessMultiPeriod(conn, window, selectionFromHandOver(gSelection), gPeriod.dStart, gPeriod.dStop);
+}
+
+}  // namespace att::engine

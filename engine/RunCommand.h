@@ -1,0 +1,27 @@
+#pragma once
+// The multi-period run as a window starts it: the please-wait window shows, the commands
+// of the starting window are disabled so that no second run can start inside the first,
+// the window's events are let through after each employee, and the outcome is told
+// through the program's prompts.
+
+#include "engine/MultiPeriod.h"
+
+class QWidget;
+
+namespace att::engine {
+
+// Runs over the selection and the period of the hand-over values (gSelection, gPeriod).
+RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window);
+// Runs over the given selection and days.
+RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window, const Selection& selection,
+                             const QDate& first, const QDate& last);
+
+// Whether a run started through this module is under way.
+bool runUnderWay();
+
+// The texts the user is told.
+QString runRefusedMessage();       // a run was asked for while another is under way
+QString runFailedMessage(const QString& failure);
+QString daysSkippedMessage(const RunResult& result);
+
+}  // namespace att::engine

@@ -1,0 +1,207 @@
+// The please-wait window, the percentage bar and the run as a window starts it.
+
+#include "tests/engine/EngineFixture.h"
+
+#include "engine/RunCommand.h"
+#include "engine/objPorgressBar.h"
+#include "engine/objProcess.h"
+#include "platform/ScriptedPrompt.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace att;
+using namespace att::engine;
+
+namespace {
+
+objProcess* shownProcessWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<objProcess*>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(PleaseWaitWindow, ShowsAboveTheOthersWhileTheWorkLasts)
+{
+    QWidget owner;
+    owner.show();
+    {
+        ProcessWindowScope scope(&owner);
+        objProcess* w = shownProcessWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w, scope.window());
+        EXPECT_EQ(w->objectName(), "objProcess");
+        EXPECT_EQ(w->windowTitle(), "กรุณารอสักครู่");
+        EXPECT_EQ(w->findChild<QLabel*>("Label1")->text(), "ระบบกำลังทำการประมวลผล...");
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_FALSE(w->isModal());
+        EXPECT_EQ(w->size(), QSize(305, 65));
+        const QLabel* label = w->label();
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), w->width());
+        // The window under it stays usable.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(w->isVisible());
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(shownProcessWindow(), nullptr);
+}
+
+TEST(PercentageBar, HalfFillsHalfTheBarWithTheLabelCentred)
+{
+    objPorgressBar bar;
+    bar.show();  // without a database it starts no run
+    EXPECT_EQ(bar.windowTitle(), "   กำลังประมวลผล . . .");
+    EXPECT_FALSE(bar.picProgress()->isVisible());
+    EXPECT_FALSE(bar.picProgressSlide()->isVisible());
+    EXPECT_EQ(bar.picProgressSlide()->width(), 1);
+
+    bar.UpdateProgress(0.5f);
+    const QRect inner = bar.picProgress()->contentsRect();
+    EXPECT_TRUE(bar.picProgress()->isVisible());
+    EXPECT_TRUE(bar.picProgressSlide()->isVisible());
+    EXPECT_EQ(bar.picProgressSlide()->width(), inner.width() / 2);
+    EXPECT_EQ(bar.picProgress()->text(), "50 %");
+    EXPECT_EQ(bar.picProgressSlide()->text(), "50 %");
+    const int textWidth = QFontMetrics(bar.picProgress()->font()).horizontalAdvance("50 %");
+    EXPECT_LE(std::abs(2 * bar.picProgress()->textPosition().x() + textWidth - inner.width()), 1);
+    // Reversed colours on the filled part.
+    EXPECT_EQ(bar.picProgress()->palette().color(QPalette::Window),
+              bar.picProgressSlide()->palette().color(QPalette::WindowText));
+    bar.UpdateProgress(1.0f / 3.0f);
+    EXPECT_EQ(bar.picProgress()->text(), "33.33334 %");
+
+    bar.StartAndStopProgress();
+    EXPECT_FALSE(bar.picProgress()->isVisible());
+    EXPECT_EQ(bar.picProgressSlide()->width(), 1);
+    EXPECT_EQ(bar.picProgress()->text(), "");
+}
+
+class RunWindow : public att::test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        data_ = std::make_unique<test::EngineData>(conn());
+        data_->windows("01:00", "00:30", "01:00", "01:00");
+        data_->position("P1", "D1");
+        data_->weekSchedule("P1", "ทำงาน", {"08:00:00", "17:00:00"});
+        for (const char* e : {"E1", "E2", "E3"}) {
+            data_->employee(e, "P1");
+            data_->punch(e, "2566/01/02 07:55:00", "IN");
+        }
+        window_.setObjectName("Dravoler");
+        button_ = new QPushButton("btnProcess", &window_);
+        window_.show();
+    }
+
+    std::unique_ptr<test::EngineData> data_;
+    platform::ScriptedPrompt prompt_;
+    platform::PromptScope promptScope_{prompt_};
+    QWidget window_;
+    QPushButton* button_ = nullptr;
+    const QDate day_{2023, 1, 2};
+};
+
+TEST_P(RunWindow, CommandsAreDisabledWhileTheRunIsUnderWay)
+{
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        checked = true;
+        EXPECT_TRUE(runUnderWay());
+        EXPECT_FALSE(window_.isEnabled());
+        EXPECT_FALSE(button_->isEnabled());
+        EXPECT_NE(shownProcessWindow(), nullptr);
+        // A second run asked for inside the first is refused and writes nothing.
+        const RunResult second = ProcessMultiPeriod(conn(), &window_, Selection::all(), day_, day_);
+        EXPECT_FALSE(second.ok);
+        EXPECT_EQ(second.daysWritten, 0);
+        EXPECT_EQ(prompt_.last().text, runRefusedMessage());
+    });
+    const RunResult r = ProcessMultiPeriod(conn(), &window_, Selection::all(), day_, day_);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.daysWritten, 3);
+    EXPECT_FALSE(runUnderWay());
+    EXPECT_TRUE(window_.isEnabled());
+    EXPECT_TRUE(button_->isEnabled());
+    QApplication::processEvents();
+    EXPECT_EQ(shownProcessWindow(), nullptr);
+    EXPECT_EQ(prompt_.requests().size(), 1);  // only the refusal
+}
+
+TEST_P(RunWindow, HandOverValuesChooseTheEmployeesAndDays)
+{
+    gSelectMode = "2";
+    gSelectCount = "2";
+    gSelEmployees = QStringList{"E3", "E1", "E2"};
+    gPeriod.dStart = day_;
+    gPeriod.dStop = day_;
+    const RunResult r = ProcessMultiPeriod(conn(), &window_);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.employees, 2);
+    EXPECT_EQ(test::readTable(conn(), "wDravoleEmp").size(), 2);
+    gSelection = {};
+    gPeriod = {};
+}
+
+TEST_P(RunWindow, OutcomesAreToldAndTheWindowComesBack)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* title;
+        QString textStart;
+    };
+    const std::vector<Case> cases = {
+        {"no time windows", [&] { conn().exec("DELETE FROM BetweenTime"); }, "แจ้งเตือน", noTimeWindowsMessage()},
+        {"unreadable stamp",
+         [&] {
+             data_->windows("01:00", "00:30", "01:00", "01:00");
+             data_->punch("E2", "2566/01/02 8:00", "IN");
+         },
+         "แจ้งเตือน", "ไม่ได้ประมวลผล 1 วัน"},
+        {"database failure", [&] { conn().exec("DROP TABLE wDravole"); }, "ผิดพลาด",
+         "การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        prompt_.clear();
+        ProcessMultiPeriod(conn(), &window_, Selection::all(), day_, day_);
+        ASSERT_EQ(prompt_.requests().size(), 1);
+        EXPECT_EQ(prompt_.last().title, c.title);
+        EXPECT_TRUE(prompt_.last().text.startsWith(c.textStart)) << prompt_.last().text.toStdString();
+        EXPECT_TRUE(window_.isEnabled());
+        QApplication::processEvents();
+        EXPECT_EQ(shownProcessWindow(), nullptr);
+    }
+}
+
+TEST_P(RunWindow, PercentageBarStartsTheChosenRunWhenItShows)
+{
+    gPeriod.dStart = day_;
+    gPeriod.dStop = day_;
+    gPeriod.chk_box3 = true;
+    gSelectMode = "ALL";
+    objPorgressBar bar(&conn(), &window_);
+    bar.show();
+    QTest::qWait(50);
+    for (int i = 0; i < 50 && test::readTable(conn(), "wDravoleEmp").size() < 3; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(test::readTable(conn(), "wDravoleEmp").size(), 3);
+    gSelection = {};
+    gPeriod = {};
+}
+
+ATT_INSTANTIATE_DB_TEST(RunWindow);
