@@ -1,6 +1,8 @@
 #include "records/ProcessRuns.h"
 
 #include "engine/MultiPeriod.h"
+#include "engine/OnePeriod.h"
+#include "engine/TwoPeriod.h"
 #include "platform/Prompt.h"
 #include "records/PleaseWait.h"
 
@@ -8,27 +10,28 @@
 
 namespace att::records {
 
-QString runNotAvailableMessage(RunKind kind)
-{
-    switch (kind) {
-    case RunKind::OnePeriodOT: return QStringLiteral("การประมวลผลแบบ 1 ช่วงพร้อม OT ยังไม่พร้อมใช้งานในโปรแกรมรุ่นนี้");
-    case RunKind::TwoPeriods: return QStringLiteral("การประมวลผลแบบ 2 ช่วงยังไม่พร้อมใช้งานในโปรแกรมรุ่นนี้");
-    default: return {};
-    }
-}
-
 void EngineRuns::run(RunKind kind, const engine::Selection& selection, const engine::PeriodValues& period)
 {
-    if (kind != RunKind::MultiPeriod) {
-        if (kind != RunKind::None)
-            platform::message(QStringLiteral("แจ้งเตือน"), runNotAvailableMessage(kind), platform::Icon::Information);
+    if (kind == RunKind::None)
         return;
-    }
+    const engine::RunProgress letEventsThrough = [](int, int) {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     engine::RunResult result;
     {
         PleaseWait wait(window_);
-        result = engine::runMultiPeriod(conn_, selection, period.dStart, period.dStop, engine::systemCalendar(),
-                                        [](int, int) { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        switch (kind) {
+        case RunKind::OnePeriodOT:
+            result = engine::ProcessOnePeriodOT(conn_, selection, period.dStart, period.dStop, letEventsThrough);
+            break;
+        case RunKind::TwoPeriods:
+            result = engine::ProcessTwoPeriods(conn_, selection, period.dStart, period.dStop, letEventsThrough);
+            break;
+        default:
+            result = engine::runMultiPeriod(conn_, selection, period.dStart, period.dStop, engine::systemCalendar(),
+                                            letEventsThrough);
+            break;
+        }
     }
     if (result.noTimeWindows)
         platform::message(QStringLiteral("แจ้งเตือน"), engine::noTimeWindowsMessage(), platform::Icon::Information);

@@ -17,9 +17,6 @@ public:
     virtual void run(RunKind kind, const engine::Selection& selection, const engine::PeriodValues& period) = 0;
 };
 
-// The message of a run that this program does not offer yet.
-QString runNotAvailableMessage(RunKind kind);
-
 class EngineRuns : public ProcessRuns {
 public:
     EngineRuns(db::Connection& conn, QWidget* window) : conn_(conn), window_(window) {}

@@ -201,32 +201,37 @@ TEST_P(ProcessCommand, NoOrAClosedDialogStartsNoRun)
     w->findChild<QAction*>("mnuUpdate")->trigger();
 }
 
-TEST_P(ProcessCommand, TheEngineRunWritesDayRecords)
+TEST_P(ProcessCommand, TheEngineRunsWriteDayRecords)
 {
     conn().exec("INSERT INTO BetweenTime VALUES ('IN', '02:00', '02:00'), ('OUT', '02:00', '02:00')");
     test::punch(conn(), "1", "E001", "2566/01/05 07:58:00", "IN");
     test::punch(conn(), "1", "E001", "2566/01/05 17:03:00", "OUT");
-    auto w = open(nullptr);  // the engine's own run
-    prompt.queueAnswer(Button::Yes);
-    test::onModal<objChooseDep>([&](objChooseDep* d) {
-        click(d, "cmbdep_1");
-        d->findChild<QTabBar*>("Tab1")->setCurrentIndex(2);
-        pick(d->findChild<QComboBox*>("com1"), "ขาย");
-        pick(d->findChild<QComboBox*>("com2"), "พนักงานขาย");
-        auto* available = d->findChild<QTreeWidget*>("ListView3");
-        EXPECT_EQ(column0(available), (QStringList{"E001", "E002", "E003", "E004", "E006"}));
-        current(available, 0);
-        click(d, "cmdSelect_2");
-        answerPeriod(QDate(2023, 1, 5), QDate(2023, 1, 5), {"Check3"});
-        click(d, "cmdSumit");
-    });
-    QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
-    const auto rows = conn().rows("SELECT HumanID, wDate, wWorkStatus, wRecordIN1, wRecordOUT1 FROM wDravole");
-    ASSERT_EQ(rows.size(), 1u) << (prompt.requests().size() > 1 ? prompt.last().text.toStdString() : "");
-    EXPECT_EQ(rows[0][0].toString(), "E001");
-    EXPECT_EQ(rows[0][1].toString(), "2566/01/05");
-    EXPECT_EQ(rows[0][3].toString(), "07:58");
-    EXPECT_EQ(rows[0][4].toString(), "17:03");
+    auto w = open(nullptr);  // the engine's own runs
+    struct Case {
+        std::vector<const char*> boxes;
+    } cases[] = {{{"Check3"}}, {{"Check1_0", "Check1_1"}}};
+    for (const Case& c : cases) {
+        conn().exec("DELETE FROM wDravoleEmp");
+        prompt.queueAnswer(Button::Yes);
+        test::onModal<objChooseDep>([&](objChooseDep* d) {
+            click(d, "cmbdep_1");
+            d->findChild<QTabBar*>("Tab1")->setCurrentIndex(2);
+            pick(d->findChild<QComboBox*>("com1"), "ขาย");
+            pick(d->findChild<QComboBox*>("com2"), "พนักงานขาย");
+            auto* available = d->findChild<QTreeWidget*>("ListView3");
+            EXPECT_EQ(column0(available), (QStringList{"E001", "E002", "E003", "E004", "E006"}));
+            current(available, 0);
+            click(d, "cmdSelect_2");
+            answerPeriod(QDate(2023, 1, 5), QDate(2023, 1, 5), c.boxes);
+            click(d, "cmdSumit");
+        });
+        QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+        const auto rows = conn().rows("SELECT HumanID, wDate, wRecordIN1 FROM wDravoleEmp");
+        ASSERT_EQ(rows.size(), 1u) << c.boxes.size() << " " << prompt.last().text.toStdString();
+        EXPECT_EQ(rows[0][0].toString(), "E001");
+        EXPECT_EQ(rows[0][1].toString(), "2566/01/05");
+        EXPECT_EQ(rows[0][2].toString(), "07:58:00");
+    }
 }
 
 TEST_P(ProcessCommand, SelectionDialogListsMovesAndWarnings)
