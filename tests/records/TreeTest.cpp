@@ -3,6 +3,7 @@
 
 #include "records/EmployeeTree.h"
 #include "records/WorkStatusWords.h"
+#include "shared/app/Login.h"
 #include "tests/records/RecordsFixture.h"
 #include "tests/support/TestDb.h"
 
@@ -187,4 +188,32 @@ TEST(WorkStatusColours, EveryColourWord)
     for (const auto& [word, colour] : colours)
         EXPECT_EQ(colourOfWord(word), colour) << word.toStdString();
     EXPECT_FALSE(colourOfWord("green").has_value());
+}
+
+TEST(UserScopeFromLogin, RightAndScopeAsTheLoginLeftThem)
+{
+    using namespace att::shared;
+    struct Case {
+        bool loginOk, readOnly, readWrite;
+        QString dep, pos;
+        bool expectWrite;
+        QString expectDep, expectPos;
+    } cases[] = {
+        {true, false, true, "All", "All", true, "All", "All"},
+        {true, true, false, "ขาย", "หัวหน้า", false, "ขาย", "หัวหน้า"},
+        {true, false, true, "ขาย", "", true, "ขาย", ""},  // an empty position matches none
+        {false, false, false, "", "", false, "All", "All"},  // before any login
+    };
+    for (const Case& c : cases) {
+        gLoginOK = c.loginOk;
+        gReadOnly = c.readOnly;
+        gReadWrite = c.readWrite;
+        gDepartmentName = c.dep;
+        gPositionName = c.pos;
+        const UserScope s = UserScope::fromLogin();
+        EXPECT_EQ(s.readWrite, c.expectWrite) << c.dep.toStdString();
+        EXPECT_EQ(s.department, c.expectDep);
+        EXPECT_EQ(s.position, c.expectPos);
+    }
+    resetLoginValues();
 }
