@@ -353,7 +353,7 @@ void DayRecordModel::recolourByStatus(int row)
 bool DayRecordModel::load(const DayLoadRequest& request)
 {
     if (!request.conditionChecked) {
-        platform::message(QStringLiteral("แจ้งเตือน"), QStringLiteral("กรุณาเลือกเงื่อนไข"), platform::Icon::Information);
+        platform::message(QStringLiteral("แจ้งเตือน"), QStringLiteral("กรุณาเลือกเงื่อนไข"), platform::Icon::None);
         return false;
     }
     try {

@@ -1,0 +1,185 @@
+// The day-record tab on a screen (offscreen): its controls by name, the edit panel, the
+// overtime boxes, typing into time cells and the drop-down cells.
+
+#include "records/DayRecordView.h"
+#include "platform/ScriptedPrompt.h"
+#include "tests/records/DayRecordFixture.h"
+#include "tests/support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace att::records;
+using att::test::storedDay;
+using att::test::weekRequest;
+
+class DayRecordViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        att::test::insertDayWorkplace(db.conn());
+        storedDay(db.conn(), "wDravoleEmp", "E100", att::test::dayKey(2), "", {"08:00:00", "12:00:00"}, "");
+        prompt.setEmptyQueueAnswer(att::platform::Button::Ok);
+        view.resize(1100, 400);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    template <typename W>
+    W* child(const char* name)
+    {
+        W* w = view.findChild<W*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    QModelIndex cell(int row, const QString& key) { return model()->index(row, model()->columnOf(key)); }
+    DayRecordModel* model() { return view.model(); }
+
+    // Types into a cell's editor and commits it with Enter.
+    void type(int row, const QString& key, const QString& keys)
+    {
+        QTableView* grid = view.grid();
+        grid->setCurrentIndex(cell(row, key));
+        grid->edit(cell(row, key));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor, grid);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(editor, keys);
+        typed = line->text();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the commit is queued
+    }
+
+    att::test::TestDb db{att::test::Backend::SQLite};
+    att::platform::ScriptedPrompt prompt;
+    att::platform::PromptScope promptScope{prompt};
+    DayRecordView view{db.conn()};
+    QString typed;  // the editor's text before the commit
+};
+
+TEST_F(DayRecordViewTest, ControlsAndEditPanel)
+{
+    for (const char* name : {"imgSave1", "imgMoney", "imgDel1", "imgEdit1", "XPButton1"})
+        child<QPushButton>(name);
+    EXPECT_TRUE(child<QPushButton>("imgPrint")->isHidden());
+    EXPECT_EQ(view.objectName(), "picRecordTimeEmp");
+    EXPECT_EQ(view.grid()->objectName(), "igEditRecordTime");
+    EXPECT_EQ(view.grid()->toolTip(), "รูปแบบการแก้ไขข้อมูลเวลาเข้าออก ''(hh:mm)'' เช่น 09:45");
+    EXPECT_EQ(child<QLineEdit>("Text1_1")->toolTip(), "เวลา ออก1");
+    EXPECT_EQ(child<QLineEdit>("Text1_6")->toolTip(), "");
+
+    auto* frame = child<QGroupBox>("Frame5");
+    EXPECT_FALSE(frame->isVisible());
+    child<QPushButton>("imgMoney")->click();
+    EXPECT_TRUE(frame->isVisible());
+    child<QPushButton>("imgMoney")->click();
+    EXPECT_FALSE(frame->isVisible());
+
+    view.setWritable(false);
+    for (const char* name : {"imgSave1", "imgMoney", "imgDel1", "imgEdit1"})
+        EXPECT_FALSE(child<QPushButton>(name)->isEnabled()) << name;
+}
+
+TEST_F(DayRecordViewTest, LoadFillsGridAndStatusList)
+{
+    ASSERT_TRUE(view.load(weekRequest()));
+    EXPECT_EQ(view.grid()->model()->rowCount(), 7);
+    auto* combo = child<QComboBox>("Combo1");
+    EXPECT_EQ(combo->count(), 14);
+    EXPECT_EQ(combo->currentText(), "");
+    EXPECT_EQ(view.grid()->columnWidth(model()->columnOf("info3")), 80);
+    EXPECT_TRUE(view.grid()->isColumnHidden(model()->columnOf("info12")));
+    EXPECT_FALSE(child<QCheckBox>("chkOT_3")->isVisible());
+    EXPECT_TRUE(child<QCheckBox>("chkOT_2")->isVisible());
+    EXPECT_EQ(cell(1, "info6").data(Qt::BackgroundRole).value<QColor>(), kRowGreen);
+
+    // The panel through its controls: Select All, a status and a time.
+    child<QPushButton>("imgMoney")->click();
+    child<QCheckBox>("Check1")->click();
+    combo->setEditText("ลาป่วย");
+    child<QLineEdit>("Text1_2")->setText("13:00");
+    child<QPushButton>("XPButton1")->click();
+    for (int r = 0; r < 7; ++r) {
+        EXPECT_EQ(model()->value(r, "info5"), "ลาป่วย");
+        EXPECT_EQ(model()->value(r, "info8"), "13:00");
+    }
+
+    // A new load clears Select All.
+    ASSERT_TRUE(view.load(weekRequest()));
+    EXPECT_FALSE(child<QCheckBox>("Check1")->isChecked());
+}
+
+TEST_F(DayRecordViewTest, OvertimeBoxesAddColumnsAndTimeCellsStayFiltered)
+{
+    ASSERT_TRUE(view.load(weekRequest()));
+    auto* box = child<QCheckBox>("chkOT_0");
+    box->click();
+    ASSERT_TRUE(model()->hasColumn("OT1"));
+    const int ot = model()->columnOf("OT1");
+    EXPECT_EQ(view.grid()->columnWidth(ot), 20);
+    EXPECT_EQ(cell(1, "OT1").data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(cell(1, "OT1").flags().testFlag(Qt::ItemIsUserCheckable));
+
+    // With OT1 in front of it, IN1 still takes only digits and separators.
+    type(1, "info6", "0a7b.3x0");
+    EXPECT_EQ(typed, "07.30");
+    EXPECT_EQ(model()->value(1, "info6"), "07:30");
+    type(1, "info17", "q1730");
+    EXPECT_EQ(typed, "1730");
+    EXPECT_EQ(model()->value(1, "info17"), "17:30");
+    // The totals are no time cell: letters get in and the commit empties them.
+    type(1, "info18", "ab");
+    EXPECT_EQ(typed, "ab");
+    EXPECT_EQ(model()->value(1, "info18"), "");
+
+    box->click();
+    EXPECT_FALSE(model()->hasColumn("OT1"));
+    // A load unchecks the box through the model.
+    box->click();
+    ASSERT_TRUE(view.load(weekRequest()));
+    EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(DayRecordViewTest, WorkStatusIsChosenFromTheList)
+{
+    ASSERT_TRUE(view.load(weekRequest()));
+    QTableView* grid = view.grid();
+    grid->setCurrentIndex(cell(2, "info5"));
+    grid->edit(cell(2, "info5"));
+    auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 14);
+    EXPECT_EQ(list->currentText(), "ขาดงาน");
+    list->setCurrentIndex(list->findText("สัมมนา"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model()->value(2, "info5"), "สัมมนา");
+    EXPECT_EQ(model()->rowColour(2), QColor(223, 255, 255));
+
+    grid->setCurrentIndex(cell(2, "info4"));
+    grid->edit(cell(2, "info4"));
+    list = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(1), "วันหยุด");
+
+    QTest::keyClick(list, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+
+    // Weekday and date open no editor.
+    grid->setCurrentIndex(cell(2, "info3"));
+    grid->edit(cell(2, "info3"));
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+}
