@@ -1,0 +1,106 @@
+// The attprocess harness end to end: a run on a database, its summary and its failures.
+
+#include "tests/engine/EngineFixture.h"
+
+#include <QProcess>
+
+using namespace att;
+
+class Attprocess : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        test::EngineData data(conn());
+        data.windows("01:00", "00:30", "01:00", "01:00");
+        data.position("P1", "D1");
+        data.position("P2", "D2");
+        data.weekSchedule("P1", "ทำงาน", {"08:00:00", "17:00:00"});
+        data.weekSchedule("P2", "ทำงาน", {"22:00:00", "06:00:00"});
+        data.employee("E1", "P1");
+        data.employee("E2", "P2");
+        data.punch("E1", "2566/01/02 07:55:00", "IN");
+        data.punch("E1", "2566/01/02 17:05:00", "OUT");
+        data.punch("E2", "2566/01/02 21:55:00", "IN");
+        data.punch("E2", "2566/01/03 06:05:00", "OUT");
+    }
+
+    int run(const QStringList& args, QString* out = nullptr, QString* err = nullptr)
+    {
+        QProcess p;
+        p.start(ATT_ATTPROCESS, args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    }
+
+    QStringList base(const QString& from = "02/01/2023", const QString& to = "03/01/2023")
+    {
+        return {"--connect", testDb().connectionString(), "--from", from, "--to", to, "--mode", "multi"};
+    }
+};
+
+TEST_P(Attprocess, RunsAndSummarises)
+{
+    QString out, err;
+    ASSERT_EQ(run(base() + QStringList{"--departments", "D2"}, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(out.startsWith("multi 02/01/2023-03/01/2023: 1 employees, 2 employee-days written, 0 without "
+                               "schedule, 0 skipped, "))
+        << out.toStdString();
+    EXPECT_EQ(test::readDay(conn(), "wDravole", "E2", "2566/01/02").at(0).slotText(), "1:21:55-06:05");
+    EXPECT_TRUE(test::readDay(conn(), "wDravole", "E1", "2566/01/02").empty());
+
+    // The same run on the Buddhist calendar gives the same rows.
+    const QStringList rows = test::readTable(conn(), "wDravole");
+    ASSERT_EQ(run(base() + QStringList{"--employees", "E2", "--calendar", "buddhist"}, &out, &err), 0);
+    EXPECT_EQ(test::readTable(conn(), "wDravole"), rows);
+
+    ASSERT_EQ(run(base() + QStringList{"--all"}, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(": 2 employees, 4 employee-days written")) << out.toStdString();
+}
+
+TEST_P(Attprocess, ReportsSkippedDays)
+{
+    test::EngineData(conn()).punch("E1", "2566/01/03 7:00", "IN");
+    QString out, err;
+    ASSERT_EQ(run(base() + QStringList{"--positions", "P1"}, &out, &err), 0);
+    EXPECT_TRUE(out.contains("1 employee-days written, 0 without schedule, 1 skipped")) << out.toStdString();
+    EXPECT_TRUE(err.startsWith("skipped E1 03/01/2023: ")) << err.toStdString();
+}
+
+TEST_P(Attprocess, FailuresEndWithAClearMessage)
+{
+    struct Case {
+        QStringList args;
+        int exit;
+        const char* message;
+    };
+    const QString cs = testDb().connectionString();
+    const std::vector<Case> cases = {
+        {base("03/01/2023", "02/01/2023"), 2, "the first day (--from) is after the last day (--to)"},
+        {base("31/02/2023", "02/01/2023"), 2, "dates are DD/MM/YYYY"},
+        {base() + QStringList{"--all", "--employees", "E1"}, 2, "choose one of"},
+        {base() + QStringList{"--calendar", "lunar"}, 2, "--calendar is christian or buddhist"},
+        {{"--connect", cs, "--from", "02/01/2023", "--to", "02/01/2023", "--mode", "three"}, 2, "--mode is"},
+        {{"--connect", cs, "--from", "02/01/2023"}, 2, "are needed"},
+        {{"--connect", "Driver={SQLite3};Database=/nonexistent/x.db", "--from", "02/01/2023", "--to",
+          "02/01/2023", "--mode", "multi"},
+         1, "does not exist"},
+    };
+    QString out, err;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(run(c.args, &out, &err), c.exit);
+        EXPECT_TRUE(err.contains(c.message)) << err.toStdString();
+        EXPECT_TRUE(out.isEmpty());
+    }
+    conn().exec("DELETE FROM BetweenTime");
+    EXPECT_EQ(run(base(), &out, &err), 1);
+    EXPECT_EQ(err, "attprocess: ยังไม่ได้กำหนดช่วงเวลาที่ใช้เปรียบเทียบข้อมูล\n");
+    EXPECT_TRUE(test::readTable(conn(), "wDravoleEmp").isEmpty());
+}
+
+ATT_INSTANTIATE_DB_TEST(Attprocess);
