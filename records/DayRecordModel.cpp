@@ -93,16 +93,27 @@ int overtimePair(const QString& key)
 
 enum class DayKind { Working, DayOff, Holiday };
 
+using PairTimes = std::array<QString, DayRecordModel::kPairs>;
+
 struct Schedule {
     QString status;
-    std::array<QString, DayRecordModel::kPairs> in, out;
+    PairTimes in, out;
 };
 
 struct Stored {
     QString workStatus;
-    std::array<QString, DayRecordModel::kPairs> in, out;
+    PairTimes in, out;
     QString totalTime, totalOT;
 };
+
+// The six IN/OUT pairs of a row read from column `first` on, each written "hh:mm".
+void readPairs(const QSqlQuery& q, int first, PairTimes& in, PairTimes& out)
+{
+    for (int p = 0; p < DayRecordModel::kPairs; ++p) {
+        in[p] = asHhmm(q.value(first + 2 * p));
+        out[p] = asHhmm(q.value(first + 1 + 2 * p));
+    }
+}
 
 QString pairColumns(const QString& prefix)
 {
@@ -406,10 +417,7 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
                           return true;
                       Schedule s;
                       s.status = textOf(q.value(1));
-                      for (int p = 0; p < kPairs; ++p) {
-                          s.in[p] = asHhmm(q.value(2 + 2 * p));
-                          s.out[p] = asHhmm(q.value(3 + 2 * p));
-                      }
+                      readPairs(q, 2, s.in, s.out);
                       schedules.insert(day, s);
                       return true;
                   });
@@ -430,10 +438,7 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
             return true;
         Stored s;
         s.workStatus = textOf(q.value(1));
-        for (int p = 0; p < kPairs; ++p) {
-            s.in[p] = asHhmm(q.value(2 + 2 * p));
-            s.out[p] = asHhmm(q.value(3 + 2 * p));
-        }
+        readPairs(q, 2, s.in, s.out);
         s.totalTime = textOf(q.value(2 + 2 * kPairs));
         s.totalOT = textOf(q.value(3 + 2 * kPairs));
         stored.insert(day, s);
@@ -452,7 +457,7 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
         const bool holiday = holidays.contains(key);
 
         // Each day is judged against its own schedule only.
-        std::array<QString, kPairs> shiftIn, shiftOut;
+        PairTimes shiftIn, shiftOut;
         DayKind kind = holiday ? DayKind::Holiday : lastScheduledKind;
         if (const auto s = schedules.constFind(engine::weekdayName(weekday)); s != schedules.cend()) {
             lastScheduledKind = s->status == kDayWorking ? DayKind::Working : DayKind::DayOff;
