@@ -5,6 +5,7 @@
 #include "engine/HandOver.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "records/DayRecordView.h"
 #include "records/EmployeeTree.h"
 #include "records/OutsidePrograms.h"
 #include "records/WindowParts.h"
@@ -37,7 +38,6 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -55,21 +55,6 @@ const QString kDetailCaptions[4] = {QStringLiteral("รหัสพนักง�
                                     QStringLiteral("ตำแหน่ง :")};
 const QString kDetailChosen[4] = {QStringLiteral("รหัสพนักงาน :"), QStringLiteral("ชื่อ :"),
                                   QStringLiteral("แผนก/ฝ่าย :"), QStringLiteral("ตำแหน่ง :")};
-
-// The columns of the day-record grid: header and width in pixels (0: hidden until a
-// schedule shows the pair).
-struct DayColumn {
-    const char* key;
-    const char16_t* header;
-    int width;
-};
-const DayColumn kDayColumns[] = {
-    {"info1", u"สถานะ", 50},    {"info2", u"วัน", 30},      {"info3", u"วันที่", 80},   {"info4", u"สถานะวัน", 60},
-    {"info5", u"การปฎิบัติ", 80}, {"info6", u"  เข้า1", 50},  {"info7", u" ออก1", 50},   {"info8", u"  เข้า2", 50},
-    {"info9", u" ออก2", 50},     {"info10", u"  เข้า3", 50}, {"info11", u" ออก3", 50},  {"info12", u"  เข้า4", 0},
-    {"info13", u" ออก4", 0},     {"info14", u"  เข้า5", 0},  {"info15", u" ออก5", 0},   {"info16", u"  เข้า6", 0},
-    {"info17", u" ออก6", 0},     {"info18", u"รวมเวลา", 55}, {"info19", u"รวมOT", 50},  {"info20", u"สรุปผล", 57},
-};
 
 template <typename W>
 W* named(W* widget, const QString& name)
@@ -279,55 +264,15 @@ QWidget* Dravoler::buildDateRange(QWidget* parent)
 
 QWidget* Dravoler::buildDayTab(QWidget* parent)
 {
-    auto* panel = named(new QWidget(parent), QStringLiteral("picRecordTimeEmp"));
-    auto* col = new QVBoxLayout(panel);
-    auto* bar = named(new QFrame(panel), QStringLiteral("Image1"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    struct Button {
-        const char* name;
-        const char16_t* caption;
-        bool shown;
-    };
-    const Button buttons[] = {{"imgSave1", u"บันทึก", true},    {"imgMoney", u"แก้ไขข้อมูล", true},
-                              {"imgDel1", u"ลบข้อมูล", true},   {"imgEdit1", u"สรุปเวลา", true},
-                              {"imgPrint", u"พิมพ์รายงาน", false}};
-    for (const Button& b : buttons) {
-        auto* button = named(new QPushButton(QString::fromUtf16(b.caption), bar), QLatin1String(b.name));
-        button->setVisible(b.shown);
-        row->addWidget(button);
-        if (QLatin1String(b.name) == QLatin1String("imgPrint"))
-            connect(button, &QPushButton::clicked, this, &Dravoler::btnReport_Click);
-        else
-            rightWidgets_ << button;
-    }
-    auto* ot = named(new QGroupBox(QStringLiteral("กำหนดช่วงเวลาให้ OT"), bar), QStringLiteral("Image10"));
-    ot->setFixedWidth(3015 / 15);
-    auto* otRow = new QGridLayout(ot);
-    otRow->setContentsMargins(2, 2, 2, 2);
-    for (int i = 0; i < 6; ++i) {
-        auto* box = named(new QCheckBox(QStringLiteral("ช่วงที่ %1").arg(i + 1), ot), QStringLiteral("chkOT_%1").arg(i));
-        box->setAutoFillBackground(true);
-        QPalette p = box->palette();
-        p.setColor(QPalette::Window, QColor(228, 230, 236));
-        box->setPalette(p);
-        otRow->addWidget(box, i / 3, i % 3);
-    }
-    row->addStretch();
-    row->addWidget(ot);
-    col->addWidget(bar);
-
-    igEditRecordTime_ = named(new QTableWidget(0, int(std::size(kDayColumns)), panel), QStringLiteral("igEditRecordTime"));
-    for (int c = 0; c < int(std::size(kDayColumns)); ++c) {
-        auto* header = new QTableWidgetItem(QString::fromUtf16(kDayColumns[c].header));
-        header->setData(Qt::UserRole, QLatin1String(kDayColumns[c].key));
-        igEditRecordTime_->setHorizontalHeaderItem(c, header);
-        igEditRecordTime_->setColumnWidth(c, kDayColumns[c].width);
-        igEditRecordTime_->setColumnHidden(c, kDayColumns[c].width == 0);
-    }
-    igEditRecordTime_->verticalHeader()->setDefaultSectionSize(20);
-    col->addWidget(igEditRecordTime_, 1);
-    return panel;
+    dayView_ = new DayRecordView(conn_, parent);
+    for (const char* name : {"imgSave1", "imgMoney", "imgDel1", "imgEdit1"})
+        rightWidgets_ << dayView_->findChild<QWidget*>(QLatin1String(name));
+    DayRecordModel* days = dayView_->model();
+    connect(days, &DayRecordModel::loadStarted, this, [this] { rawModel_->clear(); });
+    connect(days, &DayRecordModel::dayLoaded, this, &Dravoler::pRecordTimeIN_OUT);
+    connect(days, &DayRecordModel::saved, this, [this] { opAllProcess_->setChecked(true); });
+    connect(dayView_, &DayRecordView::printRequested, this, &Dravoler::btnReport_Click);
+    return dayView_;
 }
 
 QWidget* Dravoler::buildRawTab(QWidget* parent)
@@ -520,7 +465,7 @@ void Dravoler::nodeChosen(const QModelIndex& current)
         reportDbError(QString(), ex);
     }
     opRawData_->setChecked(true);
-    igEditRecordTime_->setRowCount(0);
+    dayView_->clear();
     rawModel_->clear();
 }
 
@@ -575,19 +520,14 @@ void Dravoler::pRecordTimeIN_OUT(const QString& humanId, const QString& dayKey)
 
 void Dravoler::cmdRecordTime_Click()
 {
-    if (!chkPos_->isChecked()) {
-        platform::message(kNotice, QStringLiteral("กรุณาเลือกเงื่อนไข"), platform::Icon::None);
-        return;
-    }
-    igEditRecordTime_->setRowCount(0);
-    rawModel_->clear();
     rawModel_->setCalendar(engine::systemCalendar());
-    if (nid_.isEmpty())
-        return;
-    const qint64 days = lbDateTotal_->text().toLongLong();
-    QDate day = dtpBegin_->date();
-    for (qint64 i = 0; i < days; ++i, day = day.addDays(1))
-        pRecordTimeIN_OUT(nid_, engine::dayKeyOf(day));
+    DayLoadRequest request;
+    request.conditionChecked = chkPos_->isChecked();
+    request.processed = opAllProcess_->isChecked();
+    request.humanId = nid_;
+    request.begin = dtpBegin_->date();
+    request.end = dtpEnd_->date();
+    dayView_->load(request);
 }
 
 void Dravoler::XPButton2_Click()

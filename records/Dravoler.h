@@ -24,10 +24,11 @@ class QLineEdit;
 class QRadioButton;
 class QStandardItemModel;
 class QTableView;
-class QTableWidget;
 class QTreeView;
 
 namespace att::records {
+
+class DayRecordView;
 
 // What the window reaches beyond its own folder; each has a default but the report
 // window, which the program sets.
@@ -129,7 +130,7 @@ private:
     QRadioButton* opRawData_ = nullptr;
     QRadioButton* opAllProcess_ = nullptr;
     QCheckBox* chkPos_ = nullptr;
-    QTableWidget* igEditRecordTime_ = nullptr;
+    DayRecordView* dayView_ = nullptr;  // the day-record tab
     QTableView* igTimeInOut_ = nullptr;
     QRadioButton* opComAll_ = nullptr;
     QRadioButton* opComSelect_ = nullptr;
