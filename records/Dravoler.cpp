@@ -5,6 +5,7 @@
 #include "engine/HandOver.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "records/BetweenTimeDialog.h"
 #include "records/DayRecordView.h"
 #include "records/EmployeeTree.h"
 #include "records/OutsidePrograms.h"
@@ -92,6 +93,8 @@ Dravoler::Dravoler(db::Connection& conn, const UserScope& scope, DravolerService
     }
     if (!services_.startProgram)
         services_.startProgram = [](const QString& name) { return startProgramBeside(name); };
+    if (!services_.showTimeWindows)
+        services_.showTimeWindows = [this](QWidget* window) { showTimeWindows(conn_, window); };
     if (!services_.showAbout)
         services_.showAbout = [](QWidget* window) {
             const QStringList v = QApplication::applicationVersion().split(QLatin1Char('.'));

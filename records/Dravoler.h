@@ -30,8 +30,8 @@ namespace att::records {
 
 class DayRecordView;
 
-// What the window reaches beyond its own folder; each has a default but the report
-// window, which the program sets.
+// What the window reaches beyond itself; each has a default but the report window,
+// which the program sets.
 struct DravolerServices {
     ProcessRuns* runs = nullptr;  // default: the engine's runs
     // Starts a program of the suite's folder ("Drubex.exe"); false when it cannot.

@@ -1,7 +1,7 @@
 #include "records/frmtextfile.h"
 
+#include "engine/objProcess.h"
 #include "platform/Prompt.h"
-#include "records/PleaseWait.h"
 #include "records/PunchImport.h"
 #include "shared/ui/WindowUtil.h"
 
@@ -66,14 +66,14 @@ void frmtextfile::bltOk_Click()
 
 bool ImportPunchTextFile(db::Connection& conn, const QString& path, QWidget* parent)
 {
-    PleaseWait wait(parent);
-    const FileImportOutcome out =
-        importPunchFile(conn, path, [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    if (out.ok)
-        return true;
-    wait.hide();
-    platform::message(QStringLiteral("Error"), out.message, platform::Icon::Critical);
-    return false;
+    FileImportOutcome out;
+    {
+        engine::ProcessWindowScope wait(parent);
+        out = importPunchFile(conn, path, [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    }
+    if (!out.ok)
+        platform::message(QStringLiteral("Error"), out.message, platform::Icon::Critical);
+    return out.ok;
 }
 
 void runTextFileImport(db::Connection& conn, QWidget* parent)

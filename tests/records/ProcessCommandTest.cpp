@@ -5,6 +5,7 @@
 #include "engine/HandOver.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedPrompt.h"
+#include "records/BetweenTimeDialog.h"
 #include "records/Dravoler.h"
 #include "records/objChooseDep.h"
 #include "records/objSelectTime.h"
@@ -199,6 +200,20 @@ TEST_P(ProcessCommand, NoOrAClosedDialogStartsNoRun)
 
     // Client Update after a confirmed Process does nothing.
     w->findChild<QAction*>("mnuUpdate")->trigger();
+}
+
+TEST_P(ProcessCommand, TimeWindowsOpenTheirDialog)
+{
+    auto w = open(&runs);
+    int shown = 0;
+    for (int i = 0; i < 2; ++i)
+        test::onModal<objBetween_Time>([&](objBetween_Time* d) {
+            ++shown;
+            d->reject();
+        });
+    QTest::mouseClick(w->findChild<QToolButton*>("btnSetting"), Qt::LeftButton);
+    w->findChild<QAction*>("mnusetting")->trigger();
+    EXPECT_EQ(shown, 2);
 }
 
 TEST_P(ProcessCommand, TheEngineRunsWriteDayRecords)
