@@ -10,7 +10,6 @@
 #include "records/EmployeeTree.h"
 #include "records/OutsidePrograms.h"
 #include "records/WindowParts.h"
-#include "records/WorkStatusWords.h"
 #include "records/frmtextfile.h"
 #include "records/objChooseDep.h"
 #include "records/objClientPorgressBar.h"
@@ -364,7 +363,6 @@ void Dravoler::loadWindow()
     applyRight();
     setUpDataNewTree();
     try {
-        workStatusWords_ = records::workStatusWords(conn_);
         cmbComSelect_->clear();
         cmbComSelect_->addItems(terminalNames(conn_));
     } catch (const db::DbError& e) {

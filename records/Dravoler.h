@@ -62,8 +62,6 @@ public:
     bool chkupdate() const { return chkupdate_; }
     QStandardItemModel* treeModel() const { return treeModel_; }
     RawPunchModel* rawPunchModel() const { return rawModel_; }
-    // The work-status words of the day-record grid's status list.
-    const QStringList& workStatusWords() const { return workStatusWords_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -116,7 +114,6 @@ private:
     QString nid_;
     bool chkupdate_ = false;
     bool ChSpec_ = false;
-    QStringList workStatusWords_;
 
     QStandardItemModel* treeModel_ = nullptr;
     RawPunchModel* rawModel_ = nullptr;
