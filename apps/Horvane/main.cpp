@@ -3,12 +3,12 @@
 
 #include "platform/Prompt.h"
 #include "platform/QtPrompt.h"
+#include "records/Dravoler.h"
+#include "records/UserScope.h"
 #include "shared/db/Database.h"
 #include "shared/ui/Startup.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
@@ -24,15 +24,8 @@ int main(int argc, char** argv)
     if (!started.goOn)
         return started.exitCode;
 
-    // Stands in for the records manager window.
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("Dravoler"));
-    window.setWindowTitle(QStringLiteral("Horvane"));
-    auto* label = new QLabel(QStringLiteral("ฐานข้อมูลเวลาทำงาน"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(800, 600);
-    window.show();
+    att::records::Dravoler window(*started.conn, att::records::UserScope::fromLogin());
+    window.showMaximized();
     QApplication::setQuitOnLastWindowClosed(true);
     return app.exec();
 }
