@@ -1,6 +1,7 @@
 #include "engine/BulkStore.h"
 
 #include "engine/DayKeys.h"
+#include "engine/TextStatement.h"
 
 namespace att::engine {
 
@@ -8,7 +9,6 @@ namespace {
 
 // Values per statement stay well below every backend's limit on bound parameters.
 constexpr int kMaxParams = 900;
-constexpr int kDayRecordColumns = 23;
 // Employees whose punches and day records are read with one statement.
 constexpr size_t kEmployeesPerRead = 100;
 
@@ -25,13 +25,18 @@ std::vector<QStringList> BulkStore::read(const QString& sql, const QVariantList&
     return conn_.readText(sql, params);
 }
 
-void BulkStore::run(const QString& sql, const QVariantList& params)
+TextStatement& BulkStore::statement(const QString& sql)
 {
     auto it = prepared_.find(sql);
     if (it == prepared_.end())
-        it = prepared_.emplace(sql, conn_.prepare(sql)).first;
+        it = prepared_.emplace(sql, std::make_unique<TextStatement>(conn_, sql)).first;
     ++statements_;
-    it->second.run(params);
+    return *it->second;
+}
+
+void BulkStore::run(const QString& sql, const QStringList& values)
+{
+    statement(sql).run(values);
 }
 
 std::vector<TimeWindowRow> BulkStore::timeWindows()
@@ -267,15 +272,13 @@ void BulkStore::writeMarks()
     }
     const QString resetAll = QStringLiteral("UPDATE tblTransaction SET Process = '0' WHERE HumanID = ?");
     if (in.size() + out.size() + 1 > kMaxParams) {
-        run(resetAll, {employee_.humanId});
+        run(resetAll, QStringList{employee_.humanId});
         for (int pass = 0; pass < 2; ++pass) {
             const QStringList& list = pass == 0 ? in : out;
             const QString stat = pass == 0 ? QStringLiteral("IN") : QStringLiteral("OUT");
             for (qsizetype at = 0; at < list.size(); at += kMaxParams - 2) {
                 const QStringList chunk = list.mid(at, kMaxParams - 2);
-                QVariantList params{employee_.humanId, stat};
-                for (const QString& s : chunk)
-                    params << s;
+                const QStringList params = QStringList{employee_.humanId, stat} + chunk;
                 run(QStringLiteral("UPDATE tblTransaction SET Process = '1' WHERE HumanID = ? AND StampStat = ? "
                                    "AND StampDateTime IN (%1)")
                         .arg(placeholders(int(chunk.size()))),
@@ -285,21 +288,19 @@ void BulkStore::writeMarks()
         return;
     }
     if (in.isEmpty() && out.isEmpty()) {
-        run(resetAll, {employee_.humanId});
+        run(resetAll, QStringList{employee_.humanId});
         return;
     }
     QStringList conditions;
-    QVariantList params;
+    QStringList params;
     if (!in.isEmpty()) {
         conditions << QStringLiteral("(StampStat = 'IN' AND StampDateTime IN (%1))").arg(placeholders(int(in.size())));
-        for (const QString& s : in)
-            params << s;
+        params += in;
     }
     if (!out.isEmpty()) {
         conditions
             << QStringLiteral("(StampStat = 'OUT' AND StampDateTime IN (%1))").arg(placeholders(int(out.size())));
-        for (const QString& s : out)
-            params << s;
+        params += out;
     }
     params << employee_.humanId;
     run(QStringLiteral("UPDATE tblTransaction SET Process = CASE WHEN %1 THEN '1' ELSE '0' END WHERE HumanID = ?")
@@ -311,30 +312,54 @@ void BulkStore::deleteDays(const QString& table, const QStringList& keys)
 {
     for (qsizetype at = 0; at < keys.size(); at += kMaxParams - 1) {
         const QStringList chunk = keys.mid(at, kMaxParams - 1);
-        QVariantList params{employee_.humanId};
-        for (const QString& k : chunk)
-            params << k;
         run(QStringLiteral("DELETE FROM %1 WHERE HumanID = ? AND wDate IN (%2)")
                 .arg(table, placeholders(int(chunk.size()))),
-            params);
+            QStringList{employee_.humanId} + chunk);
     }
 }
 
 void BulkStore::insertRows(const QString& table, const std::vector<DayRecord>& rows)
 {
-    const size_t perStatement = kMaxParams / kDayRecordColumns;
-    const QString row = QLatin1Char('(') + placeholders(kDayRecordColumns) + QLatin1Char(')');
+    // wID, the totals, the remark and (in wDravoleEmp) the statuses and wProcessed are
+    // the same on every row the run writes: they stand in the statement as constants.
+    const bool perEmployee = table == QLatin1String("wDravoleEmp");
+    const int width = perEmployee ? 15 : 17;
+    const QString tuple = perEmployee
+                              ? QStringLiteral("(1, ?, ?, ?, '', '', %1, '', '', '', '', '')").arg(placeholders(12))
+                              : QStringLiteral("(1, ?, ?, ?, ?, ?, %1, '', '', '', '', '1')").arg(placeholders(12));
+    auto valuesOf = [&](size_t from, size_t n) {
+        QStringList values;
+        values.reserve(qsizetype(n) * width);
+        for (size_t i = from; i < from + n; ++i) {
+            const DayRecord& r = rows[i];
+            values << r.humanId << r.dayName << r.dayKey;
+            if (!perEmployee)
+                values << r.dayStatus << r.workStatus;
+            for (const QString& t : r.times)
+                values << t;
+        }
+        return values;
+    };
+    if (rows.empty())
+        return;
+    // The SQLite driver prepares a statement again for every row of an array of values:
+    // there one statement carries many rows. Server drivers take the array in one go.
+    if (conn_.dialect() != db::Dialect::SQLite) {
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, dayRecordColumns(), tuple);
+        statement(sql).runRows(width, valuesOf(0, rows.size()));
+        return;
+    }
+    const size_t perStatement = size_t(kMaxParams / width);
     for (size_t at = 0; at < rows.size(); at += perStatement) {
         const size_t n = std::min(perStatement, rows.size() - at);
-        QStringList tuples;
-        QVariantList params;
-        params.reserve(qsizetype(n * kDayRecordColumns));
-        for (size_t i = 0; i < n; ++i) {
-            tuples << row;
-            appendDayRecordValues(params, rows[at + i]);
+        QString& sql = insertSql_[{table, n}];
+        if (sql.isEmpty()) {
+            QStringList tuples;
+            for (size_t i = 0; i < n; ++i)
+                tuples << tuple;
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, dayRecordColumns(), tuples.join(QLatin1Char(',')));
         }
-        run(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, dayRecordColumns(), tuples.join(QLatin1Char(','))),
-            params);
+        statement(sql).run(valuesOf(at, n));
     }
 }
 

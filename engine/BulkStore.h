@@ -7,11 +7,13 @@
 // many rows each.
 
 #include "engine/RunStore.h"
+#include "engine/TextStatement.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace att::engine {
@@ -61,7 +63,9 @@ private:
     void prefetch(const QString& humanId, const QString& firstKey, const QString& lastKey);
     const ScheduleEntry* scheduleOf(const QString& dayName) const;
     std::vector<QStringList> read(const QString& sql, const QVariantList& params = {});
-    void run(const QString& sql, const QVariantList& params);
+    // The statement of `sql`, prepared at its first use; counts one statement.
+    TextStatement& statement(const QString& sql);
+    void run(const QString& sql, const QStringList& values);
     void writeMarks();
     void deleteDays(const QString& table, const QStringList& keys);
     void insertRows(const QString& table, const std::vector<DayRecord>& rows);
@@ -69,7 +73,8 @@ private:
 
     db::Connection& conn_;
     qint64 statements_ = 0;
-    std::map<QString, db::Statement> prepared_;
+    std::map<QString, std::unique_ptr<TextStatement>> prepared_;
+    std::map<std::pair<QString, size_t>, QString> insertSql_;  // by table and number of rows
 
     // Per run.
     std::vector<EmployeeRow> employees_;

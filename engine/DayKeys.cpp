@@ -217,16 +217,35 @@ QString nextDayKey(const QString& key)
 
 std::optional<int> readTimeOfDay(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?\s*$)"));
-    const auto m = form.match(text);
-    if (!m.hasMatch())
+    // h:mm or h:mm:ss, one or two digits each, blanks around it allowed.
+    const QChar* p = text.constData();
+    const QChar* end = p + text.size();
+    while (p < end && p->isSpace())
+        ++p;
+    while (end > p && (end - 1)->isSpace())
+        --end;
+    int parts[3] = {0, 0, 0};
+    int count = 0;
+    while (count < 3) {
+        int digits = 0;
+        int n = 0;
+        while (p < end && digits < 2 && p->unicode() >= '0' && p->unicode() <= '9') {
+            n = n * 10 + (p->unicode() - '0');
+            ++p;
+            ++digits;
+        }
+        if (!digits)
+            return std::nullopt;
+        parts[count++] = n;
+        if (p == end)
+            break;
+        if (*p != QLatin1Char(':'))
+            return std::nullopt;
+        ++p;
+    }
+    if (p != end || count < 2 || parts[0] > 23 || parts[1] > 59 || parts[2] > 59)
         return std::nullopt;
-    const int h = m.captured(1).toInt();
-    const int mi = m.captured(2).toInt();
-    const int s = m.capturedLength(3) ? m.captured(3).toInt() : 0;
-    if (h > 23 || mi > 59 || s > 59)
-        return std::nullopt;
-    return h * 3600 + mi * 60 + s;
+    return parts[0] * 3600 + parts[1] * 60 + parts[2];
 }
 
 std::optional<int> readPunchTime(const QString& text)
@@ -247,8 +266,13 @@ std::optional<int> readPunchTime(const QString& text)
 QString timeText(int seconds)
 {
     seconds = ((seconds % 86400) + 86400) % 86400;
-    return twoDigits(seconds / 3600) + QLatin1Char(':') + twoDigits(seconds / 60 % 60) + QLatin1Char(':') +
-           twoDigits(seconds % 60);
+    const int parts[3] = {seconds / 3600, seconds / 60 % 60, seconds % 60};
+    QString t(8, QLatin1Char(':'));
+    for (int i = 0; i < 3; ++i) {
+        t[3 * i] = QLatin1Char(char('0' + parts[i] / 10));
+        t[3 * i + 1] = QLatin1Char(char('0' + parts[i] % 10));
+    }
+    return t;
 }
 
 QString punchTimeOf(const QString& stamp)

@@ -72,8 +72,9 @@ struct RunValues {
 // day's schedule and writes the day's records.
 class MultiPeriodDay {
 public:
-    MultiPeriodDay(RunStore& store, RunValues& run, const EmployeeRow& employee, QString dayKey, QString dayName)
-        : store_(store), run_(run), employee_(employee), key_(std::move(dayKey)), name_(std::move(dayName))
+    MultiPeriodDay(RunStore& store, RunValues& run, const EmployeeRow& employee, const QString& dayKey,
+                   const QString& dayName, const QString& nextKey)
+        : store_(store), run_(run), employee_(employee), key_(dayKey), name_(dayName), nextKey_(nextKey)
     {
     }
 
@@ -89,8 +90,9 @@ private:
     RunStore& store_;
     RunValues& run_;
     const EmployeeRow& employee_;
-    const QString key_;
-    const QString name_;
+    const QString& key_;
+    const QString& name_;
+    const QString& nextKey_;  // the key of the following calendar day
 
     ScheduleRow schedule_;
     std::array<QString, 6> schedIn_, schedOut_;  // scheduled times, trimmed
@@ -291,7 +293,7 @@ void MultiPeriodDay::MatchOutSlots()
 
 QString MultiPeriodDay::FindNextDayOut(int k, QString sameDayStart)
 {
-    const QString nextKey = nextDayKey(key_);
+    const QString& nextKey = nextKey_;
     const size_t i = size_t(k);
     const QString start = previousDayStart_[i].isEmpty() ? kStartOfDay : previousDayStart_[i];
     if (sameDayStart.isEmpty()) {
@@ -374,6 +376,17 @@ RunResult runMultiPeriod(RunStore& store, const Selection& selection, const QDat
         if (firstKey > lastKey)
             return finish();
 
+        // The days of the range with their weekday names and the keys of the days after them.
+        struct Day {
+            QString key, name, next;
+        };
+        std::vector<Day> days;
+        for (QString key = firstKey; !key.isEmpty() && key <= lastKey;) {
+            const QString next = nextDayKey(key);
+            days.push_back({key, DayNameOf(*dateOfDayKey(key)), next});
+            key = next;
+        }
+
         const std::vector<EmployeeRow> employees = store.employees(selection);
         result.employeesChosen = int(employees.size());
         RunValues run{*windows, {}, {}};
@@ -383,21 +396,20 @@ RunResult runMultiPeriod(RunStore& store, const Selection& selection, const QDat
             QStringList skipped;
             try {
                 store.beginEmployee(employee, firstKey, lastKey);
-                for (QString key = firstKey; !key.isEmpty() && key <= lastKey; key = nextDayKey(key)) {
-                    const QString dayName = DayNameOf(*dateOfDayKey(key));
-                    if (!store.hasSchedule(dayName)) {
+                for (const Day& day : days) {
+                    if (!store.hasSchedule(day.name)) {
                         ++withoutSchedule;
                         continue;
                     }
                     store.beginDay();
                     try {
-                        MultiPeriodDay(store, run, employee, key, dayName).ProcessDay();
+                        MultiPeriodDay(store, run, employee, day.key, day.name, day.next).ProcessDay();
                         store.keepDay();
                         ++written;
                     } catch (const UnreadableTime& bad) {
                         store.undoDay();
                         skipped << QStringLiteral("%1 %2: \"%3\"")
-                                       .arg(employee.humanId, YmdToSystemDmy(key, calendar).value_or(key),
+                                       .arg(employee.humanId, YmdToSystemDmy(day.key, calendar).value_or(day.key),
                                             bad.text);
                     }
                 }

@@ -1,0 +1,147 @@
+#include "engine/TextStatement.h"
+
+#include "shared/db/OdbcHandle.h"
+
+#include <QSqlDriver>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+
+namespace att::engine {
+
+namespace {
+
+static_assert(sizeof(long) == sizeof(SQLLEN), "lengths are kept as SQLLEN");
+
+// The first diagnostic record of a statement as a database error.
+db::DbError statementError(SQLHSTMT stmt, const QString& what)
+{
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR text[1024] = {};
+    SQLSMALLINT length = 0;
+    QString message = what;
+    QString sqlState, nativeCode;
+    if (SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, stmt, 1, state, &native, text,
+                                     SQLSMALLINT(std::size(text)), &length))) {
+        sqlState = QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5);
+        nativeCode = QString::number(native);
+        const auto n = std::min<qsizetype>(length, qsizetype(std::size(text)) - 1);
+        message += QStringLiteral(": ") + QString::fromUtf16(reinterpret_cast<const char16_t*>(text), n);
+    }
+    return db::DbError(message, sqlState, nativeCode);
+}
+
+}  // namespace
+
+TextStatement::TextStatement(db::Connection& conn, const QString& sql) : conn_(conn), sql_(sql)
+{
+    SQLHANDLE hdbc = db::detail::odbcHandle(conn.qt().driver()->handle());
+    if (!hdbc)
+        return;
+    SQLHSTMT stmt = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &stmt)))
+        throw db::DbError(QStringLiteral("Preparing a statement failed"));
+    const std::u16string text(reinterpret_cast<const char16_t*>(sql.utf16()), size_t(sql.size()));
+    if (!SQL_SUCCEEDED(SQLPrepareW(stmt, (SQLWCHAR*)text.data(), SQLINTEGER(text.size())))) {
+        const db::DbError e = statementError(stmt, QStringLiteral("Preparing a statement failed"));
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        throw e;
+    }
+    stmt_ = stmt;
+}
+
+TextStatement::~TextStatement()
+{
+    if (stmt_)
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+}
+
+void TextStatement::run(const QStringList& values)
+{
+    if (!stmt_) {
+        QVariantList params;
+        for (const QString& v : values)
+            params << QVariant(v.isNull() ? QStringLiteral("") : v);
+        conn_.exec(sql_, params);
+        return;
+    }
+    SQLHSTMT stmt = stmt_;
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    texts_.resize(size_t(values.size()));
+    lengths_.resize(size_t(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        std::u16string& t = texts_[size_t(i)];
+        t.assign(reinterpret_cast<const char16_t*>(values[i].utf16()), size_t(values[i].size()));
+        // The length without a terminator: MariaDB's driver counts a terminator against
+        // the column's size.
+        lengths_[size_t(i)] = long(t.size() * sizeof(char16_t));
+        const SQLULEN columnSize = std::max<SQLULEN>(1, t.size());
+        if (!SQL_SUCCEEDED(SQLBindParameter(stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                            columnSize, 0, (SQLPOINTER)t.data(), SQLLEN(lengths_[size_t(i)]),
+                                            reinterpret_cast<SQLLEN*>(&lengths_[size_t(i)]))))
+            throw statementError(stmt, QStringLiteral("Statement failed"));
+    }
+    const SQLRETURN r = SQLExecute(stmt);
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
+        throw statementError(stmt, QStringLiteral("Statement failed"));
+}
+
+void TextStatement::runRows(int columns, const QStringList& values)
+{
+    if (columns <= 0 || values.isEmpty())
+        return;
+    const qsizetype rows = values.size() / columns;
+    if (!stmt_ || rows == 1) {
+        for (qsizetype r = 0; r < rows; ++r)
+            run(values.mid(r * columns, columns));
+        return;
+    }
+    SQLHSTMT stmt = stmt_;
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    columnTexts_.resize(size_t(columns));
+    columnLengths_.resize(size_t(columns));
+    for (int c = 0; c < columns; ++c) {
+        qsizetype width = 1;
+        for (qsizetype r = 0; r < rows; ++r)
+            width = std::max(width, values[r * columns + c].size());
+        std::vector<char16_t>& text = columnTexts_[size_t(c)];
+        std::vector<long>& length = columnLengths_[size_t(c)];
+        text.assign(size_t(rows * (width + 1)), u'\0');
+        length.resize(size_t(rows));
+        for (qsizetype r = 0; r < rows; ++r) {
+            const QString& v = values[r * columns + c];
+            std::copy_n(reinterpret_cast<const char16_t*>(v.utf16()), v.size(), text.data() + r * (width + 1));
+            length[size_t(r)] = long(v.size() * qsizetype(sizeof(char16_t)));
+        }
+        if (!SQL_SUCCEEDED(SQLBindParameter(stmt, SQLUSMALLINT(c + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                            SQLULEN(width), 0, (SQLPOINTER)text.data(),
+                                            SQLLEN((width + 1) * qsizetype(sizeof(char16_t))),
+                                            reinterpret_cast<SQLLEN*>(length.data()))))
+            throw statementError(stmt, QStringLiteral("Statement failed"));
+    }
+    rowStatus_.assign(size_t(rows), SQL_PARAM_UNUSED);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE, (SQLPOINTER)SQL_PARAM_BIND_BY_COLUMN, 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, rowStatus_.data(), 0);
+    SQLULEN processed = 0;
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)SQLULEN(rows), 0);
+    const SQLRETURN r = SQLExecute(stmt);
+    const bool failed = !SQL_SUCCEEDED(r) && r != SQL_NO_DATA;
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)SQLULEN(1), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+    if (failed)
+        throw statementError(stmt, QStringLiteral("Statement failed"));
+    // Drivers that fill the row states tell each row's fate; one that does not leaves
+    // them unused and counts the rows it processed.
+    for (unsigned short status : rowStatus_)
+        if (status == SQL_PARAM_ERROR || status == SQL_PARAM_DIAG_UNAVAILABLE)
+            throw statementError(stmt, QStringLiteral("Statement failed"));
+    if (processed != 0 && processed != SQLULEN(rows))
+        throw db::DbError(QStringLiteral("Statement failed: %1 of %2 rows written").arg(processed).arg(rows));
+}
+
+}  // namespace att::engine

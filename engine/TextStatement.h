@@ -1,0 +1,44 @@
+#pragma once
+// A statement prepared once on the connection's own ODBC handle and run many times with
+// values that are all bound as text: the write-side companion of Connection::readText for
+// the run's batches of hundreds of values, where binding through Qt SQL costs about a
+// microsecond a value. It takes part in the connection's transaction. Without an ODBC
+// handle it runs through the connection's ordinary statements.
+
+#include "shared/db/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace att::engine {
+
+class TextStatement {
+public:
+    // Prepares `sql`; throws db::DbError.
+    TextStatement(db::Connection& conn, const QString& sql);
+    ~TextStatement();
+    TextStatement(const TextStatement&) = delete;
+    TextStatement& operator=(const TextStatement&) = delete;
+
+    // Runs with the values bound in order (a null text is bound as an empty text);
+    // throws db::DbError.
+    void run(const QStringList& values);
+    // Runs once for each row of `values` (row after row, `columns` values each) with the
+    // rows handed to the driver as one array; throws db::DbError when any row fails.
+    void runRows(int columns, const QStringList& values);
+
+private:
+    db::Connection& conn_;
+    QString sql_;
+    void* stmt_ = nullptr;  // SQLHSTMT
+    std::vector<std::u16string> texts_;
+    std::vector<long> lengths_;  // SQLLEN
+    std::vector<std::vector<char16_t>> columnTexts_;
+    std::vector<std::vector<long>> columnLengths_;
+    std::vector<unsigned short> rowStatus_;  // SQLUSMALLINT
+};
+
+}  // namespace att::engine
