@@ -10,6 +10,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <memory>
 #include <vector>
 
 namespace att::db {
@@ -93,9 +94,20 @@ std::vector<QStringList> Connection::readText(const QString& sql, const QVariant
         if (cols <= 0)
             return {};
 
-        const SQLLEN width = kMaxChars + 1;
-        std::vector<std::vector<SQLWCHAR>> buffers(size_t(cols),
-                                                   std::vector<SQLWCHAR>(size_t(width * kRowsPerFetch)));
+        // Each column gets the width the driver declares for it (capped); the buffers are
+        // left uninitialised, so a small result touches only the pages it fills.
+        std::vector<SQLLEN> widths(size_t(cols), kMaxChars + 1);
+        for (SQLSMALLINT c = 0; c < cols; ++c) {
+            SQLULEN size = 0;
+            if (SQL_SUCCEEDED(SQLDescribeColW(st.h, SQLUSMALLINT(c + 1), nullptr, 0, nullptr, nullptr, &size,
+                                              nullptr, nullptr)) &&
+                size > 0 && size < SQLULEN(kMaxChars))
+                widths[size_t(c)] = SQLLEN(size) + 1;
+        }
+        std::vector<std::unique_ptr<SQLWCHAR[]>> buffers;
+        buffers.reserve(size_t(cols));
+        for (SQLSMALLINT c = 0; c < cols; ++c)
+            buffers.emplace_back(new SQLWCHAR[size_t(widths[size_t(c)]) * kRowsPerFetch]);
         std::vector<std::vector<SQLLEN>> ind{static_cast<size_t>(cols), std::vector<SQLLEN>(kRowsPerFetch)};
         SQLULEN fetched = 0;
         SQLSetStmtAttr(st.h, SQL_ATTR_ROW_BIND_TYPE, (SQLPOINTER)SQL_BIND_BY_COLUMN, 0);
@@ -103,8 +115,8 @@ std::vector<QStringList> Connection::readText(const QString& sql, const QVariant
             throw Unsuitable{};
         SQLSetStmtAttr(st.h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
         for (SQLSMALLINT c = 0; c < cols; ++c) {
-            if (!SQL_SUCCEEDED(SQLBindCol(st.h, SQLUSMALLINT(c + 1), SQL_C_WCHAR, buffers[size_t(c)].data(),
-                                          width * SQLLEN(sizeof(SQLWCHAR)), ind[size_t(c)].data())))
+            if (!SQL_SUCCEEDED(SQLBindCol(st.h, SQLUSMALLINT(c + 1), SQL_C_WCHAR, buffers[size_t(c)].get(),
+                                          widths[size_t(c)] * SQLLEN(sizeof(SQLWCHAR)), ind[size_t(c)].data())))
                 throw Unsuitable{};
         }
 
@@ -124,9 +136,10 @@ std::vector<QStringList> Connection::readText(const QString& sql, const QVariant
                         values << QString();
                         continue;
                     }
-                    if (n == SQL_NO_TOTAL || n / SQLLEN(sizeof(SQLWCHAR)) > kMaxChars)
+                    const SQLLEN width = widths[size_t(c)];
+                    if (n == SQL_NO_TOTAL || n / SQLLEN(sizeof(SQLWCHAR)) >= width)
                         throw Unsuitable{};
-                    const SQLWCHAR* p = buffers[size_t(c)].data() + row * SQLULEN(width);
+                    const SQLWCHAR* p = buffers[size_t(c)].get() + row * SQLULEN(width);
                     values << QString::fromUtf16(reinterpret_cast<const char16_t*>(p),
                                                  n / SQLLEN(sizeof(SQLWCHAR)));
                 }
