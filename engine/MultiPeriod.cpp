@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <tuple>
 #include <vector>
 
 namespace att::engine {
@@ -84,8 +85,11 @@ private:
     void CalcFirstSpan();
     void MatchInSlot(const QString& punch);
     void MatchOutSlots();
-    QString FindNextDayOut(int k, QString sameDayStart);
+    // The stamp taken, and whether it lies on the next day.
+    std::pair<QString, bool> FindNextDayOut(int k, QString sameDayStart);
     void appendOut(const QString& time);
+    // Whether an OUT at `time` (of the next day when `nextDay`) lies after the OUT of slot k.
+    bool laterThanOut(size_t k, int time, bool nextDay) const;
 
     RunStore& store_;
     RunValues& run_;
@@ -97,10 +101,12 @@ private:
     ScheduleRow schedule_;
     std::array<QString, 6> schedIn_, schedOut_;  // scheduled times, trimmed
     std::array<QString, 6> in_, out_;            // matched times "hh:mm:ss"
+    std::array<bool, 6> outNextDay_{};           // the OUT of the slot lies on the next day
     QString firstIn_, firstOut_;
     // The OUT punch times of the day so far, followed by the punch that an overnight
     // search placed (until the next OUT punch of the day takes its position).
     std::vector<QString> outList_;
+    std::vector<bool> outListNextDay_;  // the entry is the next day's punch the search placed
     size_t ownOuts_ = 0;
     // Per pass of MatchOutSlots.
     std::array<QString, 6> sameDayStart_, previousDayStart_, windowEnd_;
@@ -189,6 +195,7 @@ void MultiPeriodDay::appendOut(const QString& time)
 {
     outList_.resize(ownOuts_);
     outList_.push_back(time);
+    outListNextDay_.assign(outList_.size(), false);
     ++ownOuts_;
 }
 
@@ -239,6 +246,7 @@ void MultiPeriodDay::MatchOutSlots()
     found_ = false;
     lateSlot_ = false;
     QString foundStamp;
+    bool foundNextDay = false;
 
     // Pre-pass: the overnight slots look for their OUT on the next day.
     for (size_t k = 0; k < 6; ++k) {
@@ -256,15 +264,19 @@ void MultiPeriodDay::MatchOutSlots()
             sameDayStart_[k] = timeText(o - w.outBefore);
         }
         windowEnd_[k] = timeText(o + w.outAfter);
-        foundStamp = FindNextDayOut(int(k), sameDayStart_[k]);
+        std::tie(foundStamp, foundNextDay) = FindNextDayOut(int(k), sameDayStart_[k]);
         found_ = !foundStamp.isEmpty();
     }
-    if (found_)
+    if (found_) {
         outList_.push_back(punchTimeOf(foundStamp));
+        outListNextDay_.push_back(foundNextDay);
+    }
     else if (lateSlot_)
         run_.span = kEndOfDay;
 
-    for (QString& entry : outList_) {
+    for (size_t j = 0; j < outList_.size(); ++j) {
+        QString& entry = outList_[j];
+        const bool nextDay = outListNextDay_[j];
         for (size_t k = 0; k < 6; ++k) {
             if (schedOut_[k].isEmpty() || entry.isEmpty())
                 break;
@@ -278,20 +290,33 @@ void MultiPeriodDay::MatchOutSlots()
                     entry.clear();
                     q.clear();
                 }
-                if (out_[k].isEmpty() || q.isEmpty() || qt > needPunchTime(out_[k]))
+                if (out_[k].isEmpty() || q.isEmpty() || laterThanOut(k, qt, nextDay)) {
                     out_[k] = q;
+                    outNextDay_[k] = nextDay && !q.isEmpty();
+                }
                 break;
             }
             if (!sameDayStart_[k].isEmpty() && qt >= needTime(sameDayStart_[k]) && qt <= kLastSecond) {
-                if (out_[k].isEmpty() || qt > needPunchTime(out_[k]))
+                if (out_[k].isEmpty() || laterThanOut(k, qt, nextDay)) {
                     out_[k] = q;
+                    outNextDay_[k] = nextDay;
+                }
                 break;
             }
         }
     }
 }
 
-QString MultiPeriodDay::FindNextDayOut(int k, QString sameDayStart)
+bool MultiPeriodDay::laterThanOut(size_t k, int time, bool nextDay) const
+{
+    // The next morning's punch that an overnight slot took comes after every punch of the
+    // day itself, whatever the time of day says.
+    if (nextDay != outNextDay_[k])
+        return nextDay;
+    return time > needPunchTime(out_[k]);
+}
+
+std::pair<QString, bool> MultiPeriodDay::FindNextDayOut(int k, QString sameDayStart)
 {
     const QString& nextKey = nextKey_;
     const size_t i = size_t(k);
@@ -302,7 +327,8 @@ QString MultiPeriodDay::FindNextDayOut(int k, QString sameDayStart)
     }
     const QChar blank = QLatin1Char(' ');
     QString stamp = store_.firstOpenOut(nextKey + blank + start, nextKey + blank + windowEnd_[i]);
-    if (!stamp.isEmpty()) {
+    const bool nextDay = !stamp.isEmpty();
+    if (nextDay) {
         run_.span = kEndOfDay;
     } else {
         stamp = store_.firstOpenOut(key_ + blank + sameDayStart, key_ + blank + kEndOfDay);
@@ -310,7 +336,7 @@ QString MultiPeriodDay::FindNextDayOut(int k, QString sameDayStart)
             return {};
     }
     store_.markPunch(stamp, kOut);
-    return stamp;
+    return {stamp, nextDay};
 }
 
 }  // namespace

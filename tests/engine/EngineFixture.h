@@ -13,6 +13,12 @@
 #include <memory>
 #include <tuple>
 
+// Texts in failure messages as text.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace att::test {
 
 // Writes the engine's input tables.
