@@ -44,6 +44,20 @@ private:
     db::Connection& conn_;
 };
 
+// Makes the database refuse inserts into `table` of the rows for which `condition` (an
+// expression on NEW, e.g. "NEW.HumanID = 'E2'") holds, to test how failures are met.
+inline void refuseInserts(db::Connection& conn, const QString& table, const QString& condition)
+{
+    if (conn.dialect() == db::Dialect::MariaDB)
+        conn.exec(QStringLiteral("CREATE TRIGGER att_refuse BEFORE INSERT ON %1 FOR EACH ROW BEGIN IF %2 THEN "
+                                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END")
+                      .arg(table, condition));
+    else
+        conn.exec(QStringLiteral("CREATE TRIGGER att_refuse BEFORE INSERT ON %1 WHEN %2 "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                      .arg(table, condition));
+}
+
 // One day record read back: statuses and the twelve slot times.
 struct DayRow {
     QString dayName, dayStatus, workStatus, processed;

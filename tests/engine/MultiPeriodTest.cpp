@@ -480,12 +480,7 @@ TEST_P(RunFailure, FailingEmployeeKeepsItsPreviousRecords)
     data_->dravole("E2", kDay1, kNormal, "09:00", "10:00");
     conn().exec("INSERT INTO wDravoleEmp (wID, HumanID, wDate, wRecordIN1) VALUES (1, 'E2', ?, 'old')", {kDay1});
     data_->punch("E2", "2566/01/01 08:00:00", "IN", "1");
-    if (conn().dialect() == db::Dialect::MariaDB)
-        conn().exec("CREATE TRIGGER att_refuse BEFORE INSERT ON wDravole FOR EACH ROW BEGIN "
-                    "IF NEW.HumanID = 'E2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
-    else
-        conn().exec("CREATE TRIGGER att_refuse BEFORE INSERT ON wDravole WHEN NEW.HumanID = 'E2' "
-                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    test::refuseInserts(conn(), "wDravole", "NEW.HumanID = 'E2'");
     const QStringList marksBefore = readMarks(conn());
 
     const RunResult r = run(Selection::all(), kMonday, kMonday);

@@ -4,7 +4,7 @@
 #include "records/BetweenTimeDialog.h"
 
 #include "platform/ScriptedPrompt.h"
-#include "tests/support/TestDb.h"
+#include "tests/engine/EngineFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +15,12 @@ using namespace att::records;
 
 class TimeWindowsDialog : public test::DbTest {
 protected:
+    // The rows a save leaves: IN 01:00 before, 00:30 after; OUT 01:00 either side.
+    void storeBoth()
+    {
+        conn().exec("INSERT INTO BetweenTime (Time_Type, Time_Del, Time_Add) VALUES ('IN', '01:00', '00:30'), "
+                    "('OUT', '01:00', '01:00')");
+    }
     QStringList rows()
     {
         QStringList out;
@@ -75,8 +81,7 @@ TEST_P(TimeWindowsDialog, SavesBothRowsEachTimeAsTwoRows)
 
 TEST_P(TimeWindowsDialog, RefusesWhatIsNotATime)
 {
-    conn().exec("INSERT INTO BetweenTime (Time_Type, Time_Del, Time_Add) VALUES ('IN', '01:00', '00:30'), "
-                "('OUT', '01:00', '01:00')");
+    storeBoth();
     const QStringList before = rows();
     struct Case {
         int box;
@@ -100,8 +105,7 @@ TEST_P(TimeWindowsDialog, RefusesWhatIsNotATime)
 
 TEST_P(TimeWindowsDialog, CloseLeavesTheTableAsItWas)
 {
-    conn().exec("INSERT INTO BetweenTime (Time_Type, Time_Del, Time_Add) VALUES ('IN', '01:00', '00:30'), "
-                "('OUT', '01:00', '01:00')");
+    storeBoth();
     objBetween_Time d(conn());
     d.show();
     type(d, 1, "0500");
@@ -113,15 +117,9 @@ TEST_P(TimeWindowsDialog, CloseLeavesTheTableAsItWas)
 
 TEST_P(TimeWindowsDialog, AFailedSaveKeepsTheOldRowsAndTheDialog)
 {
-    conn().exec("INSERT INTO BetweenTime (Time_Type, Time_Del, Time_Add) VALUES ('IN', '01:00', '00:30'), "
-                "('OUT', '01:00', '01:00')");
+    storeBoth();
     // The second row of the save is refused: the first must not stay either.
-    if (conn().dialect() == db::Dialect::MariaDB)
-        conn().exec("CREATE TRIGGER att_refuse BEFORE INSERT ON BetweenTime FOR EACH ROW BEGIN "
-                    "IF NEW.Time_Type = 'OUT' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
-    else
-        conn().exec("CREATE TRIGGER att_refuse BEFORE INSERT ON BetweenTime WHEN NEW.Time_Type = 'OUT' "
-                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    test::refuseInserts(conn(), "BetweenTime", "NEW.Time_Type = 'OUT'");
     objBetween_Time d(conn());
     d.show();
     type(d, 1, "0200");
