@@ -386,7 +386,7 @@ RunResult runMultiPeriod(RunStore& store, const Selection& selection, const QDat
     };
     if (!first.isValid() || !last.isValid()) {
         result.ok = false;
-        result.failure = QStringLiteral("The first or the last day is not a date.");
+        result.failure = QStringLiteral("วันที่เริ่มต้นหรือวันที่สิ้นสุดไม่ถูกต้อง");
         return finish();
     }
     try {

@@ -374,10 +374,15 @@ TEST_P(MultiPeriodRun, DaysWithUnreadableTimesAreSkippedAndCounted)
 {
     // Monday: a stamp that is not "yyyy/mm/dd hh:mm:ss". Tuesday: fine. Wednesday: the
     // schedule's OUT can't be read. Thursday: an overnight OUT found on Friday can't be read.
+    // And for another employee, on Friday: a scheduled OUT without its IN (whether the slot
+    // ends the next day can't be told).
     data_->schedule("P1", weekdayName(2), kWork, {"08:00:00", "17:00:00"});
     data_->schedule("P1", weekdayName(3), kWork, {"08:00:00", "17:00:00"});
     data_->schedule("P1", weekdayName(4), kWork, {"08:00:00", "17h00"});
     data_->schedule("P1", weekdayName(5), kWork, {"22:00:00", "06:00:00"});
+    data_->position("P2", "D1");
+    data_->employee("E2", "P2");
+    data_->schedule("P2", weekdayName(6), kWork, {"", "17:00:00"});
     data_->dravole("E1", kDay1, kNormal, "01:00", "02:00");
     data_->punch("E1", "2566/01/02 7:55:00", "IN");
     data_->punch("E1", "2566/01/02 17:05:00", "OUT");
@@ -386,11 +391,12 @@ TEST_P(MultiPeriodRun, DaysWithUnreadableTimesAreSkippedAndCounted)
     data_->punch("E1", "2566/01/04 07:55:00", "IN");
     data_->punch("E1", "2566/01/05 21:55:00", "IN");
     data_->punch("E1", "2566/01/06 05:5x:00", "OUT");
-    const RunResult r = run(Selection::all(), kMonday, kMonday.addDays(3), Calendar::Buddhist);
+    const RunResult r = run(Selection::all(), kMonday, kMonday.addDays(4), Calendar::Buddhist);
     ASSERT_TRUE(r.ok) << r.failure.toStdString();
     EXPECT_EQ(r.daysWritten, 1);
-    EXPECT_EQ(r.daysSkipped, 3);
-    ASSERT_EQ(r.skipped.size(), 3);
+    EXPECT_EQ(r.daysSkipped, 4);
+    ASSERT_EQ(r.skipped.size(), 4);
+    EXPECT_EQ(r.skipped[3], "E2 06/01/2566: \"\"");
     EXPECT_EQ(r.skipped[0], "E1 02/01/2566: \" 7:55:00\"");
     EXPECT_TRUE(r.skipped[1].startsWith("E1 04/01/2566")) << r.skipped[1].toStdString();
     EXPECT_TRUE(r.skipped[2].startsWith("E1 05/01/2566")) << r.skipped[2].toStdString();
@@ -401,6 +407,7 @@ TEST_P(MultiPeriodRun, DaysWithUnreadableTimesAreSkippedAndCounted)
     EXPECT_TRUE(readDay(conn(), "wDravoleEmp", "E1", kDay1).empty());
     EXPECT_TRUE(readDay(conn(), "wDravoleEmp", "E1", kDay3).empty());
     EXPECT_TRUE(readDay(conn(), "wDravoleEmp", "E1", "2566/01/05").empty());
+    EXPECT_TRUE(readDay(conn(), "wDravoleEmp", "E2", "2566/01/06").empty());
     EXPECT_EQ(readDay(conn(), "wDravoleEmp", "E1", kDay2).at(0).slotText(), "1:07:55:00-17:05:00");
     EXPECT_EQ(readMarks(conn()), (QStringList{
                                      "E1 2566/01/02 17:05:00 OUT=0",
