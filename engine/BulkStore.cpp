@@ -215,6 +215,18 @@ QStringList BulkStore::openPunches(const QString& dayKey, const QString& stat)
     return out;
 }
 
+QStringList BulkStore::dayPunches(const QString& dayKey, const QString& stat)
+{
+    QStringList out;
+    const auto it = days_.constFind(dayKey);
+    if (it == days_.constEnd())
+        return out;
+    for (size_t i : it.value())
+        if (punches_[i].stat == stat)
+            out << punches_[i].stamp;
+    return out;
+}
+
 QString BulkStore::firstOpenOut(const QString& fromStamp, const QString& toStamp)
 {
     // Every stamp between two stamps of one day begins with that day's key.
@@ -320,13 +332,14 @@ void BulkStore::deleteDays(const QString& table, const QStringList& keys)
 
 void BulkStore::insertRows(const QString& table, const std::vector<DayRecord>& rows)
 {
-    // wID, the totals, the remark and (in wDravoleEmp) the statuses and wProcessed are
-    // the same on every row the run writes: they stand in the statement as constants.
+    // wID, the remark, the totals but wTotalOT of wDravole, and (in wDravoleEmp) the
+    // statuses and wProcessed are the same on every row the runs write: they stand in the
+    // statement as constants.
     const bool perEmployee = table == QLatin1String("wDravoleEmp");
-    const int width = perEmployee ? 15 : 17;
+    const int width = perEmployee ? 15 : 18;
     const QString tuple = perEmployee
                               ? QStringLiteral("(1, ?, ?, ?, '', '', %1, '', '', '', '', '')").arg(placeholders(12))
-                              : QStringLiteral("(1, ?, ?, ?, ?, ?, %1, '', '', '', '', '1')").arg(placeholders(12));
+                              : QStringLiteral("(1, ?, ?, ?, ?, ?, %1, '', '', ?, '', '1')").arg(placeholders(12));
     auto valuesOf = [&](size_t from, size_t n) {
         QStringList values;
         values.reserve(qsizetype(n) * width);
@@ -337,6 +350,8 @@ void BulkStore::insertRows(const QString& table, const std::vector<DayRecord>& r
                 values << r.dayStatus << r.workStatus;
             for (const QString& t : r.times)
                 values << t;
+            if (!perEmployee)
+                values << r.totalOT;
         }
         return values;
     };
@@ -368,7 +383,8 @@ void BulkStore::commitEmployee()
     conn_.begin();
     ++statements_;
     inTransaction_ = true;
-    writeMarks();
+    if (marks_ == Marks::Set)
+        writeMarks();
     QStringList empKeys;
     for (const DayRecord& r : empRows_)
         empKeys << r.dayKey;

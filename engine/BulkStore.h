@@ -20,7 +20,7 @@ namespace att::engine {
 
 class BulkStore : public RunStore {
 public:
-    explicit BulkStore(db::Connection& conn) : conn_(conn) {}
+    explicit BulkStore(db::Connection& conn, Marks marks = Marks::Set) : conn_(conn), marks_(marks) {}
 
     std::vector<TimeWindowRow> timeWindows() override;
     std::vector<EmployeeRow> employees(const Selection& selection) override;
@@ -34,6 +34,7 @@ public:
     ScheduleRow schedule(const QString& dayName) override;
     QStringList openPunches(const QString& dayKey, const QString& stat) override;
     QString firstOpenOut(const QString& fromStamp, const QString& toStamp) override;
+    QStringList dayPunches(const QString& dayKey, const QString& stat) override;
     void markPunch(const QString& stamp, const QString& stat) override;
     QString dayStatus(const QString& dayName) override;
     bool isHoliday(const QString& dayKey) override;
@@ -72,6 +73,7 @@ private:
     void clearEmployee();
 
     db::Connection& conn_;
+    const Marks marks_;
     qint64 statements_ = 0;
     std::map<QString, std::unique_ptr<TextStatement>> prepared_;
     std::map<std::pair<QString, size_t>, QString> insertSql_;  // by table and number of rows

@@ -203,45 +203,44 @@ OnePeriodDay resolveOnePeriodDay(const TimeWindows& windows, const ScheduleRow* 
 
 namespace {
 
-void processDay(PeriodStore& store, const TimeWindows& windows, const EmployeeRow& employee, const QString& key,
-                const QString& dayName)
+void processDay(RunStore& store, const TimeWindows& windows, const EmployeeRow& employee, const RunDay& day)
 {
     DayPunches punches;
     std::optional<ScheduleRow> schedule;
-    if (store.hasSchedule(dayName)) {
+    if (store.hasSchedule(day.name)) {
         // Without a schedule no punch can match, so none is read.
-        schedule = store.schedule(dayName);
-        const QString next = nextDayKey(key);
-        punches = {store.dayPunches(key, kIn), store.dayPunches(key, kOut), store.dayPunches(next, kIn),
-                   store.dayPunches(next, kOut)};
+        schedule = store.schedule(day.name);
+        punches = {store.dayPunches(day.key, kIn), store.dayPunches(day.key, kOut),
+                   store.dayPunches(day.next, kIn), store.dayPunches(day.next, kOut)};
     }
-    const OnePeriodDay day = resolveOnePeriodDay(windows, schedule ? &*schedule : nullptr, punches);
+    const OnePeriodDay resolved = resolveOnePeriodDay(windows, schedule ? &*schedule : nullptr, punches);
 
     DayRecord record;
     record.humanId = employee.humanId;
-    record.dayName = dayName;
-    record.dayKey = key;
-    std::copy(day.pairs.begin(), day.pairs.end(), record.times.begin());
+    record.dayName = day.name;
+    record.dayKey = day.key;
+    std::copy(resolved.pairs.begin(), resolved.pairs.end(), record.times.begin());
     store.replaceDravoleEmp(record);
 
     const bool noTimes = cutToMinutes(record.times);
     setDayStatuses(store, record, noTimes);
     record.processed = QStringLiteral("1");
-    if (day.overtimePair) {
+    if (resolved.overtimePair) {
         record.times[2].clear();
         record.times[3].clear();
     }
+    record.totalOT = resolved.overtime;
     // Only a row with the engine's own work status is replaced; a day without one gets
     // no row, and a day with a row set by hand keeps all its rows.
-    const QStringList statuses = store.dayRecordStatuses(key);
+    const QStringList statuses = store.dayRecordStatuses(day.key);
     if (statuses.isEmpty() || !std::all_of(statuses.begin(), statuses.end(), isEngineWorkStatus))
         return;
-    store.writeDravole(record, day.overtime, true);
+    store.writeDravole(record, true);
 }
 
 }  // namespace
 
-RunResult ProcessOnePeriodOT(PeriodStore& store, const Selection& selection, const QDate& first, const QDate& last,
+RunResult ProcessOnePeriodOT(RunStore& store, const Selection& selection, const QDate& first, const QDate& last,
                              const RunProgress& progress)
 {
     RunResult failed;
@@ -261,8 +260,8 @@ RunResult ProcessOnePeriodOT(PeriodStore& store, const Selection& selection, con
         return failed;
     }
     return runPeriodDays(store, selection, first, last, progress,
-                         [&](PeriodStore& s, const EmployeeRow& employee, const QString& key, const QString& dayName) {
-                             processDay(s, *windows, employee, key, dayName);
+                         [&](RunStore& s, const EmployeeRow& employee, const RunDay& day) {
+                             processDay(s, *windows, employee, day);
                          });
 }
 
@@ -270,7 +269,7 @@ RunResult ProcessOnePeriodOT(db::Connection& conn, const Selection& selection, c
                              const RunProgress& progress, StoreKind kind)
 {
     return withPeriodStore(conn, kind,
-                           [&](PeriodStore& store) { return ProcessOnePeriodOT(store, selection, first, last, progress); });
+                           [&](RunStore& store) { return ProcessOnePeriodOT(store, selection, first, last, progress); });
 }
 
 }  // namespace att::engine

@@ -12,7 +12,7 @@
 // their Process mark, and no mark is changed.
 
 #include "engine/MultiPeriod.h"
-#include "engine/OnePeriodStore.h"
+#include "engine/PeriodRuns.h"
 
 #include <QStringList>
 
@@ -100,7 +100,7 @@ OnePeriodDay resolveOnePeriodDay(const TimeWindows& windows, const ScheduleRow* 
 RunResult ProcessOnePeriodOT(db::Connection& conn, const Selection& selection, const QDate& first,
                              const QDate& last, const RunProgress& progress = {},
                              StoreKind store = StoreKind::Bulk);
-RunResult ProcessOnePeriodOT(PeriodStore& store, const Selection& selection, const QDate& first,
+RunResult ProcessOnePeriodOT(RunStore& store, const Selection& selection, const QDate& first,
                              const QDate& last, const RunProgress& progress = {});
 
 }  // namespace att::engine

@@ -53,7 +53,8 @@ void QueryStore::beginEmployee(const EmployeeRow& employee, const QString&, cons
     conn_.begin();
     ++statements_;
     inTransaction_ = true;
-    exec(QStringLiteral("UPDATE tblTransaction SET Process = '0' WHERE HumanID = ?"), {humanId_});
+    if (marks_ == Marks::Set)
+        exec(QStringLiteral("UPDATE tblTransaction SET Process = '0' WHERE HumanID = ?"), {humanId_});
 }
 
 void QueryStore::commitEmployee()
@@ -121,6 +122,13 @@ QStringList QueryStore::openPunches(const QString& dayKey, const QString& stat)
     return column(QStringLiteral("SELECT StampDateTime FROM tblTransaction WHERE HumanID = ? "
                                  "AND StampDateTime LIKE ? AND StampStat = ? AND Process = '0' "
                                  "ORDER BY StampDateTime"),
+                  {humanId_, QString(dayKey + QLatin1Char('%')), stat});
+}
+
+QStringList QueryStore::dayPunches(const QString& dayKey, const QString& stat)
+{
+    return column(QStringLiteral("SELECT StampDateTime FROM tblTransaction WHERE HumanID = ? "
+                                 "AND StampDateTime LIKE ? AND StampStat = ? ORDER BY StampDateTime"),
                   {humanId_, QString(dayKey + QLatin1Char('%')), stat});
 }
 

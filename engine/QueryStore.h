@@ -9,7 +9,7 @@ namespace att::engine {
 
 class QueryStore : public RunStore {
 public:
-    explicit QueryStore(db::Connection& conn) : conn_(conn) {}
+    explicit QueryStore(db::Connection& conn, Marks marks = Marks::Set) : conn_(conn), marks_(marks) {}
 
     std::vector<TimeWindowRow> timeWindows() override;
     std::vector<EmployeeRow> employees(const Selection& selection) override;
@@ -23,6 +23,7 @@ public:
     ScheduleRow schedule(const QString& dayName) override;
     QStringList openPunches(const QString& dayKey, const QString& stat) override;
     QString firstOpenOut(const QString& fromStamp, const QString& toStamp) override;
+    QStringList dayPunches(const QString& dayKey, const QString& stat) override;
     void markPunch(const QString& stamp, const QString& stat) override;
     QString dayStatus(const QString& dayName) override;
     bool isHoliday(const QString& dayKey) override;
@@ -37,6 +38,7 @@ private:
     QStringList column(const QString& sql, const QVariantList& params, bool firstOnly = false);
 
     db::Connection& conn_;
+    const Marks marks_;
     QString humanId_;
     bool inTransaction_ = false;
     qint64 statements_ = 0;

@@ -20,8 +20,8 @@ void appendDayRecordValues(QVariantList& values, const DayRecord& r)
            << text(r.workStatus);
     for (const QString& t : r.times)
         values << text(t);
-    for (int i = 0; i < 4; ++i)
-        values << QVariant(QStringLiteral(""));  // wTotalTime, wOTstate, wTotalOT, comLeave_Lose
+    values << QVariant(QStringLiteral("")) << QVariant(QStringLiteral(""));  // wTotalTime, wOTstate
+    values << text(r.totalOT) << QVariant(QStringLiteral(""));              // wTotalOT, comLeave_Lose
     values << text(r.processed);
 }
 

@@ -46,7 +46,13 @@ struct DayRecord {
     QString workStatus;
     std::array<QString, 12> times;  // wRecordIN1, wRecordOUT1, ..., wRecordIN6, wRecordOUT6
     QString processed;
+    QString totalOT;  // wTotalOT: the overtime of a wDravole row of the one-period run
 };
+
+// Whether a store sets the punches' Process marks as the run reads them (the
+// multi-period run), or leaves every mark as it is (the one- and two-period runs, which
+// read a day's punches whatever their mark).
+enum class Marks { Set, Keep };
 
 class RunStore {
 public:
@@ -58,8 +64,8 @@ public:
     virtual std::vector<EmployeeRow> employees(const Selection& selection) = 0;
 
     // ---- Per employee
-    // Starts the employee's work for the days firstKey..lastKey and sets Process back to
-    // '0' on every punch of the employee.
+    // Starts the employee's work for the days firstKey..lastKey and, in a store that sets
+    // the marks, sets Process back to '0' on every punch of the employee.
     virtual void beginEmployee(const EmployeeRow& employee, const QString& firstKey, const QString& lastKey) = 0;
     // Makes the employee's work permanent, or drops all of it.
     virtual void commitEmployee() = 0;
@@ -80,6 +86,9 @@ public:
     // The first stamp of an OUT punch with Process '0' from `fromStamp` to `toStamp`
     // (text comparison, both included), or an empty text.
     virtual QString firstOpenOut(const QString& fromStamp, const QString& toStamp) = 0;
+    // The stamps of all the employee's punches that begin with the day key, with the
+    // status, whatever their Process mark, ascending.
+    virtual QStringList dayPunches(const QString& dayKey, const QString& stat) = 0;
     // Sets Process '1' on the employee's punches with this stamp and status.
     virtual void markPunch(const QString& stamp, const QString& stat) = 0;
     // wDateStatus of the first schedule row of the employee's position (through

@@ -69,29 +69,28 @@ std::array<QString, 4> resolveTwoPeriodDay(const DayPunches& punches)
 
 namespace {
 
-void processDay(PeriodStore& store, const EmployeeRow& employee, const QString& key, const QString& dayName)
+void processDay(RunStore& store, const EmployeeRow& employee, const RunDay& day)
 {
-    const QString next = nextDayKey(key);
     const std::array<QString, 4> pairs = resolveTwoPeriodDay(
-        {store.dayPunches(key, kIn), store.dayPunches(key, kOut), store.dayPunches(next, kIn),
-         store.dayPunches(next, kOut)});
+        {store.dayPunches(day.key, kIn), store.dayPunches(day.key, kOut), store.dayPunches(day.next, kIn),
+         store.dayPunches(day.next, kOut)});
 
     DayRecord record;
     record.humanId = employee.humanId;
-    record.dayName = dayName;
-    record.dayKey = key;
+    record.dayName = day.name;
+    record.dayKey = day.key;
     std::copy(pairs.begin(), pairs.end(), record.times.begin());
     store.replaceDravoleEmp(record);
 
     const bool noTimes = cutToMinutes(record.times);
     setDayStatuses(store, record, noTimes);
     record.processed = QStringLiteral("1");
-    store.writeDravole(record, QString(), true);
+    store.writeDravole(record, true);
 }
 
 }  // namespace
 
-RunResult ProcessTwoPeriods(PeriodStore& store, const Selection& selection, const QDate& first, const QDate& last,
+RunResult ProcessTwoPeriods(RunStore& store, const Selection& selection, const QDate& first, const QDate& last,
                             const RunProgress& progress)
 {
     return runPeriodDays(store, selection, first, last, progress, processDay);
@@ -101,7 +100,7 @@ RunResult ProcessTwoPeriods(db::Connection& conn, const Selection& selection, co
                              const RunProgress& progress, StoreKind kind)
 {
     return withPeriodStore(conn, kind,
-                           [&](PeriodStore& store) { return ProcessTwoPeriods(store, selection, first, last, progress); });
+                           [&](RunStore& store) { return ProcessTwoPeriods(store, selection, first, last, progress); });
 }
 
 }  // namespace att::engine

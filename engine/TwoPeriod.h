@@ -11,7 +11,7 @@
 
 #include "engine/MultiPeriod.h"
 #include "engine/OnePeriod.h"
-#include "engine/OnePeriodStore.h"
+#include "engine/PeriodRuns.h"
 
 #include <array>
 
@@ -25,7 +25,7 @@ std::array<QString, 4> resolveTwoPeriodDay(const DayPunches& punches);
 // work and keeps the employees before it.
 RunResult ProcessTwoPeriods(db::Connection& conn, const Selection& selection, const QDate& first, const QDate& last,
                             const RunProgress& progress = {}, StoreKind store = StoreKind::Bulk);
-RunResult ProcessTwoPeriods(PeriodStore& store, const Selection& selection, const QDate& first, const QDate& last,
+RunResult ProcessTwoPeriods(RunStore& store, const Selection& selection, const QDate& first, const QDate& last,
                             const RunProgress& progress = {});
 
 }  // namespace att::engine

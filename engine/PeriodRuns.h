@@ -1,0 +1,48 @@
+#pragma once
+// The frame that the one-period and the two-period runs share. Unlike the multi-period
+// run, they read a day's punches whatever their Process mark and never change a mark,
+// and each of them writes every day of the range.
+
+#include "engine/HandOver.h"
+#include "engine/MultiPeriod.h"
+#include "engine/RunStore.h"
+#include "shared/db/Database.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace att::engine {
+
+// A day of a run: its key, its weekday name and the key of the day after it.
+struct RunDay {
+    QString key, name, next;
+};
+
+// Processes one employee's day: writes its records through the store.
+using PeriodDayWork = std::function<void(RunStore& store, const EmployeeRow& employee, const RunDay& day)>;
+
+// For each chosen employee in HumanID order, in one transaction per employee, runs `work`
+// for every day first..last, then reports progress. A database failure undoes the
+// failing employee's work, keeps the employees before it and ends the run. A range whose
+// first day lies after its last writes nothing; an invalid date fails the run.
+RunResult runPeriodDays(RunStore& store, const Selection& selection, const QDate& first, const QDate& last,
+                        const RunProgress& progress, const PeriodDayWork& work);
+
+// Runs `run` with a store of the kind on the connection that leaves the Process marks as
+// they are.
+RunResult withPeriodStore(db::Connection& conn, StoreKind kind, const std::function<RunResult(RunStore&)>& run);
+
+// Sets the day status (the schedule's, or "วันหยุด" on a holiday) and the work status
+// ("ขาดงาน" on a working day without any time, none on a day off, else "ปกติ") of a
+// wDravole row.
+void setDayStatuses(RunStore& store, DayRecord& record, bool noTimes);
+
+// "ปกติ", "ขาดงาน" or empty: a work status the runs may replace (any other was set by hand).
+bool isEngineWorkStatus(const QString& status);
+
+// Cuts each time to "hh:mm"; true when all of them are empty.
+bool cutToMinutes(std::array<QString, 12>& times);
+
+}  // namespace att::engine
