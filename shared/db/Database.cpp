@@ -144,6 +144,10 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         }
         conn.reset(new Connection(db, secret));
     }
+    // SQLite files keep a write-ahead log (set when the database is made); every commit
+    // waits until it is on disk, so no punch is lost to a power cut.
+    if (conn->dialect() == Dialect::SQLite)
+        conn->exec(QStringLiteral("PRAGMA synchronous = FULL"));
     return conn;
 }
 
@@ -349,6 +353,26 @@ QVariant Statement::value(int column) const
 int Statement::rowsAffected() const
 {
     return query_.numRowsAffected();
+}
+
+// ---------------------------------------------------------------- RelaxedDurability
+
+RelaxedDurability::RelaxedDurability(Connection& conn) : conn_(conn)
+{
+    if (conn_.dialect() != Dialect::SQLite)
+        return;
+    conn_.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    active_ = true;
+}
+
+RelaxedDurability::~RelaxedDurability()
+{
+    if (!active_)
+        return;
+    try {
+        conn_.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    } catch (const DbError&) {
+    }
 }
 
 // ---------------------------------------------------------------- Transaction

@@ -120,6 +120,21 @@ private:
     bool done_ = false;
 };
 
+// For work whose results can be rebuilt (a processing run rewrites the day records it
+// derives from the punches): on an SQLite file a commit need not wait for the disk while
+// this object lives. Every other write keeps full durability.
+class RelaxedDurability {
+public:
+    explicit RelaxedDurability(Connection& conn);
+    ~RelaxedDurability();
+    RelaxedDurability(const RelaxedDurability&) = delete;
+    RelaxedDurability& operator=(const RelaxedDurability&) = delete;
+
+private:
+    Connection& conn_;
+    bool active_ = false;
+};
+
 // Connection-string values: brace-quoted by the ODBC rules when needed, so that no
 // value can add an attribute ("a;b" -> "{a;b}", "x}y" -> "{x}}y}").
 QString quoteOdbcValue(const QString& value);

@@ -57,6 +57,10 @@ void provision(Connection& conn)
     case Dialect::MariaDB: dialect = QStringLiteral("mariadb"); break;
     default: throw DbError(QStringLiteral("This kind of database cannot be set up by this tool."));
     }
+    if (conn.dialect() == Dialect::SQLite) {
+        // A write-ahead log: readers never wait for a writer, and a commit costs one append.
+        conn.scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+    }
     for (const QString& s : statements(readResource(QStringLiteral(":/db/%1/schema.sql").arg(dialect))))
         conn.exec(s);
 

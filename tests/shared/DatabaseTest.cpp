@@ -169,3 +169,16 @@ TEST_P(DataAccessTest, CatalogueAndErrors)
 }
 
 ATT_INSTANTIATE_DB_TEST(DataAccessTest);
+
+TEST(SqliteDurability, WriteAheadLogAndFullSyncExceptWhileRelaxed)
+{
+    att::test::TestDb db(att::test::Backend::SQLite);
+    auto conn = db.openAnother();
+    EXPECT_EQ(conn->scalar("PRAGMA journal_mode").toString(), "wal");
+    EXPECT_EQ(conn->scalar("PRAGMA synchronous").toInt(), 2);
+    {
+        att::db::RelaxedDurability relaxed(*conn);
+        EXPECT_EQ(conn->scalar("PRAGMA synchronous").toInt(), 1);
+    }
+    EXPECT_EQ(conn->scalar("PRAGMA synchronous").toInt(), 2);
+}
