@@ -1,11 +1,14 @@
-// The multi-period run over a month of generated punches: 1,000 employees x 31 days
-// (20 x 7 with ATT_BENCH_SMOKE=1), on the embedded SQLite file and, when
-// ATT_TEST_MARIADB names a server, on MariaDB. "fresh" runs find no day records of the
-// month yet; "rerun" runs process the month again over their own records.
+// The multi-period run and the one-period run with overtime over a month of generated
+// punches: 1,000 employees x 31 days (20 x 7 with ATT_BENCH_SMOKE=1), on the embedded
+// SQLite file and, when ATT_TEST_MARIADB names a server, on MariaDB. "fresh" runs find no
+// day records of the month yet; "rerun" runs process the month again over their own
+// records (the one-period run replaces the wDravole rows of a multi-period run made before
+// the timing, as it writes no wDravole row where none is).
 // Counters: employee-days per second, statements per employee-day.
 
 #include "bench/engine/BenchData.h"
 #include "engine/MultiPeriod.h"
+#include "engine/OnePeriod.h"
 #include "shared/db/Database.h"
 
 #include <benchmark/benchmark.h>
@@ -95,7 +98,9 @@ BenchDb& benchDb(Backend backend)
     return b;
 }
 
-void BM_MultiPeriodMonth(benchmark::State& state, Backend backend, bool fresh, engine::StoreKind store)
+enum class Run { MultiPeriod, OnePeriodOT };
+
+void BM_Month(benchmark::State& state, Run run, Backend backend, bool fresh, engine::StoreKind store)
 {
     BenchDb& b = benchDb(backend);
     if (!b.conn) {
@@ -104,7 +109,15 @@ void BM_MultiPeriodMonth(benchmark::State& state, Backend backend, bool fresh, e
     }
     const bench::BenchSize size = bench::benchSize();
     const QDate last = kFirst.addDays(size.days - 1);
+    auto runOnce = [&](Run which) {
+        return which == Run::MultiPeriod
+                   ? engine::runMultiPeriod(*b.conn, engine::Selection::all(), kFirst, last,
+                                            engine::Calendar::Christian, {}, store)
+                   : engine::ProcessOnePeriodOT(*b.conn, engine::Selection::all(), kFirst, last, {}, store);
+    };
     engine::RunResult r;
+    if (run == Run::OnePeriodOT && !fresh && !b.conn->scalar(QStringLiteral("SELECT COUNT(*) FROM wDravole")).toInt())
+        runOnce(Run::MultiPeriod);
     int64_t employeeDays = 0;
     for (auto _ : state) {
         if (fresh) {
@@ -113,8 +126,7 @@ void BM_MultiPeriodMonth(benchmark::State& state, Backend backend, bool fresh, e
             b.conn->exec(QStringLiteral("DELETE FROM wDravoleEmp"));
             state.ResumeTiming();
         }
-        r = engine::runMultiPeriod(*b.conn, engine::Selection::all(), kFirst, last, engine::Calendar::Christian, {},
-                                   store);
+        r = runOnce(run);
         if (!r.ok) {
             state.SkipWithError(r.failure.toStdString().c_str());
             return;
@@ -134,15 +146,17 @@ void registerAll()
                                  std::pair{"MariaDB", Backend::MariaDB}}) {
         if (backend == Backend::MariaDB && qEnvironmentVariableIsEmpty("ATT_TEST_MARIADB"))
             continue;
-        for (bool fresh : {true, false})
-            benchmark::RegisterBenchmark((std::string("MultiPeriodMonth/") + name + (fresh ? "/fresh" : "/rerun")).c_str(),
-                                         BM_MultiPeriodMonth, backend, fresh, StoreKind::Bulk)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+        for (auto [runName, run] : {std::pair{"MultiPeriodMonth/", Run::MultiPeriod},
+                                    std::pair{"OnePeriodOTMonth/", Run::OnePeriodOT}})
+            for (bool fresh : {true, false})
+                benchmark::RegisterBenchmark((runName + std::string(name) + (fresh ? "/fresh" : "/rerun")).c_str(),
+                                             BM_Month, run, backend, fresh, StoreKind::Bulk)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
     }
     // The plain store that issues every query as the run asks, for comparison.
-    benchmark::RegisterBenchmark("MultiPeriodMonth/SQLite/rerun/plain-queries", BM_MultiPeriodMonth, Backend::SQLite,
-                                 false, StoreKind::Query)
+    benchmark::RegisterBenchmark("MultiPeriodMonth/SQLite/rerun/plain-queries", BM_Month, Run::MultiPeriod,
+                                 Backend::SQLite, false, StoreKind::Query)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1);

@@ -8,6 +8,8 @@
 #include "tests/engine/EngineFixture.h"
 
 #include "engine/DayKeys.h"
+#include "engine/OnePeriod.h"
+#include "engine/TwoPeriod.h"
 
 #include <random>
 
@@ -184,6 +186,44 @@ TEST_P(Differential, BothStoresWriteTheSameRowsAndMarks)
                 ASSERT_EQ(bulk[i], query[i]) << "row " << i;
         }
         EXPECT_GT(employeeDays, 300);
+    }
+}
+
+// The one-period run with overtime and the two-period run: the same rows with both
+// stores, and not one Process mark changed.
+TEST_P(Differential, OneAndTwoPeriodRunsWriteTheSameRowsWithBothStores)
+{
+    const QDate first(2023, 1, 25);
+    const QDate last(2023, 2, 7);
+    using Run = RunResult (*)(db::Connection&, const Selection&, const QDate&, const QDate&, const RunProgress&,
+                              StoreKind);
+    const std::pair<const char*, Run> runs[] = {{"one period with overtime", ProcessOnePeriodOT},
+                                                {"two periods", ProcessTwoPeriods}};
+    for (const auto& [name, process] : runs) {
+        for (unsigned seed : {4u, 5u}) {
+            SCOPED_TRACE(std::string(name) + ", seed " + std::to_string(seed));
+            test::TestDb bulkDb(GetParam());
+            test::TestDb queryDb(GetParam());
+            RandomData(bulkDb.conn(), seed).fill(first.addDays(-3), last.addDays(3));
+            RandomData(queryDb.conn(), seed).fill(first.addDays(-3), last.addDays(3));
+            const QStringList marks = test::readMarks(bulkDb.conn());
+            const std::pair<QDate, QDate> ranges[] = {{first, last}, {first.addDays(-2), first.addDays(5)}};
+            for (const auto& [from, to] : ranges) {
+                const RunResult b = process(bulkDb.conn(), Selection::all(), from, to, {}, StoreKind::Bulk);
+                const RunResult q = process(queryDb.conn(), Selection::all(), from, to, {}, StoreKind::Query);
+                ASSERT_TRUE(b.ok) << b.failure.toStdString();
+                ASSERT_TRUE(q.ok) << q.failure.toStdString();
+                EXPECT_EQ(b.daysWritten, q.daysWritten);
+                EXPECT_GT(b.daysWritten, 0);
+                EXPECT_LT(b.statements, q.statements);
+                const QStringList bulk = everything(bulkDb.conn());
+                const QStringList query = everything(queryDb.conn());
+                ASSERT_EQ(bulk.size(), query.size());
+                for (qsizetype i = 0; i < bulk.size(); ++i)
+                    ASSERT_EQ(bulk[i], query[i]) << "row " << i;
+            }
+            EXPECT_EQ(test::readMarks(bulkDb.conn()), marks);
+        }
     }
 }
 
