@@ -62,6 +62,26 @@ TEST_P(Attprocess, RunsAndSummarises)
     EXPECT_TRUE(out.contains(": 2 employees, 4 employee-days written")) << out.toStdString();
 }
 
+TEST_P(Attprocess, OnePeriodAndTwoPeriodModes)
+{
+    QStringList args = base("02/01/2023", "02/01/2023") + QStringList{"--employees", "E1"};
+    args[args.indexOf("multi")] = "one-ot";
+    QString out, err;
+    ASSERT_EQ(run(args, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(out.startsWith("one-ot 02/01/2023-02/01/2023: 1 employees, 1 employee-days written"))
+        << out.toStdString();
+    EXPECT_EQ(test::readDay(conn(), "wDravoleEmp", "E1", "2566/01/02").at(0).slotText(),
+              "1:07:55:00-17:00:00 2:17:00:00-17:05:00");
+    EXPECT_TRUE(test::readDay(conn(), "wDravole", "E1", "2566/01/02").empty());  // no row to replace
+
+    args[args.indexOf("one-ot")] = "two";
+    ASSERT_EQ(run(args, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(out.startsWith("two 02/01/2023-02/01/2023: 1 employees, 1 employee-days written"))
+        << out.toStdString();
+    EXPECT_EQ(test::readDay(conn(), "wDravole", "E1", "2566/01/02").at(0).slotText(), "1:07:55-17:05");
+    EXPECT_EQ(test::readMarks(conn()).filter("=1"), QStringList{});
+}
+
 TEST_P(Attprocess, ReportsSkippedDays)
 {
     test::EngineData(conn()).punch("E1", "2566/01/03 7:00", "IN");
