@@ -155,7 +155,7 @@ namespace {
 struct RunCase {
     const char* name;
     QStringList schedule;
-    std::vector<std::pair<const char*, const char*>> punches;  // stamp, status
+    Punches punches;
     const char* emp;  // slots of the day's wDravoleEmp row
     const char* day;  // slots of the day's wDravole row
     const char* overtime;
@@ -201,9 +201,7 @@ TEST_P(OnePeriodScenarios, RowsOfTheDay)
         data_->windows(c.windows[0], c.windows[1], c.windows[2], c.windows[3]);
         data_->weekSchedule("P1", kWork, c.schedule);
         data_->dravole("E1", kDay1, kNormal, "01:00", "02:00");
-        int n = 0;
-        for (const auto& [stamp, stat] : c.punches)
-            data_->punch("E1", stamp, stat, n++ % 2 ? "1" : "0");
+        addPunches(c.punches);
         const QStringList marks = readMarks(conn());
 
         const RunResult r = runOneOT(kMonday, kMonday);

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace att::test {
 
@@ -33,6 +35,8 @@ inline std::string shortSlots(const char* times)
     return QString::fromUtf8(times).replace(seconds, QStringLiteral("\\1")).toStdString();
 }
 
+using Punches = std::vector<std::pair<const char*, const char*>>;  // stamp, status
+
 class PeriodRunTest : public RunTest {
 protected:
     void SetUp() override
@@ -40,6 +44,13 @@ protected:
         RunTest::SetUp();
         data_->position("P1", "D1");
         data_->employee("E1", "P1");
+    }
+    // Punches of E1, every second one already marked '1'.
+    void addPunches(const Punches& punches)
+    {
+        int n = 0;
+        for (const auto& [stamp, stat] : punches)
+            data_->punch("E1", stamp, stat, n++ % 2 ? "1" : "0");
     }
     engine::RunResult runOneOT(const QDate& first, const QDate& last)
     {

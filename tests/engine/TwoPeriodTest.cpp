@@ -15,7 +15,7 @@ namespace {
 
 struct Case {
     const char* name;
-    std::vector<std::pair<const char*, const char*>> punches;  // stamp, status
+    Punches punches;
     const char* emp;  // slots of the first day's wDravoleEmp row
     QString work = QStringLiteral("ปกติ");
 };
@@ -67,9 +67,7 @@ TEST_P(TwoPeriodScenarios, RowsOfTheDay)
         SCOPED_TRACE(c.name);
         SetUp();  // a fresh database for each case
         data_->weekSchedule("P1", kWork, {"08:00:00", "12:00:00", "13:00:00", "17:00:00"});
-        int n = 0;
-        for (const auto& [stamp, stat] : c.punches)
-            data_->punch("E1", stamp, stat, n++ % 2 ? "1" : "0");
+        addPunches(c.punches);
         const QStringList marks = readMarks(conn());
 
         const RunResult r = runTwo(kMonday, kMonday);
