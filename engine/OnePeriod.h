@@ -100,6 +100,7 @@ OnePeriodDay resolveOnePeriodDay(const TimeWindows& windows, const ScheduleRow* 
 RunResult ProcessOnePeriodOT(db::Connection& conn, const Selection& selection, const QDate& first,
                              const QDate& last, const RunProgress& progress = {},
                              StoreKind store = StoreKind::Bulk);
+// `store` is one that leaves the Process marks alone (Marks::Keep).
 RunResult ProcessOnePeriodOT(RunStore& store, const Selection& selection, const QDate& first,
                              const QDate& last, const RunProgress& progress = {});
 

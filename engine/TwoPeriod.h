@@ -25,6 +25,7 @@ std::array<QString, 4> resolveTwoPeriodDay(const DayPunches& punches);
 // work and keeps the employees before it.
 RunResult ProcessTwoPeriods(db::Connection& conn, const Selection& selection, const QDate& first, const QDate& last,
                             const RunProgress& progress = {}, StoreKind store = StoreKind::Bulk);
+// `store` is one that leaves the Process marks alone (Marks::Keep).
 RunResult ProcessTwoPeriods(RunStore& store, const Selection& selection, const QDate& first, const QDate& last,
                             const RunProgress& progress = {});
 
