@@ -466,6 +466,7 @@ RunResult runMultiPeriod(RunStore& store, const Selection& selection, const QDat
 RunResult runMultiPeriod(db::Connection& conn, const Selection& selection, const QDate& first,
                          const QDate& last, Calendar calendar, const RunProgress& progress, StoreKind kind)
 {
+    db::RelaxedDurability relaxed(conn);  // day records are rebuilt from the punches
     if (kind == StoreKind::Query) {
         QueryStore store(conn);
         return runMultiPeriod(store, selection, first, last, calendar, progress);

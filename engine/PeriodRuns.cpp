@@ -66,6 +66,7 @@ RunResult runPeriodDays(RunStore& store, const Selection& selection, const QDate
 
 RunResult withPeriodStore(db::Connection& conn, StoreKind kind, const std::function<RunResult(RunStore&)>& run)
 {
+    db::RelaxedDurability relaxed(conn);  // day records are rebuilt from the punches
     if (kind == StoreKind::Query) {
         QueryStore store(conn, Marks::Keep);
         return run(store);
