@@ -441,11 +441,7 @@ RunResult runMultiPeriod(RunStore& store, const Selection& selection, const QDat
                 }
                 store.commitEmployee();
             } catch (const std::exception& e) {
-                store.rollbackEmployee();
-                const auto* dbError = dynamic_cast<const db::DbError*>(&e);
-                result.ok = false;
-                result.failure = QStringLiteral("%1: %2").arg(
-                    employee.humanId, dbError ? dbError->text() : QString::fromLocal8Bit(e.what()));
+                failEmployee(store, result, employee, e);
                 return finish();
             }
             ++result.employees;
@@ -461,6 +457,15 @@ RunResult runMultiPeriod(RunStore& store, const Selection& selection, const QDat
         result.failure = e.text();
     }
     return finish();
+}
+
+void failEmployee(RunStore& store, RunResult& result, const EmployeeRow& employee, const std::exception& e)
+{
+    store.rollbackEmployee();
+    const auto* dbError = dynamic_cast<const db::DbError*>(&e);
+    result.ok = false;
+    result.failure = QStringLiteral("%1: %2").arg(employee.humanId,
+                                                  dbError ? dbError->text() : QString::fromLocal8Bit(e.what()));
 }
 
 RunResult runMultiPeriod(db::Connection& conn, const Selection& selection, const QDate& first,

@@ -41,6 +41,10 @@ using RunProgress = std::function<void(int done, int total)>;
 
 enum class StoreKind { Bulk, Query };
 
+// Undoes the failing employee's work and records the failure (the employee's code and
+// the error) in the result, which then ends the run.
+void failEmployee(RunStore& store, RunResult& result, const EmployeeRow& employee, const std::exception& e);
+
 // Runs over the days first..last (the years of the dates are read by the era rule). A
 // range whose first day lies after its last writes nothing. Database failures end the
 // run with the failing employee's work undone and earlier employees kept.

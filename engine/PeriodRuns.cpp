@@ -48,11 +48,7 @@ RunResult runPeriodDays(RunStore& store, const Selection& selection, const QDate
             }
             store.commitEmployee();
         } catch (const std::exception& e) {
-            store.rollbackEmployee();
-            const auto* dbError = dynamic_cast<const db::DbError*>(&e);
-            result.ok = false;
-            result.failure = QStringLiteral("%1: %2").arg(
-                employee.humanId, dbError ? dbError->text() : QString::fromLocal8Bit(e.what()));
+            failEmployee(store, result, employee, e);
             break;
         }
         ++result.employees;

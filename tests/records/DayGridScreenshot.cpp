@@ -2,6 +2,7 @@
 //   records_daygrid_screenshot FILE.png
 // (run on a display, e.g. under xvfb-run, for the real fonts).
 
+#include "tests/support/TestDb.h"
 #include "engine/Calendar.h"
 #include "platform/ScriptedPrompt.h"
 #include "records/DayRecordView.h"
@@ -26,25 +27,23 @@ int main(int argc, char** argv)
     }
     QTemporaryDir dir;
     qputenv("ATT_REGISTRY", dir.filePath("registry").toLocal8Bit());
-    const QString file = dir.filePath("attendance.db");
-    QFile(file).open(QIODevice::WriteOnly);
-    auto conn = db::Connection::open("Driver=SQLite3;Database=" + file);
-    db::provision(*conn);
-    test::insertDayWorkplace(*conn);
+    test::TestDb testDb(test::Backend::SQLite);
+    db::Connection& conn = testDb.conn();
+    test::insertDayWorkplace(conn);
     // Monday the holiday untouched; Tuesday on time with evening overtime; Wednesday late
     // and early; Thursday only an IN; Friday a leave; Saturday worked on a day off.
     const QString t = "wDravoleEmp";
-    test::storedDay(*conn, t, "E100", test::dayKey(2), "", {"07:55:00", "12:00:00", "13:00:00", "17:00:00", "18:00:00", "20:30:00"}, "");
-    test::storedDay(*conn, t, "E100", test::dayKey(3), "", {"08:25:00", "12:00:00", "13:00:00", "16:40:00"}, "");
-    test::storedDay(*conn, t, "E100", test::dayKey(4), "", {"08:00:00"}, "");
-    test::storedDay(*conn, t, "E100", test::dayKey(5), "ลาป่วย", {}, "");
-    test::storedDay(*conn, t, "E100", test::dayKey(6), "", {"09:00:00", "12:00:00"}, "");
+    test::storedDay(conn, t, "E100", test::dayKey(2), "", {"07:55:00", "12:00:00", "13:00:00", "17:00:00", "18:00:00", "20:30:00"}, "");
+    test::storedDay(conn, t, "E100", test::dayKey(3), "", {"08:25:00", "12:00:00", "13:00:00", "16:40:00"}, "");
+    test::storedDay(conn, t, "E100", test::dayKey(4), "", {"08:00:00"}, "");
+    test::storedDay(conn, t, "E100", test::dayKey(5), "ลาป่วย", {}, "");
+    test::storedDay(conn, t, "E100", test::dayKey(6), "", {"09:00:00", "12:00:00"}, "");
 
     engine::CalendarScope calendar(engine::Calendar::Christian);
     platform::ScriptedPrompt prompt;
     platform::PromptScope promptScope(prompt);
 
-    records::DayRecordView view(*conn);
+    records::DayRecordView view(conn);
     view.resize(1180, 330);
     view.show();
     view.load(test::weekRequest());

@@ -2,6 +2,7 @@
 //   records_screenshots FOLDER
 // (run on a display, e.g. under xvfb-run, for the real fonts).
 
+#include "tests/support/TestDb.h"
 #include "engine/Calendar.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedPrompt.h"
@@ -65,16 +66,14 @@ int main(int argc, char** argv)
     const QString out = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
     qputenv("ATT_REGISTRY", dir.filePath("registry").toLocal8Bit());
-    const QString file = dir.filePath("attendance.db");
-    QFile(file).open(QIODevice::WriteOnly);
-    auto conn = db::Connection::open("Driver=SQLite3;Database=" + file);
-    db::provision(*conn);
-    test::insertWorkplace(*conn);
+    test::TestDb testDb(test::Backend::SQLite);
+    db::Connection& conn = testDb.conn();
+    test::insertWorkplace(conn);
     const char* stamps[][3] = {{"1", "2566/01/05 07:58:12", "IN"}, {"1", "2566/01/05 12:01:40", "OUT"},
                                {"2", "2566/01/05 12:58:02", "IN"}, {"2", "2566/01/05 17:05:33", "OUT"},
                                {"1", "2566/01/06 08:03:00", "IN"}, {"1", "2566/01/06 17:00:09", "OUT"}};
     for (const auto& s : stamps)
-        test::punch(*conn, s[0], "E001", s[1], s[2]);
+        test::punch(conn, s[0], "E001", s[1], s[2]);
 
     platform::TestClock clock(QDateTime(QDate(2023, 1, 5), QTime(9, 0)));
     platform::ClockScope clockScope(clock);
@@ -84,7 +83,7 @@ int main(int argc, char** argv)
 
     records::UserScope scope;
     scope.readWrite = true;
-    records::Dravoler window(*conn, scope);
+    records::Dravoler window(conn, scope);
     window.show();
     auto* tree = window.findChild<QTreeView*>("tvwColumns");
     tree->expandAll();
@@ -94,7 +93,7 @@ int main(int argc, char** argv)
     window.findChild<QTabWidget*>("TabStrip1")->setCurrentIndex(1);
     save(&window, out + "/records-main-window.png");
 
-    records::objChooseDep choose(*conn, scope, &window);
+    records::objChooseDep choose(conn, scope, &window);
     choose.show();
     choose.findChild<QAbstractButton*>("cmbdep_1")->click();
     choose.findChild<QTabBar*>("Tab1")->setCurrentIndex(2);
