@@ -1,7 +1,7 @@
 #include "engine/BulkStore.h"
 
 #include "engine/DayKeys.h"
-#include "engine/TextStatement.h"
+#include "shared/db/TextStatement.h"
 
 namespace att::engine {
 
@@ -25,11 +25,11 @@ std::vector<QStringList> BulkStore::read(const QString& sql, const QVariantList&
     return conn_.readText(sql, params);
 }
 
-TextStatement& BulkStore::statement(const QString& sql)
+db::TextStatement& BulkStore::statement(const QString& sql)
 {
     auto it = prepared_.find(sql);
     if (it == prepared_.end())
-        it = prepared_.emplace(sql, std::make_unique<TextStatement>(conn_, sql)).first;
+        it = prepared_.emplace(sql, std::make_unique<db::TextStatement>(conn_, sql)).first;
     ++statements_;
     return *it->second;
 }

@@ -7,7 +7,7 @@
 // many rows each.
 
 #include "engine/RunStore.h"
-#include "engine/TextStatement.h"
+#include "shared/db/TextStatement.h"
 
 #include <QHash>
 #include <QSet>
@@ -65,7 +65,7 @@ private:
     const ScheduleEntry* scheduleOf(const QString& dayName) const;
     std::vector<QStringList> read(const QString& sql, const QVariantList& params = {});
     // The statement of `sql`, prepared at its first use; counts one statement.
-    TextStatement& statement(const QString& sql);
+    db::TextStatement& statement(const QString& sql);
     void run(const QString& sql, const QStringList& values);
     void writeMarks();
     void deleteDays(const QString& table, const QStringList& keys);
@@ -75,7 +75,7 @@ private:
     db::Connection& conn_;
     const Marks marks_;
     qint64 statements_ = 0;
-    std::map<QString, std::unique_ptr<TextStatement>> prepared_;
+    std::map<QString, std::unique_ptr<db::TextStatement>> prepared_;
     std::map<std::pair<QString, size_t>, QString> insertSql_;  // by table and number of rows
 
     // Per run.

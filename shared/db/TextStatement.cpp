@@ -1,4 +1,4 @@
-#include "engine/TextStatement.h"
+#include "shared/db/TextStatement.h"
 
 #include "shared/db/OdbcHandle.h"
 
@@ -9,14 +9,14 @@
 
 #include <algorithm>
 
-namespace att::engine {
+namespace att::db {
 
 namespace {
 
 static_assert(sizeof(long) == sizeof(SQLLEN), "lengths are kept as SQLLEN");
 
 // The first diagnostic record of a statement as a database error.
-db::DbError statementError(SQLHSTMT stmt, const QString& what)
+DbError statementError(SQLHSTMT stmt, const QString& what)
 {
     SQLWCHAR state[6] = {};
     SQLINTEGER native = 0;
@@ -31,22 +31,22 @@ db::DbError statementError(SQLHSTMT stmt, const QString& what)
         const auto n = std::min<qsizetype>(length, qsizetype(std::size(text)) - 1);
         message += QStringLiteral(": ") + QString::fromUtf16(reinterpret_cast<const char16_t*>(text), n);
     }
-    return db::DbError(message, sqlState, nativeCode);
+    return DbError(message, sqlState, nativeCode);
 }
 
 }  // namespace
 
-TextStatement::TextStatement(db::Connection& conn, const QString& sql) : conn_(conn), sql_(sql)
+TextStatement::TextStatement(Connection& conn, const QString& sql) : conn_(conn), sql_(sql)
 {
-    SQLHANDLE hdbc = db::detail::odbcHandle(conn.qt().driver()->handle());
+    SQLHANDLE hdbc = detail::odbcHandle(conn.qt().driver()->handle());
     if (!hdbc)
         return;
     SQLHSTMT stmt = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &stmt)))
-        throw db::DbError(QStringLiteral("Preparing a statement failed"));
+        throw DbError(QStringLiteral("Preparing a statement failed"));
     const std::u16string text(reinterpret_cast<const char16_t*>(sql.utf16()), size_t(sql.size()));
     if (!SQL_SUCCEEDED(SQLPrepareW(stmt, (SQLWCHAR*)text.data(), SQLINTEGER(text.size())))) {
-        const db::DbError e = statementError(stmt, QStringLiteral("Preparing a statement failed"));
+        const DbError e = statementError(stmt, QStringLiteral("Preparing a statement failed"));
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         throw e;
     }
@@ -141,7 +141,7 @@ void TextStatement::runRows(int columns, const QStringList& values)
         if (status == SQL_PARAM_ERROR || status == SQL_PARAM_DIAG_UNAVAILABLE)
             throw statementError(stmt, QStringLiteral("Statement failed"));
     if (processed != 0 && processed != SQLULEN(rows))
-        throw db::DbError(QStringLiteral("Statement failed: %1 of %2 rows written").arg(processed).arg(rows));
+        throw DbError(QStringLiteral("Statement failed: %1 of %2 rows written").arg(processed).arg(rows));
 }
 
-}  // namespace att::engine
+}  // namespace att::db

@@ -13,25 +13,25 @@
 #include <string>
 #include <vector>
 
-namespace att::engine {
+namespace att::db {
 
 class TextStatement {
 public:
-    // Prepares `sql`; throws db::DbError.
-    TextStatement(db::Connection& conn, const QString& sql);
+    // Prepares `sql`; throws DbError.
+    TextStatement(Connection& conn, const QString& sql);
     ~TextStatement();
     TextStatement(const TextStatement&) = delete;
     TextStatement& operator=(const TextStatement&) = delete;
 
     // Runs with the values bound in order (a null text is bound as an empty text);
-    // throws db::DbError.
+    // throws DbError.
     void run(const QStringList& values);
     // Runs once for each row of `values` (row after row, `columns` values each) with the
-    // rows handed to the driver as one array; throws db::DbError when any row fails.
+    // rows handed to the driver as one array; throws DbError when any row fails.
     void runRows(int columns, const QStringList& values);
 
 private:
-    db::Connection& conn_;
+    Connection& conn_;
     QString sql_;
     void* stmt_ = nullptr;  // SQLHSTMT
     std::vector<std::u16string> texts_;
@@ -41,4 +41,4 @@ private:
     std::vector<unsigned short> rowStatus_;  // SQLUSMALLINT
 };
 
-}  // namespace att::engine
+}  // namespace att::db
