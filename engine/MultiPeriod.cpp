@@ -2,6 +2,7 @@
 
 #include "engine/BulkStore.h"
 #include "engine/DayKeys.h"
+#include "engine/DayWords.h"
 #include "engine/QueryStore.h"
 
 #include <QRegularExpression>
@@ -14,10 +15,6 @@ namespace att::engine {
 
 namespace {
 
-const QString kWorkingDay = QStringLiteral("ทำงาน");
-const QString kDayOff = QStringLiteral("วันหยุด");
-const QString kNormal = QStringLiteral("ปกติ");
-const QString kAbsent = QStringLiteral("ขาดงาน");
 const QString kEndOfDay = QStringLiteral("23:59:59");
 const QString kStartOfDay = QStringLiteral("00:00:00");
 const QString kIn = QStringLiteral("IN");
@@ -55,11 +52,6 @@ QString two(int n)
 QString minutesText(int minutes)
 {
     return two(minutes / 60) + QLatin1Char(':') + two(minutes % 60) + QStringLiteral(":00");
-}
-
-bool isEngineStatus(const QString& status)
-{
-    return status.isEmpty() || status == kNormal || status == kAbsent;
 }
 
 // Values that live from one day and employee to the next during a run.
@@ -174,19 +166,19 @@ void MultiPeriodDay::ProcessDay()
     record.dayStatus = store_.dayStatus(name_);
     if (store_.isHoliday(key_))
         record.dayStatus = kDayOff;
-    if (record.dayStatus == kWorkingDay && allEmpty)
-        record.workStatus = kAbsent;
+    if (record.dayStatus == kDayWorking && allEmpty)
+        record.workStatus = kWorkAbsent;
     else if (record.dayStatus == kDayOff)
         record.workStatus = QString();
     else
-        record.workStatus = kNormal;
+        record.workStatus = kWorkNormal;
     record.processed = QStringLiteral("1");
 
     // A row whose work status was set by hand is never replaced or deleted: the day's
     // wDravole rows then stay as they are.
     const QStringList statuses = store_.dayRecordStatuses(key_);
     for (const QString& s : statuses)
-        if (!isEngineStatus(s))
+        if (!isEngineWorkStatus(s))
             return;
     store_.writeDravole(record, !statuses.isEmpty());
 }

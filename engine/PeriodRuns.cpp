@@ -2,6 +2,7 @@
 
 #include "engine/BulkStore.h"
 #include "engine/DayKeys.h"
+#include "engine/DayWords.h"
 #include "engine/QueryStore.h"
 
 namespace att::engine {
@@ -73,22 +74,15 @@ RunResult withPeriodStore(db::Connection& conn, StoreKind kind, const std::funct
 
 void setDayStatuses(RunStore& store, DayRecord& record, bool noTimes)
 {
-    static const QString working = QStringLiteral("ทำงาน");
-    static const QString dayOff = QStringLiteral("วันหยุด");
     record.dayStatus = store.dayStatus(record.dayName);
     if (store.isHoliday(record.dayKey))
-        record.dayStatus = dayOff;
-    if (record.dayStatus == working && noTimes)
-        record.workStatus = QStringLiteral("ขาดงาน");
-    else if (record.dayStatus == dayOff)
+        record.dayStatus = kDayOff;
+    if (record.dayStatus == kDayWorking && noTimes)
+        record.workStatus = kWorkAbsent;
+    else if (record.dayStatus == kDayOff)
         record.workStatus = QString();
     else
-        record.workStatus = QStringLiteral("ปกติ");
-}
-
-bool isEngineWorkStatus(const QString& status)
-{
-    return status.isEmpty() || status == QStringLiteral("ปกติ") || status == QStringLiteral("ขาดงาน");
+        record.workStatus = kWorkNormal;
 }
 
 bool cutToMinutes(std::array<QString, 12>& times)

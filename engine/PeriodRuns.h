@@ -3,6 +3,7 @@
 // run, they read a day's punches whatever their Process mark and never change a mark,
 // and each of them writes every day of the range.
 
+#include "engine/DayWords.h"
 #include "engine/HandOver.h"
 #include "engine/MultiPeriod.h"
 #include "engine/RunStore.h"
@@ -39,8 +40,6 @@ RunResult withPeriodStore(db::Connection& conn, StoreKind kind, const std::funct
 // wDravole row.
 void setDayStatuses(RunStore& store, DayRecord& record, bool noTimes);
 
-// "ปกติ", "ขาดงาน" or empty: a work status the runs may replace (any other was set by hand).
-bool isEngineWorkStatus(const QString& status);
 
 // Cuts each time to "hh:mm"; true when all of them are empty.
 bool cutToMinutes(std::array<QString, 12>& times);

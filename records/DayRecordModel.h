@@ -9,6 +9,7 @@
 // column of their pair. Messages and questions go through platform::ask.
 
 #include "engine/Calendar.h"
+#include "engine/DayWords.h"
 #include "shared/db/Database.h"
 
 #include <QAbstractTableModel>
@@ -26,8 +27,8 @@ namespace att::records {
 
 // ---- Words, colours and time texts of the grid
 
-inline const QString kDayWorking = QStringLiteral("ทำงาน");
-inline const QString kDayOff = QStringLiteral("วันหยุด");
+using engine::kDayOff;
+using engine::kDayWorking;
 
 // The short Thai weekday shown in the grid, Sunday first (day 1): "อา." .. "ส.".
 const QString& shortWeekdayName(int sundayBasedDay);

@@ -1,5 +1,7 @@
 #include "records/EmployeeTree.h"
 
+#include "engine/DayWords.h"
+
 #include <QHash>
 #include <QStandardItemModel>
 
@@ -7,7 +9,7 @@ namespace att::records {
 
 namespace {
 
-const QString kDayOff = QStringLiteral("วันหยุด");
+using engine::kDayOff;
 
 // A schedule time as the work-type rule sees it: a missing value is neither empty nor
 // filled, so every test that involves it fails.

@@ -1,6 +1,7 @@
 #pragma once
 // The work-status words of the day records and the row colour of each (table LeaveState).
 
+#include "engine/DayWords.h"
 #include "shared/db/Database.h"
 
 #include <QColor>
@@ -12,8 +13,8 @@
 namespace att::records {
 
 // The words that the engine and the records window themselves write or look for.
-inline const QString kStatusNormal = QStringLiteral("ปกติ");
-inline const QString kStatusAbsent = QStringLiteral("ขาดงาน");
+inline const QString& kStatusNormal = engine::kWorkNormal;
+inline const QString& kStatusAbsent = engine::kWorkAbsent;
 inline const QString kStatusPublicHoliday = QStringLiteral("วันนักขัตฤกษ์");
 
 // Every LeaveType of LeaveState in LeaveID order. Throws db::DbError.

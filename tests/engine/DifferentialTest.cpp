@@ -60,8 +60,8 @@ public:
             for (int d = 1; d <= 7; ++d) {
                 if (pick(10) == 0)
                     continue;  // no schedule on this weekday
-                size_t t = pick(10) < 8 ? size_t(pick(8)) : size_t(pick(int(templates.size())));
-                data_.schedule(p, weekdayName(d), templates[t].status, templates[t].times);
+                size_t pickT = pick(10) < 8 ? size_t(pick(8)) : size_t(pick(int(templates.size())));
+                data_.schedule(p, weekdayName(d), templates[pickT].status, templates[pickT].times);
                 if (pick(15) == 0) {  // a second row for the weekday: the first one counts
                     const size_t t2 = size_t(pick(int(templates.size())));
                     data_.schedule(p, weekdayName(d), templates[t2].status, templates[t2].times);
