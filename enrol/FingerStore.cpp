@@ -1,0 +1,145 @@
+#include "enrol/FingerStore.h"
+
+#include "engine/DayKeys.h"
+#include "enrol/TemplateStore.h"
+#include "shared/app/Convert.h"
+#include "shared/db/Database.h"
+
+#include <QSqlQuery>
+
+namespace att::enrol {
+
+namespace {
+
+const QString kTable = QStringLiteral("DataFinger2");
+
+QString createStatement(db::Dialect dialect)
+{
+    switch (dialect) {
+    case db::Dialect::SQLite:
+        return QStringLiteral("CREATE TABLE DataFinger2 (FingerID INTEGER NOT NULL, HumanID TEXT, "
+                              "FingerTypeName TEXT, DataFinger BLOB, PRIO TEXT, Last_Update TEXT)");
+    case db::Dialect::SqlServer:
+        return QStringLiteral("CREATE TABLE [dbo].[DataFinger2] ([FingerID] [int] NOT NULL, "
+                              "[HumanID] [nvarchar] (50) NULL, [FingerTypeName] [nvarchar] (255) NULL, "
+                              "[DataFinger] [image] NULL, [PRIO] [nvarchar] (1) NULL, "
+                              "[Last_Update] [nvarchar] (19) NULL)");
+    case db::Dialect::MariaDB:
+    case db::Dialect::Unknown:
+        break;
+    }
+    return QStringLiteral("CREATE TABLE DataFinger2 (FingerID INT NOT NULL, HumanID VARCHAR(50) NULL, "
+                          "FingerTypeName VARCHAR(255) NULL, DataFinger LONGBLOB NULL, PRIO VARCHAR(1) NULL, "
+                          "Last_Update VARCHAR(19) NULL) "
+                          "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin");
+}
+
+}  // namespace
+
+QString fingerStamp(const QDateTime& time)
+{
+    return engine::dayKeyOf(time.date()) + QLatin1Char(' ') + time.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QByteArray decodeHexTemplate(const QString& hex)
+{
+    const qsizetype n = hex.size();
+    QByteArray bytes((n + 1) / 2, '\0');
+    for (qsizetype i = 0; i + 1 < n; i += 2)
+        bytes[i / 2] = char(shared::HexDigitValue(hex[i], 2) + shared::HexDigitValue(hex[i + 1], 1));
+    if (n % 2 == 1)
+        bytes[n / 2] = char(shared::HexDigitValue(hex[n - 1], 1));
+    return bytes;
+}
+
+bool ensureFingerTable(db::Connection& conn)
+{
+    if (conn.tableExists(kTable))
+        return false;
+    try {
+        conn.exec(createStatement(conn.dialect()));
+    } catch (const db::DbError& e) {
+        // Another program may have made it meanwhile.
+        if (conn.tableExists(kTable))
+            return false;
+        throw;
+    }
+    return true;
+}
+
+int migrateOldTemplates(db::Connection& conn, const std::function<void()>& step)
+{
+    db::Transaction tx(conn);
+    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM DataFinger2")).toLongLong() > 0)
+        return 0;
+    db::Statement insert = conn.prepare(QStringLiteral(
+        "INSERT INTO DataFinger2 (FingerID, HumanID, FingerTypeName, DataFinger, PRIO, Last_Update) "
+        "VALUES (?, ?, ?, ?, NULL, ?)"));
+    int copied = 0;
+    const auto old = conn.rows(QStringLiteral("SELECT FingerID, HumanID, FingerTypeName, DataFinger, Last_Update "
+                                              "FROM DataFinger"));
+    for (const db::Row& r : old) {
+        // FingerID is declared NOT NULL in DataFinger2; a row without one gets 0.
+        insert.run({r[0].isNull() ? QVariant(0) : r[0], r[1], r[2], decodeHexTemplate(r[3].toString()), r[4]});
+        ++copied;
+        if (step)
+            step();
+    }
+    tx.commit();
+    return copied;
+}
+
+int storeFingerTemplates(db::Connection& conn, const QString& code, const QList<NewFinger>& fingers)
+{
+    const QString id = code.trimmed();
+    int written = 0;
+    for (const NewFinger& f : fingers) {
+        if (f.templ.isEmpty())
+            continue;
+        if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM DataFinger2 WHERE HumanID = ? AND FingerTypeName = ?"),
+                        {id, f.fingerName})
+                .toLongLong()
+            > 0)
+            continue;
+        const qint64 next =
+            conn.scalar(QStringLiteral("SELECT MAX(FingerID) FROM DataFinger2")).toLongLong() + 1;
+        conn.exec(QStringLiteral("INSERT INTO DataFinger2 (FingerID, HumanID, FingerTypeName, DataFinger, PRIO, "
+                                 "Last_Update) VALUES (?, ?, ?, ?, ?, ?)"),
+                  {next, id, f.fingerName, f.templ, QStringLiteral("0"), f.enrolledAt});
+        ++written;
+    }
+    return written;
+}
+
+int deleteFingerRows(db::Connection& conn, const QString& code, const QString& fingerName)
+{
+    return conn.exec(QStringLiteral("DELETE FROM DataFinger2 WHERE HumanID = ? AND FingerTypeName = ?"),
+                     {code, fingerName});
+}
+
+int deleteEmployeeFingerRows(db::Connection& conn, const QString& code)
+{
+    return conn.exec(QStringLiteral("DELETE FROM DataFinger2 WHERE HumanID = ?"), {code});
+}
+
+QList<QString> storedFingerNames(db::Connection& conn, const QString& code)
+{
+    QList<QString> names;
+    conn.forEach(QStringLiteral("SELECT FingerTypeName FROM DataFinger2 WHERE HumanID = ?"), {code},
+                 [&](const QSqlQuery& q) {
+                     names << q.value(0).toString();
+                     return true;
+                 });
+    return names;
+}
+
+void StampFingerUpdate(db::Connection& conn, const QDateTime& now)
+{
+    const QString stamp = fingerStamp(now);
+    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Finger_Update")).toLongLong() == 0)
+        conn.exec(QStringLiteral("INSERT INTO Finger_Update (Last_Update) VALUES (?)"), {stamp});
+    else
+        conn.exec(QStringLiteral("UPDATE Finger_Update SET Last_Update = ?"), {stamp});
+}
+
+}  // namespace att::enrol
