@@ -94,7 +94,11 @@ QList<NewFinger> FingerSession::filedFingers(const QStringList& gridNames) const
 
 int FingerSession::storeFilled(db::Connection& conn, const QString& code, const QStringList& gridNames)
 {
+    if (!readWrite_)
+        return -1;
+    db::Transaction tx(conn);
     const int written = storeFingerTemplates(conn, code, filedFingers(gridNames));
+    tx.commit();
     saved();
     return written;
 }
@@ -111,15 +115,17 @@ void FingerSession::saved()
     slots_.fill(Slot{});
 }
 
-void FingerSession::deleteFingers(db::Connection& conn, const QString& code, const QStringList& fingerNames)
+bool FingerSession::deleteFingers(db::Connection& conn, const QString& code, const QStringList& fingerNames)
 {
+    if (!readWrite_)
+        return false;
     for (const QString& name : fingerNames) {
         const int i = fingerIndex(name);
         if (i >= 0)
             slots_[size_t(i)] = Slot{};
     }
     if (!loadedFingers_)
-        return;
+        return true;
     {
         db::Transaction tx(conn);
         for (const QString& name : fingerNames)
@@ -128,6 +134,7 @@ void FingerSession::deleteFingers(db::Connection& conn, const QString& code, con
     }
     for (const QString& name : fingerNames)
         store_.blankFinger(code, name);
+    return true;
 }
 
 }  // namespace att::enrol

@@ -31,6 +31,8 @@ inline const QString kDuplicateTitle = QStringLiteral("ลายมือซ้�
 inline const QString kDuplicateText = QStringLiteral("ลายมือนี้มีอยู่แล้ว กรุณาตรวจสอบดูว่าเป็นชื่อใคร");
 inline const QString kNoFingerFound = QStringLiteral("ไม่พบลายนิ้วมือของท่าน");
 inline const QString kFingerVerified = QStringLiteral("ตรวจสอบลายนิ้วมือถูกต้อง");
+// A write refused to a read-only login.
+inline const QString kReadOnlyText = QStringLiteral("ผู้ใช้นี้มีสิทธิ์อ่านข้อมูลอย่างเดียว ไม่สามารถแก้ไขข้อมูลได้");
 
 // Offers every entry of the store that is not blank, in order, to the scanner as the one
 // candidate against `templ`. Result: index of the first match, -1 for none; `code` the
@@ -66,8 +68,13 @@ public:
 
     // The fingers filed since the employee was loaded, for the names in `gridNames` order.
     QList<NewFinger> filedFingers(const QStringList& gridNames) const;
+    // Only a read-write login writes to the database (set from the login).
+    void setReadWrite(bool readWrite) { readWrite_ = readWrite; }
+    bool readWrite() const { return readWrite_; }
+
     // Writes the filed fingers of `gridNames` for `code` (see storeFingerTemplates); the
-    // pending entries become permanent. Returns the rows written.
+    // pending entries become permanent. Returns the rows written; -1 (nothing written)
+    // for a read-only login. Throws db::DbError.
     int storeFilled(db::Connection& conn, const QString& code, const QStringList& gridNames);
 
     // Another employee is selected (or the form emptied): every pending entry leaves the
@@ -79,8 +86,8 @@ public:
     // Deletes fingers of `code`. Once an employee was loaded from the tree (loadedFingers),
     // the rows of DataFinger2 go in one transaction and then the store entries are
     // blanked; before that only the panel changes (nothing happens here). Throws
-    // db::DbError; nothing is blanked then.
-    void deleteFingers(db::Connection& conn, const QString& code, const QStringList& names);
+    // db::DbError; nothing is blanked then. False (nothing done) for a read-only login.
+    bool deleteFingers(db::Connection& conn, const QString& code, const QStringList& names);
 
     bool loadedFingers() const { return loadedFingers_; }
     void setLoadedFingers() { loadedFingers_ = true; }
@@ -95,6 +102,7 @@ private:
     TemplateStore& store_;
     std::array<Slot, kFingerCount> slots_{};
     bool loadedFingers_ = false;
+    bool readWrite_ = false;
 };
 
 }  // namespace att::enrol

@@ -31,8 +31,17 @@ StartupResult RunStartup(const StartupOptions& options)
 {
     StartupResult result;
     {
+        bool loaded = true;
         frmStartup splash(options.programTitle, options.databaseLoading, options.splash);
+        if (!options.splashCaption.isEmpty())
+            splash.setCaption(options.splashCaption);
+        if (options.load)
+            splash.setLoadStep([&](frmStartup& s) { loaded = options.load(s); });
         splash.exec();
+        if (!loaded) {
+            result.exitCode = 1;
+            return result;
+        }
     }
 
     try {

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace att::db {
@@ -24,6 +25,11 @@ struct StartupOptions {
     QStringList programsToStop = {QStringLiteral("Lomvard.exe"), QStringLiteral("Tavrel.exe")};
     SplashTimings splash;
     bool databaseLoading = false;  // the splash reads "Database Loading ..."
+    // The splash caption when not empty (else as above).
+    QString splashCaption;
+    // Work the splash runs in place of its plain progress run (see frmStartup); false
+    // ends the program after the splash, the step having said why.
+    std::function<bool(frmStartup&)> load;
 };
 
 struct StartupResult {

@@ -70,14 +70,23 @@ void frmStartup::showEvent(QShowEvent* event)
     timer2_->start();
 }
 
+void frmStartup::setProgress(int value, int maximum, const QString& label)
+{
+    prog_->setMaximum(maximum);
+    prog_->setValue(value);
+    lbprog_->setText(label);
+    repaint();
+}
+
 void frmStartup::LoadDBFinger()
 {
-    prog_->setValue(0);
-    prog_->setMaximum(100);
-    for (int i = 1; i <= 100; ++i) {
-        prog_->setValue(i);
-        lbprog_->setText(QStringLiteral("%1 %").arg(i));
-        repaint();
+    if (loadStep_) {
+        loadStep_(*this);
+    } else {
+        prog_->setValue(0);
+        prog_->setMaximum(100);
+        for (int i = 1; i <= 100; ++i)
+            setProgress(i, 100, QStringLiteral("%1 %").arg(i));
     }
     QCoreApplication::processEvents();
     setWindowTitle(QStringLiteral("Loading complete"));

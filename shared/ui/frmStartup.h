@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QTimer;
@@ -23,7 +25,16 @@ public:
     explicit frmStartup(const QString& programTitle = QStringLiteral("Horvane"), bool databaseLoading = false,
                         SplashTimings timings = {}, QWidget* parent = nullptr);
 
-    // The progress run.
+    // Work to run in place of the plain progress run (a program's load at start); it
+    // reports through setProgress and lets the window repaint.
+    using LoadStep = std::function<void(frmStartup&)>;
+    void setLoadStep(LoadStep step) { loadStep_ = std::move(step); }
+    // A caption of the program's own in place of "<programTitle> Loading ...".
+    void setCaption(const QString& caption) { caption_ = caption; }
+    // Sets the bar and the label and repaints at once.
+    void setProgress(int value, int maximum, const QString& label);
+
+    // The progress run, or the load step when there is one.
     void LoadDBFinger();
     // While true the window refuses to close.
     bool LockMe() const { return lockMe_; }
@@ -43,6 +54,7 @@ private:
     bool lockMe_ = false;
     bool loaded_ = false;
     QString caption_;
+    LoadStep loadStep_;
 };
 
 }  // namespace att::shared

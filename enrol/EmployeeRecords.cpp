@@ -1,0 +1,372 @@
+#include "enrol/EmployeeRecords.h"
+
+#include "enrol/FingerStore.h"
+#include "shared/app/ModPicture.h"
+#include "shared/db/Database.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace att::enrol {
+
+namespace {
+
+const QString kErrorTitle = QStringLiteral("ข้อผิดพลาด");
+
+QString stripZeros(const QString& digits)
+{
+    qsizetype i = 0;
+    while (i + 1 < digits.size() && digits[i] == QLatin1Char('0'))
+        ++i;
+    return digits.mid(i);
+}
+
+}  // namespace
+
+bool numberLess(const QString& a, const QString& b)
+{
+    const QString x = stripZeros(a), y = stripZeros(b);
+    return x.size() != y.size() ? x.size() < y.size() : x < y;
+}
+
+std::optional<QString> greatestNumber(const QStringList& texts)
+{
+    std::optional<QString> greatest;
+    for (const QString& t : texts)
+        if (isAllDigits(t) && (!greatest || numberLess(*greatest, t)))
+            greatest = t;
+    return greatest;
+}
+
+QString nextNumber(const QString& digits)
+{
+    QString s = stripZeros(digits);
+    for (qsizetype i = s.size() - 1; i >= 0; --i) {
+        if (s[i] != QLatin1Char('9')) {
+            s[i] = QChar(s[i].unicode() + 1);
+            return s;
+        }
+        s[i] = QLatin1Char('0');
+    }
+    return QLatin1Char('1') + s;
+}
+
+bool isAllDigits(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool sameNumber(const QString& a, const QString& b)
+{
+    return isAllDigits(a) && isAllDigits(b) && stripZeros(a) == stripZeros(b);
+}
+
+QString codeAfter(const std::optional<QString>& greatest)
+{
+    if (!greatest)
+        return QStringLiteral("001");
+    const QString next = nextNumber(*greatest);
+    if (next.size() == 1)
+        return QStringLiteral("00") + next;
+    if (next.size() == 2)
+        return QStringLiteral("0") + next;
+    return next;
+}
+
+QString nextEmployeeCode(db::Connection& conn)
+{
+    QStringList codes;
+    for (const db::Row& r : conn.rows(QStringLiteral("SELECT HumanID FROM Employee")))
+        codes << r[0].toString();
+    return codeAfter(greatestNumber(codes));
+}
+
+std::optional<QString> NormaliseHours(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QString();
+    static const QRegularExpression forms[] = {
+        QRegularExpression(QStringLiteral("^(\\d{1,2})$")),
+        QRegularExpression(QStringLiteral("^(\\d):(\\d\\d)$")),
+        QRegularExpression(QStringLiteral("^(\\d\\d)(\\d\\d)$")),
+        QRegularExpression(QStringLiteral("^(\\d\\d):(\\d\\d)$")),
+        QRegularExpression(QStringLiteral("^(\\d\\d):(\\d\\d):(\\d\\d)$")),
+    };
+    for (const QRegularExpression& re : forms) {
+        const auto m = re.match(t);
+        if (!m.hasMatch())
+            continue;
+        const int h = m.captured(1).toInt();
+        const int min = m.lastCapturedIndex() >= 2 ? m.captured(2).toInt() : 0;
+        const bool withSeconds = m.lastCapturedIndex() == 3;
+        const int sec = withSeconds ? m.captured(3).toInt() : 0;
+        if (h > 23 || min > 59 || sec > 59)
+            return std::nullopt;
+        QString out = QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(min, 2, 10, QLatin1Char('0'));
+        if (withSeconds)
+            out += QStringLiteral(":%1").arg(sec, 2, 10, QLatin1Char('0'));
+        return out;
+    }
+    return std::nullopt;
+}
+
+QString payTypeCode(int index, const QString& text)
+{
+    if (index == 0 || text == QStringLiteral("รายเดือน"))
+        return QStringLiteral("1");
+    if (index == 1 || text == QStringLiteral("รายวัน"))
+        return QStringLiteral("2");
+    if (index == 2 || text == QStringLiteral("รายกะ"))
+        return QStringLiteral("3");
+    return QString();
+}
+
+std::optional<QString> amountText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("0");
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return QString::number(v, 'g', 15);
+}
+
+QString workStatusText(WorkStatus status, const QDate& leaving)
+{
+    switch (status) {
+    case WorkStatus::Normal:
+        return QStringLiteral("1");
+    case WorkStatus::Suspended:
+        return QStringLiteral("2");
+    case WorkStatus::Resigned:
+        return QStringLiteral("3-") + leaving.toString(QStringLiteral("dd/MM/yyyy"));
+    case WorkStatus::None:
+        break;
+    }
+    return QString();
+}
+
+std::pair<WorkStatus, QString> readWorkStatus(const QString& text)
+{
+    if (text == QLatin1String("1"))
+        return {WorkStatus::Normal, {}};
+    if (text == QLatin1String("2"))
+        return {WorkStatus::Suspended, {}};
+    const qsizetype dash = text.indexOf(QLatin1Char('-'));
+    if (dash >= 0 && text.left(dash) == QLatin1String("3"))
+        return {WorkStatus::Resigned, text.mid(dash + 1)};
+    return {WorkStatus::None, {}};
+}
+
+void ensureEmployeeColumns(db::Connection& conn)
+{
+    const bool maria = conn.dialect() == db::Dialect::MariaDB;
+    const struct {
+        const char* table;
+        const char* column;
+    } adds[] = {{"Salary", "ValueTime"}, {"Employee", "NumBank"}};
+    for (const auto& a : adds) {
+        try {
+            if (conn.columnExists(QLatin1String(a.table), QLatin1String(a.column)))
+                continue;
+            conn.exec(QStringLiteral("ALTER TABLE %1 ADD %2 %3")
+                          .arg(QLatin1String(a.table), QLatin1String(a.column),
+                               maria ? QStringLiteral("VARCHAR(50) NULL") : QStringLiteral("TEXT")));
+        } catch (const db::DbError&) {
+            // Another program may have added it meanwhile; the save says so if it is missing.
+        }
+    }
+}
+
+std::optional<EmployeeForm> loadEmployee(db::Connection& conn, const QString& code)
+{
+    const auto rows = conn.rows(
+        QStringLiteral("SELECT e.HumanID, e.InidialTH, e.Name, e.InidialEN, e.NameEN, e.Address, e.Country, e.Post, "
+                       "e.Tel, e.NumPeople, e.BirthDay, e.Blood, e.WorkStatus, e.WorkStart, e.UseKeys, e.NumBank, "
+                       "e.PosID, p.DepartmentName, p.PositionName "
+                       "FROM Employee e LEFT JOIN nPosition p ON p.PosID = e.PosID WHERE e.HumanID = ?"),
+        {code});
+    if (rows.empty())
+        return std::nullopt;
+    const db::Row& r = rows.front();
+    EmployeeForm f;
+    f.code = r[0].toString();
+    f.titleTh = r[1].toString();
+    f.name = r[2].toString();
+    f.titleEn = r[3].toString();
+    f.nameEn = r[4].toString();
+    f.address = r[5].toString();
+    f.province = r[6].toString();
+    f.post = r[7].toString();
+    f.tel = r[8].toString();
+    f.idCard = r[9].toString();
+    f.birthDay = r[10].toString();
+    f.blood = r[11].toString();
+    f.workStatus = r[12].toString();
+    f.workStart = r[13].toString();
+    f.useKeys = r[14].toInt() == 1;
+    f.bank = r[15].toString();
+    f.posId = r[16].toString();
+    f.department = r[17].toString();
+    f.position = r[18].toString();
+    const auto pay = conn.rows(QStringLiteral("SELECT Salary, Type_Work, ValueTime FROM Salary WHERE HumanID = ?"), {code});
+    if (!pay.empty()) {
+        f.hasSalary = true;
+        f.amount = pay.front()[0].toString();
+        f.payType = pay.front()[1].toString();
+        f.hours = pay.front()[2].toString();
+    }
+    const auto relax = conn.rows(QStringLiteral("SELECT dRelax FROM DateRelax WHERE HumanID = ?"), {code});
+    if (!relax.empty())
+        f.vacationDays = relax.front()[0].toString();
+    return f;
+}
+
+std::optional<QByteArray> loadPhoto(db::Connection& conn, const QString& code)
+{
+    const auto rows = conn.rows(QStringLiteral("SELECT USR_Image, Image_Size FROM tbl_Userimage WHERE HumanID = ?"), {code});
+    if (rows.empty())
+        return std::nullopt;
+    const QByteArray bytes = rows.front()[0].toByteArray();
+    if (bytes.isEmpty() || bytes.size() != rows.front()[1].toLongLong())
+        return std::nullopt;
+    return bytes;
+}
+
+namespace {
+
+SaveResult refused(SaveOutcome outcome, const QString& title, const QString& text)
+{
+    SaveResult r;
+    r.outcome = outcome;
+    r.title = title;
+    r.text = text;
+    return r;
+}
+
+}  // namespace
+
+SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const SaveRequest& request, const QDateTime& now)
+{
+    const EmployeeForm& f = request.form;
+    if (!session.readWrite())
+        return refused(SaveOutcome::ReadOnly, kErrorTitle, kReadOnlyText);
+    const QString code = f.code.trimmed();
+    if (code.isEmpty() || (request.isNew && f.name.trimmed().isEmpty()))
+        return refused(SaveOutcome::MissingCodeOrName, kErrorTitle, QStringLiteral("ไม่ได้กำหนดชื่อหรือรหัสพนักงาน"));
+    const std::optional<QString> hours = NormaliseHours(f.hours);
+    if (!hours)
+        return refused(SaveOutcome::BadHours, QStringLiteral("Error Formatting"),
+                       QStringLiteral("กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm) ตัวอย่าง 08:00 ใหม่อีกครั้ง"));
+    const std::optional<QString> amount = amountText(f.amount);
+    if (!amount)
+        return refused(SaveOutcome::BadAmount, kErrorTitle, QStringLiteral("จำนวนเงินต้องเป็นตัวเลข"));
+    if (request.photo) {
+        QImage picture;
+        if (request.photo->size() > kMaxPhotoBytes || !picture.loadFromData(*request.photo))
+            return refused(SaveOutcome::BadPhoto, kErrorTitle,
+                           QStringLiteral("ไฟล์รูปภาพไม่ถูกต้องหรือมีขนาดเกิน 5 MB กรุณาเลือกรูปภาพใหม่"));
+    }
+
+    db::Transaction tx(conn);
+    const auto pos = conn.rows(QStringLiteral("SELECT PosID FROM nPosition WHERE PositionName = ? AND DepartmentName = ?"),
+                               {f.position, f.department});
+    if (pos.empty())
+        return refused(SaveOutcome::PositionNotFound, kErrorTitle, QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้"));
+    const QString posId = pos.front()[0].toString();
+
+    bool duplicate = false;
+    conn.forEach(QStringLiteral("SELECT HumanID FROM Employee"), {}, [&](const QSqlQuery& q) {
+        const QString other = q.value(0).toString();
+        if (!request.isNew && other == request.loadedCode)
+            return true;
+        if (other == code || sameNumber(other, code)) {
+            duplicate = true;
+            return false;
+        }
+        return true;
+    });
+    if (duplicate)
+        return refused(SaveOutcome::DuplicateCode, kErrorTitle, QStringLiteral("รหัสพนักงานซ้ำกับข้อมูลเดิม"));
+    if (request.isNew
+        && conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE Name = ?"), {f.name}).toLongLong() > 0)
+        return refused(SaveOutcome::DuplicateName, QStringLiteral("ขอบเขตข้อมูลซ้ำ"),
+                       QStringLiteral("ชื่อพนักงานนี้มีอยู่แล้วในฐานข้อมูลกรุณากำหนดใหม่อีกครั้ง"));
+
+    const QVariantList values = {code,       f.titleTh,  f.name,     posId,   request.photo ? QStringLiteral("0") : QString(),
+                                 QStringLiteral("0"), QStringLiteral("1"), f.titleEn, f.nameEn,  f.address,
+                                 f.province, f.post,     f.tel,      f.idCard, f.birthDay,
+                                 f.blood,    f.workStatus, f.workStart, f.useKeys ? 1 : 0, f.bank};
+    const QString oldCode = request.isNew ? code : request.loadedCode;
+    if (request.isNew) {
+        conn.exec(QStringLiteral("INSERT INTO Employee (HumanID, InidialTH, Name, PosID, PathPicture, StampID, TypeWorkID, "
+                                 "InidialEN, NameEN, Address, Country, Post, Tel, NumPeople, BirthDay, Blood, WorkStatus, "
+                                 "WorkStart, UseKeys, NumBank) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  values);
+    } else {
+        QVariantList params = values;
+        params << oldCode;
+        conn.exec(QStringLiteral("UPDATE Employee SET HumanID = ?, InidialTH = ?, Name = ?, PosID = ?, PathPicture = ?, "
+                                 "StampID = ?, TypeWorkID = ?, InidialEN = ?, NameEN = ?, Address = ?, Country = ?, Post = ?, "
+                                 "Tel = ?, NumPeople = ?, BirthDay = ?, Blood = ?, WorkStatus = ?, WorkStart = ?, "
+                                 "UseKeys = ?, NumBank = ? WHERE HumanID = ?"),
+                  params);
+        if (oldCode != code)
+            for (const char* table : {"Salary", "DateRelax", "tbl_Userimage", "DataFinger2"})
+                conn.exec(QStringLiteral("UPDATE %1 SET HumanID = ? WHERE HumanID = ?").arg(QLatin1String(table)),
+                          {code, oldCode});
+    }
+    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Salary WHERE HumanID = ?"), {code}).toLongLong() > 0)
+        conn.exec(QStringLiteral("UPDATE Salary SET Salary = ?, Type_Work = ?, ValueTime = ? WHERE HumanID = ?"),
+                  {*amount, f.payType, *hours, code});
+    else
+        conn.exec(QStringLiteral("INSERT INTO Salary (HumanID, Salary, Type_Work, ValueTime) VALUES (?, ?, ?, ?)"),
+                  {code, *amount, f.payType, *hours});
+    if (request.photo) {
+        conn.exec(QStringLiteral("DELETE FROM tbl_Userimage WHERE HumanID = ?"), {code});
+        conn.exec(QStringLiteral("INSERT INTO tbl_Userimage (HumanID, USR_Image, Image_Size) VALUES (?, ?, ?)"),
+                  {code, *request.photo, qint64(request.photo->size())});
+    }
+    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM DateRelax WHERE HumanID = ?"), {code}).toLongLong() > 0)
+        conn.exec(QStringLiteral("UPDATE DateRelax SET dRelax = ? WHERE HumanID = ?"), {f.vacationDays, code});
+    else
+        conn.exec(QStringLiteral("INSERT INTO DateRelax (HumanID, dRelax) VALUES (?, ?)"), {code, f.vacationDays});
+    SaveResult result;
+    result.hours = *hours;
+    result.fingersWritten = storeFingerTemplates(conn, code, session.filedFingers(request.fingerNames));
+    StampFingerUpdate(conn, now);
+    tx.commit();
+
+    if (oldCode != code)
+        session.store().renameCode(oldCode, code);
+    session.saved();
+    return result;
+}
+
+bool deleteEmployee(db::Connection& conn, FingerSession& session, const QString& code)
+{
+    if (!session.readWrite())
+        return false;
+    {
+        db::Transaction tx(conn);
+        for (const char* table : {"Employee", "Salary", "DateRelax", "tbl_Userimage", "DataFinger2"})
+            conn.exec(QStringLiteral("DELETE FROM %1 WHERE HumanID = ?").arg(QLatin1String(table)), {code});
+        tx.commit();
+    }
+    session.store().BlankEmployeeTemplates(code);
+    session.employeeChanged();
+    return true;
+}
+
+}  // namespace att::enrol

@@ -1,0 +1,124 @@
+#pragma once
+// The employee records of the enrolment program without widgets: the new-code rule, the
+// code and name checks, the hours and pay rules, and loading, saving and deleting one
+// employee with the rows that belong to the code (Employee, Salary, DateRelax,
+// tbl_Userimage, DataFinger2) and the change stamp.
+
+#include "enrol/FingerSession.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace att::db {
+class Connection;
+}
+
+namespace att::enrol {
+
+// True for a non-empty text of the digits 0-9 only.
+bool isAllDigits(const QString& text);
+// a < b by number for all-digit texts ("99" < "100").
+bool numberLess(const QString& a, const QString& b);
+// The next number of an all-digit text, without leading zeros ("099" -> "100").
+QString nextNumber(const QString& digits);
+// The greatest all-digit text of the list by number; nullopt when there is none.
+std::optional<QString> greatestNumber(const QStringList& texts);
+// Whether two all-digit codes are the same number ("7" and "007"); false when either is
+// not all digits.
+bool sameNumber(const QString& a, const QString& b);
+// The code after `greatest` (an all-digit code): below 9 "00" + next, below 99 "0" + next,
+// else the next number as it is; "001" when there is none.
+QString codeAfter(const std::optional<QString>& greatest);
+// The proposal of New: the code after the greatest all-digit HumanID by number (codes
+// with other characters take no part). Throws db::DbError.
+QString nextEmployeeCode(db::Connection& conn);
+
+// The hours box: "" stays ""; "8" -> "08:00", "8:30" -> "08:30", "0830" -> "08:30",
+// "08:30" -> "08:30", "08:30:15" -> "08:30:15"; nullopt for anything else, or an hour
+// above 23, or minutes or seconds above 59.
+std::optional<QString> NormaliseHours(const QString& text);
+// "1" for list index 0 or "รายเดือน", "2" for 1 or "รายวัน", "3" for 2 or "รายกะ", else "".
+QString payTypeCode(int index, const QString& text);
+// The pay amount as written: "" gives "0"; nullopt when it is no number.
+std::optional<QString> amountText(const QString& text);
+
+// Work status: "1" normal, "2" suspended, "3-dd/mm/yyyy" resigned, "" none.
+enum class WorkStatus { None, Normal, Suspended, Resigned };
+QString workStatusText(WorkStatus status, const QDate& leaving);
+// The status of a stored text and, for a resigned employee, the text after the first "-".
+std::pair<WorkStatus, QString> readWorkStatus(const QString& text);
+
+// Adds Salary.ValueTime and Employee.NumBank when the catalogue lacks them, each with the
+// database's own statement. Errors are passed over.
+void ensureEmployeeColumns(db::Connection& conn);
+
+// One employee as the form holds it.
+struct EmployeeForm {
+    QString code;  // HumanID
+    QString titleTh, name, titleEn, nameEn;
+    QString address, province, post, tel;
+    QString idCard;  // NumPeople
+    QString birthDay, blood, workStatus, workStart;  // dates "dd/MM/yyyy"
+    bool useKeys = false;
+    QString bank;  // NumBank
+    QString department, position;
+    QString amount;   // Salary.Salary
+    QString payType;  // Salary.Type_Work: "1", "2", "3" or ""
+    QString hours;    // Salary.ValueTime
+    QString vacationDays;  // DateRelax.dRelax
+    QString posId;    // Employee.PosID (read; the save finds it from department and position)
+    bool hasSalary = false;
+};
+
+// The employee of `code` (by code only); nullopt when there is none. Throws db::DbError.
+std::optional<EmployeeForm> loadEmployee(db::Connection& conn, const QString& code);
+// The stored photo of `code`: its bytes, when tbl_Userimage has a row whose size matches.
+std::optional<QByteArray> loadPhoto(db::Connection& conn, const QString& code);
+
+// The largest photo the save accepts.
+inline constexpr qint64 kMaxPhotoBytes = 5 * 1024 * 1024;
+
+struct SaveRequest {
+    EmployeeForm form;
+    bool isNew = true;
+    QString loadedCode;  // pxEmpID: the code of the employee being changed
+    std::optional<QByteArray> photo;  // a picture chosen since the last save
+    QStringList fingerNames;          // the finger grid's names, in order
+};
+
+enum class SaveOutcome {
+    Saved,
+    ReadOnly,
+    MissingCodeOrName,
+    PositionNotFound,
+    DuplicateCode,
+    DuplicateName,
+    BadHours,
+    BadAmount,
+    BadPhoto,
+};
+struct SaveResult {
+    SaveOutcome outcome = SaveOutcome::Saved;
+    QString title, text;  // the message of a refusal
+    QString hours;        // the hours as written
+    int fingersWritten = 0;
+};
+
+// Checks everything first; a refusal writes nothing. Then in one transaction: the Employee
+// row (a changed code carries the code's Salary, DateRelax, tbl_Userimage and DataFinger2
+// rows along), Salary, the photo, DateRelax, the new fingers of `session` and the change
+// stamp. The store follows (renamed code, pending entries kept). Throws db::DbError when
+// the database fails; nothing is written then.
+SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const SaveRequest& request,
+                        const QDateTime& now);
+
+// Deletes the code's Employee, Salary, DateRelax, tbl_Userimage and DataFinger2 rows in one
+// transaction and blanks its store entries. False (nothing done) for a read-only login.
+// Throws db::DbError.
+bool deleteEmployee(db::Connection& conn, FingerSession& session, const QString& code);
+
+}  // namespace att::enrol

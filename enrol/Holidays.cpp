@@ -1,0 +1,76 @@
+#include "enrol/Holidays.h"
+
+#include "engine/DayKeys.h"
+#include "enrol/FingerSession.h"
+#include "shared/db/Database.h"
+
+namespace att::enrol {
+
+QStringList holidayYears(const QDate& today, engine::Calendar calendar)
+{
+    QStringList years;
+    for (int y = today.year() - 10; y <= today.year() + 5; ++y)
+        years << engine::ToSystemYear(y, calendar);
+    return years;
+}
+
+std::vector<Holiday> listHolidays(db::Connection& conn, engine::Calendar calendar, const std::optional<QString>& year)
+{
+    QString sql = QStringLiteral("SELECT hDate, hType FROM HolidayType");
+    QVariantList params;
+    if (year) {
+        // The key's year in the Buddhist era.
+        const int y = year->toInt();
+        sql += QStringLiteral(" WHERE hDate LIKE ? ORDER BY hDate");
+        params << engine::ToBuddhistYear(y) + QStringLiteral("/%");
+    }
+    std::vector<Holiday> out;
+    for (const db::Row& r : conn.rows(sql, params)) {
+        const QString key = r[0].toString();
+        out.push_back({key, engine::YmdToSystemDmy(key, calendar).value_or(key), r[1].toString()});
+    }
+    return out;
+}
+
+HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date, const QString& description)
+{
+    if (!readWrite)
+        return {HolidayOutcome::ReadOnly, QStringLiteral("ข้อผิดพลาด"), kReadOnlyText};
+    if (description.trimmed().isEmpty())
+        return {HolidayOutcome::NoDescription, QStringLiteral("เตือน"), QStringLiteral(" กรอกรายระเอียดวันหยุด ")};
+    const QString key = engine::dayKeyOf(date);
+    db::Transaction tx(conn);
+    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM HolidayType WHERE hDate = ?"), {key}).toLongLong() > 0)
+        return {HolidayOutcome::Duplicate, QStringLiteral("แจ้งเตือน"),
+                QStringLiteral("ข้อมูลวันหยุดซ้ำกรุณาเลือกหรือแก้ไขข้อมูลอีกครั้ง")};
+    const qint64 id = conn.scalar(QStringLiteral("SELECT MAX(hID) FROM HolidayType")).toLongLong() + 1;
+    conn.exec(QStringLiteral("INSERT INTO HolidayType (hID, hDate, hType) VALUES (?, ?, ?)"), {id, key, description});
+    tx.commit();
+    return {HolidayOutcome::Saved, QStringLiteral("ผลการทำงาน"), QStringLiteral("บันทึกข้อมูลเรียบร้อยแล้ว")};
+}
+
+int updateHolidays(db::Connection& conn, bool readWrite, const std::vector<std::pair<QString, QString>>& keysAndTexts)
+{
+    if (!readWrite)
+        return -1;
+    db::Transaction tx(conn);
+    int changed = 0;
+    for (const auto& [key, text] : keysAndTexts)
+        changed += conn.exec(QStringLiteral("UPDATE HolidayType SET hType = ? WHERE hDate = ?"), {text, key});
+    tx.commit();
+    return changed;
+}
+
+int deleteHolidays(db::Connection& conn, bool readWrite, const QStringList& keys)
+{
+    if (!readWrite)
+        return -1;
+    db::Transaction tx(conn);
+    int deleted = 0;
+    for (const QString& key : keys)
+        deleted += conn.exec(QStringLiteral("DELETE FROM HolidayType WHERE hDate = ?"), {key});
+    tx.commit();
+    return deleted;
+}
+
+}  // namespace att::enrol

@@ -1,0 +1,48 @@
+#pragma once
+// The company's holidays (HolidayType) without widgets: one day key ("yyyy/mm/dd",
+// Buddhist-era year) and one description per holiday. Dates are shown "dd/mm/yyyy" in the
+// system calendar (engine/Calendar).
+
+#include "engine/Calendar.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace att::db {
+class Connection;
+}
+
+namespace att::enrol {
+
+// The year list: sixteen years, ten before today's year to five after, in the
+// calendar's era.
+QStringList holidayYears(const QDate& today, engine::Calendar calendar);
+
+struct Holiday {
+    QString key;          // hDate
+    QString shown;        // "dd/mm/yyyy" in the calendar's era
+    QString description;  // hType
+};
+// Every holiday in table order, or those of `year` (a year of the year list, in the
+// calendar's era) by day key. Throws db::DbError.
+std::vector<Holiday> listHolidays(db::Connection& conn, engine::Calendar calendar,
+                                  const std::optional<QString>& year = std::nullopt);
+
+enum class HolidayOutcome { Saved, ReadOnly, Duplicate, NoDescription };
+struct HolidayResult {
+    HolidayOutcome outcome = HolidayOutcome::Saved;
+    QString title, text;
+};
+// Adds the holiday of `date` with hID one more than the greatest. Throws db::DbError.
+HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date, const QString& description);
+// Sets the descriptions of the holidays named by their day keys; returns how many changed.
+// Refused (-1) for a read-only login. Throws db::DbError.
+int updateHolidays(db::Connection& conn, bool readWrite, const std::vector<std::pair<QString, QString>>& keysAndTexts);
+// Deletes the holidays of the day keys; -1 for a read-only login. Throws db::DbError.
+int deleteHolidays(db::Connection& conn, bool readWrite, const QStringList& keys);
+
+}  // namespace att::enrol

@@ -1,0 +1,51 @@
+#pragma once
+// Departments and positions without widgets: departments exist only as the
+// DepartmentName of positions (nPosition). Adding and deleting positions, moving
+// employees between positions, and the lists the windows offer under the login scope.
+
+#include "records/UserScope.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace att::db {
+class Connection;
+}
+
+namespace att::enrol {
+
+// One more than the greatest all-digit PosID; "101" when there is none. Throws db::DbError.
+QString nextPosId(db::Connection& conn);
+// The stored remark: department remark, "/voravor/", position remark.
+QString positionComment(const QString& departmentRemark, const QString& positionRemark);
+
+struct PositionResult {
+    bool done = false;
+    QString title, text;  // the message to show (of the refusal, or of the success)
+    QString posId;        // of the new position
+};
+
+// Adds position `position` to `department` (a new department when it has no position
+// yet). Refused: a read-only login, a blank department or position, a position of that
+// name (trimmed) already in the department. Throws db::DbError.
+PositionResult addPosition(db::Connection& conn, bool readWrite, const QString& department, const QString& position,
+                           const QString& departmentRemark, const QString& positionRemark);
+
+// Deletes the position `position` of `department` with its weekly schedule rows, in one
+// transaction; refused while an employee belongs to it. Throws db::DbError.
+PositionResult deletePosition(db::Connection& conn, bool readWrite, const QString& department,
+                              const QString& position);
+
+// Department names (grouped, sorted) under the scope rule.
+QStringList departmentNames(db::Connection& conn, const records::UserScope& scope);
+// The positions of `department` in PosID order as (PosID, PositionName); only the scope
+// position when the scope names one.
+std::vector<std::pair<QString, QString>> positionsOf(db::Connection& conn, const QString& department,
+                                                     const records::UserScope& scope);
+// The employees of the positions `posIds` as (HumanID, Name), by HumanID.
+std::vector<std::pair<QString, QString>> employeesOf(db::Connection& conn, const QStringList& posIds);
+// Moves the employees `humanIds` to position `targetPosId` in one transaction; returns
+// how many moved. Refused (0) for a read-only login. Throws db::DbError.
+int moveEmployees(db::Connection& conn, bool readWrite, const QString& targetPosId, const QStringList& humanIds);
+
+}  // namespace att::enrol

@@ -1,0 +1,56 @@
+#pragma once
+// The weekly work times of a position (wSetTimeEmp) without widgets: seven rows, one per
+// weekday, each with the day status, a start time, a lateness time and six IN/OUT pairs.
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace att::db {
+class Connection;
+}
+
+namespace att::enrol {
+
+// Monday first: "วันจันทร์" .. "วันอาทิตย์".
+const QStringList& scheduleWeekdays();
+
+// One grid row: cells 0..15 are the grid's sixteen columns (0 the weekday, 1 the day
+// status, 2 the start time, 3 the lateness time, 4..15 IN1, OUT1 .. IN6, OUT6).
+using ScheduleRow = std::array<QString, 16>;
+inline constexpr int kFirstTimeCell = 2;
+
+// A time cell: "h:mm", "hh:mm", "h:mm:ss" or "hh:mm:ss" within the day gives
+// "HH:mm:ss"; "" stays ""; nullopt for anything else.
+std::optional<QString> normaliseScheduleTime(const QString& text);
+
+struct Schedule {
+    QString posId;                 // of the chosen position; empty when it was not found
+    bool stored = false;           // the position has rows (edit) or not (add)
+    std::vector<ScheduleRow> rows;  // the stored rows, or the seven empty weekdays
+};
+// The schedule of the position `position` of `department`. Throws db::DbError.
+Schedule loadSchedule(db::Connection& conn, const QString& department, const QString& position);
+
+// Every row takes the first row's value in each of the columns 1..15 where that value is
+// not empty.
+void copyFirstRow(std::vector<ScheduleRow>& rows);
+// Columns 1..15 of every row become empty.
+void clearRows(std::vector<ScheduleRow>& rows);
+
+enum class ScheduleOutcome { Saved, ReadOnly, BadTime, PositionNotFound };
+struct ScheduleResult {
+    ScheduleOutcome outcome = ScheduleOutcome::Saved;
+    QString title, text;
+};
+// Checks every row first (a bad time refuses the whole save), then in one transaction adds
+// the rows (a position without a schedule, wID one more than the greatest) or updates
+// them (a position with one). The rows' time cells are normalised in place. Throws
+// db::DbError.
+ScheduleResult saveSchedule(db::Connection& conn, bool readWrite, const QString& department, const QString& position,
+                            std::vector<ScheduleRow>& rows);
+
+}  // namespace att::enrol

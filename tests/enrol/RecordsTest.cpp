@@ -1,0 +1,362 @@
+// Employee records: the new-code rule, the hours and pay rules, and saving and deleting
+// an employee with the rows of the code.
+
+#include "enrol/EmployeeRecords.h"
+#include "enrol/FingerStore.h"
+#include "platform/SimulatedScanner.h"
+#include "tests/support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+using namespace att::enrol;
+using att::platform::SimulatedScanner;
+
+TEST(EmployeeRules, NewCodesHoursPayAndStatus)
+{
+    const struct {
+        std::optional<QString> greatest;
+        const char* next;
+    } codes[] = {{std::nullopt, "001"}, {"0", "001"},    {"008", "009"},   {"009", "010"},  {"098", "099"},
+                 {"099", "100"},        {"999", "1000"}, {"1000", "1001"}, {"7", "008"},    {"123456789012345678901", "123456789012345678902"}};
+    for (const auto& c : codes)
+        EXPECT_EQ(codeAfter(c.greatest), QString::fromLatin1(c.next)) << c.greatest.value_or("none").toStdString();
+
+    EXPECT_TRUE(sameNumber("7", "007"));
+    EXPECT_FALSE(sameNumber("7", "070"));
+    EXPECT_FALSE(sameNumber("A7", "7"));
+
+    const struct {
+        const char* in;
+        std::optional<QString> out;
+    } hours[] = {{"", QString()},      {"  ", QString()},       {"8", "08:00"},          {"23", "23:00"},
+                 {"24", std::nullopt}, {"8:30", "08:30"},       {"0830", "08:30"},       {"08:30", "08:30"},
+                 {"08:30:15", "08:30:15"}, {"123", std::nullopt}, {"08:60", std::nullopt}, {"25:00", std::nullopt},
+                 {"08:30:60", std::nullopt}, {"8.30", std::nullopt}, {"08:3", std::nullopt}};
+    for (const auto& h : hours)
+        EXPECT_EQ(NormaliseHours(QString::fromUtf8(h.in)), h.out) << h.in;
+
+    EXPECT_EQ(payTypeCode(0, ""), "1");
+    EXPECT_EQ(payTypeCode(-1, "รายวัน"), "2");
+    EXPECT_EQ(payTypeCode(2, ""), "3");
+    EXPECT_EQ(payTypeCode(-1, "อื่น"), "");
+    EXPECT_EQ(amountText(""), "0");
+    EXPECT_EQ(amountText("15000.50"), "15000.5");
+    EXPECT_EQ(amountText("abc"), std::nullopt);
+
+    EXPECT_EQ(workStatusText(WorkStatus::Resigned, QDate(2024, 3, 5)), "3-05/03/2024");
+    EXPECT_EQ(readWorkStatus("3-05/03/2567"), (std::pair<WorkStatus, QString>{WorkStatus::Resigned, "05/03/2567"}));
+    EXPECT_EQ(readWorkStatus("2").first, WorkStatus::Suspended);
+    EXPECT_EQ(readWorkStatus("").first, WorkStatus::None);
+}
+
+namespace {
+
+QByteArray pngPicture()
+{
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+class Records : public att::test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ensureFingerTable(conn());
+        ensureEmployeeColumns(conn());
+        conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('101', 'ช่าง', 'ผลิต')");
+        conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('102', 'ธุรการ', 'สำนักงาน')");
+        session_.setReadWrite(true);
+    }
+    SaveRequest newEmployee(const QString& code, const QString& name)
+    {
+        SaveRequest r;
+        r.form.code = code;
+        r.form.titleTh = "นาย";
+        r.form.name = name;
+        r.form.department = "ผลิต";
+        r.form.position = "ช่าง";
+        r.form.amount = "15000";
+        r.form.payType = "1";
+        r.form.hours = "8";
+        r.form.vacationDays = "6";
+        r.form.workStatus = "1";
+        return r;
+    }
+    QStringList rowsOf(const QString& code)
+    {
+        QStringList out;
+        for (const char* t : {"Employee", "Salary", "DateRelax", "tbl_Userimage", "DataFinger2"})
+            out << QStringLiteral("%1:%2").arg(t).arg(
+                conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE HumanID = ?").arg(t), {code}).toInt());
+        return out;
+    }
+    QString stamp() { return conn().scalar("SELECT Last_Update FROM Finger_Update").toString(); }
+
+    TemplateStore store_;
+    FingerSession session_{store_};
+    SimulatedScanner scanner_;
+    QDateTime now_{QDate(2024, 6, 1), QTime(9, 30, 0)};
+};
+ATT_INSTANTIATE_DB_TEST(Records);
+
+}  // namespace
+
+TEST_P(Records, NewCodeByNumberIgnoringOtherCodes)
+{
+    EXPECT_EQ(nextEmployeeCode(conn()), "001");
+    for (const char* code : {"999", "1000", "A99999", "0050"})
+        conn().exec("INSERT INTO Employee (HumanID) VALUES (?)", {QString::fromLatin1(code)});
+    EXPECT_EQ(nextEmployeeCode(conn()), "1001");
+}
+
+TEST_P(Records, SaveWritesEveryRowOfTheCodeInOneGoAndRefusalsWriteNothing)
+{
+    ASSERT_TRUE(scanner_.initialize() == 0);
+    SaveRequest r = newEmployee("001", "สมชาย");
+    r.photo = pngPicture();
+    r.fingerNames = {fingerName(1)};
+    ASSERT_EQ(session_.addEnrolledTemplate(scanner_, 1, "001", SimulatedScanner::templateFor(4), now_).outcome,
+              FingerSession::AddOutcome::Filed);
+    const SaveResult saved = saveEmployee(conn(), session_, r, now_);
+    ASSERT_EQ(saved.outcome, SaveOutcome::Saved) << saved.text.toStdString();
+    EXPECT_EQ(saved.hours, "08:00");
+    EXPECT_EQ(saved.fingersWritten, 1);
+    EXPECT_EQ(rowsOf("001"), (QStringList{"Employee:1", "Salary:1", "DateRelax:1", "tbl_Userimage:1", "DataFinger2:1"}));
+    EXPECT_EQ(stamp(), "2567/06/01 09:30:00");
+    EXPECT_EQ(store_.pendingCount(), 0);
+    const auto loaded = loadEmployee(conn(), "001");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->posId, "101");
+    EXPECT_EQ(loaded->hours, "08:00");
+    EXPECT_EQ(loaded->amount, "15000");
+    EXPECT_EQ(loadPhoto(conn(), "001"), r.photo);
+
+    const struct {
+        const char* what;
+        std::function<void(SaveRequest&)> change;
+        SaveOutcome outcome;
+        const char* text;
+    } refusals[] = {
+        {"same number", [](SaveRequest& q) { q.form.code = "1"; }, SaveOutcome::DuplicateCode, "รหัสพนักงานซ้ำกับข้อมูลเดิม"},
+        {"same name", [](SaveRequest& q) { q.form.name = "สมชาย"; }, SaveOutcome::DuplicateName,
+         "ชื่อพนักงานนี้มีอยู่แล้วในฐานข้อมูลกรุณากำหนดใหม่อีกครั้ง"},
+        {"no name", [](SaveRequest& q) { q.form.name = " "; }, SaveOutcome::MissingCodeOrName, "ไม่ได้กำหนดชื่อหรือรหัสพนักงาน"},
+        {"no code", [](SaveRequest& q) { q.form.code = ""; }, SaveOutcome::MissingCodeOrName, "ไม่ได้กำหนดชื่อหรือรหัสพนักงาน"},
+        {"bad hours", [](SaveRequest& q) { q.form.hours = "123"; }, SaveOutcome::BadHours,
+         "กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm) ตัวอย่าง 08:00 ใหม่อีกครั้ง"},
+        {"position elsewhere", [](SaveRequest& q) { q.form.position = "ธุรการ"; }, SaveOutcome::PositionNotFound,
+         "ไม่พบตำแหน่งงานที่เลือกในแผนกนี้"},
+        {"amount", [](SaveRequest& q) { q.form.amount = "12a"; }, SaveOutcome::BadAmount, "จำนวนเงินต้องเป็นตัวเลข"},
+        {"no picture", [](SaveRequest& q) { q.photo = QByteArray("not a picture"); }, SaveOutcome::BadPhoto, nullptr},
+        {"picture too big", [](SaveRequest& q) { q.photo = pngPicture() + QByteArray(kMaxPhotoBytes, '\0'); },
+         SaveOutcome::BadPhoto, nullptr},
+    };
+    const QString before = stamp();
+    for (const auto& c : refusals) {
+        SaveRequest q = newEmployee("002", "สมศรี");
+        c.change(q);
+        const SaveResult res = saveEmployee(conn(), session_, q, now_.addSecs(60));
+        EXPECT_EQ(res.outcome, c.outcome) << c.what;
+        if (c.text)
+            EXPECT_EQ(res.text, QString::fromUtf8(c.text)) << c.what;
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM Employee").toInt(), 1) << c.what;
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM Salary").toInt(), 1) << c.what;
+        EXPECT_EQ(stamp(), before) << c.what;
+    }
+
+    // A read-only login writes nothing either.
+    session_.setReadWrite(false);
+    EXPECT_EQ(saveEmployee(conn(), session_, newEmployee("003", "สมใจ"), now_).outcome, SaveOutcome::ReadOnly);
+    EXPECT_FALSE(deleteEmployee(conn(), session_, "001"));
+    EXPECT_EQ(rowsOf("003"), (QStringList{"Employee:0", "Salary:0", "DateRelax:0", "tbl_Userimage:0", "DataFinger2:0"}));
+}
+
+TEST_P(Records, AChangedCodeCarriesTheRowsAlongAndDeleteRemovesThemAll)
+{
+    SaveRequest r = newEmployee("001", "สมชาย");
+    r.photo = pngPicture();
+    ASSERT_EQ(saveEmployee(conn(), session_, r, now_).outcome, SaveOutcome::Saved);
+    storeFingerTemplates(conn(), "001", {{fingerName(0), SimulatedScanner::templateFor(9), "x"}});
+    store_.load(conn());
+    conn().exec("INSERT INTO tblTransaction (TerminalID, HumanID, StampDateTime, StampStat, Process, Upload) "
+                "VALUES ('T', '001', '2567/06/01 08:00:00', 'IN', '0', '0')");
+
+    SaveRequest change = newEmployee("050", "สมชาย");
+    change.isNew = false;
+    change.loadedCode = "001";
+    change.form.hours = "0830";
+    ASSERT_EQ(saveEmployee(conn(), session_, change, now_).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(rowsOf("001"), (QStringList{"Employee:0", "Salary:0", "DateRelax:0", "tbl_Userimage:0", "DataFinger2:0"}));
+    EXPECT_EQ(rowsOf("050"), (QStringList{"Employee:1", "Salary:1", "DateRelax:1", "tbl_Userimage:1", "DataFinger2:1"}));
+    EXPECT_EQ(conn().scalar("SELECT ValueTime FROM Salary WHERE HumanID = '050'").toString(), "08:30");
+    EXPECT_EQ(store_.at(0).code, "050");
+    // Punches keep the old code.
+    EXPECT_EQ(conn().scalar("SELECT HumanID FROM tblTransaction").toString(), "001");
+
+    ASSERT_TRUE(deleteEmployee(conn(), session_, "050"));
+    EXPECT_EQ(rowsOf("050"), (QStringList{"Employee:0", "Salary:0", "DateRelax:0", "tbl_Userimage:0", "DataFinger2:0"}));
+    EXPECT_TRUE(store_.at(0).blank());
+    // A later employee given the same code starts without the old photo.
+    ASSERT_EQ(saveEmployee(conn(), session_, newEmployee("050", "สมหญิง"), now_).outcome, SaveOutcome::Saved);
+    EXPECT_FALSE(loadPhoto(conn(), "050"));
+}
+
+// ---- Departments and positions, weekly work times, holidays
+
+#include "enrol/Holidays.h"
+#include "enrol/Positions.h"
+#include "enrol/WeekSchedule.h"
+
+TEST_P(Records, PositionsTakeTheNextIdAndDeleteWithTheirSchedule)
+{
+    conn().exec("DELETE FROM nPosition");
+    EXPECT_EQ(nextPosId(conn()), "101");
+    const struct {
+        const char* department;
+        const char* position;
+        bool done;
+        const char* text;
+    } adds[] = {
+        {"ผลิต", "ช่าง", true, "บันทึกข้อมูลเรียบร้อย"},
+        {"ผลิต", " ช่าง ", false, "ตำแหน่ง  ช่าง ได้มีอยู่แล้วภายในแผนก ผลิต\n กรุณาใส่ชื่อตำแหน่งใหม่อีกครั้ง "},
+        {"บัญชี", "ช่าง", true, "บันทึกข้อมูลเรียบร้อย"},  // the same name in another department
+        {"ผลิต", "", false, "ยังไม่ระบุข้อมูลตำแหน่งของแผนก 'ผลิต' "},
+        {"  ", "หัวหน้า", false, "ยังไม่ระบุข้อมูลแผนกของตำแหน่ง 'หัวหน้า' "},
+    };
+    for (const auto& a : adds) {
+        const PositionResult r = addPosition(conn(), true, QString::fromUtf8(a.department), QString::fromUtf8(a.position),
+                                             "a", "b");
+        EXPECT_EQ(r.done, a.done) << a.position;
+        EXPECT_EQ(r.text, QString::fromUtf8(a.text)) << a.position;
+    }
+    EXPECT_EQ(conn().scalar("SELECT PosID FROM nPosition WHERE DepartmentName = 'บัญชี'").toString(), "102");
+    EXPECT_EQ(conn().scalar("SELECT pComment FROM nPosition WHERE PosID = '101'").toString(), "a/voravor/b");
+    EXPECT_EQ(positionComment("", ""), "/voravor/");
+    conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('999', 'x', 'y')");
+    conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('P1', 'x', 'z')");
+    EXPECT_EQ(nextPosId(conn()), "1000");
+    EXPECT_FALSE(addPosition(conn(), false, "ผลิต", "หัวหน้า", "", "").done);
+
+    // Delete: refused while an employee belongs to it; its schedule goes with it.
+    std::vector<ScheduleRow> rows = loadSchedule(conn(), "ผลิต", "ช่าง").rows;
+    ASSERT_EQ(saveSchedule(conn(), true, "ผลิต", "ช่าง", rows).outcome, ScheduleOutcome::Saved);
+    conn().exec("INSERT INTO Employee (HumanID, Name, PosID) VALUES ('001', 'ก', '101')");
+    EXPECT_EQ(deletePosition(conn(), true, "ผลิต", "ช่าง").text,
+              "ไม่สามารถลบข้อมูลตำแหน่งได้เนื่องจากมีการเชื่อมโยงกับพนักงานในฐานข้อมูล");
+    EXPECT_EQ(moveEmployees(conn(), true, "102", {"001"}), 1);
+    EXPECT_EQ(employeesOf(conn(), {"102"}), (std::vector<std::pair<QString, QString>>{{"001", "ก"}}));
+    EXPECT_EQ(moveEmployees(conn(), false, "101", {"001"}), 0);
+    EXPECT_TRUE(deletePosition(conn(), true, "ผลิต", "ช่าง").done);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID = '101'").toInt(), 0);
+    EXPECT_EQ(departmentNames(conn(), {}), (QStringList{"y", "z", "บัญชี"}));
+    att::records::UserScope scoped;
+    scoped.department = "บัญชี";
+    EXPECT_EQ(departmentNames(conn(), scoped), QStringList{"บัญชี"});
+    EXPECT_EQ(positionsOf(conn(), "บัญชี", scoped), (std::vector<std::pair<QString, QString>>{{"102", "ช่าง"}}));
+}
+
+TEST_P(Records, SchedulesAreCheckedWholeThenAddedOrEdited)
+{
+    const struct {
+        const char* in;
+        std::optional<QString> out;
+    } times[] = {{"", QString()},       {"9:10", "09:10:00"},     {"09:10", "09:10:00"}, {"9:10:00", "09:10:00"},
+                 {"09:10:05", "09:10:05"}, {"24:00", std::nullopt}, {"09:60", std::nullopt}, {"0910", std::nullopt},
+                 {"9", std::nullopt}};
+    for (const auto& t : times)
+        EXPECT_EQ(normaliseScheduleTime(QString::fromLatin1(t.in)), t.out) << t.in;
+
+    Schedule s = loadSchedule(conn(), "ผลิต", "ช่าง");
+    EXPECT_FALSE(s.stored);
+    ASSERT_EQ(s.rows.size(), 7u);
+    EXPECT_EQ(s.rows.front()[0], "วันจันทร์");
+    EXPECT_EQ(s.rows.back()[0], "วันอาทิตย์");
+    s.rows[0][1] = "ทำงาน";
+    s.rows[0][4] = "8:00";
+    s.rows[0][5] = "17:00";
+    s.rows[6][1] = "วันหยุด";
+    copyFirstRow(s.rows);
+    EXPECT_EQ(s.rows[3][5], "17:00");
+    EXPECT_EQ(s.rows[6][1], "ทำงาน");
+    s.rows[6][1] = "วันหยุด";
+    s.rows[6][4].clear();
+    s.rows[6][5].clear();
+
+    // One bad cell refuses the whole save.
+    std::vector<ScheduleRow> bad = s.rows;
+    bad[5][7] = "25:00";
+    EXPECT_EQ(saveSchedule(conn(), true, "ผลิต", "ช่าง", bad).outcome, ScheduleOutcome::BadTime);
+    EXPECT_EQ(saveSchedule(conn(), true, "ผลิต", "ไม่มี", s.rows).outcome, ScheduleOutcome::PositionNotFound);
+    EXPECT_EQ(saveSchedule(conn(), false, "ผลิต", "ช่าง", s.rows).outcome, ScheduleOutcome::ReadOnly);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wSetTimeEmp").toInt(), 0);
+
+    conn().exec("INSERT INTO wSetTimeEmp (wID, PosID, wDateType) VALUES (40000, 'X', 'วันจันทร์')");
+    const ScheduleResult added = saveSchedule(conn(), true, "ผลิต", "ช่าง", s.rows);
+    EXPECT_EQ(added.text, "บันทึกข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+    const auto ids = conn().rows("SELECT wID, wDateStatus, wRecordIN1, wRecordOUT1, wRecordCount FROM wSetTimeEmp "
+                                 "WHERE PosID = '101' ORDER BY wID");
+    ASSERT_EQ(ids.size(), 7u);
+    EXPECT_EQ(ids[0][0].toLongLong(), 40001);
+    EXPECT_EQ(ids[6][0].toLongLong(), 40007);
+    EXPECT_EQ(ids[0][2].toString(), "08:00:00");
+    EXPECT_EQ(ids[6][1].toString(), "วันหยุด");
+    EXPECT_TRUE(ids[6][2].toString().isEmpty());
+    EXPECT_EQ(ids[0][4].toString(), "1");
+
+    Schedule again = loadSchedule(conn(), "ผลิต", "ช่าง");
+    EXPECT_TRUE(again.stored);
+    EXPECT_EQ(again.posId, "101");
+    again.rows[2][3] = "8:15";
+    clearRows(again.rows);
+    again.rows[2][3] = "8:15";
+    const ScheduleResult edited = saveSchedule(conn(), true, "ผลิต", "ช่าง", again.rows);
+    EXPECT_EQ(edited.text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID = '101'").toInt(), 7);
+    EXPECT_EQ(conn().scalar("SELECT wTimeLate FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันพุธ'").toString(),
+              "08:15:00");
+    EXPECT_TRUE(conn().scalar("SELECT wRecordIN1 FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันจันทร์'")
+                    .toString()
+                    .isEmpty());
+}
+
+TEST_P(Records, HolidaysOnBothCalendars)
+{
+    using att::engine::Calendar;
+    const QStringList christian = holidayYears(QDate(2024, 6, 1), Calendar::Christian);
+    ASSERT_EQ(christian.size(), 16);
+    EXPECT_EQ(christian.front(), "2014");
+    EXPECT_EQ(christian.back(), "2029");
+    EXPECT_EQ(holidayYears(QDate(2024, 6, 1), Calendar::Buddhist).front(), "2557");
+
+    EXPECT_EQ(addHoliday(conn(), true, QDate(2010, 1, 1), "ปีใหม่").outcome, HolidayOutcome::Saved);
+    EXPECT_EQ(addHoliday(conn(), true, QDate(2010, 1, 1), "ซ้ำ").text, "ข้อมูลวันหยุดซ้ำกรุณาเลือกหรือแก้ไขข้อมูลอีกครั้ง");
+    EXPECT_EQ(addHoliday(conn(), true, QDate(2010, 8, 12), "").outcome, HolidayOutcome::NoDescription);
+    EXPECT_EQ(addHoliday(conn(), false, QDate(2010, 8, 12), "วันแม่").outcome, HolidayOutcome::ReadOnly);
+    conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (70000, '2552/12/05', 'วันพ่อ')");
+    EXPECT_EQ(addHoliday(conn(), true, QDate(2010, 8, 12), "วันแม่").outcome, HolidayOutcome::Saved);
+    EXPECT_EQ(conn().scalar("SELECT hID FROM HolidayType WHERE hDate = '2553/08/12'").toLongLong(), 70001);
+
+    const auto y2010 = listHolidays(conn(), Calendar::Christian, "2010");
+    ASSERT_EQ(y2010.size(), 2u);
+    EXPECT_EQ(y2010[0].key, "2553/01/01");
+    EXPECT_EQ(y2010[0].shown, "01/01/2010");
+    const auto b2553 = listHolidays(conn(), Calendar::Buddhist, "2553");
+    ASSERT_EQ(b2553.size(), 2u);
+    EXPECT_EQ(b2553[1].shown, "12/08/2553");
+    EXPECT_EQ(listHolidays(conn(), Calendar::Christian).size(), 3u);
+
+    EXPECT_EQ(updateHolidays(conn(), true, {{"2553/08/12", "วันแม่แห่งชาติ"}}), 1);
+    EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType WHERE hDate = '2553/01/01'").toString(), "ปีใหม่");
+    EXPECT_EQ(deleteHolidays(conn(), false, {"2553/01/01"}), -1);
+    EXPECT_EQ(deleteHolidays(conn(), true, {"2553/01/01", "2552/12/05"}), 2);
+    EXPECT_EQ(listHolidays(conn(), Calendar::Christian).front().description, "วันแม่แห่งชาติ");
+}
