@@ -60,6 +60,7 @@ QPixmap handPicture(bool enrolled)
             const bool thumb = f == 0;
             path.addRoundedRect(QRectF(s.x - 10, s.top, 20, (thumb ? 150 : 130) - s.top), 10, 10);
         }
+        path.setFillRule(Qt::WindingFill);
         g.drawPath(path.simplified());
     }
     return p;
