@@ -1,6 +1,7 @@
 #include "engine/BulkStore.h"
 
 #include "engine/DayKeys.h"
+#include "engine/RunLock.h"
 #include "shared/db/TextStatement.h"
 
 namespace att::engine {
@@ -116,8 +117,23 @@ void BulkStore::prefetch(const QString& humanId, const QString& firstKey, const 
         prefetched_[r.value(0)].dayRecordStatuses[r.value(1)] << r.value(2);
 }
 
+BulkStore::~BulkStore()
+{
+    if (inTransaction_)
+        rollbackWrite(conn_);
+}
+
 void BulkStore::beginEmployee(const EmployeeRow& employee, const QString& firstKey, const QString& lastKey)
 {
+    if (!inTransaction_) {
+        // A new block: its data is read inside its transaction, which another run's
+        // writes then wait for.
+        beginWrite(conn_);
+        ++statements_;
+        inTransaction_ = true;
+        blockLost_ = false;
+        prefetched_.clear();
+    }
     if (!runDataLoaded_)
         loadRunData(firstKey, lastKey);
     clearEmployee();
@@ -378,11 +394,11 @@ void BulkStore::insertRows(const QString& table, const std::vector<DayRecord>& r
     }
 }
 
-void BulkStore::commitEmployee()
+bool BulkStore::commitEmployee()
 {
-    conn_.begin();
+    conn_.exec(QStringLiteral("SAVEPOINT att_employee"));
     ++statements_;
-    inTransaction_ = true;
+    inSavepoint_ = true;
     if (marks_ == Marks::Set)
         writeMarks();
     QStringList empKeys;
@@ -392,18 +408,48 @@ void BulkStore::commitEmployee()
     deleteDays(QStringLiteral("wDravole"), dravoleDeletes_);
     insertRows(QStringLiteral("wDravoleEmp"), empRows_);
     insertRows(QStringLiteral("wDravole"), dravoleRows_);
-    conn_.commit();
+    conn_.exec(QStringLiteral("RELEASE SAVEPOINT att_employee"));
     ++statements_;
-    inTransaction_ = false;
+    inSavepoint_ = false;
     clearEmployee();
+    if (!prefetched_.isEmpty())
+        return false;
+    commitRun();  // the block is done
+    return true;
 }
 
 void BulkStore::rollbackEmployee() noexcept
 {
-    if (inTransaction_)
-        conn_.rollback();
-    inTransaction_ = false;
+    if (inSavepoint_) {
+        try {
+            conn_.exec(QStringLiteral("ROLLBACK TO SAVEPOINT att_employee"));
+            conn_.exec(QStringLiteral("RELEASE SAVEPOINT att_employee"));
+        } catch (...) {
+            rollbackWrite(conn_);
+            inTransaction_ = false;
+            blockLost_ = true;
+        }
+    }
+    inSavepoint_ = false;
     clearEmployee();
+}
+
+void BulkStore::commitRun()
+{
+    if (blockLost_) {
+        blockLost_ = false;
+        throw db::DbError(QStringLiteral("The work of the employees processed with it was undone as well."));
+    }
+    if (!inTransaction_)
+        return;
+    inTransaction_ = false;
+    try {
+        commitWrite(conn_);
+    } catch (...) {
+        rollbackWrite(conn_);
+        throw;
+    }
+    ++statements_;
 }
 
 }  // namespace att::engine

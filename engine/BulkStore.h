@@ -1,10 +1,10 @@
 #pragma once
 // The run's reads and writes done in bulk: the schedules, the positions and the holidays
 // once per run; the punches and day records of the range for a block of employees at a
-// time, each employee's data used once;
-// the Process marks kept in memory exactly as the run's own reads would see them; and
-// each employee's results written in one transaction of a few prepared statements with
-// many rows each.
+// time, each employee's data used once; the Process marks kept in memory exactly as the
+// run's own reads would see them; and each employee's results written in a few prepared
+// statements with many rows each. A block of employees is one transaction, begun before
+// its data is read; each employee's writes in it can be undone alone (a savepoint).
 
 #include "engine/RunStore.h"
 #include "shared/db/TextStatement.h"
@@ -21,12 +21,14 @@ namespace att::engine {
 class BulkStore : public RunStore {
 public:
     explicit BulkStore(db::Connection& conn, Marks marks = Marks::Set) : conn_(conn), marks_(marks) {}
+    ~BulkStore() override;
 
     std::vector<TimeWindowRow> timeWindows() override;
     std::vector<EmployeeRow> employees(const Selection& selection) override;
     void beginEmployee(const EmployeeRow& employee, const QString& firstKey, const QString& lastKey) override;
-    void commitEmployee() override;
+    bool commitEmployee() override;
     void rollbackEmployee() noexcept override;
+    void commitRun() override;
     void beginDay() override;
     void keepDay() override {}
     void undoDay() override;
@@ -96,7 +98,9 @@ private:
     std::vector<DayRecord> empRows_;
     std::vector<DayRecord> dravoleRows_;
     QStringList dravoleDeletes_;
-    bool inTransaction_ = false;
+    bool inTransaction_ = false;  // a block's transaction is open
+    bool inSavepoint_ = false;    // an employee's writes are under way
+    bool blockLost_ = false;      // the open block's work was undone by the database
 
     // Where the current day's work starts, to undo it.
     size_t dayMarks_ = 0, dayEmpRows_ = 0, dayDravoleRows_ = 0;

@@ -4,6 +4,7 @@
 #include "engine/DayKeys.h"
 #include "engine/DayWords.h"
 #include "engine/QueryStore.h"
+#include "engine/RunLock.h"
 
 #include <QRegularExpression>
 
@@ -394,56 +395,31 @@ RunResult runMultiPeriod(RunStore& store, const Selection& selection, const QDat
         if (firstKey > lastKey)
             return finish();
 
-        // The days of the range with their weekday names and the keys of the days after them.
-        struct Day {
-            QString key, name, next;
-        };
-        std::vector<Day> days;
-        for (QString key = firstKey; !key.isEmpty() && key <= lastKey;) {
-            const QString next = nextDayKey(key);
-            days.push_back({key, DayNameOf(*dateOfDayKey(key)), next});
-            key = next;
-        }
+        const std::vector<RunDay> days = runDays(firstKey, lastKey);
 
         const std::vector<EmployeeRow> employees = store.employees(selection);
-        result.employeesChosen = int(employees.size());
         RunValues run{*windows, {}, {}};
-        for (size_t i = 0; i < employees.size(); ++i) {
-            const EmployeeRow& employee = employees[i];
-            int written = 0, withoutSchedule = 0;
-            QStringList skipped;
-            try {
-                store.beginEmployee(employee, firstKey, lastKey);
-                for (const Day& day : days) {
-                    if (!store.hasSchedule(day.name)) {
-                        ++withoutSchedule;
-                        continue;
-                    }
-                    store.beginDay();
-                    try {
-                        MultiPeriodDay(store, run, employee, day.key, day.name, day.next).ProcessDay();
-                        store.keepDay();
-                        ++written;
-                    } catch (const UnreadableTime& bad) {
-                        store.undoDay();
-                        skipped << QStringLiteral("%1 %2: \"%3\"")
-                                       .arg(employee.humanId, YmdToSystemDmy(day.key, calendar).value_or(day.key),
-                                            bad.text);
-                    }
-                }
-                store.commitEmployee();
-            } catch (const std::exception& e) {
-                failEmployee(store, result, employee, e);
-                return finish();
-            }
-            ++result.employees;
-            result.daysWritten += written;
-            result.daysWithoutSchedule += withoutSchedule;
-            result.daysSkipped += int(skipped.size());
-            result.skipped += skipped;
-            if (progress)
-                progress(int(i + 1), int(employees.size()));
-        }
+        runEmployees(store, employees, firstKey, lastKey, progress, result,
+                     [&](const EmployeeRow& employee, EmployeeTally& tally) {
+                         for (const RunDay& day : days) {
+                             if (!store.hasSchedule(day.name)) {
+                                 ++tally.withoutSchedule;
+                                 continue;
+                             }
+                             store.beginDay();
+                             try {
+                                 MultiPeriodDay(store, run, employee, day.key, day.name, day.next).ProcessDay();
+                                 store.keepDay();
+                                 ++tally.written;
+                             } catch (const UnreadableTime& bad) {
+                                 store.undoDay();
+                                 tally.skipped << QStringLiteral("%1 %2: \"%3\"")
+                                                      .arg(employee.humanId,
+                                                           YmdToSystemDmy(day.key, calendar).value_or(day.key),
+                                                           bad.text);
+                             }
+                         }
+                     });
     } catch (const db::DbError& e) {
         result.ok = false;
         result.failure = e.text();
@@ -451,25 +427,100 @@ RunResult runMultiPeriod(RunStore& store, const Selection& selection, const QDat
     return finish();
 }
 
-void failEmployee(RunStore& store, RunResult& result, const EmployeeRow& employee, const std::exception& e)
+std::vector<RunDay> runDays(const QString& firstKey, const QString& lastKey)
 {
-    store.rollbackEmployee();
-    const auto* dbError = dynamic_cast<const db::DbError*>(&e);
-    result.ok = false;
-    result.failure = QStringLiteral("%1: %2").arg(employee.humanId,
-                                                  dbError ? dbError->text() : QString::fromLocal8Bit(e.what()));
+    std::vector<RunDay> days;
+    for (QString key = firstKey; !key.isEmpty() && key <= lastKey;) {
+        const QString next = nextDayKey(key);
+        days.push_back({key, DayNameOf(*dateOfDayKey(key)), next});
+        key = next;
+    }
+    return days;
+}
+
+void runEmployees(RunStore& store, const std::vector<EmployeeRow>& employees, const QString& firstKey,
+                  const QString& lastKey, const RunProgress& progress, RunResult& result, const EmployeeWork& work)
+{
+    result.employeesChosen = int(employees.size());
+    // Employees done in the store's open transaction: they count once it is committed.
+    int pendingEmployees = 0;
+    EmployeeTally pending;
+    auto settle = [&] {
+        result.employees += pendingEmployees;
+        result.daysWritten += pending.written;
+        result.daysWithoutSchedule += pending.withoutSchedule;
+        result.daysSkipped += int(pending.skipped.size());
+        result.skipped += pending.skipped;
+        pendingEmployees = 0;
+        pending = {};
+    };
+    for (size_t i = 0; i < employees.size(); ++i) {
+        const EmployeeRow& employee = employees[i];
+        EmployeeTally tally;
+        bool committed = false;
+        try {
+            store.beginEmployee(employee, firstKey, lastKey);
+            work(employee, tally);
+            committed = store.commitEmployee();
+        } catch (const std::exception& e) {
+            store.rollbackEmployee();
+            const auto* dbError = dynamic_cast<const db::DbError*>(&e);
+            result.ok = false;
+            result.failure = QStringLiteral("%1: %2").arg(
+                employee.humanId, dbError ? dbError->text() : QString::fromLocal8Bit(e.what()));
+            break;
+        }
+        ++pendingEmployees;
+        pending.written += tally.written;
+        pending.withoutSchedule += tally.withoutSchedule;
+        pending.skipped += tally.skipped;
+        if (committed)
+            settle();
+        if (progress)
+            progress(int(i + 1), int(employees.size()));
+    }
+    try {
+        store.commitRun();
+        settle();
+    } catch (const db::DbError& e) {
+        if (result.ok) {
+            result.ok = false;
+            result.failure = e.text();
+        }
+    }
+}
+
+RunResult withRunStore(db::Connection& conn, StoreKind kind, Marks marks,
+                       const std::function<RunResult(RunStore&)>& run)
+{
+    RunResult refused;
+    refused.ok = false;
+    try {
+        db::RelaxedDurability relaxed(conn);  // day records are rebuilt from the punches
+        RunLock lock(conn);
+        if (!lock.held()) {
+            refused.otherRun = true;
+            refused.failure = otherRunMessage();
+            return refused;
+        }
+        if (kind == StoreKind::Query) {
+            QueryStore store(conn, marks);
+            return run(store);
+        }
+        BulkStore store(conn, marks);
+        return run(store);
+    } catch (const db::DbError& e) {
+        refused.failure = e.text();
+        return refused;
+    }
 }
 
 RunResult runMultiPeriod(db::Connection& conn, const Selection& selection, const QDate& first,
                          const QDate& last, Calendar calendar, const RunProgress& progress, StoreKind kind)
 {
-    db::RelaxedDurability relaxed(conn);  // day records are rebuilt from the punches
-    if (kind == StoreKind::Query) {
-        QueryStore store(conn);
+    return withRunStore(conn, kind, Marks::Set, [&](RunStore& store) {
         return runMultiPeriod(store, selection, first, last, calendar, progress);
-    }
-    BulkStore store(conn);
-    return runMultiPeriod(store, selection, first, last, calendar, progress);
+    });
 }
 
 }  // namespace att::engine

@@ -26,6 +26,7 @@ QString noTimeWindowsMessage();
 struct RunResult {
     bool ok = true;              // false: the run ended early; `failure` says why
     bool noTimeWindows = false;  // ended because BetweenTime lacks a valid IN or OUT row
+    bool otherRun = false;       // gave up waiting for another run on the database; wrote nothing
     QString failure;
     int employees = 0;            // employees whose days were written
     int employeesChosen = 0;
@@ -41,9 +42,34 @@ using RunProgress = std::function<void(int done, int total)>;
 
 enum class StoreKind { Bulk, Query };
 
-// Undoes the failing employee's work and records the failure (the employee's code and
-// the error) in the result, which then ends the run.
-void failEmployee(RunStore& store, RunResult& result, const EmployeeRow& employee, const std::exception& e);
+// A day of a run: its key, its weekday name and the key of the day after it.
+struct RunDay {
+    QString key, name, next;
+};
+// The days firstKey..lastKey.
+std::vector<RunDay> runDays(const QString& firstKey, const QString& lastKey);
+
+// What one employee's days came to.
+struct EmployeeTally {
+    int written = 0;
+    int withoutSchedule = 0;
+    QStringList skipped;
+};
+using EmployeeWork = std::function<void(const EmployeeRow& employee, EmployeeTally& tally)>;
+
+// The employee loop of every run: for each employee in turn, begins its work in the
+// store, runs `work` and commits it, then reports progress. An employee counts in the
+// result once its work is committed. A failure undoes the failing employee's work alone,
+// records the failure (the employee's code and the error), keeps the employees before it
+// and ends the run.
+void runEmployees(RunStore& store, const std::vector<EmployeeRow>& employees, const QString& firstKey,
+                  const QString& lastKey, const RunProgress& progress, RunResult& result, const EmployeeWork& work);
+
+// Runs `run` with a store of the kind on the connection while holding the database's run
+// lock (a run that gives up waiting for another one ends with `otherRun` set and nothing
+// written), with the SQLite sync relaxed: day records are rebuilt from the punches.
+RunResult withRunStore(db::Connection& conn, StoreKind kind, Marks marks,
+                       const std::function<RunResult(RunStore&)>& run);
 
 // Runs over the days first..last (the years of the dates are read by the era rule). A
 // range whose first day lies after its last writes nothing. Database failures end the

@@ -1,9 +1,7 @@
 #include "engine/PeriodRuns.h"
 
-#include "engine/BulkStore.h"
 #include "engine/DayKeys.h"
 #include "engine/DayWords.h"
-#include "engine/QueryStore.h"
 
 namespace att::engine {
 
@@ -22,12 +20,7 @@ RunResult runPeriodDays(RunStore& store, const Selection& selection, const QDate
         result.statements = store.statements();
         return result;
     }
-    std::vector<RunDay> days;
-    for (QString key = firstKey; !key.isEmpty() && key <= lastKey;) {
-        const QString next = nextDayKey(key);
-        days.push_back({key, DayNameOf(*dateOfDayKey(key)), next});
-        key = next;
-    }
+    const std::vector<RunDay> days = runDays(firstKey, lastKey);
     std::vector<EmployeeRow> employees;
     try {
         employees = store.employees(selection);
@@ -37,39 +30,20 @@ RunResult runPeriodDays(RunStore& store, const Selection& selection, const QDate
         result.statements = store.statements();
         return result;
     }
-    result.employeesChosen = int(employees.size());
-    for (size_t i = 0; i < employees.size(); ++i) {
-        const EmployeeRow& employee = employees[i];
-        int written = 0;
-        try {
-            store.beginEmployee(employee, firstKey, lastKey);
-            for (const RunDay& day : days) {
-                work(store, employee, day);
-                ++written;
-            }
-            store.commitEmployee();
-        } catch (const std::exception& e) {
-            failEmployee(store, result, employee, e);
-            break;
-        }
-        ++result.employees;
-        result.daysWritten += written;
-        if (progress)
-            progress(int(i + 1), int(employees.size()));
-    }
+    runEmployees(store, employees, firstKey, lastKey, progress, result,
+                 [&](const EmployeeRow& employee, EmployeeTally& tally) {
+                     for (const RunDay& day : days) {
+                         work(store, employee, day);
+                         ++tally.written;
+                     }
+                 });
     result.statements = store.statements();
     return result;
 }
 
 RunResult withPeriodStore(db::Connection& conn, StoreKind kind, const std::function<RunResult(RunStore&)>& run)
 {
-    db::RelaxedDurability relaxed(conn);  // day records are rebuilt from the punches
-    if (kind == StoreKind::Query) {
-        QueryStore store(conn, Marks::Keep);
-        return run(store);
-    }
-    BulkStore store(conn, Marks::Keep);
-    return run(store);
+    return withRunStore(conn, kind, Marks::Keep, run);
 }
 
 void setDayStatuses(RunStore& store, DayRecord& record, bool noTimes)

@@ -16,11 +16,6 @@
 
 namespace att::engine {
 
-// A day of a run: its key, its weekday name and the key of the day after it.
-struct RunDay {
-    QString key, name, next;
-};
-
 // Processes one employee's day: writes its records through the store.
 using PeriodDayWork = std::function<void(RunStore& store, const EmployeeRow& employee, const RunDay& day)>;
 

@@ -1,5 +1,7 @@
 #include "engine/QueryStore.h"
 
+#include "engine/RunLock.h"
+
 #include <QSqlQuery>
 
 namespace att::engine {
@@ -47,27 +49,33 @@ std::vector<EmployeeRow> QueryStore::employees(const Selection& selection)
     return selectEmployees(conn_, selection, &statements_);
 }
 
+QueryStore::~QueryStore()
+{
+    rollbackEmployee();
+}
+
 void QueryStore::beginEmployee(const EmployeeRow& employee, const QString&, const QString&)
 {
     humanId_ = employee.humanId;
-    conn_.begin();
+    beginWrite(conn_);
     ++statements_;
     inTransaction_ = true;
     if (marks_ == Marks::Set)
         exec(QStringLiteral("UPDATE tblTransaction SET Process = '0' WHERE HumanID = ?"), {humanId_});
 }
 
-void QueryStore::commitEmployee()
+bool QueryStore::commitEmployee()
 {
-    conn_.commit();
+    commitWrite(conn_);
     ++statements_;
     inTransaction_ = false;
+    return true;
 }
 
 void QueryStore::rollbackEmployee() noexcept
 {
     if (inTransaction_)
-        conn_.rollback();
+        rollbackWrite(conn_);
     inTransaction_ = false;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The run's reads and writes as plain statements, each issued when the run asks: the
-// reference for BulkStore. Each employee's work is one transaction; each day's work is
-// kept or undone through a savepoint.
+// reference for BulkStore. Each employee's work is one transaction that holds the write
+// lock from its start; each day's work is kept or undone through a savepoint.
 
 #include "engine/RunStore.h"
 
@@ -10,12 +10,14 @@ namespace att::engine {
 class QueryStore : public RunStore {
 public:
     explicit QueryStore(db::Connection& conn, Marks marks = Marks::Set) : conn_(conn), marks_(marks) {}
+    ~QueryStore() override;
 
     std::vector<TimeWindowRow> timeWindows() override;
     std::vector<EmployeeRow> employees(const Selection& selection) override;
     void beginEmployee(const EmployeeRow& employee, const QString& firstKey, const QString& lastKey) override;
-    void commitEmployee() override;
+    bool commitEmployee() override;
     void rollbackEmployee() noexcept override;
+    void commitRun() override {}
     void beginDay() override;
     void keepDay() override;
     void undoDay() override;

@@ -93,7 +93,7 @@ RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window, const Select
         result = runMultiPeriod(conn, selection, first, last, systemCalendar(),
                                 [](int, int) { QApplication::processEvents(); });
     }
-    if (result.noTimeWindows)
+    if (result.noTimeWindows || result.otherRun)
         platform::message(kNotice, result.failure, platform::Icon::Information);
     else if (!result.ok)
         platform::message(kError, runFailedMessage(result.failure), platform::Icon::Critical);

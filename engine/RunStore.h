@@ -65,11 +65,18 @@ public:
 
     // ---- Per employee
     // Starts the employee's work for the days firstKey..lastKey and, in a store that sets
-    // the marks, sets Process back to '0' on every punch of the employee.
+    // the marks, sets Process back to '0' on every punch of the employee. The work goes
+    // into the run's open transaction, begun here when none is open; such a transaction
+    // holds the database's write lock from its start, and everything the employee's
+    // writes depend on is read inside it.
     virtual void beginEmployee(const EmployeeRow& employee, const QString& firstKey, const QString& lastKey) = 0;
-    // Makes the employee's work permanent, or drops all of it.
-    virtual void commitEmployee() = 0;
+    // Adds the employee's work to the open transaction; true when the transaction was
+    // committed with it (a store may commit a block of employees at a time).
+    virtual bool commitEmployee() = 0;
+    // Drops the employee's work; the employees before it in the open transaction stay.
     virtual void rollbackEmployee() noexcept = 0;
+    // Commits the open transaction, if any.
+    virtual void commitRun() = 0;
 
     // ---- Per day: the work of a day can be undone as a whole.
     virtual void beginDay() = 0;

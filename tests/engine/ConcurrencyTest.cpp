@@ -1,0 +1,157 @@
+// Two runs on one database at once: each employee's day gets exactly one set of rows,
+// the same as one run gives, and both runs report truthfully; a run that gives up waiting
+// for another writes nothing.
+
+#include "tests/engine/EngineFixture.h"
+
+#include "bench/engine/BenchData.h"
+#include "engine/OnePeriod.h"
+#include "engine/RunLock.h"
+#include "engine/TwoPeriod.h"
+
+#include <QProcess>
+
+using namespace att;
+
+namespace {
+
+const QDate kFirst(2023, 1, 1);
+const bench::BenchSize kSize{150, 10};
+
+QStringList results(db::Connection& conn)
+{
+    return test::readTable(conn, "wDravoleEmp") + QStringList{"--"} + test::readTable(conn, "wDravole") +
+           QStringList{"--"} + test::readMarks(conn);
+}
+
+// Day records that more than one row holds.
+QStringList duplicates(db::Connection& conn, const QString& table)
+{
+    QStringList out;
+    for (const auto& r : conn.rows(QStringLiteral("SELECT HumanID, wDate, COUNT(*) FROM %1 GROUP BY HumanID, wDate "
+                                                  "HAVING COUNT(*) > 1")
+                                       .arg(table)))
+        out << r[0].toString() + ' ' + r[1].toString() + ' ' + r[2].toString();
+    return out;
+}
+
+}  // namespace
+
+class TwoRunsAtOnce : public test::DbTest {};
+
+TEST_P(TwoRunsAtOnce, GiveTheRowsOfOneRun)
+{
+    for (const char* mode : {"multi", "one-ot", "two"}) {
+        SCOPED_TRACE(mode);
+        test::TestDb once(GetParam());
+        test::TestDb twice(GetParam());
+        for (test::TestDb* t : {&once, &twice}) {
+            bench::fillBenchData(t->conn(), kFirst, kSize);
+            // The one-period run replaces only rows that are there: give it some.
+            if (QLatin1String(mode) == QLatin1String("one-ot"))
+                ASSERT_TRUE(engine::runMultiPeriod(t->conn(), engine::Selection::all(), kFirst,
+                                                   kFirst.addDays(kSize.days / 2), engine::Calendar::Christian)
+                                .ok);
+        }
+        auto args = [&](const test::TestDb& t) {
+            return QStringList{"--connect", t.connectionString(), "--from", "01/01/2023", "--to", "10/01/2023",
+                               "--mode", mode, "--all"};
+        };
+        QProcess single;
+        single.start(ATT_ATTPROCESS, args(once));
+        ASSERT_TRUE(single.waitForFinished(120000));
+        ASSERT_EQ(single.exitCode(), 0) << single.readAllStandardError().toStdString();
+
+        QProcess first, second;
+        first.start(ATT_ATTPROCESS, args(twice));
+        second.start(ATT_ATTPROCESS, args(twice));
+        ASSERT_TRUE(first.waitForFinished(120000));
+        ASSERT_TRUE(second.waitForFinished(120000));
+        int done = 0;
+        for (QProcess* p : {&first, &second}) {
+            const QString err = QString::fromUtf8(p->readAllStandardError());
+            const QString out = QString::fromUtf8(p->readAllStandardOutput());
+            if (p->exitCode() == 0) {
+                ++done;
+                EXPECT_TRUE(out.contains(": 150 employees, 1500 employee-days written")) << out.toStdString();
+            } else {
+                // Only a run that waited in vain for the other may give up, and says so.
+                EXPECT_EQ(err, "attprocess: " + engine::otherRunMessage() + '\n');
+                EXPECT_TRUE(out.isEmpty());
+            }
+        }
+        EXPECT_GE(done, 1);
+        EXPECT_EQ(duplicates(twice.conn(), "wDravoleEmp"), QStringList{});
+        EXPECT_EQ(duplicates(twice.conn(), "wDravole"), QStringList{});
+        EXPECT_EQ(results(twice.conn()), results(once.conn()));
+    }
+}
+
+ATT_INSTANTIATE_DB_TEST(TwoRunsAtOnce);
+
+// A run that finds the database busy with another writer for longer than it waits ends
+// with that said and nothing written, whichever run it is.
+class BusyDatabase : public test::DbTest {};
+
+TEST_P(BusyDatabase, RunGivesUpWithoutWriting)
+{
+    test::EngineData data(conn());
+    data.windows("01:00", "00:30", "01:00", "01:00");
+    data.position("P1", "D1");
+    data.employee("E1", "P1");
+    data.weekSchedule("P1", "ทำงาน", {"08:00:00", "17:00:00"});
+    data.dravole("E1", "2566/01/02", "ปกติ", "01:00", "02:00");
+    data.punch("E1", "2566/01/02 07:55:00", "IN");
+    const QStringList before = results(conn());
+
+    // The other writer: on a server database another run's lock, on an SQLite file an
+    // open write transaction (the run's connection then waits a second for it).
+    std::unique_ptr<db::Connection> other = testDb().openAnother();
+    std::unique_ptr<db::Connection> runConn;
+    if (GetParam() == test::Backend::MariaDB) {
+        ASSERT_EQ(other->scalar("SELECT GET_LOCK(CONCAT('att_run_', MD5(DATABASE())), 0)").toInt(), 1);
+        runConn = testDb().openAnother();
+    } else {
+        other->exec("BEGIN IMMEDIATE");
+        runConn = db::Connection::open(testDb().connectionString() + ";Timeout=1000");
+    }
+    const int wait = engine::runLockWaitSeconds();
+    engine::setRunLockWaitSeconds(1);
+    using Run = std::function<engine::RunResult()>;
+    const std::pair<const char*, Run> runs[] = {
+        {"multi", [&] {
+             return engine::runMultiPeriod(*runConn, engine::Selection::all(), QDate(2023, 1, 2), QDate(2023, 1, 2),
+                                           engine::Calendar::Christian);
+         }},
+        {"one-ot", [&] { return engine::ProcessOnePeriodOT(*runConn, engine::Selection::all(), QDate(2023, 1, 2),
+                                                            QDate(2023, 1, 2)); }},
+        {"two", [&] { return engine::ProcessTwoPeriods(*runConn, engine::Selection::all(), QDate(2023, 1, 2),
+                                                       QDate(2023, 1, 2)); }},
+    };
+    for (const auto& [name, run] : runs) {
+        SCOPED_TRACE(name);
+        const engine::RunResult r = run();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.employees, 0);
+        EXPECT_EQ(r.daysWritten, 0);
+        if (GetParam() == test::Backend::MariaDB) {
+            EXPECT_TRUE(r.otherRun);
+            EXPECT_EQ(r.failure, engine::otherRunMessage());
+        } else {
+            EXPECT_TRUE(r.failure.startsWith("E1: ")) << r.failure.toStdString();
+        }
+    }
+    engine::setRunLockWaitSeconds(wait);
+    if (GetParam() == test::Backend::MariaDB)
+        other->scalar("SELECT RELEASE_LOCK(CONCAT('att_run_', MD5(DATABASE())))");
+    else
+        other->exec("ROLLBACK");
+    EXPECT_EQ(results(conn()), before);
+    // Once the other writer is done, the run goes ahead.
+    EXPECT_TRUE(engine::runMultiPeriod(*runConn, engine::Selection::all(), QDate(2023, 1, 2), QDate(2023, 1, 2),
+                                       engine::Calendar::Christian)
+                    .ok);
+    EXPECT_EQ(test::readDay(conn(), "wDravole", "E1", "2566/01/02").at(0).slotText(), "1:07:55-");
+}
+
+ATT_INSTANTIATE_DB_TEST(BusyDatabase);
