@@ -1,12 +1,12 @@
 #include "connconfig/frmDbConfig.h"
 
+#include "platform/FileChooser.h"
 #include "platform/Prompt.h"
 #include "shared/settings/RegEdit.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,23 +47,11 @@ constexpr int kButtonPitch = 86;
 const QString kAdvanceOpen = QStringLiteral("&Advance <<");
 const QString kAdvanceCollapsed = QStringLiteral("&Advance >>");
 
-QString defaultChooser(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
-{
-    QFileDialog dialog(parent, title, folder, filter);
-    dialog.setObjectName(QStringLiteral("dialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
-}
-
 }  // namespace
 
 frmDbConfig::frmDbConfig(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      chooseFile_(defaultChooser)
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("frmDbConfig"));
     setWindowTitle(QStringLiteral("Mesqin"));
@@ -209,7 +197,7 @@ void frmDbConfig::onDriverChosen()
 void frmDbConfig::onBrowse()
 {
     const QString folder = settings::RegReadPath(QStringLiteral("HKCU\\virez\\dbpath"));
-    const QString file = chooseFile_(this, QStringLiteral("Open Database Access"), folder, QStringLiteral("*.db"));
+    const QString file = platform::chooseOpenFile(QStringLiteral("Open Database Access"), folder, QStringLiteral("*.db"));
     // A cancelled dialog leaves the database box as it was.
     if (!file.isEmpty())
         txtDatabase->setText(file);

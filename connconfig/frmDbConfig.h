@@ -6,7 +6,6 @@
 
 #include <QDialog>
 
-#include <functional>
 
 class QComboBox;
 class QGroupBox;
@@ -19,14 +18,7 @@ namespace att::connconfig {
 class frmDbConfig : public QDialog {
     Q_OBJECT
 public:
-    // Asks for a database file: (parent, title, start folder, filter) -> the chosen file,
-    // or empty text when the dialog was cancelled.
-    using FileChooser = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
-
     explicit frmDbConfig(QWidget* parent = nullptr);
-
-    // Replaces the file dialog (tests).
-    void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
     // The window's contents as the logic takes them.
     FormValues formValues() const;
@@ -61,7 +53,6 @@ private:
     QPushButton* cmdAdvance = nullptr;
 
     QString rememberedDriver_;
-    FileChooser chooseFile_;
     bool centred_ = false;
 };
 

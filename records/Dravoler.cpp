@@ -8,7 +8,6 @@
 #include "records/BetweenTimeDialog.h"
 #include "records/DayRecordView.h"
 #include "records/EmployeeTree.h"
-#include "records/OutsidePrograms.h"
 #include "records/WindowParts.h"
 #include "records/frmtextfile.h"
 #include "records/objChooseDep.h"
@@ -16,6 +15,7 @@
 #include "records/objSelectTime.h"
 #include "shared/app/ModKeyb.h"
 #include "shared/app/ModPicture.h"
+#include "shared/app/StartProgram.h"
 #include "shared/settings/RegEdit.h"
 #include "shared/ui/WindowUtil.h"
 #include "shared/ui/frmAbout.h"
@@ -91,7 +91,7 @@ Dravoler::Dravoler(db::Connection& conn, const UserScope& scope, DravolerService
         services_.runs = ownRuns_.get();
     }
     if (!services_.startProgram)
-        services_.startProgram = [](const QString& name) { return startProgramBeside(name); };
+        services_.startProgram = [](const QString& name) { return shared::startProgramBeside(name); };
     if (!services_.showTimeWindows)
         services_.showTimeWindows = [this](QWidget* window) { showTimeWindows(conn_, window); };
     if (!services_.showAbout)

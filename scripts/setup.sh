@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev libqt6sql6-odbc qt6-qpa-plugins
+  qt6-base-dev libqt6sql6-odbc qt6-qpa-plugins qt6-multimedia-dev
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-mariadb tdsodbc
   mariadb-server mariadb-client
   libsodium-dev libgtest-dev libgmock-dev googletest libbenchmark-dev

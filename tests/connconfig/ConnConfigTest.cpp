@@ -3,7 +3,7 @@
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/settings/PasswordCode.h"
 #include "shared/settings/RegEdit.h"
-#include "tests/connconfig/OdbcTestEnv.h"
+#include "tests/connconfig/ConnConfigFixture.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -323,51 +323,6 @@ TEST_F(Save, SettingsThatDoNotStickAreNotReportedAsSaved)
     EXPECT_FALSE(saved);
     EXPECT_EQ(prompt.last().title, "Error...!!");
     EXPECT_EQ(prompt.last().text, "Error Occured-Connection Settings could not be Saved");
-}
-
-// ------------------------------------------------------------------ data source scope
-
-class DataSourceScope : public test::ConnConfigTest {};
-
-TEST_F(DataSourceScope, SystemWhenWritableAndTheUserCopyGoes)
-{
-    ASSERT_TRUE(maySystemWrite());
-    ASSERT_TRUE(writeDataSource(DsnScope::User, "VIREZ", "SQLite3", {{"Database", "/old.db"}}));
-    EXPECT_EQ(OdbcFiles::iniValue(OdbcFiles::userIni(), "VIREZ", "Database"), "/old.db");
-
-    ASSERT_TRUE(writeDataSourceWherePossible("VIREZ", "SQLite3", {{"Database", "/new.db"}}));
-    EXPECT_EQ(OdbcFiles::iniValue(OdbcFiles::systemIni(), "VIREZ", "Database"), "/new.db");
-    EXPECT_FALSE(OdbcFiles::read(OdbcFiles::userIni()).contains("VIREZ"));
-}
-
-TEST_F(DataSourceScope, UserWhenTheSystemFilesCannotBeWritten)
-{
-    // Without its folder the system odbc.ini cannot be written.
-    const QString moved = OdbcFiles::systemDir() + "-away";
-    ASSERT_TRUE(QDir().rename(OdbcFiles::systemDir(), moved));
-    const bool mayWrite = maySystemWrite();
-    const bool written = writeDataSourceWherePossible("VIREZ", "SQLite3", {{"Database", "/x.db"}});
-    ASSERT_TRUE(QDir().rename(moved, OdbcFiles::systemDir()));
-
-    EXPECT_FALSE(mayWrite);
-    EXPECT_TRUE(written);
-    EXPECT_EQ(OdbcFiles::iniValue(OdbcFiles::userIni(), "VIREZ", "Driver"), "SQLite3");
-    EXPECT_EQ(OdbcFiles::iniValue(OdbcFiles::userIni(), "VIREZ", "Database"), "/x.db");
-    EXPECT_FALSE(OdbcFiles::read(OdbcFiles::systemIni()).contains("VIREZ"));
-}
-
-TEST_F(DataSourceScope, RefusesValuesThatWouldAddLines)
-{
-    const std::vector<std::pair<QString, QString>> bad{
-        {"Database", "/x.db\nDriver=/tmp/evil.so"}, {"Database", "a\rb"}, {"Data\nbase", "x"}, {"", "x"}, {"a=b", "x"}};
-    for (const auto& [key, value] : bad) {
-        EXPECT_FALSE(writeDataSource(DsnScope::System, "VIREZ", "SQLite3", {{key, value}})) << key.toStdString();
-        EXPECT_FALSE(OdbcFiles::read(OdbcFiles::systemIni()).contains("VIREZ"));
-    }
-    EXPECT_FALSE(writeDataSource(DsnScope::System, "VIREZ", "", {}));
-    EXPECT_FALSE(writeDataSource(DsnScope::System, "VI\nREZ", "SQLite3", {}));
-    EXPECT_FALSE(writeDataSource(DsnScope::System, "VIREZ", "SQLite3\nDriver=/tmp/evil.so", {}));
-    EXPECT_TRUE(OdbcFiles::read(OdbcFiles::systemIni()).trimmed().isEmpty());
 }
 
 // ------------------------------------------------------------------ readers connect

@@ -1,7 +1,8 @@
 #include "connconfig/frmDbConfig.h"
+#include "platform/ScriptedFileChooser.h"
 #include "shared/settings/PasswordCode.h"
 #include "shared/settings/RegEdit.h"
-#include "tests/connconfig/OdbcTestEnv.h"
+#include "tests/connconfig/ConnConfigFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -241,17 +242,17 @@ TEST_F(Window, BrowseFillsTheDatabaseAndCancelKeepsIt)
 {
     settings::RegWritePath("HKCU\\virez\\dbpath", dir.path());
     open();
-    QStringList asked;
-    QString answer = dir.filePath("chosen.db");
-    w->setFileChooser([&](QWidget*, const QString& title, const QString& folder, const QString&) {
-        asked << title << folder;
-        return answer;
-    });
+    platform::ScriptedFileChooser chooser;
+    platform::FileChooserScope scope(chooser);
+    chooser.queueAnswer(dir.filePath("chosen.db"));
+    chooser.queueAnswer({});  // cancelled
     edit("txtDatabase")->setText("typed.db");
     click("btn_dir");
-    EXPECT_EQ(asked, (QStringList{"Open Database Access", dir.path()}));
+    ASSERT_EQ(chooser.requests().size(), 1);
+    EXPECT_EQ(chooser.last().kind, platform::ChooserKind::OpenFile);
+    EXPECT_EQ(chooser.last().title, "Open Database Access");
+    EXPECT_EQ(chooser.last().folder, dir.path());
     EXPECT_EQ(edit("txtDatabase")->text(), dir.filePath("chosen.db"));
-    answer.clear();
     click("btn_dir");
     EXPECT_EQ(edit("txtDatabase")->text(), dir.filePath("chosen.db"));
 }

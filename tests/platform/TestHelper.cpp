@@ -2,9 +2,12 @@
 //   regwrite FILE KEY PREFIX COUNT  write COUNT string values PREFIX0.. into KEY of FILE
 //   sleep SECONDS                     sleep, then end
 //   stopself NAME                     stop every process of NAME, this one included
+//   lock FOLDER NAME                  take the one-instance lock NAME, say "locked" and sleep
+//                                     until killed, or say "refused" and end with 4
 
 #include "platform/Processes.h"
 #include "platform/Registry.h"
+#include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -41,6 +44,17 @@ int main(int argc, char** argv)
         std::printf("survived after stopping %d\n", stopped);
         return 0;
     }
-    std::fprintf(stderr, "usage: regwrite FILE KEY PREFIX COUNT | sleep SECONDS | stopself NAME\n");
+    if (mode == QLatin1String("lock") && args.size() == 4) {
+        SingleInstance instance(args[2]);
+        if (!instance.tryAcquire(args[3])) {
+            std::printf("refused\n");
+            return 4;
+        }
+        std::printf("locked\n");
+        std::fflush(stdout);
+        QThread::sleep(120);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: regwrite FILE KEY PREFIX COUNT | sleep SECONDS | stopself NAME | lock FOLDER NAME\n");
     return 1;
 }

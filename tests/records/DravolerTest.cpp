@@ -7,7 +7,6 @@
 #include "platform/ScriptedPrompt.h"
 #include "records/Dravoler.h"
 #include "records/EmployeeTree.h"
-#include "records/OutsidePrograms.h"
 #include "shared/settings/RegEdit.h"
 #include "tests/records/RecordsFixture.h"
 #include "tests/records/WindowTestSupport.h"
@@ -402,27 +401,4 @@ TEST_P(DravolerWindow, FirstActivationTypesOneSpaceIntoThisWindowOnly)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     QTest::qWait(50);
     EXPECT_EQ(text->text(), " ");
-}
-
-TEST(OutsidePrograms, FoundInTheProgramFolderOnly)
-{
-    QTemporaryDir dir;
-    auto make = [&](const QString& name, bool executable) {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write("#!/bin/sh\n");
-        f.close();
-        if (executable)
-            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    };
-    make("Drubex", true);
-    make("ExportQIV.exe", true);
-    make("VERidoduv", false);
-    EXPECT_EQ(programInFolder("Drubex.exe", dir.path()), dir.filePath("Drubex"));
-    EXPECT_EQ(programInFolder("Drubex", dir.path()), dir.filePath("Drubex"));
-    EXPECT_EQ(programInFolder("ExportQIV.exe", dir.path()), dir.filePath("ExportQIV.exe"));
-    EXPECT_EQ(programInFolder("VERidoduv.exe", dir.path()), "");  // not executable
-    EXPECT_EQ(programInFolder("Missing.exe", dir.path()), "");
-    EXPECT_EQ(programInFolder("../Drubex", dir.path() + "/sub"), "");
-    EXPECT_FALSE(startProgramBeside("NoSuchProgramHere.exe"));
 }

@@ -1,12 +1,12 @@
-#include "records/OutsidePrograms.h"
+#include "shared/app/StartProgram.h"
 
 #include "platform/Processes.h"
+#include "platform/ProgramFolder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
-namespace att::records {
+namespace att::shared {
 
 QString programInFolder(const QString& fileName, const QString& folder)
 {
@@ -26,9 +26,9 @@ QString programInFolder(const QString& fileName, const QString& folder)
 
 bool startProgramBeside(const QString& fileName, const QStringList& arguments)
 {
-    const QString folder = QCoreApplication::applicationDirPath();
+    const QString folder = platform::programFolder();
     const QString path = programInFolder(fileName, folder);
     return !path.isEmpty() && platform::startProgram(path, arguments, folder);
 }
 
-}  // namespace att::records
+}  // namespace att::shared

@@ -2,15 +2,13 @@
 // ODBC configuration files of the test process: ODBCSYSINI names a temporary folder with
 // its own odbcinst.ini (the machine's driver entries) and odbc.ini, ODBCINI a user
 // odbc.ini beside it. The driver manager fixes the system folder at its first use, so
-// the folder is made once per process and every test starts from empty data sources.
-
-#include "platform/ScriptedPrompt.h"
+// the folder is made once per process (by linking att_testodbc) and tests start from empty
+// data sources with OdbcFiles::reset().
 
 #include <gtest/gtest.h>
 
 #include <QString>
-
-#include <memory>
+#include <QStringList>
 
 namespace att::test {
 
@@ -28,18 +26,6 @@ struct OdbcFiles {
     static QString iniValue(const QString& file, const QString& section, const QString& key);
     // The keys of one section, in file order.
     static QStringList iniKeys(const QString& file, const QString& section);
-};
-
-// Base of the connection tool's tests: fresh ODBC files, no connection settings, and a
-// scripted prompt that records every message.
-class ConnConfigTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    platform::ScriptedPrompt prompt;
-
-private:
-    std::unique_ptr<platform::PromptScope> scope_;
 };
 
 }  // namespace att::test

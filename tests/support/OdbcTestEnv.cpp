@@ -1,7 +1,4 @@
-#include "tests/connconfig/OdbcTestEnv.h"
-
-#include "shared/settings/ConnectionSettings.h"
-#include "shared/settings/RegEdit.h"
+#include "tests/support/OdbcTestEnv.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -97,15 +94,5 @@ QString OdbcFiles::iniValue(const QString& file, const QString& section, const Q
                     return line.section(QLatin1Char('='), 1).trimmed();
     return {};
 }
-
-void ConnConfigTest::SetUp()
-{
-    OdbcFiles::reset();
-    settings::RegDeletePath(settings::kMesqinKey + QLatin1Char('\\'));
-    settings::RegDeletePath(QStringLiteral("HKCU\\virez\\"));
-    scope_ = std::make_unique<platform::PromptScope>(prompt);
-}
-
-void ConnConfigTest::TearDown() { scope_.reset(); }
 
 }  // namespace att::test
