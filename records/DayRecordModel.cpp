@@ -35,19 +35,6 @@ bool numberIsOne(const QString& text)
     return ok && n == 1.0;
 }
 
-// A stored or scheduled time written "hh:mm"; an empty or blank text stays empty, and a
-// text that is no time is kept as it is (the lateness test then counts it as met).
-QString asHhmm(const QVariant& stored)
-{
-    const QString text = stored.toString().trimmed();
-    if (text.isEmpty())
-        return QStringLiteral("");
-    const auto secs = engine::readTimeOfDay(text);
-    if (!secs)
-        return text;
-    return hhmm(*secs / 3600, *secs / 60 % 60);
-}
-
 QString textOf(const QVariant& v)
 {
     return v.isNull() ? QStringLiteral("") : v.toString();
@@ -110,8 +97,8 @@ struct Stored {
 void readPairs(const QSqlQuery& q, int first, PairTimes& in, PairTimes& out)
 {
     for (int p = 0; p < DayRecordModel::kPairs; ++p) {
-        in[p] = asHhmm(q.value(first + 2 * p));
-        out[p] = asHhmm(q.value(first + 1 + 2 * p));
+        in[p] = storedTimeText(q.value(first + 2 * p));
+        out[p] = storedTimeText(q.value(first + 1 + 2 * p));
     }
 }
 
@@ -123,21 +110,20 @@ QString pairColumns(const QString& prefix)
     return cols.join(QStringLiteral(", "));
 }
 
-// The dialect's own statement that adds a text column to wDravole.
-QString addColumnSql(db::Dialect dialect, const QString& column)
-{
-    switch (dialect) {
-    case db::Dialect::SqlServer: return QStringLiteral("ALTER TABLE [dbo].[wDravole] ADD [%1] [varchar](50)").arg(column);
-    case db::Dialect::SQLite: return QStringLiteral("ALTER TABLE wDravole ADD COLUMN %1 VARCHAR(50)").arg(column);
-    case db::Dialect::MariaDB:
-    case db::Dialect::Unknown: break;
-    }
-    return QStringLiteral("ALTER TABLE wDravole ADD %1 VARCHAR(50)").arg(column);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- time texts
+
+QString storedTimeText(const QVariant& stored)
+{
+    const QString text = stored.toString().trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("");
+    const auto secs = engine::readTimeOfDay(text);
+    if (!secs)
+        return text;
+    return hhmm(*secs / 3600, *secs / 60 % 60);
+}
 
 const QString& shortWeekdayName(int sundayBasedDay)
 {
@@ -752,7 +738,7 @@ void DayRecordModel::ensureSaveColumns()
 {
     for (const QString& column : {QStringLiteral("wSumtime"), QStringLiteral("wDateth")})
         if (!conn_.columnExists(QStringLiteral("wDravole"), column))
-            conn_.exec(addColumnSql(conn_.dialect(), column));
+            conn_.exec(db::addTextColumnSql(conn_.dialect(), QStringLiteral("wDravole"), column, 50));
 }
 
 bool DayRecordModel::save()

@@ -43,6 +43,10 @@ inline const QColor kRowPlain{255, 255, 255};
 // Text of a late IN or an early OUT.
 inline const QColor kLateText{192, 0, 0};
 
+// A stored or scheduled time written "hh:mm"; an empty or blank text stays empty, and a
+// text that is no time is kept as it is (the lateness test then counts it as met).
+QString storedTimeText(const QVariant& stored);
+
 // A time typed into a cell, as the commit leaves it: ";", "," and "." read as ":";
 // "h:mm", "hh:m", "h:mm:ss" and three or four digits ("930", "0930") give "hh:mm" when
 // they name a time of day; anything else gives an empty text.

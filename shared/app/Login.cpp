@@ -18,19 +18,6 @@ QString gPositionName;
 
 namespace {
 
-QString addColumnSql(db::Dialect dialect, const QString& column)
-{
-    switch (dialect) {
-    case db::Dialect::SqlServer:
-        return QStringLiteral("ALTER TABLE [dbo].[Admin] ADD [%1] [nvarchar](255) NULL").arg(column);
-    case db::Dialect::SQLite:
-        return QStringLiteral("ALTER TABLE Admin ADD COLUMN %1 VARCHAR(255) NULL").arg(column);
-    case db::Dialect::MariaDB:
-    case db::Dialect::Unknown: break;
-    }
-    return QStringLiteral("ALTER TABLE Admin ADD %1 VARCHAR(255) NULL").arg(column);
-}
-
 QString textOf(const QSqlRecord& rec, const QString& column)
 {
     const int i = rec.indexOf(column);
@@ -45,7 +32,7 @@ void EnsureAdminColumns(db::Connection& conn)
         try {
             if (!conn.tableExists(QStringLiteral("Admin")) || conn.columnExists(QStringLiteral("Admin"), column))
                 continue;
-            conn.exec(addColumnSql(conn.dialect(), column));
+            conn.exec(db::addTextColumnSql(conn.dialect(), QStringLiteral("Admin"), column, 255));
         } catch (const db::DbError&) {
             // The login reports a database that cannot be used.
         }

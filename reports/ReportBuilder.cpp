@@ -1,0 +1,180 @@
+#include "reports/ReportBuilder.h"
+
+#include "engine/DayKeys.h"
+
+namespace att::reports {
+
+// ---------------------------------------------------------------- sums
+
+void TimeSum::add(const QString& hhmm)
+{
+    if (hhmm.isEmpty())
+        return;
+    const qint64 h = hhmm.left(2).toLongLong();
+    const qint64 m = hhmm.right(2).toLongLong();
+    if (empty_) {
+        hours_ = h;
+        minutes_ = m;
+        empty_ = false;
+        return;
+    }
+    hours_ += h;
+    minutes_ += m;
+    if (minutes_ > 59) {
+        hours_ += 1;
+        minutes_ -= 60;
+    }
+}
+
+void TimeSum::zeroWhenEmpty()
+{
+    if (empty_) {
+        empty_ = false;
+        hours_ = minutes_ = 0;
+    }
+}
+
+QString TimeSum::text() const
+{
+    if (empty_)
+        return QStringLiteral("");
+    return QStringLiteral("%1:%2").arg(hours_, 2, 10, QLatin1Char('0')).arg(minutes_, 2, 10, QLatin1Char('0'));
+}
+
+QString HalfCount::text() const
+{
+    if (halves_ % 2 == 0)
+        return QString::number(halves_ / 2);
+    return QString::number(double(halves_) / 2.0, 'f', 1);
+}
+
+QString typeNotAvailableMessage()
+{
+    return QStringLiteral("รายงานประเภทนี้ยังไม่พร้อมใช้งาน");
+}
+
+// ---------------------------------------------------------------- frame
+
+ReportBuilder::ReportBuilder(db::Connection& conn, ReportGrid& grid) : conn_(conn), grid_(grid) {}
+
+void ReportBuilder::yieldToWindow() const
+{
+    if (yield_)
+        yield_();
+}
+
+BuildResult ReportBuilder::build(const BuildRequest& request)
+{
+    // Each build starts afresh: no lookup, judgement or classifier value of an earlier
+    // build is left.
+    request_ = request;
+    data_ = std::make_unique<ReportData>(conn_);
+    lateness_ = engine::LatenessValues{};
+    working_ = false;
+    fixedLoaded_ = false;
+    const QDate& d = request.firstDay;
+    firstKey_ = engine::ToBuddhistYear(d.year()) + QStringLiteral("/%1/%2")
+                                                      .arg(d.month(), 2, 10, QLatin1Char('0'))
+                                                      .arg(d.day(), 2, 10, QLatin1Char('0'));
+    lastKey_ = firstKey_;
+    for (int i = 1; i < request.dayCount; ++i)
+        lastKey_ = engine::nextDayKey(lastKey_);
+
+    grid_.clear();
+    BuildResult result;
+    try {
+        buildType();
+    } catch (const db::DbError& e) {
+        grid_.setDrawing(true);
+        grid_.clear();
+        result.ok = false;
+        result.failure = e.text();
+    } catch (const std::invalid_argument& e) {
+        grid_.setDrawing(true);
+        grid_.clear();
+        result.ok = false;
+        result.failure = QString::fromUtf8(e.what());
+    }
+    grid_.setDrawing(true);
+    result.statements = data_->statements();
+    return result;
+}
+
+void ReportBuilder::buildType()
+{
+    if (request_.special)
+        throw std::invalid_argument(typeNotAvailableMessage().toStdString());
+    switch (request_.type) {
+    case -1:
+    case 3: return;  // the holiday rows come from the year list
+    case 0: buildWorkSummary(*this); return;
+    default: throw std::invalid_argument(typeNotAvailableMessage().toStdString());
+    }
+}
+
+void ReportBuilder::forEachEmployee(const std::function<void(const QString&, const EmployeeInfo&)>& perEmployee,
+                                    bool withPunches)
+{
+    if (request_.dayCount > 0 && !fixedLoaded_) {
+        data_->loadFixed(firstKey_, lastKey_);
+        fixedLoaded_ = true;
+    }
+    for (const QString& item : request_.checkedItems) {
+        const std::vector<EmployeeInfo> employees = data_->employeesOf(request_.tab, item, request_.scope, request_.itemsAreCodes);
+        for (size_t i = 0; i < employees.size(); ++i) {
+            if (request_.dayCount > 0)
+                data_->prefetch(employees, i, firstKey_, lastKey_, withPunches);
+            perEmployee(item, employees[i]);
+        }
+        yieldToWindow();
+    }
+}
+
+void ReportBuilder::forEachDay(const std::function<void(const QString&, const QDate&)>& perDay) const
+{
+    QString key = firstKey_;
+    for (int i = 0; i < request_.dayCount; ++i) {
+        const auto date = engine::dateOfDayKey(key);
+        if (!date)
+            throw std::invalid_argument("a day of the period names no date");
+        perDay(key, *date);
+        key = engine::nextDayKey(key);
+    }
+}
+
+void ReportBuilder::scheduleLookup(const EmployeeInfo& employee, const QDate& date)
+{
+    const ScheduleRow* s = data_->schedule(employee.posId, engine::DayNameOf(date));
+    if (!s)
+        return;  // the day before's judgement and times stand
+    engine::LatenessValues& v = lateness_;
+    working_ = s->dateStatus == QStringLiteral("ทำงาน");
+    v.ShiftIN1 = s->in[0];
+    v.ShiftOUT1 = s->out[0];
+    v.TimeLate = s->timeLate;
+    if (working_) {
+        v.ShiftIN2 = s->in[1];
+        v.ShiftOUT2 = s->out[1];
+        v.ShiftIN3 = s->in[2];
+        v.ShiftOUT3 = s->out[2];
+    }
+}
+
+void ReportBuilder::setActual(const QString& in, const QString& out)
+{
+    lateness_.ActualIN = in;
+    lateness_.ActualOUT = out;
+}
+
+int ReportBuilder::writeRow(const std::map<QString, QString>& cells, const QColor& colour)
+{
+    grid_.setDrawing(false);
+    const int row = grid_.addRow();
+    for (const auto& [key, value] : cells)
+        grid_.setValue(row, key, value);
+    grid_.setRowColour(row, colour.isValid() ? colour : alternateRowColour(row));
+    grid_.setDrawing(true);
+    return row;
+}
+
+}  // namespace att::reports

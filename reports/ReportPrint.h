@@ -1,0 +1,36 @@
+#pragma once
+// Printing: the rows of the document grid go into the chosen type's work table, which its
+// viewer then lays out. A print empties the table and fills it in one transaction; a
+// failure leaves the table as it was and is returned, and no viewer is shown for it.
+
+#include "reports/ReportGrid.h"
+#include "shared/db/Database.h"
+
+#include <QString>
+
+namespace att::reports {
+
+struct PrintRequest {
+    int type = -1;          // Combo9's list index
+    bool special = false;   // mnunew is checked
+    int specialType = -1;   // Combo10's list index
+};
+
+struct PrintResult {
+    bool ok = true;
+    QString failure;       // when !ok
+    QString table;         // the work table written; empty when nothing was printed
+    QString viewer;        // the viewer to show; empty for none
+    int rows = 0;          // table rows written
+};
+
+// Whether a type has its printing (the grid-to-table mapping) in this build.
+bool printable(const PrintRequest& request);
+
+// Copies the grid into the type's work table. Nothing happens when no type is chosen.
+PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const PrintRequest& request);
+
+// Adds rptSumRecord.rSumTime when the catalogue lacks it.
+void ensureSumTimeColumn(db::Connection& conn);
+
+}  // namespace att::reports

@@ -1,0 +1,99 @@
+// attreport end to end: types 0 and 3 built, printed into their work tables, their rows
+// on standard output and their pages in a PDF; the command-line and failure exits.
+
+#include "reports/CompanyHeader.h"
+#include "tests/reports/ReportsFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace att;
+
+class Attreport : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        test::insertReportWorkplace(conn());
+        test::saved(conn(), "E10", "2567/01/02", "ปกติ", {"08:10", "17:00"}, "01:30");
+        test::saved(conn(), "E11", "2567/01/03", "ขาดงาน", {});
+        reports::chooseCompany(conn(), {"บริษัท ทดสอบ จำกัด", "1 ถนนสีลม", "02-111-2222"});
+    }
+
+    int run(const QStringList& args, QString* out = nullptr, QString* err = nullptr)
+    {
+        return test::runProgram(ATT_ATTREPORT, QStringList{"--connect", testDb().connectionString()} + args, out,
+                                err);
+    }
+};
+
+TEST_P(Attreport, TypeZeroForEveryoneAndForChosenEmployees)
+{
+    QString out, err;
+    const QString pdf = testDb().dir() + "/month.pdf";
+    ASSERT_EQ(run({"--type", "0", "--from", "01/01/2024", "--to", "31/01/2024", "--calendar", "buddhist", "--pdf", pdf},
+                  &out, &err),
+              0)
+        << err.toStdString();
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    // Every department (ขาย, ผลิต), employees by code within each.
+    ASSERT_EQ(lines.size(), 4) << out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("ขาย\tสมศรี\t31\t10\t\t") && lines[0].contains("\t01:30\t")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("ขาย\tสมชาย\t31\t")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[3].startsWith("ผลิต\tสมศรี\t31\t")) << lines[3].toStdString();
+    EXPECT_EQ(conn().readText("SELECT rName FROM rptSumRecord").size(), 4u);
+
+    const QString text = test::pdfText(pdf);
+    for (const QString& s : {QString("บริษัท ทดสอบ จำกัด"), QString("ระหว่างวันที่ 01/01/2567 ถึง 31/01/2567"),
+                             QString("สมชาย"), QString("01:30"), QString("หน้า 1/1")})
+        EXPECT_TRUE(text.contains(test::foldThai(s))) << s.toStdString() << "\n" << text.toStdString();
+
+    ASSERT_EQ(run({"--type", "0", "--from", "01/01/2024", "--to", "07/01/2024", "--employees", "E11"}, &out, &err), 0)
+        << err.toStdString();
+    // The employee list takes the position into the first column.
+    EXPECT_TRUE(out.startsWith("หัวหน้า\tสมชาย\t7\t2\t\t0\t1\t")) << out.toStdString();
+    EXPECT_EQ(conn().readText("SELECT rName FROM rptSumRecord").size(), 1u);
+}
+
+TEST_P(Attreport, TypeThreeByYear)
+{
+    QString out, err;
+    const QString pdf = testDb().dir() + "/holidays.pdf";
+    ASSERT_EQ(run({"--type", "3", "--year", "2024", "--pdf", pdf}, &out, &err), 0) << err.toStdString();
+    EXPECT_EQ(out, "1\t01/01/2024\tวันขึ้นปีใหม่\t\n2\t06/01/2024\tวันเด็ก\t\n");
+    EXPECT_EQ(conn().readText("SELECT rHolidayName FROM rptHoliday").size(), 2u);
+    const QString text = test::pdfText(pdf);
+    EXPECT_TRUE(text.contains(test::foldThai("รายงานวันหยุดประจำปี พ.ศ. 2567"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(test::foldThai("06/01/2024 วันเด็ก"))) << text.toStdString();
+
+    ASSERT_EQ(run({"--type", "3", "--year", "2567", "--calendar", "buddhist"}, &out, &err), 0);
+    EXPECT_EQ(out, "1\t01/01/2567\tวันขึ้นปีใหม่\t\n2\t06/01/2567\tวันเด็ก\t\n");
+}
+
+TEST_P(Attreport, BadCommandLinesAndFailures)
+{
+    QString out, err;
+    const QStringList bad[] = {
+        {"--type", "0", "--from", "01/01/2024"},
+        {"--type", "13", "--from", "01/01/2024", "--to", "02/01/2024"},
+        {"--type", "0", "--from", "02/01/2024", "--to", "01/01/2024"},
+        {"--type", "0", "--from", "2024-01-01", "--to", "01/02/2024"},
+        {"--type", "3"},
+        {"--type", "0", "--from", "01/01/2024", "--to", "02/01/2024", "--departments", "ขาย", "--employees", "E1"},
+        {"--type", "0", "--from", "01/01/2024", "--to", "02/01/2024", "--calendar", "lunar"},
+        {"--type", "0", "--from", "01/01/2024", "--to", "02/01/2024", "--bogus", "x"},
+    };
+    for (const QStringList& args : bad)
+        EXPECT_EQ(run(args, &out, &err), 2) << args.join(' ').toStdString();
+
+    // A failing build and an unwritable PDF end with 1 and say why.
+    EXPECT_EQ(run({"--type", "0", "--from", "01/01/2024", "--to", "02/01/2024", "--pdf",
+                   testDb().dir() + "/no/such/folder/x.pdf"},
+                  &out, &err),
+              1);
+    EXPECT_TRUE(err.contains("x.pdf")) << err.toStdString();
+    conn().exec("DROP TABLE wDravole");
+    EXPECT_EQ(run({"--type", "0", "--from", "01/01/2024", "--to", "02/01/2024"}, &out, &err), 1);
+    EXPECT_FALSE(err.isEmpty());
+}
+
+ATT_INSTANTIATE_DB_TEST(Attreport);

@@ -1,0 +1,211 @@
+// Printing into the work tables, the company header and the viewers' documents and PDF
+// pages.
+
+#include "reports/CompanyHeader.h"
+#include "reports/ReportDocument.h"
+#include "reports/ReportPrint.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/reports/ReportsFixture.h"
+
+#include <QPdfWriter>
+
+#include <gtest/gtest.h>
+
+using namespace att;
+using namespace att::reports;
+
+namespace {
+
+QStringList tableRows(db::Connection& conn, const QString& sql)
+{
+    QStringList out;
+    for (const QStringList& r : conn.readText(sql))
+        out << r.join('|');
+    return out;
+}
+
+void fillRow(ReportGrid& grid, const QStringList& values)
+{
+    const int row = grid.addRow();
+    for (int i = 0; i < values.size() && i < grid.columnCountOf(); ++i)
+        grid.setValue(row, grid.columnDefs()[size_t(i)].key, values[i]);
+}
+
+const QString kSumColumns =
+    "rID, rDep_Pos, rName, rTotalDate, rHoliday, rUsual, rLose, rBisAll, rBisMor, rBisAfter, rLateIn, rLateOver, "
+    "rLateOut, rDisAll, rDisMor, rDisAfter, rSeminar, rOverTime, rNoRec, rSick, rSummer";
+
+}  // namespace
+
+class Printing : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        sum.setColumns(reportType(0)->columns);
+        // Display order: rpt1..rpt5, rpt6, rpt7, rpt8, rpt20, rpt21, rpt9 .. rpt19.
+        fillRow(sum, {"ขาย", "O'Neil \"สมศรี\"", "7", "4", "hidden", "4.5", "1", "2", "3", "0.5", "4", "5", "6", "7",
+                      "8", "9", "10", "11", "13", "04:15", "12"});
+        QStringList zeros{"ขาย", "มานะ", "7", "4", ""};
+        for (int i = 0; i < 14; ++i)
+            zeros << "0";
+        fillRow(sum, zeros << "00:00" << "0");
+        holiday.setColumns(reportType(3)->columns);
+        fillRow(holiday, {"1", "01/01/2024", "วันขึ้นปีใหม่", ""});
+        fillRow(holiday, {"2", "06/01/2024", "วันเด็ก", ""});
+    }
+
+    ReportGrid sum, holiday;
+};
+
+TEST_P(Printing, TypeZeroFillsTheSummaryTableAndAddsItsColumnOnce)
+{
+    conn().exec("INSERT INTO rptSumRecord (rID, rName) VALUES (9, 'an earlier report')");
+    ASSERT_FALSE(conn().columnExists("rptSumRecord", "rSumTime"));
+    for (int round = 0; round < 2; ++round) {
+        const PrintResult r = printReport(conn(), sum, {0, false, -1});
+        ASSERT_TRUE(r.ok) << r.failure.toStdString();
+        EXPECT_EQ(r.rows, 2);
+        EXPECT_EQ(r.viewer, "rptSumReport");
+        EXPECT_TRUE(conn().columnExists("rptSumRecord", "rSumTime"));
+        EXPECT_EQ(tableRows(conn(), "SELECT " + kSumColumns + ", rSumTime FROM rptSumRecord ORDER BY rName"),
+                  (QStringList{"1|ขาย|O'Neil \"สมศรี\"|7|4|4.5|1|2|4|5|6|7|8|9|10|11|13|04:15|12|3|0.5|",
+                               "1|ขาย|มานะ|7|4|" + QString("0|").repeated(12) + "00:00|0|0|0|"}));
+    }
+}
+
+TEST_P(Printing, TypeThreeFillsTheHolidayTableAndNothingHappensWithoutAType)
+{
+    PrintResult r = printReport(conn(), holiday, {3, false, -1});
+    ASSERT_TRUE(r.ok) << r.failure.toStdString();
+    EXPECT_EQ(r.viewer, "rptHoliday");
+    EXPECT_EQ(tableRows(conn(), "SELECT rNo, rHoliday, rHolidayName, rComm FROM rptHoliday ORDER BY rNo"),
+              (QStringList{"1|01/01/2024|วันขึ้นปีใหม่|", "2|06/01/2024|วันเด็ก|"}));
+
+    r = printReport(conn(), holiday, {-1, false, -1});
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.viewer.isEmpty());
+    EXPECT_EQ(tableRows(conn(), "SELECT rNo FROM rptHoliday").size(), 2);
+
+    // An empty grid empties the table.
+    ReportGrid empty;
+    empty.setColumns(reportType(3)->columns);
+    r = printReport(conn(), empty, {3, false, -1});
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.viewer, "rptHoliday");
+    EXPECT_TRUE(tableRows(conn(), "SELECT rNo FROM rptHoliday").isEmpty());
+}
+
+TEST_P(Printing, AFailedPrintIsReportedAndKeepsTheTable)
+{
+    ASSERT_TRUE(printReport(conn(), holiday, {3, false, -1}).ok);
+    // The second row of the next print is refused: nothing of it stays.
+    ReportGrid next;
+    next.setColumns(reportType(3)->columns);
+    fillRow(next, {"1", "01/01/2025", "ใหม่", ""});
+    fillRow(next, {"2", "02/01/2025", "bad", ""});
+    test::refuseInserts(conn(), "rptHoliday", "NEW.rHolidayName = 'bad'");
+    const PrintResult r = printReport(conn(), next, {3, false, -1});
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.failure.isEmpty());
+    EXPECT_TRUE(r.viewer.isEmpty());
+    EXPECT_EQ(tableRows(conn(), "SELECT rHolidayName FROM rptHoliday ORDER BY rNo"),
+              (QStringList{"วันขึ้นปีใหม่", "วันเด็ก"}));
+    // A type whose printing is not in this version says so.
+    const PrintResult other = printReport(conn(), next, {4, false, -1});
+    EXPECT_FALSE(other.ok);
+}
+
+TEST_P(Printing, CompanyListNumbersChoiceAndDeletion)
+{
+    auto& c = conn();
+    EXPECT_FALSE(readCompanyHeader(c).has_value());
+    EXPECT_EQ(saveCompanyEntry(c, {"A", "", ""}), 1);
+    EXPECT_EQ(saveCompanyEntry(c, {"B", "", ""}), 2);
+    EXPECT_EQ(saveCompanyEntry(c, {"C", "", ""}), 3);
+    EXPECT_EQ(deleteCompanyEntry(c, "3"), 1);
+    EXPECT_EQ(saveCompanyEntry(c, {"C2", "", ""}), 3);  // the highest number is reused
+    EXPECT_EQ(deleteCompanyEntry(c, "2"), 1);
+    EXPECT_EQ(saveCompanyEntry(c, {"D", "", ""}), 4);  // a gap is not
+    EXPECT_EQ(deleteCompanyEntry(c, ""), 0);
+
+    const Company quoted{"บริษัท O'Reilly \"ไทย\" จำกัด", "1 ถนนสุขุมวิท\nกรุงเทพฯ", "02-123-4567"};
+    const int n = saveCompanyEntry(c, quoted);
+    const auto entries = companyEntries(c);
+    ASSERT_EQ(entries.size(), 4u);
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const CompanyEntry& e) { return e.index == QString::number(n); });
+    ASSERT_NE(it, entries.end());
+    EXPECT_EQ(it->company.name, quoted.name);
+    EXPECT_EQ(it->company.address, quoted.address);
+
+    chooseCompany(c, it->company);
+    chooseCompany(c, it->company);
+    EXPECT_EQ(tableRows(c, "SELECT com_Name FROM Company").size(), 1);
+    EXPECT_EQ(readCompanyHeader(c)->tel, "02-123-4567");
+    // Deleting the entry keeps the header.
+    deleteCompanyEntry(c, it->index);
+    EXPECT_EQ(readCompanyHeader(c)->name, quoted.name);
+}
+
+TEST_P(Printing, ViewerDocumentsAndTheirPdfText)
+{
+    chooseCompany(conn(), {"บริษัท ทดสอบ จำกัด", "99 ถนนพระราม 4", "02-000-1111"});
+    ASSERT_TRUE(printReport(conn(), sum, {0, false, -1}).ok);
+    ViewerContext ctx;
+    ctx.begin = QDate(2024, 1, 1);
+    ctx.end = QDate(2024, 1, 31);
+    ctx.calendar = engine::Calendar::Buddhist;
+    ReportDocument doc = loadReportDocument(conn(), "rptSumReport", ctx);
+    EXPECT_EQ(doc.caption, "รายงานสรุปผลการทำงาน");
+    EXPECT_EQ(doc.companyAddressLine, "99 ถนนพระราม 4 โทร 02-000-1111");
+    EXPECT_EQ(doc.headerLines, QStringList{"ระหว่างวันที่  01/01/2567  ถึง  31/01/2567"});
+    ASSERT_EQ(doc.rows.size(), 2u);
+
+    const QString pdf = testDb().dir() + "/sum.pdf";
+    ASSERT_TRUE(writeReportPdf(doc, pdf));
+    const QString text = test::pdfText(pdf);
+    for (const QString& expected : {QString("บริษัท ทดสอบ จำกัด"), QString("99 ถนนพระราม 4 โทร 02-000-1111"),
+                                    QString("ระหว่างวันที่ 01/01/2567 ถึง 31/01/2567"), QString("มานะ"),
+                                    QString("04:15"), QString("ลากิจช่วงเช้า"), QString("หน้า 1/1")})
+        EXPECT_TRUE(text.contains(test::foldThai(expected))) << expected.toStdString();
+
+    // The holiday viewer: its title carries the Buddhist year, also for a Christian list.
+    ASSERT_TRUE(printReport(conn(), holiday, {3, false, -1}).ok);
+    ctx.yearText = "2024";
+    ctx.calendar = engine::Calendar::Christian;
+    doc = loadReportDocument(conn(), "rptHoliday", ctx);
+    EXPECT_EQ(doc.headerLines, QStringList{"รายงานวันหยุดประจำปี พ.ศ.  2567"});
+    EXPECT_EQ(doc.companyAddressLine, "99 ถนนพระราม 4\nโทร 02-000-1111");
+    EXPECT_EQ(doc.rows.size(), 2u);
+
+    // Without a company the header has no company lines; many rows make many pages.
+    conn().exec("DELETE FROM Company");
+    for (int i = 0; i < 150; ++i)
+        fillRow(holiday, {QString::number(i + 3), "01/02/2024", "วันที่ " + QString::number(i), ""});
+    ASSERT_TRUE(printReport(conn(), holiday, {3, false, -1}).ok);
+    doc = loadReportDocument(conn(), "rptHoliday", ctx);
+    EXPECT_FALSE(doc.company.has_value());
+    ASSERT_TRUE(writeReportPdf(doc, pdf));
+    QPdfWriter probe(testDb().dir() + "/probe.pdf");
+    probe.setResolution(300);
+    probe.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), doc.orientation, QMarginsF(10, 10, 10, 10),
+                                    QPageLayout::Millimeter));
+    const int pages = pageCountOf(doc, probe);
+    EXPECT_GT(pages, 1);
+    const QString many = test::pdfText(pdf);
+    EXPECT_TRUE(many.contains(QString("หน้า%1/%1").arg(pages))) << many.right(200).toStdString();
+    EXPECT_TRUE(many.contains(test::foldThai("วันที่ 149")));
+
+    EXPECT_FALSE(writeReportPdf(doc, testDb().dir() + "/no/such/folder/x.pdf"));
+}
+
+TEST(PdfFold, ShiftedMarksAndSplitSaraAm)
+{
+    // ่ written as its shifted private-use form, ำ split into ํ and า, blanks anywhere.
+    EXPECT_EQ(test::foldThai(QString::fromUtf16(u"ท\uF70Aา น ํา")), test::foldThai("ท่า นำ"));
+    EXPECT_EQ(test::foldThai(QString::fromUtf16(u"ค\u0E4D\u0E49า")), test::foldThai("ค้ำ"));
+    EXPECT_NE(test::foldThai("ก่า"), test::foldThai("ก้า"));
+}
+
+ATT_INSTANTIATE_DB_TEST(Printing);

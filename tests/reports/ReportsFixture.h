@@ -1,0 +1,140 @@
+#pragma once
+// A small workplace for the report tests, and helpers to build, print and read reports.
+//
+// January 2024 (2567/01/01 is a Monday). Departments "ขาย" and "ผลิต":
+//   P10 พนักงานขาย / ขาย: Monday to Friday 08:00-17:00, late limit 08:15; Saturday and
+//       Sunday days off.
+//   P11 หัวหน้า / ขาย: Monday to Friday two periods 08:00-12:00 and 13:00-17:00, late
+//       limit 08:10; no Saturday or Sunday row.
+//   P12 พนักงานขาย / ผลิต: the name of P10 in another department, same schedule as P10.
+// Employees: E10 สมศรี (P10), E11 สมชาย (P11), E12 สมศรี (P12: the same name as E10),
+// E13 มานะ (P10).
+// Holidays: 2567/01/01 (Monday) and 2567/01/06 (Saturday).
+
+#include "reports/ReportBuilder.h"
+#include "reports/ReportGrid.h"
+#include "tests/records/DayRecordFixture.h"
+#include "tests/support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace att::test {
+
+inline const QStringList kWeekdays = {"วันอาทิตย์", "วันจันทร์", "วันอังคาร", "วันพุธ", "วันพฤหัสบดี", "วันศุกร์", "วันเสาร์"};
+
+inline void insertReportWorkplace(db::Connection& conn)
+{
+    position(conn, "P10", "พนักงานขาย", "ขาย");
+    position(conn, "P11", "หัวหน้า", "ขาย");
+    position(conn, "P12", "พนักงานขาย", "ผลิต");
+    for (int d = 0; d < 7; ++d) {
+        const bool weekend = d == 0 || d == 6;
+        for (const char* pos : {"P10", "P12"})
+            schedule(conn, pos, kWeekdays[d], weekend ? kOff : kWork,
+                     weekend ? QStringList{} : QStringList{"08:00:00", "17:00:00"}, weekend ? "" : "08:15:00");
+        if (!weekend)
+            schedule(conn, "P11", kWeekdays[d], kWork, {"08:00:00", "12:00:00", "13:00:00", "17:00:00"}, "08:10:00");
+    }
+    employee(conn, "E10", "สมศรี", "Somsri", "P10");
+    employee(conn, "E11", "สมชาย", "Somchai", "P11");
+    employee(conn, "E12", "สมศรี", "Somsri 2", "P12");
+    employee(conn, "E13", "มานะ", "Mana", "P10");
+    conn.exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2567/01/01', 'วันขึ้นปีใหม่')");
+    conn.exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (2, '2567/01/06', 'วันเด็ก')");
+}
+
+// A saved day record of wDravole.
+inline void saved(db::Connection& conn, const QString& human, const QString& key, const QString& status,
+                  const QStringList& times, const QString& totalOT = QStringLiteral(""))
+{
+    storedDay(conn, "wDravole", human, key, status, times, "1", "", totalOT);
+}
+
+inline reports::BuildRequest request(int type, reports::Tab tab, const QStringList& items, QDate first, int days)
+{
+    reports::BuildRequest r;
+    r.type = type;
+    r.tab = tab;
+    r.checkedItems = items;
+    r.firstDay = first;
+    r.dayCount = days;
+    r.calendar = engine::Calendar::Christian;
+    return r;
+}
+
+// The grid's rows, each as "key=value" pairs of the non-empty cells joined by " ".
+inline QStringList gridRows(const reports::ReportGrid& grid)
+{
+    QStringList out;
+    for (int r = 1; r <= grid.rowCountOf(); ++r) {
+        QStringList cells;
+        for (const reports::ColumnDef& c : grid.columnDefs())
+            cells << grid.value(r, c.key);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Runs a program and gives its exit code, standard output and error.
+inline int runProgram(const QString& program, const QStringList& args, QString* out = nullptr,
+                      QString* err = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    if (out)
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+    if (err)
+        *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Thai text as it comes back from a PDF, folded so that it compares with the text written:
+// the shifted marks that Qt writes as private-use characters become the marks again,
+// NFKC joins what was split (ำ), each character's marks are put in one order and every
+// blank is dropped.
+inline QString foldThai(const QString& text)
+{
+    static const char16_t shifted[] = {
+        0x0E10, 0x0E34, 0x0E35, 0x0E36, 0x0E37, 0x0E48, 0x0E49, 0x0E4A, 0x0E4B, 0x0E4C, 0x0E48, 0x0E49, 0x0E4A, 0x0E4B,
+        0x0E4C, 0x0E0D, 0x0E31, 0x0E47, 0x0E48, 0x0E49, 0x0E4A, 0x0E4B, 0x0E4C, 0x0E4D, 0x0E38, 0x0E39, 0x0E3A,
+    };
+    QString s;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        s += u >= 0xF700 && u <= 0xF71A ? QChar(shifted[u - 0xF700]) : c;
+    }
+    s = s.normalized(QString::NormalizationForm_KC);
+    QString out;
+    QString marks;
+    auto flush = [&] {
+        std::sort(marks.begin(), marks.end());
+        out += marks;
+        marks.clear();
+    };
+    for (QChar c : s) {
+        if (c.isSpace())
+            continue;
+        if (c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining) {
+            marks += c;
+            continue;
+        }
+        flush();
+        out += c;
+    }
+    flush();
+    return out;
+}
+
+// The text of a PDF file by pdftotext -raw, folded.
+inline QString pdfText(const QString& file)
+{
+    QString out, err;
+    EXPECT_EQ(runProgram("pdftotext", {"-raw", file, "-"}, &out, &err), 0) << err.toStdString();
+    return foldThai(out);
+}
+
+}  // namespace att::test

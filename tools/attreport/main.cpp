@@ -1,0 +1,219 @@
+// attreport: builds a report on a database as the report window does, prints it into the
+// report's work table as the print command does, writes the viewer's pages to a PDF file
+// when asked, and prints the rows as tab-separated lines (cells in the grid's column
+// order).
+//   attreport --connect "ODBC CONNECTION STRING" --type N --from DD/MM/YYYY --to DD/MM/YYYY
+//             [--departments A,B | --positions P1,P2 | --employees E1,E2] [--year YYYY]
+//             [--calendar christian|buddhist] [--pdf FILE]
+// Without a list every department is taken. Dates carry the Christian year; --year is
+// the year as the report window's list shows it in the chosen calendar (type 3).
+// Exit status: 0 done, 1 the build, the print or the PDF failed, 2 the command line is
+// wrong.
+
+#include "engine/Calendar.h"
+#include "reports/ReportBuilder.h"
+#include "reports/ReportCatalogue.h"
+#include "reports/ReportDocument.h"
+#include "reports/ReportPanels.h"
+#include "reports/ReportPrint.h"
+#include "shared/db/Database.h"
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <optional>
+
+using namespace att;
+
+namespace {
+
+int usage(const QString& problem = {})
+{
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "attreport: %s\n", qUtf8Printable(problem));
+    std::fprintf(stderr,
+                 "usage: attreport --connect \"ODBC CONNECTION STRING\" --type N --from DD/MM/YYYY --to DD/MM/YYYY\n"
+                 "                 [--departments A,B | --positions P1,P2 | --employees E1,E2]\n"
+                 "                 [--year YYYY] [--calendar christian|buddhist] [--pdf FILE]\n"
+                 "  N is the report type 0 to 12. Dates carry the Christian year; --year (type 3) is the\n"
+                 "  year as the chosen calendar shows it. Without a list every department is taken.\n");
+    return 2;
+}
+
+int fail(const QString& text)
+{
+    std::fprintf(stderr, "attreport: %s\n", qUtf8Printable(text));
+    return 1;
+}
+
+std::optional<QDate> readDate(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})$)"));
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+QStringList items(const QString& list)
+{
+    QStringList out;
+    for (const QString& s : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!s.trimmed().isEmpty())
+            out << s.trimmed();
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The PDF needs fonts; no window is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+
+    QString connect, from, to, year, pdf;
+    std::optional<int> type;
+    std::optional<engine::Calendar> calendar;
+    std::optional<std::pair<reports::Tab, QStringList>> list;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (!a.startsWith(QLatin1String("--")) || i + 1 >= args.size())
+            return usage(QStringLiteral("\"%1\" is not understood").arg(a));
+        const QString v = args[++i];
+        if (a == QLatin1String("--connect")) {
+            connect = v;
+        } else if (a == QLatin1String("--type")) {
+            bool ok = false;
+            const int n = v.toInt(&ok);
+            if (!ok || !reports::reportType(n))
+                return usage(QStringLiteral("--type is a number from 0 to 12"));
+            type = n;
+        } else if (a == QLatin1String("--from")) {
+            from = v;
+        } else if (a == QLatin1String("--to")) {
+            to = v;
+        } else if (a == QLatin1String("--year")) {
+            year = v;
+        } else if (a == QLatin1String("--pdf")) {
+            pdf = v;
+        } else if (a == QLatin1String("--calendar")) {
+            calendar = engine::calendarFromText(v);
+            if (!calendar)
+                return usage(QStringLiteral("--calendar is christian or buddhist"));
+        } else if (a == QLatin1String("--departments") || a == QLatin1String("--positions") ||
+                   a == QLatin1String("--employees")) {
+            if (list)
+                return usage(QStringLiteral("choose one of --departments, --positions, --employees"));
+            const QStringList chosen = items(v);
+            if (chosen.isEmpty())
+                return usage(QStringLiteral("%1 names nothing").arg(a));
+            const reports::Tab tab = a == QLatin1String("--departments") ? reports::Tab::Department
+                                     : a == QLatin1String("--positions") ? reports::Tab::Position
+                                                                         : reports::Tab::Employee;
+            list = std::make_pair(tab, chosen);
+        } else {
+            return usage(QStringLiteral("\"%1\" is not understood").arg(a));
+        }
+    }
+    if (connect.isEmpty() || !type)
+        return usage(QStringLiteral("--connect and --type are needed"));
+    const reports::ReportType* rt = reports::reportType(*type);
+    std::optional<QDate> first, last;
+    if (rt->input == reports::Input::Period || rt->input == reports::Input::SingleDay) {
+        if (from.isEmpty() || to.isEmpty())
+            return usage(QStringLiteral("--from and --to are needed for this type"));
+        first = readDate(from);
+        last = readDate(to);
+        if (!first || !last)
+            return usage(QStringLiteral("dates are DD/MM/YYYY"));
+        if (*first > *last)
+            return usage(QStringLiteral("the first day (--from) is after the last day (--to)"));
+    }
+    if (rt->input == reports::Input::Year) {
+        bool ok = false;
+        year.toInt(&ok);
+        if (!ok)
+            return usage(QStringLiteral("--year YYYY is needed for this type"));
+    }
+    if (calendar)
+        engine::setSystemCalendarOverride(calendar);
+    const engine::Calendar cal = engine::systemCalendar();
+
+    std::unique_ptr<db::Connection> conn;
+    try {
+        conn = db::Connection::open(connect);
+    } catch (const db::DbError& e) {
+        return fail(e.text());
+    }
+
+    reports::ReportGrid grid;
+    grid.setColumns(rt->columns);
+    try {
+        if (rt->input == reports::Input::Year) {
+            for (const reports::HolidayRow& h : reports::holidaysOfYear(*conn, year, cal)) {
+                const int row = grid.addRow();
+                grid.setValue(row, QStringLiteral("rpt1"), h.number);
+                grid.setValue(row, QStringLiteral("rpt2"), h.date);
+                grid.setValue(row, QStringLiteral("rpt3"), h.name);
+                grid.setValue(row, QStringLiteral("rpt4"), QString());
+            }
+        } else {
+            reports::BuildRequest req;
+            req.type = *type;
+            req.calendar = cal;
+            if (list) {
+                req.tab = list->first;
+                req.checkedItems = list->second;
+                req.itemsAreCodes = req.tab == reports::Tab::Employee;
+            } else {
+                req.tab = reports::Tab::Department;
+                req.checkedItems = reports::panelDepartments(*conn, records::UserScope{});
+            }
+            if (first) {
+                req.firstDay = *first;
+                req.dayCount = rt->input == reports::Input::SingleDay ? 1 : reports::periodDayCount(*first, *last);
+            }
+            reports::ReportBuilder builder(*conn, grid);
+            const reports::BuildResult built = builder.build(req);
+            if (!built.ok)
+                return fail(built.failure);
+        }
+    } catch (const db::DbError& e) {
+        return fail(e.text());
+    }
+
+    const reports::PrintResult printed = reports::printReport(*conn, grid, {*type, false, -1});
+    if (!printed.ok)
+        return fail(printed.failure);
+
+    if (!pdf.isEmpty()) {
+        reports::ViewerContext ctx;
+        ctx.begin = first.value_or(QDate());
+        ctx.end = last.value_or(QDate());
+        ctx.work = ctx.begin;
+        ctx.yearText = year;
+        ctx.calendar = cal;
+        try {
+            const reports::ReportDocument doc = reports::loadReportDocument(*conn, printed.viewer, ctx);
+            if (!reports::writeReportPdf(doc, pdf))
+                return fail(QStringLiteral("the PDF file \"%1\" cannot be written").arg(pdf));
+        } catch (const db::DbError& e) {
+            return fail(e.text());
+        } catch (const std::invalid_argument&) {
+            return fail(QStringLiteral("report type %1 has no viewer layout").arg(*type));
+        }
+    }
+
+    for (int r = 1; r <= grid.rowCountOf(); ++r) {
+        QStringList cells;
+        for (const reports::ColumnDef& c : grid.columnDefs())
+            cells << grid.value(r, c.key);
+        std::printf("%s\n", qUtf8Printable(cells.join(QLatin1Char('\t'))));
+    }
+    return 0;
+}
