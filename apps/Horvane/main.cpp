@@ -5,10 +5,13 @@
 #include "platform/QtPrompt.h"
 #include "records/Dravoler.h"
 #include "records/UserScope.h"
+#include "reports/mMainReport.h"
 #include "shared/db/Database.h"
 #include "shared/ui/Startup.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -24,8 +27,18 @@ int main(int argc, char** argv)
     if (!started.goOn)
         return started.exitCode;
 
-    att::records::Dravoler window(*started.conn, att::records::UserScope::fromLogin());
+    const att::records::UserScope scope = att::records::UserScope::fromLogin();
+    // The report window opens anew, maximised, each time the records window asks for it.
+    std::unique_ptr<att::reports::mMainReport> reports;
+    att::records::DravolerServices services;
+    services.showReports = [&](QWidget*) {
+        reports = std::make_unique<att::reports::mMainReport>(*started.conn, scope);
+        reports->showMaximized();
+    };
+    att::records::Dravoler window(*started.conn, scope, services);
     window.showMaximized();
     QApplication::setQuitOnLastWindowClosed(true);
-    return app.exec();
+    const int code = app.exec();
+    reports.reset();
+    return code;
 }

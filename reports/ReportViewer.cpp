@@ -1,0 +1,148 @@
+#include "reports/ReportViewer.h"
+
+#include "platform/Prompt.h"
+#include "shared/ui/WindowUtil.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+
+namespace att::reports {
+
+namespace {
+
+std::function<QString(QWidget*)>& pdfChooser()
+{
+    static std::function<QString(QWidget*)> chooser = [](QWidget* parent) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("บันทึกเป็น PDF"), QString(),
+                                            QStringLiteral("PDF (*.pdf)"));
+    };
+    return chooser;
+}
+
+void applyLayout(QPrinter& printer, const ReportDocument& doc)
+{
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), doc.orientation, QMarginsF(10, 10, 10, 10),
+                                      QPageLayout::Millimeter));
+}
+
+}  // namespace
+
+void ReportViewer::setPdfFileChooser(std::function<QString(QWidget*)> chooser)
+{
+    pdfChooser() = std::move(chooser);
+}
+
+ReportViewer::ReportViewer(const QString& viewerName, QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(viewerName);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    const ViewerLayout* layout = viewerLayout(viewerName);
+    setWindowTitle(layout ? layout->caption : viewerName);
+    setFont(shared::thaiFont(font()));
+
+    // The preview lays the pages out as a PDF would be; printing uses a printer of its own.
+    printer_ = new QPrinter(QPrinter::HighResolution);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    preview_ = new QPrintPreviewWidget(printer_, this);
+    preview_->setObjectName(QStringLiteral("CRViewer"));
+    setCentralWidget(preview_);
+    connect(preview_, &QPrintPreviewWidget::paintRequested, this, &ReportViewer::paintPages);
+    connect(preview_, &QPrintPreviewWidget::previewChanged, this, &ReportViewer::updatePageLabel);
+
+    auto* bar = addToolBar(QStringLiteral("viewer"));
+    bar->setObjectName(QStringLiteral("tbViewer"));
+    bar->setMovable(false);
+    auto add = [&](const QString& name, const QString& text, auto slot) {
+        QAction* a = bar->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add(QStringLiteral("actPrint"), QStringLiteral("พิมพ์"), &ReportViewer::printPages);
+    add(QStringLiteral("actPdf"), QStringLiteral("บันทึกเป็น PDF"), &ReportViewer::savePdfAsked);
+    bar->addSeparator();
+    add(QStringLiteral("actFirst"), QStringLiteral("|<"), [this] { preview_->setCurrentPage(1); });
+    add(QStringLiteral("actPrevious"), QStringLiteral("<"),
+        [this] { preview_->setCurrentPage(std::max(1, preview_->currentPage() - 1)); });
+    add(QStringLiteral("actNext"), QStringLiteral(">"),
+        [this] { preview_->setCurrentPage(std::min(preview_->pageCount(), preview_->currentPage() + 1)); });
+    add(QStringLiteral("actLast"), QStringLiteral(">|"), [this] { preview_->setCurrentPage(preview_->pageCount()); });
+    bar->addSeparator();
+    add(QStringLiteral("actZoomIn"), QStringLiteral("ขยาย"), [this] { preview_->zoomIn(); });
+    add(QStringLiteral("actZoomOut"), QStringLiteral("ย่อ"), [this] { preview_->zoomOut(); });
+    add(QStringLiteral("actZoom100"), QStringLiteral("100%"), [this] {
+        preview_->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        preview_->setZoomFactor(1.0);
+    });
+    add(QStringLiteral("actFitWidth"), QStringLiteral("พอดีความกว้าง"), [this] { preview_->fitToWidth(); });
+    pageLabel_ = new QLabel(this);
+    pageLabel_->setObjectName(QStringLiteral("lblPage"));
+    bar->addSeparator();
+    bar->addWidget(pageLabel_);
+}
+
+ReportViewer::~ReportViewer()
+{
+    delete preview_;
+    delete printer_;
+}
+
+void ReportViewer::setDocument(const ReportDocument& doc)
+{
+    doc_ = doc;
+    applyLayout(*printer_, doc_);
+    preview_->updatePreview();
+    preview_->fitToWidth();
+}
+
+int ReportViewer::pageCount() const
+{
+    return preview_->pageCount();
+}
+
+void ReportViewer::paintPages(QPrinter* printer)
+{
+    renderReport(doc_, *printer);
+}
+
+void ReportViewer::updatePageLabel()
+{
+    pageLabel_->setText(QStringLiteral("หน้า %1/%2").arg(preview_->currentPage()).arg(preview_->pageCount()));
+}
+
+void ReportViewer::printPages()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    applyLayout(printer, doc_);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (renderReport(doc_, printer) == 0)
+        platform::message(QStringLiteral("ผิดพลาด"), QStringLiteral("พิมพ์รายงานไม่สำเร็จ"), platform::Icon::Critical);
+}
+
+bool ReportViewer::savePdf(const QString& fileName)
+{
+    if (writeReportPdf(doc_, fileName))
+        return true;
+    platform::message(QStringLiteral("ผิดพลาด"), QStringLiteral("บันทึกไฟล์ PDF ไม่สำเร็จ: ") + fileName,
+                      platform::Icon::Critical);
+    return false;
+}
+
+void ReportViewer::savePdfAsked()
+{
+    QString file = pdfChooser()(this);
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    savePdf(file);
+}
+
+}  // namespace att::reports

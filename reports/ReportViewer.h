@@ -1,0 +1,50 @@
+#pragma once
+// A report viewer window (rptSumReport, rptHoliday, ...): the pages of one report
+// document in a print preview, with zoom, paging, printing and saving as a PDF file. The
+// window is named after the viewer and captioned as the viewer is; every print shows
+// the document anew.
+
+#include "reports/ReportDocument.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QPrintPreviewWidget;
+class QPrinter;
+class QLabel;
+
+namespace att::reports {
+
+class ReportViewer : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit ReportViewer(const QString& viewerName, QWidget* parent = nullptr);
+    ~ReportViewer() override;
+
+    // Shows a document (the work table as the last print left it).
+    void setDocument(const ReportDocument& doc);
+    const ReportDocument& document() const { return doc_; }
+    int pageCount() const;
+    QPrintPreviewWidget* preview() const { return preview_; }
+
+    // Writes the pages to a PDF file; reports a failure and returns false.
+    bool savePdf(const QString& fileName);
+
+    // Where "save as PDF" asks for a file name (the file chooser of the program; tests
+    // answer it). An empty answer saves nothing.
+    static void setPdfFileChooser(std::function<QString(QWidget*)> chooser);
+
+private:
+    void paintPages(QPrinter* printer);
+    void printPages();
+    void savePdfAsked();
+    void updatePageLabel();
+
+    ReportDocument doc_;
+    QPrinter* printer_;
+    QPrintPreviewWidget* preview_;
+    QLabel* pageLabel_;
+};
+
+}  // namespace att::reports

@@ -1,0 +1,293 @@
+// The report window offscreen: its load, the type, special and year choices, the panels,
+// a build, printing into a viewer, failures told to the user, and the company dialogs.
+
+#include "reports/CompanyHeader.h"
+#include "reports/ReportViewer.h"
+#include "reports/mMainReport.h"
+#include "reports/objCompany.h"
+#include "tests/records/WindowTestSupport.h"
+#include "tests/reports/ReportsFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace att;
+using namespace att::reports;
+
+class ReportWindow : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        test::insertReportWorkplace(conn());
+        test::saved(conn(), "E10", "2567/01/02", "ปกติ", {"08:10", "17:00"}, "01:30");
+        scope.readWrite = true;
+    }
+
+    std::unique_ptr<mMainReport> open()
+    {
+        auto w = std::make_unique<mMainReport>(conn(), scope);
+        w->show();
+        return w;
+    }
+
+    template <typename T>
+    static T* child(QWidget* w, const char* name)
+    {
+        T* c = w->findChild<T*>(name);
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+
+    static void check(QListWidget* list, const QString& text)
+    {
+        const auto items = list->findItems(text, Qt::MatchExactly);
+        ASSERT_FALSE(items.isEmpty()) << text.toStdString();
+        items.first()->setCheckState(Qt::Checked);
+    }
+
+    static void choose(QComboBox* combo, const QString& text)
+    {
+        const int at = combo->findText(text);
+        ASSERT_GE(at, 0) << text.toStdString();
+        combo->setCurrentIndex(at);
+        emit combo->activated(at);
+        emit combo->textActivated(text);
+    }
+
+    test::WindowSeams seams;  // 5 January 2023, Christian calendar
+    records::UserScope scope;
+};
+
+TEST_P(ReportWindow, LoadShowsTheStartUpStateWithinTheScope)
+{
+    auto w = open();
+    EXPECT_EQ(w->windowTitle(), "รายงาน");
+    EXPECT_EQ(w->grid()->columnCountOf(), 18);
+    EXPECT_EQ(w->grid()->rowCountOf(), 0);
+    EXPECT_EQ(child<QLabel>(w.get(), "lbSumDate")->text(), "2");
+    EXPECT_EQ(w->dayCount(), 2);
+    EXPECT_EQ(child<QDateEdit>(w.get(), "dtpEnd")->date(), QDate(2023, 1, 6));
+    EXPECT_EQ(child<QComboBox>(w.get(), "Combo9")->count(), 13);
+    EXPECT_EQ(child<QComboBox>(w.get(), "Combo10")->count(), 2);
+    EXPECT_FALSE(child<QComboBox>(w.get(), "Combo10")->isVisible());
+    EXPECT_EQ(child<QListWidget>(w.get(), "List1")->count(), 2);
+    EXPECT_EQ(child<QListWidget>(w.get(), "lstResults")->count(), 3);
+    EXPECT_EQ(child<QComboBox>(w.get(), "Combo1")->itemText(0), "แสดงข้อมูลตำแหน่งทั้งหมด");
+    const QComboBox* years = child<QComboBox>(w.get(), "cmbYear");
+    EXPECT_EQ(years->itemText(0), "2003");
+    EXPECT_EQ(years->itemText(years->count() - 1), "2024");
+    EXPECT_TRUE(child<QAction>(w.get(), "company")->isEnabled());
+
+    // A read-only user restricted to one department sees only it, without the company menus.
+    scope.readWrite = false;
+    scope.department = "ผลิต";
+    auto r = open();
+    EXPECT_FALSE(child<QAction>(r.get(), "company")->isEnabled());
+    EXPECT_FALSE(child<QAction>(r.get(), "addcompany")->isEnabled());
+    EXPECT_EQ(child<QListWidget>(r.get(), "List1")->count(), 1);
+    EXPECT_EQ(child<QListWidget>(r.get(), "lstResults")->count(), 1);
+}
+
+TEST_P(ReportWindow, TypeChoiceShowsItsInputsAndColumnsAndClearsTheRows)
+{
+    auto w = open();
+    auto* combo9 = child<QComboBox>(w.get(), "Combo9");
+    auto* frame2 = child<QFrame>(w.get(), "Frame2");
+    auto* frame3 = child<QFrame>(w.get(), "Frame3");
+    auto* year = child<QComboBox>(w.get(), "cmbYear");
+    struct Case {
+        int type;
+        bool period, day, year;
+        int columns;
+    };
+    for (const Case c : {Case{12, false, true, false, 5}, Case{1, false, false, false, 5}, Case{3, false, false, true, 4},
+                         Case{0, true, false, false, 21}}) {
+        w->grid()->addRow();
+        choose(combo9, reportType(c.type)->name);
+        EXPECT_EQ(frame2->isVisible(), c.period) << c.type;
+        EXPECT_EQ(frame3->isVisible(), c.day) << c.type;
+        EXPECT_EQ(year->isVisible(), c.year) << c.type;
+        EXPECT_EQ(w->grid()->columnCountOf(), c.columns) << c.type;
+        EXPECT_EQ(w->grid()->rowCountOf(), 0) << c.type;
+    }
+    EXPECT_EQ(w->findChild<QMdiSubWindow*>("frmDocumentWindow")->windowTitle(), "รายงานสรุปผลการทำงาน");
+    EXPECT_TRUE(w->document()->view()->isColumnHidden(4));  // rpt5 has width 0
+
+    // Special mode: the rows go, the columns stay until a special report is chosen.
+    w->grid()->addRow();
+    child<QAction>(w.get(), "mnunew")->trigger();
+    EXPECT_EQ(w->grid()->rowCountOf(), 0);
+    EXPECT_EQ(w->grid()->columnCountOf(), 21);
+    EXPECT_TRUE(child<QComboBox>(w.get(), "Combo10")->isVisible());
+    EXPECT_FALSE(combo9->isVisible());
+    choose(child<QComboBox>(w.get(), "Combo10"), reportType(1, true)->name);
+    EXPECT_EQ(w->grid()->columnCountOf(), 0);
+
+    // The day count follows the pickers.
+    child<QDateEdit>(w.get(), "dtpEnd")->setDate(QDate(2023, 1, 3));
+    EXPECT_EQ(child<QLabel>(w.get(), "lbSumDate")->text(), "-1");
+}
+
+TEST_P(ReportWindow, BuildPrintAndViewer)
+{
+    chooseCompany(conn(), {"บริษัท ทดสอบ จำกัด", "1 ถนนสีลม", "02-111-2222"});
+    auto w = open();
+    choose(child<QComboBox>(w.get(), "Combo9"), reportType(0)->name);
+    child<QDateEdit>(w.get(), "dtpBegin")->setDate(QDate(2024, 1, 1));
+    child<QDateEdit>(w.get(), "dtpEnd")->setDate(QDate(2024, 1, 7));
+    check(child<QListWidget>(w.get(), "List1"), "ขาย");
+    QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
+    ASSERT_EQ(w->grid()->rowCountOf(), 3);
+    EXPECT_EQ(w->grid()->value(1, "rpt18"), "01:30");
+    EXPECT_FALSE(w->busy());
+    EXPECT_TRUE(child<QToolButton>(w.get(), "Image3")->isEnabled());
+    EXPECT_TRUE(seams.prompt.requests().isEmpty());
+
+    QTest::mouseClick(child<QToolButton>(w.get(), "Image3"), Qt::LeftButton);
+    ReportViewer* v = w->viewer("rptSumReport");
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->windowTitle(), "รายงานสรุปผลการทำงาน");
+    EXPECT_EQ(v->document().rows.size(), 3u);
+    EXPECT_EQ(v->document().headerLines, QStringList{"ระหว่างวันที่  01/01/2024  ถึง  07/01/2024"});
+    EXPECT_EQ(v->document().company->name, "บริษัท ทดสอบ จำกัด");
+    EXPECT_EQ(v->pageCount(), 1);
+
+    // The next print shows its own rows in the same viewer.
+    auto* list = child<QListWidget>(w.get(), "List1");
+    list->item(0)->setCheckState(Qt::Unchecked);
+    check(list, "ผลิต");
+    QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(w.get(), "Image3"), Qt::LeftButton);
+    EXPECT_EQ(w->viewer("rptSumReport"), v);
+    EXPECT_EQ(v->document().rows.size(), 1u);
+
+    // Save as PDF through the chooser.
+    const QString pdf = testDb().dir() + "/viewer.pdf";
+    ReportViewer::setPdfFileChooser([&](QWidget*) { return pdf; });
+    child<QAction>(v, "actPdf")->trigger();
+    EXPECT_TRUE(test::pdfText(pdf).contains(test::foldThai("บริษัท ทดสอบ จำกัด")));
+    ReportViewer::setPdfFileChooser([](QWidget*) { return QString(); });
+}
+
+TEST_P(ReportWindow, FailuresAreToldAndNothingIsShownAsDone)
+{
+    auto w = open();
+    choose(child<QComboBox>(w.get(), "Combo9"), reportType(0)->name);
+    check(child<QListWidget>(w.get(), "List1"), "ขาย");
+    conn().exec("DROP TABLE wDravole");
+    QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
+    EXPECT_EQ(w->grid()->rowCountOf(), 0);
+    ASSERT_EQ(seams.prompt.requests().size(), 1);
+    EXPECT_EQ(seams.prompt.last().title, "ผิดพลาด");
+    EXPECT_EQ(seams.prompt.last().icon, platform::Icon::Critical);
+
+    // A print whose table is missing shows no viewer.
+    conn().exec("DROP TABLE rptSumRecord");
+    QTest::mouseClick(child<QToolButton>(w.get(), "Image3"), Qt::LeftButton);
+    EXPECT_EQ(w->viewer("rptSumReport"), nullptr);
+    EXPECT_EQ(seams.prompt.requests().size(), 2);
+    EXPECT_EQ(seams.prompt.last().title, "ผิดพลาด");
+}
+
+TEST_P(ReportWindow, HolidayYearAndItsViewer)
+{
+    auto w = open();
+    choose(child<QComboBox>(w.get(), "Combo9"), reportType(3)->name);
+    choose(child<QComboBox>(w.get(), "cmbYear"), "2024");
+    ASSERT_EQ(w->grid()->rowCountOf(), 2);
+    EXPECT_EQ(w->grid()->value(2, "rpt2"), "06/01/2024");
+    EXPECT_EQ(w->grid()->value(2, "rpt3"), "วันเด็ก");
+    // A show button with type 3 only clears the grid.
+    QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
+    EXPECT_EQ(w->grid()->rowCountOf(), 0);
+    choose(child<QComboBox>(w.get(), "cmbYear"), "2024");
+    QTest::mouseClick(child<QToolButton>(w.get(), "Image3"), Qt::LeftButton);
+    ASSERT_NE(w->viewer("rptHoliday"), nullptr);
+    EXPECT_EQ(w->viewer("rptHoliday")->document().headerLines, QStringList{"รายงานวันหยุดประจำปี พ.ศ.  2567"});
+    EXPECT_EQ(conn().readText("SELECT rHoliday FROM rptHoliday ORDER BY rNo").size(), 2u);
+}
+
+TEST_P(ReportWindow, PanelsRefillWithinTheScope)
+{
+    auto w = open();
+    auto* combo1 = child<QComboBox>(w.get(), "Combo1");
+    choose(combo1, "ผลิต");
+    EXPECT_EQ(child<QListWidget>(w.get(), "lstResults")->count(), 1);
+
+    auto* combo7 = child<QComboBox>(w.get(), "Combo7");
+    auto* combo8 = child<QComboBox>(w.get(), "Combo8");
+    auto* list2 = child<QListWidget>(w.get(), "List2");
+    choose(combo7, "แสดงข้อมูลพนักงานทุกตำแหน่ง");
+    EXPECT_EQ(list2->count(), 4);  // every employee, by code
+    EXPECT_EQ(list2->item(0)->text(), "สมศรี");
+    EXPECT_EQ(combo8->itemText(combo8->count() - 1), "แสดงข้อมูลพนักงานทั้งแผนก");
+    // A position name lists its employees in every department and sets the department.
+    choose(combo8, "พนักงานขาย");
+    EXPECT_EQ(list2->count(), 3);
+    EXPECT_EQ(combo7->currentText(), "ขาย");
+
+    // Nobody found: the single item, which finds no employee when checked.
+    conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('P99', 'ว่าง', 'บัญชี')");
+    combo7->addItem("บัญชี");
+    choose(combo7, "บัญชี");
+    ASSERT_EQ(list2->count(), 1);
+    EXPECT_EQ(list2->item(0)->text(), "ไม่พบข้อมูลพนักงาน");
+    choose(child<QComboBox>(w.get(), "Combo9"), reportType(0)->name);
+    check(list2, "ไม่พบข้อมูลพนักงาน");
+    QTest::mouseClick(child<QPushButton>(w.get(), "Command2"), Qt::LeftButton);
+    EXPECT_EQ(w->grid()->rowCountOf(), 0);
+}
+
+TEST_P(ReportWindow, CompanyEditorAndChooser)
+{
+    objCompany editor(conn());
+    child<QLineEdit>(&editor, "txtCompany_Name")->setText("บริษัท \"ทดสอบ\" O'Neil");
+    child<QPlainTextEdit>(&editor, "txtCompany_Address")->setPlainText("1 ถนนสีลม\nบางรัก");
+    child<QLineEdit>(&editor, "txtCompany_Tel")->setText("02-111-2222");
+    QTest::mouseClick(child<QPushButton>(&editor, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(seams.prompt.last().text, "บันทึกข้อมูลบริษัทเรียบร้อยแล้ว");
+    EXPECT_EQ(seams.prompt.last().title, "ผลการทำงาน");
+    EXPECT_TRUE(child<QLineEdit>(&editor, "txtCompany_Name")->text().isEmpty());
+    child<QLineEdit>(&editor, "txtCompany_Name")->setText("Second");
+    QTest::mouseClick(child<QPushButton>(&editor, "Command1"), Qt::LeftButton);
+
+    objCompanyReport chooser(conn());
+    EXPECT_EQ(chooser.grid()->rowCountOf(), 2);
+    EXPECT_EQ(chooser.grid()->columnDefs()[0].header, " ลำดับที่");
+    // Nothing selected: the warning, and the header stays.
+    QTest::mouseClick(child<QPushButton>(&chooser, "cmdChoose"), Qt::LeftButton);
+    EXPECT_EQ(seams.prompt.last().text, "กรุณาเลือกข้อมูลที่ต้องการ");
+    EXPECT_EQ(seams.prompt.last().title, "คำเตือน");
+    EXPECT_FALSE(readCompanyHeader(conn()).has_value());
+    QTest::mouseClick(child<QPushButton>(&chooser, "cmdDel"), Qt::LeftButton);
+    EXPECT_EQ(seams.prompt.last().text, "กรุณาเลือกข้อมูลที่ต้องการจะลบก่อน");
+
+    chooser.view()->selectRow(0);
+    QTest::mouseClick(child<QPushButton>(&chooser, "cmdChoose"), Qt::LeftButton);
+    EXPECT_EQ(seams.prompt.last().text, "เลือกข้อมูลบริษัทเรียบร้อยแล้ว");
+    EXPECT_EQ(readCompanyHeader(conn())->name, "บริษัท \"ทดสอบ\" O'Neil");
+    EXPECT_EQ(readCompanyHeader(conn())->address, "1 ถนนสีลม\nบางรัก");
+
+    objCompanyReport again(conn());
+    again.view()->selectRow(1);
+    QTest::mouseClick(child<QPushButton>(&again, "cmdDel"), Qt::LeftButton);
+    EXPECT_EQ(seams.prompt.last().text, "ลบข้อมูลบริษัทที่ต้องการเสร็จสมบูรณ์");
+    EXPECT_EQ(again.grid()->rowCountOf(), 1);
+}
+
+ATT_INSTANTIATE_DB_TEST(ReportWindow);
