@@ -72,6 +72,8 @@ BuildResult ReportBuilder::build(const BuildRequest& request)
     lateness_ = engine::LatenessValues{};
     working_ = false;
     fixedLoaded_ = false;
+    lastName_.clear();
+    nameWritten_ = false;
     const QDate& d = request.firstDay;
     firstKey_ = engine::ToBuddhistYear(d.year()) + QStringLiteral("/%1/%2")
                                                       .arg(d.month(), 2, 10, QLatin1Char('0'))
@@ -81,6 +83,7 @@ BuildResult ReportBuilder::build(const BuildRequest& request)
         lastKey_ = engine::nextDayKey(lastKey_);
 
     grid_.clear();
+    grid_.setAlternateColour(QColor());
     BuildResult result;
     try {
         buildType();
@@ -108,21 +111,28 @@ void ReportBuilder::buildType()
     case -1:
     case 3: return;  // the holiday rows come from the year list
     case 0: buildWorkSummary(*this); return;
+    case 1: buildEmployeeData(*this); return;
+    case 2: buildEmployeeTimes(*this); return;
+    case 4: buildLateEarly(*this); return;
+    case 8: buildOvertime(*this); return;
+    case 9: buildLateAbsence(*this); return;
+    case 10: buildLateMinutes(*this); return;
     default: throw std::invalid_argument(typeNotAvailableMessage().toStdString());
     }
 }
 
 void ReportBuilder::forEachEmployee(const std::function<void(const QString&, const EmployeeInfo&)>& perEmployee,
-                                    bool withPunches)
+                                    bool withPunches, bool withDays)
 {
-    if (request_.dayCount > 0 && !fixedLoaded_) {
+    withDays = withDays && request_.dayCount > 0;
+    if (withDays && !fixedLoaded_) {
         data_->loadFixed(firstKey_, lastKey_);
         fixedLoaded_ = true;
     }
     for (const QString& item : request_.checkedItems) {
         const std::vector<EmployeeInfo> employees = data_->employeesOf(request_.tab, item, request_.scope, request_.itemsAreCodes);
         for (size_t i = 0; i < employees.size(); ++i) {
-            if (request_.dayCount > 0)
+            if (withDays)
                 data_->prefetch(employees, i, firstKey_, lastKey_, withPunches);
             perEmployee(item, employees[i]);
         }
@@ -166,13 +176,28 @@ void ReportBuilder::setActual(const QString& in, const QString& out)
     lateness_.ActualOUT = out;
 }
 
-int ReportBuilder::writeRow(const std::map<QString, QString>& cells, const QColor& colour)
+QString ReportBuilder::dayText(const QString& dayKey) const
+{
+    return engine::YmdToSystemDmy(dayKey, request_.calendar).value_or(QString());
+}
+
+bool ReportBuilder::startsNameBlock(const QString& name)
+{
+    if (nameWritten_ && name == lastName_)
+        return false;
+    lastName_ = name;
+    nameWritten_ = true;
+    return true;
+}
+
+int ReportBuilder::writeRow(const std::map<QString, QString>& cells, const QColor& colour, bool coloured)
 {
     grid_.setDrawing(false);
     const int row = grid_.addRow();
     for (const auto& [key, value] : cells)
         grid_.setValue(row, key, value);
-    grid_.setRowColour(row, colour.isValid() ? colour : alternateRowColour(row));
+    if (coloured)
+        grid_.setRowColour(row, colour.isValid() ? colour : alternateRowColour(row));
     grid_.setDrawing(true);
     return row;
 }

@@ -100,15 +100,24 @@ public:
     ReportGrid& grid() { return grid_; }
     engine::LatenessValues& lateness() { return lateness_; }
     bool workingDay() const { return working_; }
+    void setWorkingDay(bool working) { working_ = working; }
+    // The day of a day key as the report rows show it: "dd/mm/yyyy" in the era of the
+    // build's calendar.
+    QString dayText(const QString& dayKey) const;
+    // Whether a name starts a new block of rows (it differs from the name last written
+    // in this build); the name then becomes the last written one.
+    bool startsNameBlock(const QString& name);
 
     // The first day's key and the last day's key of the period.
     const QString& firstKey() const { return firstKey_; }
     const QString& lastKey() const { return lastKey_; }
 
     // Walks the checked items, selects each item's employees and hands each employee to
-    // `perEmployee` with the item's text; the window's events run after each item.
+    // `perEmployee` with the item's text; the window's events run after each item. The
+    // day records (and, when asked, the punches) of the period are read in blocks unless
+    // the type has no days.
     void forEachEmployee(const std::function<void(const QString& item, const EmployeeInfo&)>& perEmployee,
-                         bool withPunches = false);
+                         bool withPunches = false, bool withDays = true);
     // Runs `perDay` for each day of the period with its day key and calendar date.
     void forEachDay(const std::function<void(const QString& dayKey, const QDate& date)>& perDay) const;
     // The schedule lookup as type 0 uses it: a working day sets the three slots and the
@@ -118,8 +127,9 @@ public:
     // Sets the actual IN and OUT to the pair's times.
     void setActual(const QString& in, const QString& out);
     // Appends a row with these cells and gives every cell the colour (by default the
-    // alternating colour of its row number); returns the row number.
-    int writeRow(const std::map<QString, QString>& cells, const QColor& colour = {});
+    // alternating colour of its row number), unless `coloured` is false; returns the row
+    // number.
+    int writeRow(const std::map<QString, QString>& cells, const QColor& colour = {}, bool coloured = true);
     void yieldToWindow() const;
 
 private:
@@ -134,11 +144,24 @@ private:
     engine::LatenessValues lateness_;
     bool working_ = false;
     bool fixedLoaded_ = false;
+    QString lastName_;
+    bool nameWritten_ = false;
 };
 
 // ---- Type computations (each in its own file)
 
 // Type 0, the work results summary: one row per employee.
 void buildWorkSummary(ReportBuilder& frame);
+// Type 1, employee data; type 2, employee in and out times.
+void buildEmployeeData(ReportBuilder& frame);
+void buildEmployeeTimes(ReportBuilder& frame);
+// Type 4, late arrival and early leave.
+void buildLateEarly(ReportBuilder& frame);
+// Type 8, overtime.
+void buildOvertime(ReportBuilder& frame);
+// Type 9, daily late and absence (from the punches).
+void buildLateAbsence(ReportBuilder& frame);
+// Type 10, lateness in minutes.
+void buildLateMinutes(ReportBuilder& frame);
 
 }  // namespace att::reports

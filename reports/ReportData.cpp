@@ -59,8 +59,10 @@ void ReportData::loadFixed(const QString& firstKey, const QString& lastKey)
         ScheduleRow s;
         s.dateStatus = r.value(2);
         s.timeLate = hhmm(r.value(3));
+        s.rawTimeLate = r.value(3).trimmed();
         for (size_t p = 0; p < 6; ++p) {
             s.in[p] = hhmm(r.value(4 + int(2 * p)));
+            s.rawIn[p] = r.value(4 + int(2 * p)).trimmed();
             s.out[p] = hhmm(r.value(5 + int(2 * p)));
         }
         schedules_.insert(key, s);
@@ -141,7 +143,7 @@ void ReportData::prefetch(const std::vector<EmployeeInfo>& list, size_t from, co
         // the last one.
         const auto punches = read(QStringLiteral("SELECT HumanID, StampDateTime, StampStat FROM tblTransaction "
                                                  "WHERE HumanID IN (%1) AND StampDateTime >= ? AND StampDateTime < ? "
-                                                 "ORDER BY HumanID, StampDateTime")
+                                                 "ORDER BY HumanID, StampDateTime, StampStat")
                                       .arg(in),
                                   params + QVariantList{firstKey, engine::nextDayKey(lastKey)});
         for (const QStringList& r : punches)

@@ -29,6 +29,9 @@ struct ScheduleRow {
     QString dateStatus;
     std::array<QString, 6> in, out;
     QString timeLate;
+    // As stored ("hh:mm:ss"), for the reports that judge with seconds.
+    std::array<QString, 6> rawIn;
+    QString rawTimeLate;
 };
 
 // One saved day record (wDravole, wProcessed '1'), times "hh:mm" (empty when none).

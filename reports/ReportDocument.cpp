@@ -55,6 +55,44 @@ const std::vector<ViewerLayout>& layouts()
                               {"rComm", u"หมายเหตุ", 6}},
                              {"rHolidayName", "rComm"}),
                      QPageLayout::Portrait});
+        l.push_back({QStringLiteral("rptEmployee"), QStringLiteral("รายงานแสดงข้อมูลพนักงาน"), QStringLiteral("rptEmp"),
+                     QString(),
+                     columns({{"rHumanID", u"รหัสพนักงาน", 3}, {"rName", u"ชื่อพนักงาน", 6}, {"rPos", u"ตำแหน่ง", 5},
+                              {"rDep", u"แผนก", 5}, {"rComm", u"หมายเหตุ", 5}},
+                             {"rHumanID", "rName", "rPos", "rDep", "rComm"}),
+                     QPageLayout::Portrait});
+        l.push_back({QStringLiteral("rptTimeIN_OUT"), QStringLiteral("รายงานแสดงเวลาเข้าออก"),
+                     QStringLiteral("rptTimeIN_OUT"), QStringLiteral("rID"),
+                     columns({{"rEmpName", u"ชื่อพนักงาน", 7}, {"rDate", u"วันที่", 4}, {"rIN_OUT", u"เวลาเข้า/ออก", 4},
+                              {"rProcess", u"สถานะ", 3}, {"rComm", u"หมายเหตุ", 6}},
+                             {"rEmpName", "rComm"}),
+                     QPageLayout::Portrait});
+        l.push_back({QStringLiteral("rptLateIn_Out"), QStringLiteral("รายงานแสดงเวลาเข้าเวลาออก"),
+                     QStringLiteral("rptLateIN_OUT"), QStringLiteral("rID"),
+                     columns({{"Late_Emp", u"ชื่อพนักงาน", 8}, {"Late_Date", u"วันที่", 4}, {"Late_IN", u"มาสายในเวลา", 4},
+                              {"Late_Over", u"มาสายเกินเวลา", 4}, {"Late_OUT", u"ออกก่อนเวลา", 4},
+                              {"Late_Comm", u"หมายเหตุ", 8}},
+                             {"Late_Emp", "Late_Comm"}),
+                     QPageLayout::Portrait});
+        l.push_back({QStringLiteral("rptOT"), QStringLiteral("รายงานสรุปการทำงานล่วงเวลา"), QStringLiteral("rptTimeIN_OUT"),
+                     QStringLiteral("rID"),
+                     columns({{"rComm", u"แผนก/ตำแหน่ง", 6}, {"rEmpName", u"ชื่อ-นามสกุล", 7}, {"rDate", u"วัน/เดือน/ปี", 4},
+                              {"rIN_OUT", u"จำนวนชั่วโมง", 4}, {"rProcess", u"รวมสะสม", 4}},
+                             {"rComm", "rEmpName"}),
+                     QPageLayout::Portrait});
+        l.push_back({QStringLiteral("rptLoseLate"), QStringLiteral("รายงานการมาสายและขาดงานประจำวัน"),
+                     QStringLiteral("rptTimeIN_OUT1"), QStringLiteral("rID"),
+                     columns({{"rEmpName", u"ชื่อพนักงาน", 8}, {"rDate", u"วันที่", 4}, {"rIN_OUT", u"เวลาเข้า/ออก", 4},
+                              {"rComm", u"หมายเหตุ", 5}},
+                             {"rEmpName", "rComm"}),
+                     QPageLayout::Portrait});
+        l.push_back({QStringLiteral("rptLateTimeMin"), QStringLiteral("รายงานสรุปมาสายเป็นนาที"),
+                     QStringLiteral("rptTimeIN_OUT"), QStringLiteral("rID"),
+                     columns({{"HumanID", u"รหัสพนักงาน", 4}, {"rEmpName", u"ชื่อพนักงาน", 8}, {"rDate", u"วันที่", 4},
+                              {"rLate1", u"สายเข้า1(นาที)", 3}, {"rLate2", u"สายเข้า2(นาที)", 3},
+                              {"rLate3", u"สายเข้า3(นาที)", 3}, {"rSumLate", u"สรุปสาย(นาที)", 3}},
+                             {"HumanID", "rEmpName"}),
+                     QPageLayout::Portrait});
         return l;
     }();
     return all;
@@ -63,6 +101,17 @@ const std::vector<ViewerLayout>& layouts()
 QString dateText(const QDate& date, engine::Calendar calendar)
 {
     return engine::YmdToSystemDmy(engine::dayKeyOf(date), calendar).value_or(QString());
+}
+
+// The lines under the company: the report's name (unless a header text already begins
+// with it), then the header texts.
+QStringList titleLines(const ReportDocument& doc)
+{
+    QStringList lines = doc.headerLines;
+    const bool named = std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(doc.caption); });
+    if (!named && !doc.caption.isEmpty())
+        lines.prepend(doc.caption);
+    return lines;
 }
 
 // Sizes of one page, in device pixels.
@@ -109,7 +158,7 @@ Geometry geometryOf(const ReportDocument& doc, QPagedPaintDevice& device)
         h += lineHeight(g.nameFont, device);
         h += lineHeight(g.textFont, device) * (doc.companyAddressLine.count(QLatin1Char('\n')) + 1);
     }
-    h += lineHeight(g.titleFont, device) * doc.headerLines.size();
+    h += lineHeight(g.titleFont, device) * titleLines(doc).size();
     h += g.mm(3);
     h += lineHeight(g.headFont, device) * 2 + g.mm(2);  // headings on up to two lines
     g.headerHeight = h;
@@ -151,7 +200,7 @@ void paintPage(QPainter& p, const ReportDocument& doc, const Geometry& g, int pa
         for (const QString& l : doc.companyAddressLine.split(QLatin1Char('\n')))
             line(g.textFont, l, Qt::AlignHCenter);
     }
-    for (const QString& l : doc.headerLines)
+    for (const QString& l : titleLines(doc))
         line(g.titleFont, l, Qt::AlignHCenter);
     y += g.mm(3);
 
@@ -232,7 +281,7 @@ ReportDocument loadReportDocument(db::Connection& conn, const QString& viewer, c
     }
     if (viewer == QLatin1String("rptHoliday"))
         doc.headerLines << holidayTitle(context.yearText, context.calendar);
-    else
+    else if (viewer != QLatin1String("rptLoseLate") && viewer != QLatin1String("rptEmployee"))
         doc.headerLines << periodText(context.begin, context.end, context.calendar);
 
     QStringList fields;
@@ -242,7 +291,25 @@ ReportDocument loadReportDocument(db::Connection& conn, const QString& viewer, c
     if (!layout->orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + layout->orderBy;
     doc.rows = conn.readText(sql);
+    if (viewer == QLatin1String("rptLoseLate") && !doc.rows.empty()) {
+        const LateAbsenceCounts c = lateAbsenceCounts(doc.rows, int(layout->columns.size()) - 1);
+        doc.headerLines << QStringLiteral("มาสาย  %1  ครั้ง").arg(c.late) << QStringLiteral("ขาดงาน  %1  ครั้ง").arg(c.absent)
+                        << QStringLiteral("รวม  %1  ครั้ง").arg(c.late + c.absent);
+    }
     return doc;
+}
+
+LateAbsenceCounts lateAbsenceCounts(const std::vector<QStringList>& rows, int remarkColumn)
+{
+    LateAbsenceCounts c;
+    for (const QStringList& r : rows) {
+        const QString remark = r.value(remarkColumn);
+        if (remark == QStringLiteral("ขาดงาน"))
+            ++c.absent;
+        else if (remark == QStringLiteral("สายในเวลา") || remark == QStringLiteral("สายนอกเวลา"))
+            ++c.late;
+    }
+    return c;
 }
 
 QString reportFontFamily()

@@ -67,6 +67,13 @@ struct ReportDocument {
 // std::invalid_argument for a viewer without a layout.
 ReportDocument loadReportDocument(db::Connection& conn, const QString& viewer, const ViewerContext& context);
 
+// The late and absent rows of the daily late and absence report (rptLoseLate), by the
+// remark in the given column.
+struct LateAbsenceCounts {
+    int late = 0, absent = 0;
+};
+LateAbsenceCounts lateAbsenceCounts(const std::vector<QStringList>& rows, int remarkColumn);
+
 // The family of the report font (a Thai font of the system, Garuda when it is there).
 QString reportFontFamily();
 

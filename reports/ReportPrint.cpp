@@ -1,7 +1,10 @@
 #include "reports/ReportPrint.h"
 
+#include "engine/DayKeys.h"
+#include "records/DayRecordModel.h"
 #include "reports/ReportBuilder.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -11,14 +14,26 @@ namespace {
 
 // Where a work-table column takes its value from.
 struct Source {
-    enum Kind { Key, RowNumber, Fixed } kind = Key;
+    enum Kind {
+        Key,           // a grid cell
+        RowNumber,     // the grid row number
+        Fixed,         // a fixed text
+        CarriedName,   // the last name seen in rpt1 (type 10: rpt2) up to this row
+        CarriedCode,   // type 10: the last code seen in rpt1 up to this row
+        RunningTotal,  // type 8: the employee's overtime so far, "hh:mm" without a wrap
+    } kind = Key;
     QString text;  // the grid key, or the fixed value
 };
 
 struct Mapping {
     QString table;
     std::vector<std::pair<QString, Source>> columns;
+    // Type 9: only rows with a date, a time or a remark are copied.
+    QStringList anyOf;
 };
+
+const Source kRow{Source::RowNumber, {}};
+const Source kName{Source::CarriedName, {}};
 
 Source key(const char* k)
 {
@@ -45,6 +60,32 @@ std::optional<Mapping> mappingOf(const PrintRequest& r)
         return Mapping{QStringLiteral("rptHoliday"),
                        {{"rNo", key("rpt1")}, {"rHoliday", key("rpt2")}, {"rHolidayName", key("rpt3")},
                         {"rComm", key("rpt4")}}};
+    case 1:
+        return Mapping{QStringLiteral("rptEmp"),
+                       {{"rHumanID", key("rpt1")}, {"rName", key("rpt2")}, {"rPos", key("rpt3")}, {"rDep", key("rpt4")},
+                        {"rComm", key("rpt5")}}};
+    case 2:
+        return Mapping{QStringLiteral("rptTimeIN_OUT"),
+                       {{"rID", kRow}, {"rEmpName", kName}, {"rDate", key("rpt2")}, {"rIN_OUT", key("rpt3")},
+                        {"rProcess", key("rpt4")}, {"rComm", key("rpt5")}}};
+    case 4:
+        return Mapping{QStringLiteral("rptLateIN_OUT"),
+                       {{"rID", kRow}, {"Late_Emp", kName}, {"Late_Date", key("rpt2")}, {"Late_IN", key("rpt3")},
+                        {"Late_Over", key("rpt4")}, {"Late_OUT", key("rpt5")}, {"Late_Comm", key("rpt6")}}};
+    case 8:
+        return Mapping{QStringLiteral("rptTimeIN_OUT"),
+                       {{"rID", kRow}, {"rComm", key("rpt1")}, {"rEmpName", key("rpt2")}, {"rDate", key("rpt3")},
+                        {"rIN_OUT", key("rpt4")}, {"rProcess", {Source::RunningTotal, {}}}}};
+    case 9:
+        return Mapping{QStringLiteral("rptTimeIN_OUT1"),
+                       {{"rID", kRow}, {"rEmpName", kName}, {"rDate", key("rpt2")}, {"rIN_OUT", key("rpt3")},
+                        {"rProcess", {Source::Fixed, QStringLiteral("")}}, {"rComm", key("rpt4")}},
+                       {QStringLiteral("rpt2"), QStringLiteral("rpt3"), QStringLiteral("rpt4")}};
+    case 10:
+        return Mapping{QStringLiteral("rptTimeIN_OUT"),
+                       {{"rID", kRow}, {"HumanID", {Source::CarriedCode, {}}}, {"rEmpName", kName},
+                        {"rDate", key("rpt3")}, {"rLate1", key("rpt4")}, {"rLate2", key("rpt5")},
+                        {"rLate3", key("rpt6")}, {"rSumLate", key("rpt7")}}};
     default: return std::nullopt;
     }
 }
@@ -62,6 +103,15 @@ void ensureSumTimeColumn(db::Connection& conn)
         conn.exec(db::addTextColumnSql(conn.dialect(), QStringLiteral("rptSumRecord"), QStringLiteral("rSumTime"), 50));
 }
 
+void ensureLateColumns(db::Connection& conn)
+{
+    // Wide enough for any code or count written into them.
+    for (const char* column : {"HumanID", "rLate1", "rLate2", "rLate3", "rSumLate"})
+        if (!conn.columnExists(QStringLiteral("rptTimeIN_OUT"), QString::fromLatin1(column)))
+            conn.exec(db::addTextColumnSql(conn.dialect(), QStringLiteral("rptTimeIN_OUT"), QString::fromLatin1(column),
+                                           255));
+}
+
 PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const PrintRequest& request)
 {
     PrintResult result;
@@ -77,6 +127,8 @@ PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const Prin
     try {
         if (request.type == 0 && !request.special)
             ensureSumTimeColumn(conn);
+        if (request.type == 10 && !request.special)
+            ensureLateColumns(conn);
         QStringList names;
         QStringList marks;
         for (const auto& [column, source] : mapping->columns) {
@@ -88,17 +140,40 @@ PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const Prin
         db::Statement insert = conn.prepare(
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(mapping->table, names.join(QStringLiteral(", ")),
                                                                 marks.join(QStringLiteral(", "))));
+        const bool byCode = request.type == 10;
+        QString name, code;
+        int total = 0;  // minutes of the running overtime total
         for (int l = 1; l <= grid.rowCountOf(); ++l) {
+            if (const QString first = grid.value(l, QStringLiteral("rpt1")); !first.isEmpty()) {
+                if (byCode) {
+                    code = first;
+                    name = grid.value(l, QStringLiteral("rpt2"));
+                } else {
+                    name = first;
+                }
+            }
+            if (const auto hours = engine::readTimeOfDay(grid.value(l, QStringLiteral("rpt4"))))
+                total += *hours / 60;
+            if (!mapping->anyOf.isEmpty() &&
+                std::none_of(mapping->anyOf.begin(), mapping->anyOf.end(),
+                             [&](const QString& k) { return !grid.value(l, k).isEmpty(); }))
+                continue;
             QVariantList values;
             for (const auto& [column, source] : mapping->columns) {
                 switch (source.kind) {
                 case Source::Key: values << grid.value(l, source.text); break;
                 case Source::RowNumber: values << QString::number(l); break;
                 case Source::Fixed: values << source.text; break;
+                case Source::CarriedName: values << name; break;
+                case Source::CarriedCode: values << code; break;
+                case Source::RunningTotal: values << records::durationText(total); break;
                 }
             }
             insert.run(values);
             ++result.rows;
+            // Type 8: the total starts again when the next row is another employee's.
+            if (grid.value(l, QStringLiteral("rpt2")).trimmed() != grid.value(l + 1, QStringLiteral("rpt2")).trimmed())
+                total = 0;
         }
         tx.commit();
     } catch (const db::DbError& e) {

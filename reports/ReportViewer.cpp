@@ -1,10 +1,10 @@
 #include "reports/ReportViewer.h"
 
+#include "platform/FileChooser.h"
 #include "platform/Prompt.h"
 #include "shared/ui/WindowUtil.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -15,15 +15,6 @@ namespace att::reports {
 
 namespace {
 
-std::function<QString(QWidget*)>& pdfChooser()
-{
-    static std::function<QString(QWidget*)> chooser = [](QWidget* parent) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("บันทึกเป็น PDF"), QString(),
-                                            QStringLiteral("PDF (*.pdf)"));
-    };
-    return chooser;
-}
-
 void applyLayout(QPrinter& printer, const ReportDocument& doc)
 {
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), doc.orientation, QMarginsF(10, 10, 10, 10),
@@ -31,11 +22,6 @@ void applyLayout(QPrinter& printer, const ReportDocument& doc)
 }
 
 }  // namespace
-
-void ReportViewer::setPdfFileChooser(std::function<QString(QWidget*)> chooser)
-{
-    pdfChooser() = std::move(chooser);
-}
 
 ReportViewer::ReportViewer(const QString& viewerName, QWidget* parent) : QMainWindow(parent)
 {
@@ -137,7 +123,8 @@ bool ReportViewer::savePdf(const QString& fileName)
 
 void ReportViewer::savePdfAsked()
 {
-    QString file = pdfChooser()(this);
+    QString file = platform::chooseSaveFile(QStringLiteral("บันทึกเป็น PDF"), QString(), doc_.caption + QStringLiteral(".pdf"),
+                                            QStringLiteral("PDF (*.pdf)"));
     if (file.isEmpty())
         return;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

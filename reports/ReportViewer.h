@@ -8,8 +8,6 @@
 
 #include <QMainWindow>
 
-#include <functional>
-
 class QPrintPreviewWidget;
 class QPrinter;
 class QLabel;
@@ -30,10 +28,6 @@ public:
 
     // Writes the pages to a PDF file; reports a failure and returns false.
     bool savePdf(const QString& fileName);
-
-    // Where "save as PDF" asks for a file name (the file chooser of the program; tests
-    // answer it). An empty answer saves nothing.
-    static void setPdfFileChooser(std::function<QString(QWidget*)> chooser);
 
 private:
     void paintPages(QPrinter* printer);

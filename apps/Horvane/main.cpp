@@ -2,6 +2,7 @@
 // connection settings, the login, then the main window.
 
 #include "platform/Prompt.h"
+#include "platform/QtFileChooser.h"
 #include "platform/QtPrompt.h"
 #include "records/Dravoler.h"
 #include "records/UserScope.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     att::platform::QtPrompt prompt;
     att::platform::PromptScope promptScope(prompt);
+    att::platform::QtFileChooser chooser;
+    att::platform::FileChooserScope chooserScope(chooser);
 
     att::shared::StartupResult started = att::shared::RunStartup();
     if (!started.goOn)

@@ -69,6 +69,23 @@ TEST_P(Attreport, TypeThreeByYear)
     EXPECT_EQ(out, "1\t01/01/2567\tวันขึ้นปีใหม่\t\n2\t06/01/2567\tวันเด็ก\t\n");
 }
 
+TEST_P(Attreport, DailyLateAndAbsenceFromThePunches)
+{
+    test::punch(conn(), "T1", "E10", "2567/01/02 08:20:00", "IN");
+    QString out, err;
+    const QString pdf = testDb().dir() + "/late.pdf";
+    ASSERT_EQ(run({"--type", "9", "--from", "01/01/2024", "--to", "02/01/2024", "--employees", "E10", "--pdf", pdf}, &out,
+                  &err),
+              0)
+        << err.toStdString();
+    EXPECT_EQ(out, "ขาย\tพนักงานขาย\tสมศรี\t\t\t\n\t\t\t01/01/2024\t\tขาดงาน\n"
+                   "\t\t\t02/01/2024\t08:20\tสายนอกเวลา\n");
+    const QString text = test::pdfText(pdf);
+    for (const QString& s : {QString("รายงานการมาสายและขาดงานประจำวัน"), QString("มาสาย 1 ครั้ง"),
+                             QString("ขาดงาน 1 ครั้ง"), QString("รวม 2 ครั้ง"), QString("สมศรี 02/01/2024 08:20 สายนอกเวลา")})
+        EXPECT_TRUE(text.contains(test::foldThai(s))) << s.toStdString() << "\n" << text.toStdString();
+}
+
 TEST_P(Attreport, BadCommandLinesAndFailures)
 {
     QString out, err;

@@ -13,16 +13,9 @@
 
 using namespace att;
 using namespace att::reports;
+using test::tableRows;
 
 namespace {
-
-QStringList tableRows(db::Connection& conn, const QString& sql)
-{
-    QStringList out;
-    for (const QStringList& r : conn.readText(sql))
-        out << r.join('|');
-    return out;
-}
 
 void fillRow(ReportGrid& grid, const QStringList& values)
 {
@@ -112,7 +105,7 @@ TEST_P(Printing, AFailedPrintIsReportedAndKeepsTheTable)
     EXPECT_EQ(tableRows(conn(), "SELECT rHolidayName FROM rptHoliday ORDER BY rNo"),
               (QStringList{"วันขึ้นปีใหม่", "วันเด็ก"}));
     // A type whose printing is not in this version says so.
-    const PrintResult other = printReport(conn(), next, {4, false, -1});
+    const PrintResult other = printReport(conn(), next, {5, false, -1});
     EXPECT_FALSE(other.ok);
 }
 

@@ -1,6 +1,7 @@
 // The report window offscreen: its load, the type, special and year choices, the panels,
 // a build, printing into a viewer, failures told to the user, and the company dialogs.
 
+#include "platform/ScriptedFileChooser.h"
 #include "reports/CompanyHeader.h"
 #include "reports/ReportViewer.h"
 #include "reports/mMainReport.h"
@@ -178,10 +179,12 @@ TEST_P(ReportWindow, BuildPrintAndViewer)
 
     // Save as PDF through the chooser.
     const QString pdf = testDb().dir() + "/viewer.pdf";
-    ReportViewer::setPdfFileChooser([&](QWidget*) { return pdf; });
+    platform::ScriptedFileChooser chooser;
+    platform::FileChooserScope chooserScope(chooser);
+    chooser.queueAnswer(pdf);
     child<QAction>(v, "actPdf")->trigger();
+    EXPECT_EQ(chooser.last().kind, platform::ChooserKind::SaveFile);
     EXPECT_TRUE(test::pdfText(pdf).contains(test::foldThai("บริษัท ทดสอบ จำกัด")));
-    ReportViewer::setPdfFileChooser([](QWidget*) { return QString(); });
 }
 
 TEST_P(ReportWindow, FailuresAreToldAndNothingIsShownAsDone)

@@ -78,6 +78,15 @@ inline QStringList gridRows(const reports::ReportGrid& grid)
     return out;
 }
 
+// The rows of a query, each as its cells joined by "|".
+inline QStringList tableRows(db::Connection& conn, const QString& sql)
+{
+    QStringList out;
+    for (const QStringList& r : conn.readText(sql))
+        out << r.join('|');
+    return out;
+}
+
 // Runs a program and gives its exit code, standard output and error.
 inline int runProgram(const QString& program, const QStringList& args, QString* out = nullptr,
                       QString* err = nullptr)
