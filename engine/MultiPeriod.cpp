@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 #include <vector>
@@ -55,6 +56,23 @@ QString minutesText(int minutes)
     return two(minutes / 60) + QLatin1Char(':') + two(minutes % 60) + QStringLiteral(":00");
 }
 
+// The first slot (from 0) that lies on the following calendar day: a slot whose scheduled
+// IN is earlier in the day than that of a slot before it starts after midnight, and so do
+// the slots after it. 6 when the schedule does not cross midnight between its slots.
+size_t firstNextDaySlot(const ScheduleRow& schedule)
+{
+    std::optional<int> latest;
+    for (size_t k = 0; k < 6; ++k) {
+        const auto in = readTimeOfDay(schedule.in[k].trimmed());
+        if (!in)
+            return 6;  // the slots end here, or the time is read (and refused) by the matching
+        if (latest && *in < *latest)
+            return k;
+        latest = std::max(latest.value_or(*in), *in);
+    }
+    return 6;
+}
+
 // Values that live from one day and employee to the next during a run.
 struct RunValues {
     TimeWindows windows;
@@ -78,6 +96,8 @@ private:
     void CalcFirstSpan();
     void MatchInSlot(const QString& punch);
     void MatchOutSlots();
+    // The slots of the following day take their IN and OUT punches from that day.
+    void MatchNextDaySlots();
     // The stamp taken, and whether it lies on the next day.
     std::pair<QString, bool> FindNextDayOut(int k, QString sameDayStart);
     void appendOut(const QString& time);
@@ -92,6 +112,7 @@ private:
     const QString& nextKey_;  // the key of the following calendar day
 
     ScheduleRow schedule_;
+    size_t nextDaySlot_ = 6;                     // slots from here on lie on the next day
     std::array<QString, 6> schedIn_, schedOut_;  // scheduled times, trimmed
     std::array<QString, 6> in_, out_;            // matched times "hh:mm:ss"
     std::array<bool, 6> outNextDay_{};           // the OUT of the slot lies on the next day
@@ -110,6 +131,7 @@ private:
 void MultiPeriodDay::ProcessDay()
 {
     schedule_ = store_.schedule(name_);
+    nextDaySlot_ = firstNextDaySlot(schedule_);
 
     QStringList outs = store_.openPunches(key_, kOut);
     firstOut_ = outs.isEmpty() ? QString() : timeText(needPunchTime(punchTimeOf(outs.first())));
@@ -146,6 +168,7 @@ void MultiPeriodDay::ProcessDay()
             store_.markPunch(outs[i], kOut);
         }
     }
+    MatchNextDaySlots();
 
     DayRecord record;
     record.humanId = employee_.humanId;
@@ -219,7 +242,7 @@ void MultiPeriodDay::MatchInSlot(const QString& punch)
     if (punch.isEmpty())
         return;
     const TimeWindows& w = run_.windows;
-    for (size_t k = 0; k < 6 && !schedIn_[k].isEmpty(); ++k) {
+    for (size_t k = 0; k < nextDaySlot_ && !schedIn_[k].isEmpty(); ++k) {
         const int p = needPunchTime(punch);
         const int s = needTime(schedIn_[k]);
         if (p >= s - w.inBefore && p <= s + w.inAfter) {
@@ -247,6 +270,8 @@ void MultiPeriodDay::MatchOutSlots()
             continue;
         schedOut_[k] = schedule_.out[k].trimmed();
         lateSlot_ = k >= 2;
+        if (k >= nextDaySlot_)
+            continue;  // taken from the next day's punches by MatchNextDaySlots
         const int o = needTime(schedOut_[k]);
         if (!(o < needTime(schedIn_[k])))
             continue;
@@ -271,7 +296,7 @@ void MultiPeriodDay::MatchOutSlots()
         QString& entry = outList_[j];
         const bool nextDay = outListNextDay_[j];
         for (size_t k = 0; k < 6; ++k) {
-            if (schedOut_[k].isEmpty() || entry.isEmpty())
+            if (k >= nextDaySlot_ || schedOut_[k].isEmpty() || entry.isEmpty())
                 break;
             QString q = entry;
             const int qt = needPunchTime(q);
@@ -298,6 +323,35 @@ void MultiPeriodDay::MatchOutSlots()
             }
         }
     }
+}
+
+void MultiPeriodDay::MatchNextDaySlots()
+{
+    if (nextDaySlot_ >= 6)
+        return;
+    const TimeWindows& w = run_.windows;
+    // Each open punch of the next day goes to the first of these slots whose window holds
+    // it (bounds included) and is consumed; the others are left to that day.
+    auto place = [&](const QString& stat, const std::array<QString, 6>& scheduled, int before, int after,
+                     std::array<QString, 6>& matched, bool earliest) {
+        for (const QString& stamp : store_.openPunches(nextKey_, stat)) {
+            const QString time = punchTimeOf(stamp);
+            const auto p = readPunchTime(time);
+            if (!p)
+                continue;
+            for (size_t k = nextDaySlot_; k < 6 && !scheduled[k].isEmpty(); ++k) {
+                const int s = needTime(scheduled[k]);
+                if (*p < s - before || *p > s + after)
+                    continue;
+                if (matched[k].isEmpty() || (earliest ? *p < needPunchTime(matched[k]) : *p > needPunchTime(matched[k])))
+                    matched[k] = time;
+                store_.markPunch(stamp, stat);
+                break;
+            }
+        }
+    };
+    place(kIn, schedIn_, w.inBefore, w.inAfter, in_, true);
+    place(kOut, schedOut_, w.outBefore, w.outAfter, out_, false);
 }
 
 bool MultiPeriodDay::laterThanOut(size_t k, int time, bool nextDay) const

@@ -1,5 +1,6 @@
 #include "engine/RunCommand.h"
 
+#include "engine/OnePeriod.h"
 #include "engine/objProcess.h"
 #include "platform/Prompt.h"
 
@@ -75,8 +76,9 @@ QString daysSkippedMessage(const RunResult& result)
     return text;
 }
 
-RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window, const Selection& selection,
-                             const QDate& first, const QDate& last)
+namespace {
+
+RunResult runInWindow(QWidget* window, const std::function<RunResult(const RunProgress&)>& run)
 {
     if (underWay) {
         RunResult refused;
@@ -90,8 +92,7 @@ RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window, const Select
         UnderWay guard;
         DisabledWindow disabled(window);
         ProcessWindowScope wait(window);
-        result = runMultiPeriod(conn, selection, first, last, systemCalendar(),
-                                [](int, int) { QApplication::processEvents(); });
+        result = run([](int, int) { QApplication::processEvents(); });
     }
     if (result.noTimeWindows || result.otherRun)
         platform::message(kNotice, result.failure, platform::Icon::Information);
@@ -100,6 +101,24 @@ RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window, const Select
     else if (result.daysSkipped > 0)
         platform::message(kNotice, daysSkippedMessage(result), platform::Icon::Warning);
     return result;
+}
+
+}  // namespace
+
+RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window, const Selection& selection,
+                             const QDate& first, const QDate& last)
+{
+    return runInWindow(window, [&](const RunProgress& progress) {
+        return runMultiPeriod(conn, selection, first, last, systemCalendar(), progress);
+    });
+}
+
+RunResult ProcessOnePeriodOT(db::Connection& conn, QWidget* window, const Selection& selection, const QDate& first,
+                             const QDate& last)
+{
+    return runInWindow(window, [&](const RunProgress& progress) {
+        return ProcessOnePeriodOT(conn, selection, first, last, progress);
+    });
 }
 
 RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window)

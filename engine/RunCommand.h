@@ -1,8 +1,8 @@
 #pragma once
-// The multi-period run as a window starts it: the please-wait window shows, the commands
-// of the starting window are disabled so that no second run can start inside the first,
-// the window's events are let through after each employee, and the outcome is told
-// through the program's prompts.
+// The processing runs as a window starts them: the please-wait window shows, the
+// commands of the starting window are disabled so that no second run can start inside
+// the first, the window's events are let through after each employee, and the outcome is
+// told through the program's prompts.
 
 #include "engine/MultiPeriod.h"
 
@@ -15,6 +15,10 @@ RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window);
 // Runs over the given selection and days.
 RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window, const Selection& selection,
                              const QDate& first, const QDate& last);
+
+// The one-period run with overtime over the given selection and days.
+RunResult ProcessOnePeriodOT(db::Connection& conn, QWidget* window, const Selection& selection, const QDate& first,
+                             const QDate& last);
 
 // Whether a run started through this module is under way.
 bool runUnderWay();

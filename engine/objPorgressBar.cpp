@@ -116,8 +116,14 @@ void objPorgressBar::showEvent(QShowEvent* event)
         return;
     loaded_ = true;
     StartAndStopProgress();
-    // The one-period run with overtime (chk_box1) joins here when the program has it.
-    if (conn_ && !gPeriod.chk_box1 && gPeriod.chk_box3 && !gPeriod.chk_box2) {
+    if (!conn_)
+        return;
+    if (gPeriod.chk_box1) {
+        QTimer::singleShot(0, this, [this] {
+            ProcessOnePeriodOT(*conn_, parentWidget(), selectionFromHandOver(gSelection), gPeriod.dStart,
+                               gPeriod.dStop);
+        });
+    } else if (gPeriod.chk_box3 && !gPeriod.chk_box2) {
         QTimer::singleShot(0, this, [this] { ProcessMultiPeriod(*conn_, parentWidget()); });
     }
 }

@@ -114,6 +114,9 @@ TEST(DayKeys, KeysStepOverMonthAndYearEnds)
     EXPECT_EQ(nextDayKey("2567/02/28"), "2567/02/29");  // 2024 is a leap year
     EXPECT_EQ(nextDayKey("2566/02/28"), "2566/03/01");
     EXPECT_EQ(dateOfDayKey("2566/01/05"), QDate(2023, 1, 5));
+    // By the era rule a written year up to 2500 is a Christian year.
+    EXPECT_EQ(dateOfDayKey("2500/01/05"), QDate(2500, 1, 5));
+    EXPECT_EQ(dateOfDayKey("2501/01/05"), QDate(1958, 1, 5));
     EXPECT_FALSE(dateOfDayKey("2566/1/5"));
     EXPECT_EQ(nextDayKey("junk"), "");
 }

@@ -1,6 +1,7 @@
 // Both stores on the same seeded random data: every row and every Process mark must
 // come out the same. The data mixes one-, two-, three- and six-period schedules,
-// overnight slots (one and two a day, and one ending just after midnight), weekdays
+// overnight slots (one and two a day, and one ending just after midnight), a night whose
+// second period starts after midnight, weekdays
 // without a schedule, repeated schedule rows, holidays, duplicate and stray punches,
 // stamps that can't be read, hand-set and older day records, employees without a
 // position row or a PosID.
@@ -11,6 +12,8 @@
 #include "engine/OnePeriod.h"
 #include "engine/TwoPeriod.h"
 
+#include <algorithm>
+#include <optional>
 #include <random>
 
 using namespace att;
@@ -25,7 +28,12 @@ struct Template {
 
 class RandomData {
 public:
-    RandomData(db::Connection& conn, unsigned seed) : conn_(conn), data_(conn), rng_(seed) {}
+    // `employees` employees; with `busyEmployee`, the first of them punches all day long
+    // (over a hundred punches a day).
+    RandomData(db::Connection& conn, unsigned seed, int employees = 30, bool busyEmployee = false)
+        : conn_(conn), data_(conn), rng_(seed), employees_(employees), busyEmployee_(busyEmployee)
+    {
+    }
 
     void fill(const QDate& first, const QDate& last)
     {
@@ -45,6 +53,7 @@ public:
             {"ทำงาน", {"08:00:00", "12:00:00", "13:00:00", "17:00:00", "18:00:00", "21:00:00"}},
             {"ทำงาน", {"20:00:00", "02:00:00", "23:00:00", "05:00:00"}},
             {"ทำงาน", {"16:30:00", "00:30:00"}},
+            {"ทำงาน", {"22:00:00", "02:00:00", "02:30:00", "06:30:00"}},
             {"ทำงาน", {"06:00:00", "07:00:00", "08:00:00", "09:00:00", "10:00:00", "11:00:00", "12:00:00",
                        "13:00:00", "14:00:00", "15:00:00", "16:00:00", "17:00:00"}},
             {"ทำงาน", {"07:00:00", "11:00:00", "12:00:00", "16:00:00", "", "", "18:00:00", "20:00:00"}},
@@ -72,7 +81,7 @@ public:
             if (pick(8) == 0)
                 data_.holiday(dayKeyOf(d));
 
-        const int employees = 30;
+        const int employees = employees_;
         for (int e = 1; e <= employees; ++e) {
             const QString id = QStringLiteral("E%1").arg(e, 3, 10, QLatin1Char('0'));
             data_.employee(id, e == employees ? QString() : positions[pick(int(positions.size()))]);
@@ -92,6 +101,11 @@ public:
                                {id, dayKeyOf(d)});
             }
         }
+        if (busyEmployee_) {
+            for (QDate d = first; d <= last; d = d.addDays(1))
+                for (int i = 0; i < 130; ++i)
+                    data_.punch("E001", dayKeyOf(d) + QLatin1Char(' ') + timeText(i * 660 + pick(60)), i % 2 ? "OUT" : "IN");
+        }
         t.commit();
     }
 
@@ -104,17 +118,21 @@ private:
     {
         const QString key = dayKeyOf(day);
         const QString nextKey = dayKeyOf(day.addDays(1));
+        std::optional<int> latestIn;
+        bool afterMidnight = false;  // the slots from here on start after midnight
         for (int i = 0; i + 1 < t.times.size(); i += 2) {
             const auto in = readTimeOfDay(t.times[i]);
             const auto out = readTimeOfDay(t.times[i + 1]);
             if (!in || !out)
                 continue;
+            afterMidnight = afterMidnight || (latestIn && *in < *latestIn);
+            latestIn = std::max(latestIn.value_or(*in), *in);
             for (int side = 0; side < 2; ++side) {
                 if (pick(6) == 0)
                     continue;
                 const int base = side == 0 ? *in : *out;
                 int at = base + (pick(181) - 90) * 60 + pick(60);
-                QString k = key;
+                QString k = afterMidnight ? nextKey : key;
                 if (side == 1 && *out < *in)
                     k = nextKey;  // an overnight OUT lands on the next morning
                 if (at < 0 || at >= 86400)
@@ -140,6 +158,8 @@ private:
     db::Connection& conn_;
     test::EngineData data_;
     std::mt19937 rng_;
+    int employees_;
+    bool busyEmployee_;
 };
 
 class Differential : public ::testing::TestWithParam<test::Backend> {};
@@ -148,6 +168,16 @@ QStringList everything(db::Connection& conn)
 {
     return test::readTable(conn, "wDravoleEmp") + QStringList{"--"} + test::readTable(conn, "wDravole") +
            QStringList{"--"} + test::readTable(conn, "tblTransaction");
+}
+
+// Every row of the two databases, compared one by one.
+void expectSameRows(db::Connection& bulkConn, db::Connection& queryConn)
+{
+    const QStringList bulk = everything(bulkConn);
+    const QStringList query = everything(queryConn);
+    ASSERT_EQ(bulk.size(), query.size());
+    for (qsizetype i = 0; i < bulk.size(); ++i)
+        ASSERT_EQ(bulk[i], query[i]) << "row " << i;
 }
 
 }  // namespace
@@ -179,14 +209,32 @@ TEST_P(Differential, BothStoresWriteTheSameRowsAndMarks)
             EXPECT_EQ(b.skipped, q.skipped);
             EXPECT_LT(b.statements, q.statements);
             employeeDays += b.daysWritten;
-            const QStringList bulk = everything(bulkDb.conn());
-            const QStringList query = everything(queryDb.conn());
-            ASSERT_EQ(bulk.size(), query.size());
-            for (qsizetype i = 0; i < bulk.size(); ++i)
-                ASSERT_EQ(bulk[i], query[i]) << "row " << i;
+            ASSERT_NO_FATAL_FAILURE(expectSameRows(bulkDb.conn(), queryDb.conn()));
         }
         EXPECT_GT(employeeDays, 300);
     }
+}
+
+// More employees than the bulk store reads at a time, and one whose punches are more
+// than one statement can mark.
+TEST_P(Differential, AcrossTheBulkStoresBlocksAndChunks)
+{
+    const QDate first(2023, 1, 30);
+    const QDate last(2023, 2, 5);
+    test::TestDb bulkDb(GetParam());
+    test::TestDb queryDb(GetParam());
+    RandomData(bulkDb.conn(), 6, 110, true).fill(first.addDays(-1), last.addDays(1));
+    RandomData(queryDb.conn(), 6, 110, true).fill(first.addDays(-1), last.addDays(1));
+    ASSERT_GT(bulkDb.conn().scalar("SELECT COUNT(*) FROM tblTransaction WHERE HumanID = 'E001'").toInt(), 1000);
+    const RunResult b =
+        runMultiPeriod(bulkDb.conn(), Selection::all(), first, last, Calendar::Christian, {}, StoreKind::Bulk);
+    const RunResult q =
+        runMultiPeriod(queryDb.conn(), Selection::all(), first, last, Calendar::Christian, {}, StoreKind::Query);
+    ASSERT_TRUE(b.ok) << b.failure.toStdString();
+    ASSERT_TRUE(q.ok) << q.failure.toStdString();
+    EXPECT_EQ(b.employees, 110);
+    EXPECT_EQ(b.daysWritten, q.daysWritten);
+    ASSERT_NO_FATAL_FAILURE(expectSameRows(bulkDb.conn(), queryDb.conn()));
 }
 
 // The one-period run with overtime and the two-period run: the same rows with both
@@ -216,11 +264,7 @@ TEST_P(Differential, OneAndTwoPeriodRunsWriteTheSameRowsWithBothStores)
                 EXPECT_EQ(b.daysWritten, q.daysWritten);
                 EXPECT_GT(b.daysWritten, 0);
                 EXPECT_LT(b.statements, q.statements);
-                const QStringList bulk = everything(bulkDb.conn());
-                const QStringList query = everything(queryDb.conn());
-                ASSERT_EQ(bulk.size(), query.size());
-                for (qsizetype i = 0; i < bulk.size(); ++i)
-                    ASSERT_EQ(bulk[i], query[i]) << "row " << i;
+                ASSERT_NO_FATAL_FAILURE(expectSameRows(bulkDb.conn(), queryDb.conn()));
             }
             EXPECT_EQ(test::readMarks(bulkDb.conn()), marks);
         }

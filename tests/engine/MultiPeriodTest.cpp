@@ -68,10 +68,20 @@ TEST_P(Matching, SlotsOfTheFirstDay)
         {"IN window bounds are included", {"08:00:00", "17:00:00"},
          {{"2566/01/02 07:00:00", "IN"}, {"2566/01/02 08:30:00", "IN"}},
          "1:07:00:00-", "ปกติ"},
+        {"OUT window bounds are included: the early one", {"08:00:00", "17:00:00"},
+         {{"2566/01/02 07:55:00", "IN"}, {"2566/01/02 16:00:00", "OUT"}}, "1:07:55:00-16:00:00", "ปกติ"},
+        {"OUT window bounds are included: the late one", {"08:00:00", "17:00:00"},
+         {{"2566/01/02 07:55:00", "IN"}, {"2566/01/02 18:00:00", "OUT"}}, "1:07:55:00-18:00:00", "ปกติ"},
+        {"an OUT a second after the window is not recorded", {"08:00:00", "17:00:00"},
+         {{"2566/01/02 07:55:00", "IN"}, {"2566/01/02 18:00:01", "OUT"}}, "1:07:55:00-", "ปกติ"},
         {"a punch outside every window is not recorded", {"08:00:00", "17:00:00"},
          {{"2566/01/02 08:31:00", "IN"}, {"2566/01/02 14:00:00", "OUT"}}, "", "ขาดงาน"},
         {"first OUT within two minutes of the first IN is discarded", {"08:00:00", "17:00:00"},
          {{"2566/01/02 16:59:00", "IN"}, {"2566/01/02 17:00:00", "OUT"}}, "", "ขาดงาน"},
+        {"an IN and an OUT exactly two minutes apart: the OUT is discarded", {"08:00:00", "17:00:00"},
+         {{"2566/01/02 16:58:00", "IN"}, {"2566/01/02 17:00:00", "OUT"}}, "", "ขาดงาน"},
+        {"three minutes apart: the OUT is kept", {"08:00:00", "17:00:00"},
+         {{"2566/01/02 16:57:00", "IN"}, {"2566/01/02 17:00:00", "OUT"}}, "1:-17:00:00", "ปกติ"},
         {"a later OUT of that day is kept", {"08:00:00", "17:00:00"},
          {{"2566/01/02 16:59:00", "IN"}, {"2566/01/02 17:00:00", "OUT"}, {"2566/01/02 17:30:00", "OUT"}},
          "1:-17:30:00", "ปกติ"},
@@ -103,7 +113,6 @@ TEST_P(Matching, SlotsOfTheFirstDay)
         {"a punch time may be written with spaces around the stamp", {"08:00:00", "17:00:00"},
          {{"2566/01/02 07:58:00  ", "IN"}}, "1:07:58:00-", "ปกติ"},
     };
-    int n = 0;
     for (const MatchCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();  // a fresh database for each case
@@ -128,9 +137,7 @@ TEST_P(Matching, SlotsOfTheFirstDay)
         EXPECT_EQ(day[0].processed, "1");
         EXPECT_EQ(emp[0].dayStatus, "");
         EXPECT_EQ(emp[0].processed, "");
-        ++n;
     }
-    EXPECT_EQ(n, int(cases.size()));
 }
 
 class MultiPeriodRun : public att::test::RunTest {
@@ -300,27 +307,6 @@ TEST_P(MultiPeriodRun, RangeAcrossTheYearEnd)
     EXPECT_EQ(day[0].dayName, "วันจันทร์");
 }
 
-TEST_P(MultiPeriodRun, RerunGivesIdenticalRowsAndMarks)
-{
-    data_->weekSchedule("P1", kWork, {"08:00:00", "12:00:00", "22:00:00", "06:00:00"});
-    data_->dravole("E1", kDay2, kSick);
-    for (const QString& k : {kDay1, kDay2, kDay3}) {
-        data_->punch("E1", k + " 07:58:00", "IN");
-        data_->punch("E1", k + " 12:01:00", "OUT");
-        data_->punch("E1", k + " 21:57:00", "IN");
-        data_->punch("E1", k + " 05:59:00", "OUT");
-    }
-    ASSERT_TRUE(run(Selection::all(), kMonday, kMonday.addDays(2)).ok);
-    const QStringList emp = readTable(conn(), "wDravoleEmp");
-    const QStringList day = readTable(conn(), "wDravole");
-    const QStringList marks = readMarks(conn());
-    ASSERT_EQ(emp.size(), 3);
-    ASSERT_TRUE(run(Selection::all(), kMonday, kMonday.addDays(2)).ok);
-    EXPECT_EQ(readTable(conn(), "wDravoleEmp"), emp);
-    EXPECT_EQ(readTable(conn(), "wDravole"), day);
-    EXPECT_EQ(readMarks(conn()), marks);
-}
-
 TEST_P(MultiPeriodRun, ReversedRangeChangesNothing)
 {
     data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
@@ -469,51 +455,3 @@ TEST_P(MultiPeriodRun, BothCalendarsGiveTheSameRows)
 
 ATT_INSTANTIATE_RUN_TEST(Matching);
 ATT_INSTANTIATE_RUN_TEST(MultiPeriodRun);
-
-class RunFailure : public att::test::RunTest {};
-
-// A statement that fails in the middle of an employee undoes that employee's work; the
-// employees before it stay written and the run ends with the failure.
-TEST_P(RunFailure, FailingEmployeeKeepsItsPreviousRecords)
-{
-    data_->windows("01:00", "00:30", "01:00", "01:00");
-    data_->position("P1", "D1");
-    for (const char* e : {"E1", "E2", "E3"}) {
-        data_->employee(e, "P1");
-        data_->punch(e, "2566/01/02 07:55:00", "IN", "1");
-        data_->punch(e, "2566/01/02 17:05:00", "OUT", "1");
-    }
-    data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
-    data_->dravole("E2", kDay1, kNormal, "09:00", "10:00");
-    conn().exec("INSERT INTO wDravoleEmp (wID, HumanID, wDate, wRecordIN1) VALUES (1, 'E2', ?, 'old')", {kDay1});
-    data_->punch("E2", "2566/01/01 08:00:00", "IN", "1");
-    test::refuseInserts(conn(), "wDravole", "NEW.HumanID = 'E2'");
-    const QStringList marksBefore = readMarks(conn());
-
-    const RunResult r = run(Selection::all(), kMonday, kMonday);
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.noTimeWindows);
-    EXPECT_TRUE(r.failure.startsWith("E2: ")) << r.failure.toStdString();
-    EXPECT_TRUE(r.failure.contains("refused")) << r.failure.toStdString();
-    EXPECT_EQ(r.employees, 1);
-
-    EXPECT_EQ(readDay(conn(), "wDravole", "E1", kDay1).size(), 1u);
-    const auto old = readDay(conn(), "wDravole", "E2", kDay1);
-    ASSERT_EQ(old.size(), 1u);
-    EXPECT_EQ(old[0].slotText(), "1:09:00-10:00");
-    const auto oldEmp = readDay(conn(), "wDravoleEmp", "E2", kDay1);
-    ASSERT_EQ(oldEmp.size(), 1u);
-    EXPECT_EQ(oldEmp[0].times[0], "old");
-    EXPECT_TRUE(readDay(conn(), "wDravoleEmp", "E3", kDay1).empty());
-    // E2's marks are as they were (the reset was undone too); E3 was never reached.
-    QStringList e2e3Before, e2e3After;
-    for (const QString& m : marksBefore)
-        if (!m.startsWith("E1"))
-            e2e3Before << m;
-    for (const QString& m : readMarks(conn()))
-        if (!m.startsWith("E1"))
-            e2e3After << m;
-    EXPECT_EQ(e2e3After, e2e3Before);
-}
-
-ATT_INSTANTIATE_RUN_TEST(RunFailure);

@@ -76,6 +76,8 @@ TEST(OnePeriodDay, PairsAndOvertime)
         {"a minute past the late bound", kSlot1, {"08:31:00"}, {}, {}, {}, "- - -", "",
          {"01:00", "00:30", "01:00", "01:00"}},
         {"the OUT bounds", kSlot1, {}, {"16:00:00"}, {}, {}, "-16:00:00 - -", ""},
+        {"the OUT's late bound", kSlot1, {}, {"18:00:00"}, {}, {}, "-17:00:00 17:00:00-18:00:00 -", "01:00"},
+        {"a minute past the OUT's late bound", kSlot1, {}, {"18:01:00"}, {}, {}, "- - -", ""},
         // Overtime period.
         {"IN1 only: the schedule closes slot 1 and the overtime period", kSlots12, {"07:55:00", "17:35:00"}, {}, {},
          {}, "07:55:00-17:00:00 17:35:00-20:00:00 -", "02:25"},
@@ -300,65 +302,6 @@ TEST_P(OnePeriodRun, DayStatuses)
         EXPECT_EQ(day[0].slotText(), e.expected);
         EXPECT_EQ(readDay(conn(), "wDravoleEmp", "E1", e.key).size(), 1u);
     }
-}
-
-TEST_P(OnePeriodRun, RerunGivesIdenticalRows)
-{
-    data_->weekSchedule("P1", kWork, kLateSlot2);
-    for (const QString& k : {kDay1, kDay2, kDay3}) {
-        data_->dravole("E1", k, kNormal);
-        data_->punch("E1", k + " 07:58:00", "IN");
-        data_->punch("E1", k + " 17:02:00", "OUT");
-        data_->punch("E1", k + " 17:31:00", "IN");
-        data_->punch("E1", k + " 23:40:00", "OUT");
-    }
-    ASSERT_TRUE(runOneOT(kMonday, kMonday.addDays(2)).ok);
-    const QStringList emp = readTable(conn(), "wDravoleEmp");
-    const QStringList day = readTable(conn(), "wDravole");
-    ASSERT_EQ(emp.size(), 3);
-    EXPECT_EQ(totalOT("E1", kDay2), QStringList{"06:09"});
-    ASSERT_TRUE(runOneOT(kMonday, kMonday.addDays(2)).ok);
-    EXPECT_EQ(readTable(conn(), "wDravoleEmp"), emp);
-    EXPECT_EQ(readTable(conn(), "wDravole"), day);
-}
-
-TEST_P(OnePeriodRun, MissingTimeWindowsEndTheRunBeforeAnyWrite)
-{
-    data_->weekSchedule("P1", kWork, kSlot1);
-    data_->dravole("E1", kDay1, kNormal, "01:00", "02:00");
-    conn().exec("DELETE FROM BetweenTime WHERE Time_Type = 'OUT'");
-    const QStringList before = readTable(conn(), "wDravole");
-    const RunResult r = runOneOT(kMonday, kMonday);
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.noTimeWindows);
-    EXPECT_EQ(r.failure, "ยังไม่ได้กำหนดช่วงเวลาที่ใช้เปรียบเทียบข้อมูล");
-    EXPECT_EQ(readTable(conn(), "wDravole"), before);
-    EXPECT_TRUE(readTable(conn(), "wDravoleEmp").isEmpty());
-}
-
-TEST_P(OnePeriodRun, AFailingEmployeeIsUndoneAndReported)
-{
-    data_->weekSchedule("P1", kWork, kSlot1);
-    data_->employee("E2", "P1");
-    data_->employee("E3", "P1");
-    conn().exec("INSERT INTO wDravoleEmp (wID, HumanID, wDate, wRecordIN1) VALUES (1, 'E2', ?, 'old')", {kDay1});
-    // The database refuses E2's rows.
-    if (db_->backend() == att::test::Backend::SQLite)
-        conn().exec("CREATE TRIGGER refuse_e2 BEFORE INSERT ON wDravoleEmp WHEN NEW.HumanID = 'E2' "
-                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    else
-        conn().exec("CREATE TRIGGER refuse_e2 BEFORE INSERT ON wDravoleEmp FOR EACH ROW "
-                    "BEGIN IF NEW.HumanID = 'E2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; "
-                    "END IF; END");
-    const RunResult r = runOneOT(kMonday, kMonday.addDays(1));
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.failure.startsWith("E2: ")) << r.failure.toStdString();
-    EXPECT_EQ(r.employees, 1);
-    EXPECT_EQ(readDay(conn(), "wDravoleEmp", "E1", kDay2).size(), 1u);
-    const auto old = readDay(conn(), "wDravoleEmp", "E2", kDay1);
-    ASSERT_EQ(old.size(), 1u);
-    EXPECT_EQ(old[0].times.value(0), "old");
-    EXPECT_TRUE(readDay(conn(), "wDravoleEmp", "E3", kDay1).empty());
 }
 
 ATT_INSTANTIATE_RUN_TEST(OnePeriodRun);

@@ -190,18 +190,42 @@ TEST_P(RunWindow, OutcomesAreToldAndTheWindowComesBack)
 
 TEST_P(RunWindow, PercentageBarStartsTheChosenRunWhenItShows)
 {
-    gPeriod.dStart = day_;
-    gPeriod.dStop = day_;
-    gPeriod.chk_box3 = true;
-    gSelectMode = "ALL";
-    objPorgressBar bar(&conn(), &window_);
-    bar.show();
-    QTest::qWait(50);
-    for (int i = 0; i < 50 && test::readTable(conn(), "wDravoleEmp").size() < 3; ++i)
-        QTest::qWait(20);
-    EXPECT_EQ(test::readTable(conn(), "wDravoleEmp").size(), 3);
-    gSelection = {};
-    gPeriod = {};
+    // The one-period run writes wDravoleEmp alone where no wDravole row stands; the
+    // multi-period run writes both.
+    struct Case {
+        const char* name;
+        bool box1, box2, box3;
+        int empRows, dayRows;
+    };
+    const Case cases[] = {
+        {"one period", true, false, false, 3, 0},
+        {"one period wins over more than one", true, false, true, 3, 0},
+        {"more than one period", false, false, true, 3, 3},
+        {"two periods chosen too", false, true, true, 0, 0},
+        {"nothing chosen", false, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM wDravoleEmp");
+        conn().exec("DELETE FROM wDravole");
+        gPeriod.dStart = day_;
+        gPeriod.dStop = day_;
+        gPeriod.chk_box1 = c.box1;
+        gPeriod.chk_box2 = c.box2;
+        gPeriod.chk_box3 = c.box3;
+        gSelectMode = "ALL";
+        {
+            objPorgressBar bar(&conn(), &window_);
+            bar.show();
+            QTest::qWait(50);
+            for (int i = 0; i < 50 && (runUnderWay() || !window_.isEnabled()); ++i)
+                QTest::qWait(20);
+        }
+        EXPECT_EQ(test::readTable(conn(), "wDravoleEmp").size(), c.empRows);
+        EXPECT_EQ(test::readTable(conn(), "wDravole").size(), c.dayRows);
+        gSelection = {};
+        gPeriod = {};
+    }
 }
 
 ATT_INSTANTIATE_DB_TEST(RunWindow);

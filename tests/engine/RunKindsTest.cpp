@@ -1,0 +1,170 @@
+// What every processing run shares, as one table over the multi-period, the one-period
+// with overtime and the two-period run: a second run over the same days gives the same
+// rows, time windows that are missing end the runs that need them before any write, and
+// a failing employee is undone alone and reported. On every backend with both stores.
+
+#include "tests/engine/PeriodFixture.h"
+
+using namespace att;
+using namespace att::engine;
+using namespace att::test;
+
+namespace {
+
+struct RunKind {
+    const char* name;
+    std::function<RunResult(db::Connection&, const QDate&, const QDate&, StoreKind)> run;
+    bool needsTimeWindows;
+    bool setsMarks;
+    bool keepsHandSetRows;
+};
+
+const std::vector<RunKind>& runKinds()
+{
+    static const std::vector<RunKind> kinds = {
+        {"multi-period",
+         [](db::Connection& c, const QDate& first, const QDate& last, StoreKind store) {
+             return runMultiPeriod(c, Selection::all(), first, last, Calendar::Christian, {}, store);
+         },
+         true, true, true},
+        {"one period with overtime",
+         [](db::Connection& c, const QDate& first, const QDate& last, StoreKind store) {
+             return ProcessOnePeriodOT(c, Selection::all(), first, last, {}, store);
+         },
+         true, false, true},
+        {"two periods",
+         [](db::Connection& c, const QDate& first, const QDate& last, StoreKind store) {
+             return ProcessTwoPeriods(c, Selection::all(), first, last, {}, store);
+         },
+         false, false, false},
+    };
+    return kinds;
+}
+
+// Marks of the punches whose employee is not `humanId`.
+QStringList marksWithout(db::Connection& conn, const QString& humanId)
+{
+    QStringList out;
+    for (const QString& m : readMarks(conn))
+        if (!m.startsWith(humanId + ' '))
+            out << m;
+    return out;
+}
+
+}  // namespace
+
+class RunKinds : public PeriodRunTest {
+protected:
+    RunResult runKind(const RunKind& kind, const QDate& first, const QDate& last)
+    {
+        return kind.run(conn(), first, last, store());
+    }
+};
+
+TEST_P(RunKinds, RerunGivesIdenticalRowsAndMarks)
+{
+    for (const RunKind& kind : runKinds()) {
+        SCOPED_TRACE(kind.name);
+        SetUp();  // a fresh database for each run
+        data_->windows("01:00", "01:00", "01:00", "01:00");
+        data_->weekSchedule("P1", kWork, {"08:00:00", "12:00:00", "13:00:00", "17:00:00", "22:00:00", "06:00:00"});
+        data_->dravole("E1", kDay1, kNormal);
+        data_->dravole("E1", kDay2, kSick);
+        data_->dravole("E1", kDay3, kNormal);
+        int n = 0;
+        for (const QString& k : {kDay1, kDay2, kDay3, kDay4})
+            for (const auto& [time, stat] : Punches{{"07:58:00", "IN"}, {"12:01:00", "OUT"}, {"12:58:00", "IN"},
+                                                    {"17:02:00", "OUT"}, {"21:57:00", "IN"}, {"05:59:00", "OUT"}})
+                data_->punch("E1", k + ' ' + time, stat, n++ % 2 ? "1" : "0");
+        const QStringList marksBefore = readMarks(conn());
+
+        ASSERT_TRUE(runKind(kind, kMonday, kMonday.addDays(2)).ok);
+        const QStringList emp = readTable(conn(), "wDravoleEmp");
+        const QStringList day = readTable(conn(), "wDravole");
+        const QStringList marks = readMarks(conn());
+        ASSERT_EQ(emp.size(), 3);
+        EXPECT_EQ(readDay(conn(), "wDravole", "E1", kDay2).at(0).workStatus == kSick, kind.keepsHandSetRows);
+        if (kind.setsMarks)
+            EXPECT_NE(marks, marksBefore);
+        else
+            EXPECT_EQ(marks, marksBefore);
+        ASSERT_TRUE(runKind(kind, kMonday, kMonday.addDays(2)).ok);
+        EXPECT_EQ(readTable(conn(), "wDravoleEmp"), emp);
+        EXPECT_EQ(readTable(conn(), "wDravole"), day);
+        EXPECT_EQ(readMarks(conn()), marks);
+    }
+}
+
+TEST_P(RunKinds, MissingTimeWindowsEndTheRunsThatNeedThemBeforeAnyWrite)
+{
+    for (const RunKind& kind : runKinds()) {
+        SCOPED_TRACE(kind.name);
+        SetUp();
+        data_->windows("01:00", "00:30", "01:00", "01:00");
+        conn().exec("DELETE FROM BetweenTime WHERE Time_Type = 'OUT'");
+        data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
+        data_->dravole("E1", kDay1, kNormal, "01:00", "02:00");
+        data_->punch("E1", kDay1 + " 07:55:00", "IN", "1");
+        const QStringList day = readTable(conn(), "wDravole");
+        const QStringList marks = readMarks(conn());
+
+        const RunResult r = runKind(kind, kMonday, kMonday);
+        if (kind.needsTimeWindows) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.noTimeWindows);
+            EXPECT_EQ(r.failure, "ยังไม่ได้กำหนดช่วงเวลาที่ใช้เปรียบเทียบข้อมูล");
+            EXPECT_EQ(readTable(conn(), "wDravole"), day);
+            EXPECT_TRUE(readTable(conn(), "wDravoleEmp").isEmpty());
+        } else {
+            EXPECT_TRUE(r.ok) << r.failure.toStdString();
+            EXPECT_EQ(r.daysWritten, 1);
+            EXPECT_EQ(readDay(conn(), "wDravole", "E1", kDay1).at(0).slotText(), "1:07:55-");
+        }
+        EXPECT_EQ(readMarks(conn()), marks);
+    }
+}
+
+// A statement that fails in the middle of an employee undoes that employee's work (its
+// Process marks included); the employees before it stay written and the run ends with
+// the failure.
+TEST_P(RunKinds, FailingEmployeeIsUndoneAloneAndReported)
+{
+    for (const RunKind& kind : runKinds()) {
+        SCOPED_TRACE(kind.name);
+        SetUp();
+        data_->windows("01:00", "00:30", "01:00", "01:00");
+        data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
+        for (const char* e : {"E1", "E2", "E3"}) {
+            if (QLatin1String(e) != QLatin1String("E1"))
+                data_->employee(e, "P1");
+            data_->punch(e, "2566/01/02 07:55:00", "IN", "1");
+            data_->punch(e, "2566/01/02 17:05:00", "OUT", "1");
+        }
+        data_->dravole("E2", kDay1, kNormal, "09:00", "10:00");
+        conn().exec("INSERT INTO wDravoleEmp (wID, HumanID, wDate, wRecordIN1) VALUES (1, 'E2', ?, 'old')", {kDay1});
+        data_->punch("E2", "2566/01/01 08:00:00", "IN", "1");
+        test::refuseInserts(conn(), "wDravoleEmp", "NEW.HumanID = 'E2'");
+        const QStringList marksBefore = marksWithout(conn(), "E1");
+
+        const RunResult r = runKind(kind, kMonday, kMonday);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.noTimeWindows);
+        EXPECT_TRUE(r.failure.startsWith("E2: ")) << r.failure.toStdString();
+        EXPECT_TRUE(r.failure.contains("refused")) << r.failure.toStdString();
+        EXPECT_EQ(r.employees, 1);
+        EXPECT_EQ(r.daysWritten, 1);
+
+        EXPECT_EQ(readDay(conn(), "wDravoleEmp", "E1", kDay1).size(), 1u);
+        const auto old = readDay(conn(), "wDravole", "E2", kDay1);
+        ASSERT_EQ(old.size(), 1u);
+        EXPECT_EQ(old[0].slotText(), "1:09:00-10:00");
+        const auto oldEmp = readDay(conn(), "wDravoleEmp", "E2", kDay1);
+        ASSERT_EQ(oldEmp.size(), 1u);
+        EXPECT_EQ(oldEmp[0].times.value(0), "old");
+        EXPECT_TRUE(readDay(conn(), "wDravoleEmp", "E3", kDay1).empty());
+        // E2's marks are as they were (a reset was undone too); E3 was never reached.
+        EXPECT_EQ(marksWithout(conn(), "E1"), marksBefore);
+    }
+}
+
+ATT_INSTANTIATE_RUN_TEST(RunKinds);
