@@ -14,8 +14,11 @@
 #include "enrol/objEmpVerify.h"
 #include "enrol/objHoliday.h"
 #include "platform/Clock.h"
+#include "platform/FileChooser.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Prompt.h"
 #include "records/WindowParts.h"
+#include "shared/app/StartProgram.h"
 #include "shared/db/Database.h"
 #include "shared/ui/frmAbout.h"
 
@@ -272,6 +275,7 @@ void EnrollEmp::buildEmployeeTab(QWidget* tab)
     connect(xbtnDel_, &QPushButton::clicked, this, &EnrollEmp::DeleteEmployee);
     connect(exit_, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdDep_, &QPushButton::clicked, this, &EnrollEmp::openDepartments);
+    connect(photoButton_, &QPushButton::clicked, this, &EnrollEmp::choosePhoto);
     connect(cmbListRecord_, &QComboBox::activated, this, &EnrollEmp::listRecordChosen);
     connect(check1_, &QCheckBox::toggled, this, &EnrollEmp::updateWorkStatusOptions);
     connect(option3_, &QRadioButton::toggled, this, [this](bool on) {
@@ -617,6 +621,15 @@ void EnrollEmp::showPhoto(const QByteArray& bytes)
     photo_->setPixmap(p);
 }
 
+void EnrollEmp::choosePhoto()
+{
+    tmpPath_ = chooseOpenFile(QStringLiteral("เลือกรูปภาพ"), programFolder(),
+                              QStringLiteral("Images File (*.jpeg *.jpg *.gif *.img *.bmp)"));
+    if (tmpPath_.isEmpty())
+        return;
+    showPhoto(readPhotoFile(tmpPath_).value_or(QByteArray()));
+}
+
 void EnrollEmp::NewEmployee()
 {
     try {
@@ -655,6 +668,8 @@ bool EnrollEmp::SaveEmployee()
     request.isNew = newEmp_;
     request.loadedCode = pxEmpID_;
     request.fingerNames = panel_->gridNames();
+    if (!tmpPath_.isEmpty())
+        request.photo = readPhotoFile(tmpPath_).value_or(QByteArray());  // empty: refused by the save
     SaveResult result;
     try {
         result = saveEmployee(conn_, *session_, request, platform::now());
@@ -679,6 +694,8 @@ bool EnrollEmp::SaveEmployee()
         reportDbError(e);
     }
     btnsave_->setEnabled(false);
+    // The client-update program beside this one; when it is missing the save stays done.
+    shared::startProgramBeside(QStringLiteral("VERidoduv.exe"));
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include "enrol/objHoliday.h"
 #include "engine/Calendar.h"
 #include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ScriptedFileChooser.h"
 #include "platform/ScriptedPrompt.h"
 #include "platform/SimulatedScanner.h"
 #include "records/EmployeeTree.h"
@@ -20,6 +22,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QTabWidget>
 #include <QLineEdit>
@@ -300,4 +305,37 @@ TEST_P(RecordsWindow, Screenshots)
     objHoliday holidays(conn(), true);
     holidays.show();
     EXPECT_TRUE(holidays.grab().save(QDir(dir).filePath("objHoliday.png")));
+}
+
+TEST_P(RecordsWindow, APhotoComesThroughTheFileChooserAndABadOneIsRefused)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("me.png"), bad = dir.filePath("me.jpg");
+    QImage img(6, 6, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(good));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("no picture");
+    f.close();
+    ScriptedFileChooser chooser;
+    FileChooserScope scope(chooser);
+    setProgramFolder(dir.path());  // no client-update program there: the save says nothing of it
+
+    EnrollEmp& w = open();
+    for (const QString& file : {bad, good}) {
+        select("สมชาย");
+        chooser.queueAnswer(file);
+        QTest::mouseClick(find<QPushButton>("Command1"), Qt::LeftButton);
+        EXPECT_EQ(chooser.last().title, "เลือกรูปภาพ");
+        prompt_.clear();
+        prompt_.queueAnswer(Button::Yes);
+        const bool saved = w.SaveEmployee();
+        EXPECT_EQ(saved, file == good) << file.toStdString();
+        EXPECT_EQ(prompt_.requests().size(), file == good ? 1 : 2) << prompt_.last().text.toStdString();
+    }
+    setProgramFolder({});
+    QFile read(good);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(loadPhoto(conn(), "007"), read.readAll());
 }
