@@ -4,6 +4,8 @@
 #include "shared/app/ModPicture.h"
 #include "shared/db/Database.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -242,6 +244,14 @@ std::optional<QByteArray> loadPhoto(db::Connection& conn, const QString& code)
     if (bytes.isEmpty() || bytes.size() != rows.front()[1].toLongLong())
         return std::nullopt;
     return bytes;
+}
+
+std::optional<QByteArray> readPhotoFile(const QString& path)
+{
+    QFile file(path);
+    if (QFileInfo(file).size() > kMaxPhotoBytes || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
 }
 
 namespace {

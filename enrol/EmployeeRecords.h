@@ -81,6 +81,9 @@ std::optional<QByteArray> loadPhoto(db::Connection& conn, const QString& code);
 
 // The largest photo the save accepts.
 inline constexpr qint64 kMaxPhotoBytes = 5 * 1024 * 1024;
+// The bytes of a chosen picture file; nullopt when it cannot be read or is larger than
+// kMaxPhotoBytes (it is not read then).
+std::optional<QByteArray> readPhotoFile(const QString& path);
 
 struct SaveRequest {
     EmployeeForm form;

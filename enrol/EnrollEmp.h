@@ -1,13 +1,30 @@
 #pragma once
-// The employee window, Pellisar's main window. It holds the employee code box, the
-// finger panel with enrolment, verification, saving and deleting of fingers.
+// The employee window, Pellisar's main window: the tree of departments, positions and
+// employees under the login scope; the employee form with the finger panel; the weekly
+// work times of the chosen position on a second tab; the department, move and holiday
+// windows from the "Select detail" list. The logic lives in EmployeeRecords,
+// FingerSession, Positions and WeekSchedule; this window reads and fills controls.
 
+#include "enrol/WeekSchedule.h"
 #include "records/UserScope.h"
 
 #include <QMainWindow>
 
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
+class QStandardItemModel;
+class QTableWidget;
+class QTreeView;
+class QGroupBox;
 
 namespace att::db {
 class Connection;
@@ -21,6 +38,7 @@ namespace att::enrol {
 class FingerPanel;
 class FingerSession;
 class TemplateStore;
+struct EmployeeForm;
 
 class EnrollEmp : public QMainWindow {
     Q_OBJECT
@@ -29,35 +47,114 @@ public:
               QWidget* parent = nullptr);
     ~EnrollEmp() override;
 
-    // Shows the fingers of the employee `code`: unsaved enrolments leave the store, the
-    // panel is refilled from DataFinger2, and from now on deleting a finger deletes its
-    // row and its store entry.
+    // Rebuilds the tree (also after the department and move windows).
+    void setUpDataNewTree();
+    // Fills the department and position lists of both tabs.
+    void LoadMainDepPos();
+    // Shows the employee `code` (by code only): unsaved enrolments leave the store, the
+    // form, the work times and the fingers are filled. An unknown code empties the form.
     void ShowEmployee(const QString& code);
+    void NewEmployee();
+    // Asks, checks, writes; true when the employee was saved.
+    bool SaveEmployee();
+    void DeleteEmployee();
     // Writes the fingers enrolled since the employee was shown; returns the rows written.
     int StoreFingerTemplates();
     void DeleteCheckedFingers();
+    void SaveWorkTimes();
+
     FingerSession& session() { return *session_; }
     FingerPanel& panel() { return *panel_; }
-
     // For tests: the delay before an enrolment window starts its capture.
     void setEnrolStartDelay(int ms) { enrolStartDelay_ = ms; }
 
 private:
+    void buildEmployeeTab(QWidget* tab);
+    void buildWorkTimeTab(QWidget* tab);
+    void buildMenus();
     void enrolFinger(int index);
     void verify();
     void ApplyUserRights();
+    void ClearEmpForm();
+    void fillForm(const EmployeeForm& form);
+    EmployeeForm readForm() const;
+    void setWorkStatus(const QString& stored);
+    void updateWorkStatusOptions();
+    void nodeSelected(const QModelIndex& index);
+    void departmentChosen(const QString& department, bool fromWorkTab);
+    void positionChosen(const QString& position, bool fromWorkTab);
+    void loadSchedule(const QString& department, const QString& position);
+    std::vector<ScheduleRow> readSchedule() const;
+    void showSchedule(const std::vector<ScheduleRow>& rows);
+    void listRecordChosen(int index);
+    void choosePhoto();
+    void showPhoto(const QByteArray& bytes);
+    void openDepartments();
 
     db::Connection& conn_;
     platform::ScannerSdk& sdk_;
     records::UserScope scope_;
     std::unique_ptr<FingerSession> session_;
-    FingerPanel* panel_;
-    QLineEdit* code_;
-    QPushButton* btnverifile_;
-    QPushButton* btnsave_;
-    QPushButton* exit_;
+
+    // State of the form.
+    bool newEmp_ = false;
+    QString pxEmpID_;
+    QString tmpPath_;
     bool savedMessage_ = true;
     int enrolStartDelay_ = 500;
+
+    QTreeView* tree_;
+    QStandardItemModel* model_;
+    FingerPanel* panel_;
+    QLineEdit* code_;
+    QComboBox* titleTh_;
+    QLineEdit* name_;
+    QComboBox* titleEn_;
+    QLineEdit* nameEn_;
+    QPlainTextEdit* address_;
+    QComboBox* province_;
+    QLineEdit* post_;
+    QLineEdit* tel_;
+    QLineEdit* idCard_;
+    QDateEdit* birthDay_;
+    QComboBox* blood_;
+    QDateEdit* workStart_;
+    QCheckBox* useKeys_;
+    QLineEdit* bank_;
+    QComboBox* department_;
+    QComboBox* position_;
+    QComboBox* cmbTimeWork_;
+    QLineEdit* amount_;
+    QComboBox* payType_;
+    QLineEdit* hours_;
+    QLineEdit* relax_;
+    QLabel* photo_;
+    QPushButton* photoButton_;
+    QGroupBox* workStatusBox_;
+    QCheckBox* check1_;
+    QRadioButton* option1_;
+    QRadioButton* option2_;
+    QRadioButton* option3_;
+    QDateEdit* d2_;
+    QPushButton* xbtnNEW_;
+    QPushButton* btnsave_;
+    QPushButton* xbtnDel_;
+    QPushButton* exit_;
+    QPushButton* cmdDep_;
+    QComboBox* cmbListRecord_;
+    QPushButton* btnverifile_;
+    QAction* menuNew_;
+    QAction* menuSave_;
+
+    // Work-time tab.
+    QComboBox* department2_;
+    QComboBox* position2_;
+    QRadioButton* optAdd_;
+    QRadioButton* optEdit_;
+    QPushButton* saveTime_;
+    QPushButton* copy_;
+    QPushButton* clear_;
+    QTableWidget* timeGrid_;
 };
 
 }  // namespace att::enrol

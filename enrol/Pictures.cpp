@@ -85,6 +85,19 @@ static QPixmap arrowPicture(bool down)
     return p;
 }
 
+QPixmap noPhotoPicture()
+{
+    QPixmap p(96, 120);
+    p.fill(QColor(235, 235, 235));
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(170, 170, 170));
+    g.drawEllipse(QRectF(30, 22, 36, 40));
+    g.drawRoundedRect(QRectF(16, 70, 64, 60), 26, 26);
+    return p;
+}
+
 QPixmap putFingerPicture() { return arrowPicture(true); }
 QPixmap liftFingerPicture() { return arrowPicture(false); }
 

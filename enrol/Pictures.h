@@ -15,5 +15,7 @@ QPixmap handPicture(bool enrolled);
 QPoint fingerTip(int index);
 QPixmap putFingerPicture();
 QPixmap liftFingerPicture();
+// The photo of an employee who has none.
+QPixmap noPhotoPicture();
 
 }  // namespace att::enrol

@@ -340,9 +340,10 @@ TEST_P(EnrolWindow, ClosingTheEnrolmentWindowMidCaptureCancelsIt)
     scanner_.present(11);  // one sample of four
     bool waited = false;
     auto watch = whenModal("objEmpEnroll", [&](QWidget* d) {
-        QTest::qWaitFor([&] { return scanner_.pendingPresentations() == 0 && scanner_.waitingForFinger(); }, 5000);
-        waited = scanner_.waitingForFinger();
-        EXPECT_EQ(d->findChild<QLabel*>("lblFinger")->text(), "สแกนลายนิ้วมือครั้งที่ 1");
+        auto* finger = d->findChild<QLabel*>("lblFinger");
+        // The first sample is told, and the capture waits for the second.
+        waited = QTest::qWaitFor(
+            [&] { return finger->text() == "สแกนลายนิ้วมือครั้งที่ 1" && scanner_.waitingForFinger(); }, 5000);
         QTest::mouseClick(d->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
     });
     clickDot(1);

@@ -1,0 +1,162 @@
+#include "enrol/frmChangeDepPos.h"
+
+#include "enrol/Positions.h"
+#include "platform/Prompt.h"
+#include "shared/db/Database.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace att::enrol {
+
+using namespace att::platform;
+
+namespace {
+QStringList selectedData(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            out << list->item(i)->data(Qt::UserRole).toString();
+    return out;
+}
+}  // namespace
+
+frmChangeDepPos::frmChangeDepPos(db::Connection& conn, records::UserScope scope, QWidget* parent)
+    : QDialog(parent), conn_(conn), scope_(std::move(scope))
+{
+    setObjectName(QStringLiteral("frmChangeDepPos"));
+    setWindowTitle(QStringLiteral("ย้ายตำแหน่งงาน"));
+    auto combo = [this](const char* name) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(name));
+        return c;
+    };
+    auto list = [this](const char* name, bool multi) {
+        auto* l = new QListWidget(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setSelectionMode(multi ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+        return l;
+    };
+    dep1_ = combo("cmbDep1");
+    dep2_ = combo("cmbDep2");
+    pos1_ = list("lstPos1", true);
+    pos2_ = list("lstPos2", false);
+    emp1_ = list("lstEmp1", true);
+    emp2_ = list("lstEmp2", false);
+    auto* movePos = new QPushButton(QStringLiteral(">>"), this);
+    movePos->setObjectName(QStringLiteral("cmdMovePos"));
+    auto* moveEmp = new QPushButton(QStringLiteral(">>"), this);
+    moveEmp->setObjectName(QStringLiteral("cmdMoveEmp"));
+    auto* close = new QPushButton(QStringLiteral("จบการทำงาน"), this);
+    close->setObjectName(QStringLiteral("cmdClose"));
+    movePos->setEnabled(scope_.readWrite);
+    moveEmp->setEnabled(scope_.readWrite);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("แผนก 1:"), this), 0, 0);
+    grid->addWidget(dep1_, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("แผนก 2:"), this), 0, 3);
+    grid->addWidget(dep2_, 0, 4);
+    grid->addWidget(new QLabel(QStringLiteral("ตำแหน่ง 1:"), this), 1, 0);
+    grid->addWidget(pos1_, 1, 1);
+    grid->addWidget(movePos, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("ตำแหน่ง 2:"), this), 1, 3);
+    grid->addWidget(pos2_, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("รายชื่อพนักงาน 1:"), this), 2, 0);
+    grid->addWidget(emp1_, 2, 1);
+    grid->addWidget(moveEmp, 2, 2);
+    grid->addWidget(new QLabel(QStringLiteral("รายชื่อพนักงาน 2:"), this), 2, 3);
+    grid->addWidget(emp2_, 2, 4);
+    grid->addWidget(close, 3, 4, Qt::AlignRight);
+
+    connect(dep1_, &QComboBox::activated, this, [this] { fillPositions(dep1_, pos1_, emp1_); });
+    connect(dep2_, &QComboBox::activated, this, [this] { fillPositions(dep2_, pos2_, emp2_); });
+    connect(pos1_, &QListWidget::itemSelectionChanged, this, [this] { fillEmployees(pos1_, emp1_); });
+    connect(pos2_, &QListWidget::itemSelectionChanged, this, [this] { fillEmployees(pos2_, emp2_); });
+    connect(movePos, &QPushButton::clicked, this, &frmChangeDepPos::MovePositionEmployees);
+    connect(moveEmp, &QPushButton::clicked, this, &frmChangeDepPos::MoveSelectedEmployees);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    loadDep();
+}
+
+void frmChangeDepPos::loadDep()
+{
+    try {
+        const QStringList departments = departmentNames(conn_, scope_);
+        for (QComboBox* c : {dep1_, dep2_}) {
+            c->clear();
+            c->addItems(departments);
+            c->setCurrentIndex(-1);
+        }
+    } catch (const db::DbError& e) {
+        message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical);
+    }
+}
+
+void frmChangeDepPos::fillPositions(QComboBox* department, QListWidget* positions, QListWidget* employees)
+{
+    positions->clear();
+    employees->clear();
+    try {
+        for (const auto& [id, name] : positionsOf(conn_, department->currentText(), scope_)) {
+            auto* item = new QListWidgetItem(name, positions);
+            item->setData(Qt::UserRole, id);
+        }
+    } catch (const db::DbError& e) {
+        message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical);
+    }
+}
+
+void frmChangeDepPos::fillEmployees(QListWidget* positions, QListWidget* employees)
+{
+    employees->clear();
+    try {
+        for (const auto& [id, name] : employeesOf(conn_, selectedData(positions))) {
+            auto* item = new QListWidgetItem(name, employees);
+            item->setData(Qt::UserRole, id);
+        }
+    } catch (const db::DbError& e) {
+        message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical);
+    }
+}
+
+QString frmChangeDepPos::targetPosId() const
+{
+    const QStringList ids = selectedData(pos2_);
+    return ids.isEmpty() ? QString() : ids.front();
+}
+
+void frmChangeDepPos::move(const QStringList& humanIds)
+{
+    const QString target = targetPosId();
+    if (target.isEmpty())
+        return;
+    try {
+        moveEmployees(conn_, scope_.readWrite, target, humanIds);
+    } catch (const db::DbError& e) {
+        message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("ย้ายพนักงานไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+    }
+    fillEmployees(pos1_, emp1_);
+    fillEmployees(pos2_, emp2_);
+}
+
+void frmChangeDepPos::MovePositionEmployees()
+{
+    QStringList ids;
+    try {
+        for (const auto& e : employeesOf(conn_, selectedData(pos1_)))
+            ids << e.first;
+    } catch (const db::DbError& e) {
+        message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical);
+        return;
+    }
+    move(ids);
+}
+
+void frmChangeDepPos::MoveSelectedEmployees() { move(selectedData(emp1_)); }
+
+}  // namespace att::enrol
