@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -205,7 +206,18 @@ QWidget* Dravoler::buildLeft(QWidget* parent)
     connect(BtnSearch, &QPushButton::clicked, this, &Dravoler::BtnSearch_Click);
     connect(Text2_, &QLineEdit::returnPressed, this, &Dravoler::BtnSearch_Click);
     connect(tvwColumns_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { nodeChosen(current); });
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (revertingNode_)
+                    return;
+                if (!dayView_->settleUnsaved()) {
+                    // Stay: the tree shows the employee whose rows the grid still holds.
+                    revertingNode_ = true;
+                    tvwColumns_->selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
+                    revertingNode_ = false;
+                    return;
+                }
+                nodeChosen(current);
+            });
     return left;
 }
 
@@ -355,6 +367,7 @@ void Dravoler::applyRight()
         w->setEnabled(scope_.readWrite);
     for (QAction* a : rightActions_)
         a->setEnabled(scope_.readWrite);
+    dayView_->setWritable(scope_.readWrite);
 }
 
 void Dravoler::loadWindow()
@@ -417,6 +430,15 @@ bool Dravoler::event(QEvent* e)
         shared::TapKey(32);
     }
     return QMainWindow::event(e);
+}
+
+void Dravoler::closeEvent(QCloseEvent* e)
+{
+    if (!dayView_->settleUnsaved()) {
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
 }
 
 // ---------------------------------------------------------------- the tree and the panel
@@ -521,6 +543,9 @@ void Dravoler::pRecordTimeIN_OUT(const QString& humanId, const QString& dayKey)
 
 void Dravoler::cmdRecordTime_Click()
 {
+    // The load replaces the rows only when the display condition is chosen.
+    if (chkPos_->isChecked() && !dayView_->settleUnsaved())
+        return;
     rawModel_->setCalendar(engine::systemCalendar());
     DayLoadRequest request;
     request.conditionChecked = chkPos_->isChecked();
