@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -51,6 +52,8 @@ const QString kConfirm = QStringLiteral("ยืนยัน");
 const QString kError = QStringLiteral("ผิดพลาด");
 const QString kDone = QStringLiteral("เรียบร้อย");
 const QString kNotice = QStringLiteral("แจ้งเตือน");
+// The tree pane's width in pixels, kept between runs.
+const QString kTreeWidthSetting = QStringLiteral("HKCU\\SOFTWARE\\QIV Zentilo\\Horvane\\TreeWidth");
 
 const QString kDetailCaptions[4] = {QStringLiteral("รหัสพนักงาน :"), QStringLiteral("ชื่อ :"), QStringLiteral("แผนก :"),
                                     QStringLiteral("ตำแหน่ง :")};
@@ -115,19 +118,33 @@ Dravoler::Dravoler(db::Connection& conn, const UserScope& scope, DravolerService
     buildToolBar(central, layout);
     layout->addWidget(separator(central, QFrame::HLine, QStringLiteral("XPFrame3")));
 
+    // The tree and the right-hand side share the width by a splitter that the user moves;
+    // the tree's width is kept for the next run.
     auto* body = new QHBoxLayout;
     body->setContentsMargins(4, 4, 4, 4);
-    body->addWidget(buildLeft(central));
-    auto* right = new QVBoxLayout;
+    auto* splitter = named(new QSplitter(Qt::Horizontal, central), QStringLiteral("splTree"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(buildLeft(splitter));
+    auto* rightSide = new QWidget(splitter);
+    auto* right = new QVBoxLayout(rightSide);
+    right->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
-    top->addWidget(buildPanel(central), 1);
-    top->addWidget(buildDateRange(central));
+    top->addWidget(buildPanel(rightSide), 1);
+    top->addWidget(buildDateRange(rightSide));
     right->addLayout(top);
-    auto* tabs = named(new QTabWidget(central), QStringLiteral("TabStrip1"));
+    auto* tabs = named(new QTabWidget(rightSide), QStringLiteral("TabStrip1"));
     tabs->addTab(buildDayTab(tabs), QStringLiteral("ตารางแสดงช่วงเวลา"));
     tabs->addTab(buildRawTab(tabs), QStringLiteral("ตารางแสดงเวลาเข้าออกงาน"));
     right->addWidget(tabs, 1);
-    body->addLayout(right, 1);
+    splitter->addWidget(rightSide);
+    splitter->setStretchFactor(1, 1);
+    bool stored = false;
+    const int treeWidth = settings::RegReadPath(kTreeWidthSetting).toInt(&stored);
+    splitter->setSizes({stored && treeWidth > 0 ? treeWidth : 3255 / 15, 15360 / 15});
+    connect(splitter, &QSplitter::splitterMoved, this, [splitter] {
+        settings::RegWriteDWordPath(kTreeWidthSetting, quint32(splitter->sizes().value(0)));
+    });
+    body->addWidget(splitter, 1);
     layout->addLayout(body, 1);
     setCentralWidget(central);
     buildMenus();
@@ -182,7 +199,7 @@ void Dravoler::buildToolBar(QWidget* parent, QBoxLayout* into)
 QWidget* Dravoler::buildLeft(QWidget* parent)
 {
     auto* left = new QWidget(parent);
-    left->setFixedWidth(3255 / 15);
+    left->setMinimumWidth(120);
     auto* col = new QVBoxLayout(left);
     col->setContentsMargins(0, 0, 0, 0);
     auto* search = new QHBoxLayout;

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -491,4 +492,61 @@ TEST_P(DravolerWindow, UnsavedGridEditsAreSavedDiscardedOrKeptBeforeTheyWouldBeL
         EXPECT_TRUE(w->close());
     }
     EXPECT_TRUE(prompt.requests().isEmpty());
+}
+
+TEST_P(DravolerWindow, DatePickersFollowTheCalendar)
+{
+    for (auto calendar : {engine::Calendar::Christian, engine::Calendar::Buddhist}) {
+        const bool buddhist = calendar == engine::Calendar::Buddhist;
+        SCOPED_TRACE(buddhist ? "Buddhist" : "Christian");
+        engine::CalendarScope scope(calendar);
+        auto w = open(true);
+        auto* begin = w->findChild<QDateEdit*>("dtpBegin");
+        auto* end = w->findChild<QDateEdit*>("dtpEnd");
+        EXPECT_EQ(begin->date(), QDate(2023, 1, 5));
+        EXPECT_EQ(begin->findChild<QLineEdit*>()->text(), buddhist ? "05/01/2566" : "05/01/2023");
+
+        // Typed in the calendar's era, the range shows the stored punches of those days.
+        choose(*w, "E001", 3);
+        end->setFocus();
+        end->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(end, buddhist ? "06012566" : "06012023");
+        QTest::keyClick(end, Qt::Key_Return);
+        EXPECT_EQ(end->date(), QDate(2023, 1, 6));
+        EXPECT_EQ(w->findChild<QLabel*>("lbDateTotal")->text(), "2");
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
+        EXPECT_EQ(w->rawPunchModel()->rowCount(), 3);
+        EXPECT_EQ(w->rawPunchModel()->index(2, RawPunchModel::Date).data().toString(),
+                  buddhist ? "06/01/2566" : "06/01/2023");
+    }
+}
+
+TEST_P(DravolerWindow, TreePaneWidthIsKeptBetweenRuns)
+{
+    auto w = open(true);
+    auto* splitter = w->findChild<QSplitter*>("splTree");
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->widget(0)->findChild<QTreeView*>("tvwColumns") != nullptr, true);
+    const QList<int> before = splitter->sizes();
+    splitter->setSizes({before[0] + 90, before[1] - 90});
+    emit splitter->splitterMoved(before[0] + 90, 1);  // as a drag of the handle says it
+    w.reset();
+
+    auto again = open(true);
+    EXPECT_EQ(again->findChild<QSplitter*>("splTree")->sizes().value(0), before[0] + 90);
+}
+
+TEST_P(DravolerWindow, ImportDialogOpensCentredOnTheWindow)
+{
+    auto w = open(true);
+    w->setGeometry(40, 60, 1000, 700);
+    QCoreApplication::processEvents();
+    QPoint centre, windowCentre = w->frameGeometry().center();
+    test::onModal<QDialog>([&](QDialog* d) {
+        centre = d->frameGeometry().center();
+        d->reject();
+    });
+    w->findChild<QAction*>("mnuinput")->trigger();
+    EXPECT_LE((centre - windowCentre).manhattanLength(), 40)
+        << centre.x() << "," << centre.y() << " vs " << windowCentre.x() << "," << windowCentre.y();
 }
