@@ -20,6 +20,7 @@ connect="Driver=SQLite3;Database=$db"
 pwfile="$demo/admin-password"
 
 if [ ! -f "$db" ]; then
+  rm -f "$pwfile"  # a new database gets its admin user anew
   "$build/bin/attdb" init --connect "$connect"
   # A month of the demo company's punches up to yesterday; today's for the import.
   if ! "$build/bin/attdb" demo --connect "$connect" --today-file "$demo/punches-today.txt"; then
