@@ -16,6 +16,8 @@ namespace {
 
 const QString kStatusKey = QStringLiteral("info5");
 const QString kCheckKey = QStringLiteral("info1");
+const QString kPanelFormatMessage =
+    QStringLiteral("กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm) ตัวอย่าง 09:10 ใหม่อีกครั้ง");
 
 QString twoDigits(int n)
 {
@@ -551,6 +553,7 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
+    modified_ = false;
     emit pairsShownChanged();
     for (const DayRow& r : rows_)
         emit dayLoaded(humanId_, r.dayKey);
@@ -559,6 +562,7 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
 
 void DayRecordModel::clearRows()
 {
+    modified_ = false;
     beginResetModel();
     rows_.clear();
     endResetModel();
@@ -574,7 +578,13 @@ bool DayRecordModel::commitEdit(int row, const QString& key, const QString& text
         setChecked(row, key, numberIsOne(text));
         return true;
     }
+    // A time that can't be read is refused: the cell keeps what it held.
+    if (isTimeKey(key) && !text.trimmed().isEmpty() && normaliseTypedTime(text).isEmpty()) {
+        platform::message(QStringLiteral("Error Formatting"), kPanelFormatMessage, platform::Icon::Critical);
+        return false;
+    }
     QString& cell = cellValue(row, key);
+    const QString before = cell;
     cell = text;
     recolourByStatus(row);
     if (key != infoKey(4) && key != kStatusKey) {
@@ -582,6 +592,8 @@ bool DayRecordModel::commitEdit(int row, const QString& key, const QString& text
         if (!(overtimePair(key) && numberIsOne(cell)))
             cell = normaliseTypedTime(cell);
     }
+    if (cell != before && key != kCheckKey)
+        modified_ = true;
     rowChanged(row);
     return true;
 }
@@ -590,7 +602,12 @@ void DayRecordModel::setChecked(int row, const QString& key, bool checked)
 {
     if (!isCheckBox(row, key))
         return;
-    cellValue(row, key) = checked ? QStringLiteral("1") : QStringLiteral("0");
+    QString& cell = cellValue(row, key);
+    const QString now = checked ? QStringLiteral("1") : QStringLiteral("0");
+    // Ticking a row for the edit commands changes nothing that a save writes.
+    if (cell != now && key != kCheckKey)
+        modified_ = true;
+    cell = now;
     rowChanged(row);
 }
 
@@ -612,9 +629,7 @@ bool DayRecordModel::applyPanel(const EditPanel& panel)
             continue;
         times[i] = panelTime(panel.times[i]);
         if (!times[i]) {
-            platform::message(QStringLiteral("Error Formatting"),
-                              QStringLiteral("กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm) ตัวอย่าง 09:10 ใหม่อีกครั้ง"),
-                              platform::Icon::Critical);
+            platform::message(QStringLiteral("Error Formatting"), kPanelFormatMessage, platform::Icon::Critical);
             return false;
         }
     }
@@ -628,6 +643,7 @@ bool DayRecordModel::applyPanel(const EditPanel& panel)
                 cellValue(r, infoKey(6 + i)) = *times[i];
         recolourByStatus(r);
         rowChanged(r);
+        modified_ = true;
     }
     return true;
 }
@@ -660,6 +676,8 @@ void DayRecordModel::setOvertime(int index, bool checked)
     if (!processedShown_)
         FagSum_ = false;
     const int pair = index + 1;
+    if (!rows_.empty() && checked != hasColumn(otKey(pair)))
+        modified_ = true;  // the pair's times move into or out of the overtime total
     if (checked && !hasColumn(otKey(pair)))
         insertOvertimeColumn(pair);
     else if (!checked && hasColumn(otKey(pair)))
@@ -806,6 +824,7 @@ bool DayRecordModel::save()
             }
     processedShown_ = true;
     FagSum_ = false;
+    modified_ = false;
     emit dataChanged(index(0, 0), index(rowCountOf() - 1, columnCount() - 1));
     emit saved();
     platform::message(QStringLiteral("ผลการทำงาน"), QStringLiteral("บันทึกลงฐานข้อมูลเรียบร้อยแล้ว"),

@@ -111,7 +111,9 @@ public:
     // Empties the grid (another node of the employee tree was chosen).
     void clearRows();
     // Commits a typed cell value: recolours the row by its work-status word and
-    // normalises time cells. False for the weekday and date columns, which take no edit.
+    // normalises time cells. False for the weekday and date columns, which take no edit,
+    // and for a time cell given a text that is no time: that is refused with the edit
+    // panel's format message and the cell keeps its value.
     bool commitEdit(int row, const QString& key, const QString& text);
     // Ticks or clears a check-box cell (info1, or an overtime cell made by its column).
     void setChecked(int row, const QString& key, bool checked);
@@ -150,6 +152,10 @@ public:
     bool overtime(int index) const { return chkOT_[index]; }
     bool FagSum() const { return FagSum_; }
     bool processedShown() const { return processedShown_; }
+    // The grid holds changes that a save would write and that were not saved: edited
+    // cells, the edit panel's writes, overtime marks. A load, a save or emptying the
+    // grid clears it.
+    bool modified() const { return modified_; }
     const QString& rangeTotal() const { return rangeTotal_; }
     // The words of the status list (LeaveState in LeaveID order), as the last load read.
     const QStringList& statusWords() const { return statusWords_; }
@@ -219,6 +225,7 @@ private:
     int otBoxes_ = 3;
     bool FagSum_ = false;
     bool processedShown_ = false;
+    bool modified_ = false;
     QString rangeTotal_;
 };
 

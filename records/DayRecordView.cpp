@@ -1,5 +1,7 @@
 #include "records/DayRecordView.h"
 
+#include "platform/Prompt.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -205,8 +207,25 @@ void DayRecordView::clear()
 
 void DayRecordView::setWritable(bool writable)
 {
+    writable_ = writable;
     for (QWidget* w : writeCommands_)
         w->setEnabled(writable);
+}
+
+bool DayRecordView::settleUnsaved()
+{
+    // A read-only user can save nothing: there is nothing to ask.
+    if (!model_->modified() || !writable_)
+        return true;
+    const platform::Button answer = platform::ask(
+        {QStringLiteral("ยืนยัน"),
+         QStringLiteral("ตารางแสดงช่วงเวลามีการแก้ไขที่ยังไม่ได้บันทึก ต้องการบันทึกก่อนหรือไม่\n"
+                        "Yes: บันทึก   No: ไม่บันทึก   Cancel: กลับไปแก้ไขต่อ"),
+         platform::Icon::Question, platform::Button::Yes | platform::Button::No | platform::Button::Cancel,
+         platform::Button::Yes});
+    if (answer == platform::Button::Yes)
+        return model_->save();  // a failed save was reported; the rows stay
+    return answer == platform::Button::No;
 }
 
 void DayRecordView::applyColumnWidths()

@@ -53,6 +53,10 @@ public:
     void clear();
     // The right of the login: saving, editing, deleting and summarising need read-write.
     void setWritable(bool writable);
+    // Before the grid's rows are replaced or the window closes: when the grid holds
+    // changes that were not saved, asks whether to save them (and saves), discard them
+    // or stay. True when the caller may go on.
+    bool settleUnsaved();
 
 signals:
     // imgPrint "พิมพ์รายงาน" (hidden): the report window.
@@ -73,6 +77,7 @@ private:
     QComboBox* Combo1_ = nullptr;
     QCheckBox* Check1_ = nullptr;
     QList<QWidget*> writeCommands_;
+    bool writable_ = true;
 };
 
 }  // namespace att::records

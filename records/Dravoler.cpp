@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -50,6 +52,8 @@ const QString kConfirm = QStringLiteral("ยืนยัน");
 const QString kError = QStringLiteral("ผิดพลาด");
 const QString kDone = QStringLiteral("เรียบร้อย");
 const QString kNotice = QStringLiteral("แจ้งเตือน");
+// The tree pane's width in pixels, kept between runs.
+const QString kTreeWidthSetting = QStringLiteral("HKCU\\SOFTWARE\\QIV Zentilo\\Horvane\\TreeWidth");
 
 const QString kDetailCaptions[4] = {QStringLiteral("รหัสพนักงาน :"), QStringLiteral("ชื่อ :"), QStringLiteral("แผนก :"),
                                     QStringLiteral("ตำแหน่ง :")};
@@ -114,19 +118,33 @@ Dravoler::Dravoler(db::Connection& conn, const UserScope& scope, DravolerService
     buildToolBar(central, layout);
     layout->addWidget(separator(central, QFrame::HLine, QStringLiteral("XPFrame3")));
 
+    // The tree and the right-hand side share the width by a splitter that the user moves;
+    // the tree's width is kept for the next run.
     auto* body = new QHBoxLayout;
     body->setContentsMargins(4, 4, 4, 4);
-    body->addWidget(buildLeft(central));
-    auto* right = new QVBoxLayout;
+    auto* splitter = named(new QSplitter(Qt::Horizontal, central), QStringLiteral("splTree"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(buildLeft(splitter));
+    auto* rightSide = new QWidget(splitter);
+    auto* right = new QVBoxLayout(rightSide);
+    right->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
-    top->addWidget(buildPanel(central), 1);
-    top->addWidget(buildDateRange(central));
+    top->addWidget(buildPanel(rightSide), 1);
+    top->addWidget(buildDateRange(rightSide));
     right->addLayout(top);
-    auto* tabs = named(new QTabWidget(central), QStringLiteral("TabStrip1"));
+    auto* tabs = named(new QTabWidget(rightSide), QStringLiteral("TabStrip1"));
     tabs->addTab(buildDayTab(tabs), QStringLiteral("ตารางแสดงช่วงเวลา"));
     tabs->addTab(buildRawTab(tabs), QStringLiteral("ตารางแสดงเวลาเข้าออกงาน"));
     right->addWidget(tabs, 1);
-    body->addLayout(right, 1);
+    splitter->addWidget(rightSide);
+    splitter->setStretchFactor(1, 1);
+    bool stored = false;
+    const int treeWidth = settings::RegReadPath(kTreeWidthSetting).toInt(&stored);
+    splitter->setSizes({stored && treeWidth > 0 ? treeWidth : 3255 / 15, 15360 / 15});
+    connect(splitter, &QSplitter::splitterMoved, this, [splitter] {
+        settings::RegWriteDWordPath(kTreeWidthSetting, quint32(splitter->sizes().value(0)));
+    });
+    body->addWidget(splitter, 1);
     layout->addLayout(body, 1);
     setCentralWidget(central);
     buildMenus();
@@ -181,7 +199,7 @@ void Dravoler::buildToolBar(QWidget* parent, QBoxLayout* into)
 QWidget* Dravoler::buildLeft(QWidget* parent)
 {
     auto* left = new QWidget(parent);
-    left->setFixedWidth(3255 / 15);
+    left->setMinimumWidth(120);
     auto* col = new QVBoxLayout(left);
     col->setContentsMargins(0, 0, 0, 0);
     auto* search = new QHBoxLayout;
@@ -205,7 +223,18 @@ QWidget* Dravoler::buildLeft(QWidget* parent)
     connect(BtnSearch, &QPushButton::clicked, this, &Dravoler::BtnSearch_Click);
     connect(Text2_, &QLineEdit::returnPressed, this, &Dravoler::BtnSearch_Click);
     connect(tvwColumns_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { nodeChosen(current); });
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (revertingNode_)
+                    return;
+                if (!dayView_->settleUnsaved()) {
+                    // Stay: the tree shows the employee whose rows the grid still holds.
+                    revertingNode_ = true;
+                    tvwColumns_->selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
+                    revertingNode_ = false;
+                    return;
+                }
+                nodeChosen(current);
+            });
     return left;
 }
 
@@ -355,6 +384,7 @@ void Dravoler::applyRight()
         w->setEnabled(scope_.readWrite);
     for (QAction* a : rightActions_)
         a->setEnabled(scope_.readWrite);
+    dayView_->setWritable(scope_.readWrite);
 }
 
 void Dravoler::loadWindow()
@@ -417,6 +447,15 @@ bool Dravoler::event(QEvent* e)
         shared::TapKey(32);
     }
     return QMainWindow::event(e);
+}
+
+void Dravoler::closeEvent(QCloseEvent* e)
+{
+    if (!dayView_->settleUnsaved()) {
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
 }
 
 // ---------------------------------------------------------------- the tree and the panel
@@ -521,6 +560,9 @@ void Dravoler::pRecordTimeIN_OUT(const QString& humanId, const QString& dayKey)
 
 void Dravoler::cmdRecordTime_Click()
 {
+    // The load replaces the rows only when the display condition is chosen.
+    if (chkPos_->isChecked() && !dayView_->settleUnsaved())
+        return;
     rawModel_->setCalendar(engine::systemCalendar());
     DayLoadRequest request;
     request.conditionChecked = chkPos_->isChecked();

@@ -65,6 +65,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildToolBar(QWidget* parent, QBoxLayout* into);
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<ProcessRuns> ownRuns_;
 
     QString nid_;
+    bool revertingNode_ = false;  // the tree goes back to the node whose rows stay
     bool chkupdate_ = false;
     bool ChSpec_ = false;
 

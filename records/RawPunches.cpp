@@ -115,10 +115,12 @@ int saveStatuses(db::Connection& conn, std::vector<RawPunch>& rows)
         changed.push_back(i);
     }
     tx.commit();
-    for (size_t i : changed) {
-        rows[i].status = rows[i].status.toUpper();
+    // Every row now shows what is stored: a typed "out" over a stored "OUT" was not
+    // written, and shows "OUT" again.
+    for (RawPunch& row : rows)
+        row.status = row.status.toUpper();
+    for (size_t i : changed)
         rows[i].storedStatus = rows[i].status;
-    }
     return int(changed.size());
 }
 

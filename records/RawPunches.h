@@ -47,7 +47,8 @@ struct PunchNotFound {
 };
 
 // Writes the status of every row whose shown status, in upper case, differs from the one
-// it was read with, in one transaction; then the rows carry the new status as their key.
+// it was read with, in one transaction; then every row shows its status as stored and
+// the rows carry the new status as their key.
 // Every status must pass isPunchStatus (the caller checks first). Throws PunchNotFound
 // or db::DbError, and then nothing is written. Returns the number of punches changed.
 int saveStatuses(db::Connection& conn, std::vector<RawPunch>& rows);

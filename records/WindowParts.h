@@ -1,21 +1,25 @@
 #pragma once
 // Small pieces that several records windows build the same way.
 
+#include "engine/Calendar.h"
+#include "shared/ui/EraDateEdit.h"
+
 #include <QDate>
-#include <QDateEdit>
 #include <QString>
 
 namespace att::records {
 
-// A date picker "dd/MM/yyyy" with a calendar to drop down.
+// A date picker "dd/MM/yyyy" with a calendar to drop down; its years follow the system
+// calendar (Buddhist-era years when it is Buddhist).
 inline QDateEdit* datePicker(QWidget* parent, const QString& name, const QDate& date = {})
 {
-    auto* p = new QDateEdit(parent);
+    auto* p = new shared::EraDateEdit(parent);
     p->setObjectName(name);
     p->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     p->setCalendarPopup(true);
     if (date.isValid())
         p->setDate(date);
+    p->setYearOffset(engine::systemCalendar() == engine::Calendar::Buddhist ? 543 : 0);
     return p;
 }
 

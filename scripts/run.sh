@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, creates the embedded attendance database (an SQLite
-# file under demo/) with its delivered rows when there is none, stores the connection
-# settings for it and starts the back office, Horvane.
+# file under demo/) with its delivered rows and the demo company when there is none,
+# stores the connection settings for it unless they point to another database, and starts
+# the back office, Horvane.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,14 +20,35 @@ connect="Driver=SQLite3;Database=$db"
 pwfile="$demo/admin-password"
 
 if [ ! -f "$db" ]; then
+  rm -f "$pwfile"  # a new database gets its admin user anew
   "$build/bin/attdb" init --connect "$connect"
+  # A month of the demo company's punches up to yesterday; today's for the import.
+  if ! "$build/bin/attdb" demo --connect "$connect" --today-file "$demo/punches-today.txt"; then
+    rm -f "$db" "$db-wal" "$db-shm"
+    exit 1
+  fi
 fi
 if [ ! -s "$pwfile" ]; then
   # The back-office user "admin" gets a password made once for this demo database.
   (umask 077; head -c 12 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 12 >"$pwfile")
   "$build/bin/attdb" passwd --connect "$connect" admin 2 RW <"$pwfile"
 fi
-"$build/bin/attdb" configure --connect "$connect"
+# Stored settings that point to another database are left alone, or changed when asked.
+configured=0
+"$build/bin/attdb" configure --connect "$connect" --unless-elsewhere || configured=$?
+if [ "$configured" -eq 3 ]; then
+  answer=n
+  if [ -t 0 ]; then
+    read -r -p "Point the programs at the demo database $db instead? [y/N] " answer || answer=n
+  fi
+  case "$answer" in
+    [yY]*) "$build/bin/attdb" configure --connect "$connect" ;;
+    *) echo "Horvane opens the database of the stored settings. To use the demo database:"
+       echo "  $build/bin/attdb configure --connect \"$connect\"" ;;
+  esac
+elif [ "$configured" -ne 0 ]; then
+  exit "$configured"
+fi
 
 # The time clock's and the terminal tool's own databases live in the program folder: the
 # build's bin folder, or $ATT_PROGRAM_DIR when it is set (the programs then look there).

@@ -3,6 +3,7 @@
 #include "engine/DayKeys.h"
 #include "engine/RunStore.h"
 
+#include <QSet>
 #include <QVariantList>
 
 #include <random>
@@ -13,20 +14,6 @@ namespace {
 
 const QString kWork = QStringLiteral("ทำงาน");
 const QString kOff = QStringLiteral("วันหยุด");
-
-struct PositionPlan {
-    const char* id;
-    const char* department;
-    QStringList times;  // IN1, OUT1, IN2, OUT2
-    bool weekends;      // works Saturday and Sunday too
-};
-
-const PositionPlan kPlans[] = {
-    {"DAY2", "Office", {"08:00:00", "12:00:00", "13:00:00", "17:00:00"}, false},
-    {"SHOP", "Shop", {"09:00:00", "13:00:00", "14:00:00", "18:00:00"}, true},
-    {"NIGHT", "Plant", {"18:00:00", "22:00:00", "23:00:00", "03:00:00"}, true},
-    {"GRAVE", "Plant", {"22:00:00", "02:00:00", "02:30:00", "06:30:00"}, false},
-};
 
 // Rows of one table written in multi-row statements within the caller's transaction.
 class RowWriter {
@@ -73,8 +60,27 @@ BenchSize benchSize()
 
 void fillBenchData(db::Connection& conn, const QDate& first, const BenchSize& size, unsigned seed)
 {
-    std::mt19937 rng(seed);
+    DataPlan plan;
+    plan.positions = {
+        {"DAY2", "DAY2", "Office", {"08:00:00", "12:00:00", "13:00:00", "17:00:00"}, false},
+        {"SHOP", "SHOP", "Shop", {"09:00:00", "13:00:00", "14:00:00", "18:00:00"}, true},
+        {"NIGHT", "NIGHT", "Plant", {"18:00:00", "22:00:00", "23:00:00", "03:00:00"}, true},
+        {"GRAVE", "GRAVE", "Plant", {"22:00:00", "02:00:00", "02:30:00", "06:30:00"}, false},
+    };
+    plan.employees = size.employees;
+    plan.first = first;
+    plan.days = size.days;
+    plan.holidays = {{first.addDays(size.days / 3), QStringLiteral("holiday")},
+                     {first.addDays(2 * size.days / 3), QStringLiteral("holiday")}};
+    plan.seed = seed;
+    fillAttendanceData(conn, plan);
+}
+
+std::vector<GeneratedPunch> fillAttendanceData(db::Connection& conn, const DataPlan& plan)
+{
+    std::mt19937 rng(plan.seed);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    std::vector<GeneratedPunch> heldBack;
 
     db::Transaction t(conn);
     conn.exec(QStringLiteral("INSERT INTO BetweenTime (Time_Type, Time_Del, Time_Add) VALUES "
@@ -86,38 +92,54 @@ void fillBenchData(db::Connection& conn, const QDate& first, const BenchSize& si
                                            "wRecordOUT2, wRecordIN3, wRecordOUT3, wRecordIN4, wRecordOUT4, wRecordIN5, "
                                            "wRecordOUT5, wRecordIN6, wRecordOUT6, wTimeLate"),
                             17);
-        for (const PositionPlan& p : kPlans) {
-            positions.add({p.id, p.id, p.department, QStringLiteral("2")});
+        int wId = 0;
+        for (const PositionPlan& p : plan.positions) {
+            positions.add({p.id, p.name, p.department, p.times.size() > 2 ? QStringLiteral("2") : QStringLiteral("1")});
             for (int d = 1; d <= 7; ++d) {
                 const bool weekend = d == 1 || d == 7;
-                QVariantList row{1, p.id, engine::weekdayName(d), weekend && !p.weekends ? kOff : kWork};
+                QVariantList row{++wId, p.id, engine::weekdayName(d), weekend && !p.weekends ? kOff : kWork};
                 for (int i = 0; i < 12; ++i)
                     row << p.times.value(i, QStringLiteral(""));
-                row << QStringLiteral("");
+                row << (p.lateLimit.isNull() ? QStringLiteral("") : p.lateLimit);
                 schedules.add(row);
             }
         }
         positions.flush();
         schedules.flush();
     }
-    conn.exec(QStringLiteral("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, ?, 'holiday'), (2, ?, 'holiday')"),
-              {engine::dayKeyOf(first.addDays(size.days / 3)), engine::dayKeyOf(first.addDays(2 * size.days / 3))});
+    {
+        RowWriter holidays(conn, QStringLiteral("HolidayType"), QStringLiteral("hID, hDate, hType"), 3);
+        int hId = 0;
+        for (const auto& [date, name] : plan.holidays)
+            holidays.add({++hId, engine::dayKeyOf(date), name});
+        holidays.flush();
+    }
+    QSet<QDate> holidayDates;
+    for (const auto& h : plan.holidays)
+        holidayDates.insert(h.first);
 
-    RowWriter employees(conn, QStringLiteral("Employee"), QStringLiteral("HumanID, Name, PosID, WorkStatus"), 4);
+    RowWriter employees(conn, QStringLiteral("Employee"), QStringLiteral("HumanID, Name, NameEN, PosID, WorkStatus"), 5);
     RowWriter punches(conn, QStringLiteral("tblTransaction"),
                       QStringLiteral("TerminalID, HumanID, StampDateTime, StampStat, Process, Upload"), 6);
-    const int plans = int(std::size(kPlans));
-    for (int e = 0; e < size.employees; ++e) {
-        const QString id = QStringLiteral("E%1").arg(e + 1, 5, 10, QLatin1Char('0'));
-        const PositionPlan& plan = kPlans[e % plans];
-        employees.add({id, id, plan.id, QStringLiteral("1")});
-        for (int day = 0; day < size.days; ++day) {
-            const QDate date = first.addDays(day);
+    const int plans = int(plan.positions.size());
+    for (int e = 0; e < plan.employees; ++e) {
+        const QString code = QStringLiteral("E%1").arg(e + 1, 5, 10, QLatin1Char('0'));
+        const PersonPlan who = plan.person ? plan.person(e) : PersonPlan{code, code, QString()};
+        const PositionPlan& position = plan.positions[size_t(e % plans)];
+        const QString terminal = plan.terminals.value(e % int(plan.terminals.size()));
+        employees.add({who.humanId, who.name, who.nameEn.isNull() ? QVariant() : QVariant(who.nameEn), position.id,
+                       QStringLiteral("1")});
+        for (int day = 0; day < plan.days; ++day) {
+            const QDate date = plan.first.addDays(day);
             const bool weekend = date.dayOfWeek() >= 6;
-            if ((weekend && !plan.weekends) || pick(25) == 0)
-                continue;  // a day off, or absent
-            for (int k = 0; k < 4; ++k) {
-                const int scheduled = *engine::readTimeOfDay(plan.times[k]);
+            if (weekend && !position.weekends)
+                continue;  // a day off
+            if (plan.restOnHolidays && !position.weekends && holidayDates.contains(date))
+                continue;
+            if (pick(25) == 0)
+                continue;  // absent
+            for (int k = 0; k < int(position.times.size()); ++k) {
+                const int scheduled = *engine::readTimeOfDay(position.times[k]);
                 const bool in = k % 2 == 0;
                 if (pick(40) == 0)
                     continue;  // a forgotten punch
@@ -131,21 +153,25 @@ void fillBenchData(db::Connection& conn, const QDate& first, const BenchSize& si
                     stampDate = date.addDays(-1);
                 }
                 // Times after midnight of an overnight schedule fall on the next day.
-                if (at >= 86400 || (k > 0 && scheduled < *engine::readTimeOfDay(plan.times[0])))
+                if (at >= 86400 || (k > 0 && scheduled < *engine::readTimeOfDay(position.times[0])))
                     stampDate = date.addDays(1);
                 at %= 86400;
-                const QString stamp = engine::dayKeyOf(stampDate) + QLatin1Char(' ') + engine::timeText(at);
-                const QVariantList row{QStringLiteral("T1"), id, stamp, in ? QStringLiteral("IN") : QStringLiteral("OUT"),
-                                       QStringLiteral("0"), QStringLiteral("1")};
-                punches.add(row);
-                if (pick(50) == 0)
-                    punches.add(row);  // the terminal sent it twice
+                GeneratedPunch p{terminal, who.humanId, engine::dayKeyOf(stampDate) + QLatin1Char(' ') + engine::timeText(at),
+                                 in ? QStringLiteral("IN") : QStringLiteral("OUT"), date};
+                const int copies = pick(50) == 0 ? 2 : 1;  // now and then the terminal sent it twice
+                for (int c = 0; c < copies; ++c) {
+                    if (plan.heldBackFrom.isValid() && date >= plan.heldBackFrom)
+                        heldBack.push_back(p);
+                    else
+                        punches.add({p.terminal, p.humanId, p.stamp, p.status, plan.process, plan.upload});
+                }
             }
         }
     }
     employees.flush();
     punches.flush();
     t.commit();
+    return heldBack;
 }
 
 }  // namespace att::bench

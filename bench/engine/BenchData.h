@@ -1,14 +1,59 @@
 #pragma once
-// Generated attendance data for the processing-run benchmark: positions with two-period
-// day schedules and overnight schedules, employees spread over them, about four punches
-// per working day with a little jitter, a few late, missing and repeated punches, two
-// holidays, and the time windows.
+// Generated attendance data: positions with weekly schedules (day, evening and overnight
+// ones), employees spread over them, about one punch per scheduled time on each working
+// day with a little jitter, a few late, missing and repeated punches, holidays, and the
+// time windows. The processing-run benchmark uses it with its own plan; the demo company
+// of the provisioning tool with another.
 
 #include "shared/db/Database.h"
 
 #include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace att::bench {
+
+struct PositionPlan {
+    QString id, name, department;
+    QStringList times;    // IN1, OUT1, IN2, OUT2 ... ("hh:mm:ss")
+    bool weekends;        // works Saturday and Sunday too
+    QString lateLimit{};  // wTimeLate ("hh:mm:ss", may be empty)
+};
+
+struct PersonPlan {
+    QString humanId, name, nameEn;
+};
+
+struct GeneratedPunch {
+    QString terminal, humanId, stamp, status;  // stamp "yyyy/mm/dd hh:mm:ss", Buddhist era
+    QDate workDay;                             // the day whose schedule the punch belongs to
+};
+
+struct DataPlan {
+    std::vector<PositionPlan> positions;
+    int employees = 0;
+    QDate first;  // the first work day
+    int days = 0;
+    // Employee number 0.. -> code and names; by default "E00001" as code and name.
+    std::function<PersonPlan(int)> person;
+    std::vector<std::pair<QDate, QString>> holidays;
+    bool restOnHolidays = false;  // no punches on holidays (but for weekend workers)
+    QStringList terminals{QStringLiteral("T1")};  // each employee punches at one of them
+    QString process = QStringLiteral("0");
+    QString upload = QStringLiteral("1");
+    // Punches of work days from this day on are not written but handed back; an invalid
+    // date writes them all.
+    QDate heldBackFrom;
+    unsigned seed = 7;
+};
+
+// Fills a provisioned database that holds no employees yet, in one transaction. Returns
+// the punches held back (see DataPlan::heldBackFrom), in the order they were made.
+std::vector<GeneratedPunch> fillAttendanceData(db::Connection& conn, const DataPlan& plan);
 
 struct BenchSize {
     int employees;
@@ -18,8 +63,8 @@ struct BenchSize {
 // 1,000 employees x 31 days; with ATT_BENCH_SMOKE=1, 20 employees x 7 days.
 BenchSize benchSize();
 
-// Fills a provisioned, empty attendance database. The days are first..first + days - 1;
-// overnight punches reach into the day after.
+// The benchmark's data: four two-period positions (two overnight), two holidays. The days
+// are first..first + days - 1; overnight punches reach into the day after.
 void fillBenchData(db::Connection& conn, const QDate& first, const BenchSize& size, unsigned seed = 7);
 
 }  // namespace att::bench

@@ -14,8 +14,21 @@ QFont thaiFont(const QFont& base)
     return f;
 }
 
+namespace {
+
+// A window not shown yet and given no size of its own takes its layout's size first, so
+// that its centre, not its corner, lands on the centre point.
+void sizeBeforeShown(QWidget* window)
+{
+    if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+}
+
+}  // namespace
+
 void centreOnScreen(QWidget* window)
 {
+    sizeBeforeShown(window);
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -31,6 +44,7 @@ void centreOnOwner(QWidget* window)
         centreOnScreen(window);
         return;
     }
+    sizeBeforeShown(window);
     QRect r = window->frameGeometry();
     r.moveCenter(owner->frameGeometry().center());
     window->move(r.topLeft());

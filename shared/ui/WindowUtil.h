@@ -14,7 +14,8 @@ inline QSize twips(int width, int height) { return QSize(width / 15, height / 15
 QFont thaiFont(const QFont& base);
 // Centres a top-level window on the screen it is on (the primary screen at first).
 void centreOnScreen(QWidget* window);
-// Centres a window on its parent, or on the screen without one.
+// Centres a window on its parent, or on the screen without one. A window not shown yet and
+// given no size of its own (resize) first takes its layout's size.
 void centreOnOwner(QWidget* window);
 
 }  // namespace att::shared

@@ -386,7 +386,17 @@ TEST_P(DayRecordDb, CommittedCellsAreNormalisedByKey)
     EXPECT_EQ(str(model->value(tue, "info17")), "09:05");
     EXPECT_TRUE(model->commitEdit(tue, "info18", "abc"));
     EXPECT_EQ(str(model->value(tue, "info18")), "");
-    EXPECT_TRUE(model->commitEdit(tue, "info8", "1"));  // a 1 is no time
+    // A time cell refuses what is no time and keeps its value.
+    prompt.clear();
+    for (const char* typed : {"1", "25:99", "ab"}) {
+        EXPECT_FALSE(model->commitEdit(tue, "info6", typed)) << typed;
+        EXPECT_EQ(str(model->value(tue, "info6")), "08:00") << typed;
+    }
+    ASSERT_EQ(prompt.requests().size(), 3);
+    EXPECT_EQ(str(prompt.last().title), "Error Formatting");
+    EXPECT_EQ(str(prompt.last().text), "กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm) ตัวอย่าง 09:10 ใหม่อีกครั้ง");
+    // Emptying a time cell is an edit like any other.
+    EXPECT_TRUE(model->commitEdit(tue, "info8", " "));
     EXPECT_EQ(str(model->value(tue, "info8")), "");
 
     // Weekday and date take no edit.

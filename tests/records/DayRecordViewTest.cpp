@@ -183,3 +183,18 @@ TEST_F(DayRecordViewTest, WorkStatusIsChosenFromTheList)
     grid->edit(cell(2, "info3"));
     EXPECT_EQ(QApplication::focusWidget(), grid);
 }
+
+TEST_F(DayRecordViewTest, TypedTimeThatCannotBeReadIsRefusedAndTheCellKeepsItsValue)
+{
+    ASSERT_TRUE(view.load(weekRequest()));
+    prompt.clear();
+    type(1, "info6", "25:99");
+    EXPECT_EQ(typed, "25:99");
+    EXPECT_EQ(model()->value(1, "info6"), "08:00");
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(prompt.last().title, "Error Formatting");
+    EXPECT_FALSE(model()->modified());
+    type(1, "info6", "8.10");
+    EXPECT_EQ(model()->value(1, "info6"), "08:10");
+    EXPECT_TRUE(model()->modified());
+}

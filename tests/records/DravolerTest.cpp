@@ -5,6 +5,7 @@
 #include "engine/Calendar.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedPrompt.h"
+#include "records/DayRecordView.h"
 #include "records/Dravoler.h"
 #include "records/EmployeeTree.h"
 #include "shared/settings/RegEdit.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -310,6 +312,7 @@ TEST_P(DravolerWindow, RawPunchStatusSaveAndDelete)
 
     // No: nothing written.
     m.setData(m.index(1, RawPunchModel::Status), "in");
+    m.setData(m.index(2, RawPunchModel::Status), "in");  // stored as "IN" already
     prompt.queueAnswer(Button::No);
     QTest::mouseClick(save, Qt::LeftButton);
     EXPECT_EQ(punches()[0], "1|E001|2566/01/05 08:01:00|IN");
@@ -319,7 +322,10 @@ TEST_P(DravolerWindow, RawPunchStatusSaveAndDelete)
     EXPECT_EQ(prompt.last().text, "บันทึกเสร็จเรียบร้อย !!!");
     EXPECT_EQ(punches().mid(0, 3), (QStringList{"1|E001|2566/01/05 08:01:00|OUT", "2|E001|2566/01/05 17:02:00|IN",
                                                 "1|E001|2566/01/06 08:00:00|IN"}));
+    // The grid shows what is stored, also where the typed text was stored already.
     EXPECT_EQ(m.index(0, 2).data().toString(), "OUT");
+    EXPECT_EQ(m.index(1, 2).data().toString(), "IN");
+    EXPECT_EQ(m.index(2, 2).data().toString(), "IN");
 
     // Delete with nothing ticked says so.
     prompt.queueAnswer(Button::Yes);
@@ -401,4 +407,146 @@ TEST_P(DravolerWindow, FirstActivationTypesOneSpaceIntoThisWindowOnly)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     QTest::qWait(50);
     EXPECT_EQ(text->text(), " ");
+}
+
+TEST_P(DravolerWindow, UnsavedGridEditsAreSavedDiscardedOrKeptBeforeTheyWouldBeLost)
+{
+    enum class Action { SwitchEmployee, ShowAgain, Exit };
+    struct Case {
+        const char* what;
+        Action action;
+        Button answer;
+    };
+    const Case cases[] = {
+        {"switch, save", Action::SwitchEmployee, Button::Yes},
+        {"switch, discard", Action::SwitchEmployee, Button::No},
+        {"switch, stay", Action::SwitchEmployee, Button::Cancel},
+        {"show again, save", Action::ShowAgain, Button::Yes},
+        {"show again, discard", Action::ShowAgain, Button::No},
+        {"show again, stay", Action::ShowAgain, Button::Cancel},
+        {"exit, save", Action::Exit, Button::Yes},
+        {"exit, discard", Action::Exit, Button::No},
+        {"exit, stay", Action::Exit, Button::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn().exec("DELETE FROM wDravole");
+        auto w = open(true);
+        DayRecordModel& grid = *w->findChild<DayRecordView*>()->model();
+        choose(*w, "E001", 3);
+        showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 5));
+        ASSERT_EQ(grid.rowCountOf(), 1);
+        ASSERT_TRUE(grid.commitEdit(0, "info6", "8.05"));
+        prompt.clear();
+
+        prompt.queueAnswer(c.answer);
+        prompt.queueAnswer(Button::Ok);  // the save's result
+        bool closed = false;
+        switch (c.action) {
+        case Action::SwitchEmployee: choose(*w, "E002", 3); break;
+        case Action::ShowAgain: QTest::mouseClick(w->findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton); break;
+        case Action::Exit: closed = w->close(); break;
+        }
+        ASSERT_GE(prompt.requests().size(), 1);
+        const platform::PromptRequest asked = prompt.requests().first();
+        EXPECT_EQ(asked.title, "ยืนยัน");
+        EXPECT_TRUE(asked.text.startsWith("ตารางแสดงช่วงเวลามีการแก้ไขที่ยังไม่ได้บันทึก")) << asked.text.toStdString();
+        EXPECT_EQ(asked.buttons, Button::Yes | Button::No | Button::Cancel);
+
+        const QVariant saved = conn().scalar("SELECT wRecordIN1 FROM wDravole WHERE HumanID = 'E001'");
+        EXPECT_EQ(saved.toString(), c.answer == Button::Yes ? "08:05" : "");
+        const bool stayed = c.answer == Button::Cancel;
+        switch (c.action) {
+        case Action::SwitchEmployee:
+            EXPECT_EQ(w->nid(), stayed ? "E001" : "E002");
+            EXPECT_EQ(w->findChild<QTreeView*>("tvwColumns")->currentIndex().siblingAtColumn(1).data().toString(),
+                      stayed ? "E001" : "E002");
+            EXPECT_EQ(grid.rowCountOf(), stayed ? 1 : 0);
+            break;
+        case Action::ShowAgain:
+            ASSERT_EQ(grid.rowCountOf(), 1);
+            // Shown again after a save: the stored row; after a discard: the row as before.
+            EXPECT_EQ(grid.value(0, "info6"), c.answer == Button::No ? "" : "08:05");
+            EXPECT_EQ(grid.modified(), stayed);
+            break;
+        case Action::Exit:
+            EXPECT_EQ(closed, !stayed);
+            EXPECT_EQ(w->isVisible(), stayed);
+            break;
+        }
+        if (stayed) {
+            EXPECT_EQ(grid.value(0, "info6"), "08:05");
+        }
+    }
+
+    // Nothing changed, or a read-only user who can save nothing: no question.
+    prompt.clear();
+    for (bool readWrite : {true, false}) {
+        auto w = open(readWrite);
+        choose(*w, "E001", 3);
+        showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 5));
+        if (!readWrite) {
+            w->findChild<DayRecordView*>()->model()->commitEdit(0, "info6", "09:00");
+        }
+        choose(*w, "E002", 3);
+        EXPECT_TRUE(w->close());
+    }
+    EXPECT_TRUE(prompt.requests().isEmpty());
+}
+
+TEST_P(DravolerWindow, DatePickersFollowTheCalendar)
+{
+    for (auto calendar : {engine::Calendar::Christian, engine::Calendar::Buddhist}) {
+        const bool buddhist = calendar == engine::Calendar::Buddhist;
+        SCOPED_TRACE(buddhist ? "Buddhist" : "Christian");
+        engine::CalendarScope scope(calendar);
+        auto w = open(true);
+        auto* begin = w->findChild<QDateEdit*>("dtpBegin");
+        auto* end = w->findChild<QDateEdit*>("dtpEnd");
+        EXPECT_EQ(begin->date(), QDate(2023, 1, 5));
+        EXPECT_EQ(begin->findChild<QLineEdit*>()->text(), buddhist ? "05/01/2566" : "05/01/2023");
+
+        // Typed in the calendar's era, the range shows the stored punches of those days.
+        choose(*w, "E001", 3);
+        end->setFocus();
+        end->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(end, buddhist ? "06012566" : "06012023");
+        QTest::keyClick(end, Qt::Key_Return);
+        EXPECT_EQ(end->date(), QDate(2023, 1, 6));
+        EXPECT_EQ(w->findChild<QLabel*>("lbDateTotal")->text(), "2");
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
+        EXPECT_EQ(w->rawPunchModel()->rowCount(), 3);
+        EXPECT_EQ(w->rawPunchModel()->index(2, RawPunchModel::Date).data().toString(),
+                  buddhist ? "06/01/2566" : "06/01/2023");
+    }
+}
+
+TEST_P(DravolerWindow, TreePaneWidthIsKeptBetweenRuns)
+{
+    auto w = open(true);
+    auto* splitter = w->findChild<QSplitter*>("splTree");
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->widget(0)->findChild<QTreeView*>("tvwColumns") != nullptr, true);
+    const QList<int> before = splitter->sizes();
+    splitter->setSizes({before[0] + 90, before[1] - 90});
+    emit splitter->splitterMoved(before[0] + 90, 1);  // as a drag of the handle says it
+    w.reset();
+
+    auto again = open(true);
+    EXPECT_EQ(again->findChild<QSplitter*>("splTree")->sizes().value(0), before[0] + 90);
+}
+
+TEST_P(DravolerWindow, ImportDialogOpensCentredOnTheWindow)
+{
+    auto w = open(true);
+    w->setGeometry(40, 60, 1000, 700);
+    QCoreApplication::processEvents();
+    QPoint centre, windowCentre = w->frameGeometry().center();
+    test::onModal<QDialog>([&](QDialog* d) {
+        centre = d->frameGeometry().center();
+        d->reject();
+    });
+    w->findChild<QAction*>("mnuinput")->trigger();
+    EXPECT_LE((centre - windowCentre).manhattanLength(), 40)
+        << centre.x() << "," << centre.y() << " vs " << windowCentre.x() << "," << windowCentre.y();
 }

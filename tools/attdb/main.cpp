@@ -1,11 +1,15 @@
 // attdb: creates an attendance database and manages its back-office users.
 //   attdb init --connect "ODBC CONNECTION STRING"
 //   attdb passwd --connect "ODBC CONNECTION STRING" USER PRIVILEGE RIGHT   (password on stdin)
-//   attdb configure --connect "ODBC CONNECTION STRING"   (stores it as the connection settings)
 //   attdb localdb FILE   (the time clock's local database)
 //   attdb workdb FILE    (the terminal tool's work database)
+//   attdb configure --connect "ODBC CONNECTION STRING" [--unless-elsewhere]
+//         (stores it as the connection settings)
+//   attdb demo --connect "ODBC CONNECTION STRING" [--today-file FILE]   (the demo company)
 
+#include "platform/Clock.h"
 #include "shared/db/Database.h"
+#include "tools/attdb/DemoCompany.h"
 #include "shared/security/PasswordHash.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/settings/PasswordCode.h"
@@ -32,13 +36,17 @@ int usage()
                  "       attdb passwd --connect \"ODBC CONNECTION STRING\" USER PRIVILEGE RIGHT\n"
                  "         PRIVILEGE is 2 (back office) or 0 (enrolment), RIGHT is R or RW;\n"
                  "         the password is read from standard input.\n"
-                 "       attdb configure --connect \"ODBC CONNECTION STRING\"\n"
-                 "         stores the string as the suite's connection settings.\n"
                  "       attdb localdb FILE\n"
                  "         creates the time clock's local database (localdb.db) as FILE.\n"
                  "       attdb workdb FILE\n"
                  "         creates the terminal tool's work database (dataexport.db) as FILE.\n"
-                 "         Neither ever writes over an existing file.\n");
+                 "         Neither ever writes over an existing file.\n"
+                 "       attdb configure --connect \"ODBC CONNECTION STRING\" [--unless-elsewhere]\n"
+                 "         stores the string as the suite's connection settings; with --unless-elsewhere\n"
+                 "         settings that point to another database are left as they are (exit code 3).\n"
+                 "       attdb demo --connect \"ODBC CONNECTION STRING\" [--today-file FILE]\n"
+                 "         fills an empty attendance database with the demo company; today's punches\n"
+                 "         go to FILE for the import.\n");
     return 2;
 }
 
@@ -126,8 +134,9 @@ int passwd(const QString& cs, const QString& user, const QString& privilegeText,
 }
 
 // Stores a connection string as the connection settings that every program reads: by
-// driver when it names one, else by data source; the password in its stored code.
-int configure(const QString& cs)
+// driver when it names one, else by data source; the password in its stored code. With
+// `unlessElsewhere`, stored settings for another database are kept (exit code 3).
+int configure(const QString& cs, bool unlessElsewhere)
 {
     auto attr = [&](const char* key) { return db::connectionAttribute(cs, QLatin1String(key)); };
     const QString driver = attr("Driver");
@@ -136,10 +145,25 @@ int configure(const QString& cs)
         fail(QStringLiteral("The connection string names neither a driver nor a data source."));
         return 1;
     }
+    const QString base = settings::kMesqinKey + QLatin1Char('\\');
+    if (unlessElsewhere) {
+        auto stored = [&](const char* value) { return settings::RegReadPath(base + QLatin1String(value)); };
+        const bool unset = stored("DSN").isEmpty() && stored("Driver").isEmpty() && stored("Database").isEmpty() &&
+                           stored("Server").isEmpty();
+        const bool same = driver.isEmpty()
+                              ? stored("DSN") == dsn
+                              : stored("Driver") == driver && stored("Database") == attr("Database") &&
+                                    stored("Server") == attr("Server") && stored("Port") == attr("Port");
+        if (!unset && !same) {
+            const QString where = stored("Database").isEmpty() ? stored("DSN") : stored("Database");
+            std::printf("The stored connection settings point to another database (%s); they are left as they are.\n",
+                        qPrintable(where));
+            return 3;
+        }
+    }
     auto conn = db::Connection::open(cs);  // refuse settings that do not connect
     conn.reset();
     quint8 key = 0;
-    const QString base = settings::kMesqinKey + QLatin1Char('\\');
     settings::RegWritePath(base + QStringLiteral("DSN"), driver.isEmpty() ? dsn : QStringLiteral("(None)"));
     settings::RegWritePath(base + QStringLiteral("Driver"), driver);
     settings::RegWritePath(base + QStringLiteral("Server"), attr("Server"));
@@ -151,6 +175,17 @@ int configure(const QString& cs)
                            settings::driverKind(driver) == settings::DriverKind::Access ? QStringLiteral("2")
                                                                                          : QStringLiteral("1"));
     std::printf("The connection settings are stored.\n");
+    return 0;
+}
+
+int demo(const QString& cs, const QString& todayFile)
+{
+    auto conn = db::Connection::open(cs);
+    const tools::DemoSummary made = tools::fillDemoCompany(*conn, platform::now().date(), todayFile);
+    std::printf("The demo company is ready: %d employees, %d punches up to yesterday (not processed yet).\n",
+                made.employees, made.punchesStored);
+    if (!todayFile.isEmpty())
+        std::printf("Today's %d punches are in %s for the import.\n", made.punchesInFile, qPrintable(todayFile));
     return 0;
 }
 
@@ -187,12 +222,21 @@ int main(int argc, char** argv)
         if (command == QLatin1String("init") && args.isEmpty())
             return init(cs);
         if (command == QLatin1String("configure") && args.isEmpty())
-            return configure(cs);
+            return configure(cs, false);
+        if (command == QLatin1String("configure") && args == QStringList{QStringLiteral("--unless-elsewhere")})
+            return configure(cs, true);
+        if (command == QLatin1String("demo") && args.isEmpty())
+            return demo(cs, QString());
+        if (command == QLatin1String("demo") && args.size() == 2 && args[0] == QLatin1String("--today-file"))
+            return demo(cs, args[1]);
         if (command == QLatin1String("passwd") && args.size() == 3)
             return passwd(cs, args[0], args[1], args[2]);
         return usage();
     } catch (const db::DbError& e) {
         fail(e.text());
+        return 1;
+    } catch (const tools::DemoRefused& e) {
+        fail(e.why);
         return 1;
     }
 }
