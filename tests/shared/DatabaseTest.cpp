@@ -1,4 +1,5 @@
 #include "shared/db/Database.h"
+#include "shared/db/TextStatement.h"
 #include "tests/support/TestDb.h"
 
 #include <QFile>
@@ -165,6 +166,21 @@ TEST_P(DataAccessTest, CatalogueAndErrors)
     } catch (const DbError& e) {
         EXPECT_FALSE(e.text().isEmpty());
         EXPECT_FALSE(e.nativeCode().isEmpty()) << e.text().toStdString();
+    }
+}
+
+TEST_P(DataAccessTest, AFailedBulkWriteKeepsTheDatabasesReason)
+{
+    conn().exec("CREATE TABLE k (code VARCHAR(10) PRIMARY KEY, v VARCHAR(10))");
+    att::db::TextStatement ins(conn(), "INSERT INTO k (code, v) VALUES (?, ?)");
+    // The third row repeats the key of the first: the whole array fails.
+    try {
+        ins.runRows(2, {"A1", "x", "A2", "y", "A1", "z", "A3", "w"});
+        FAIL() << "a repeated key was written";
+    } catch (const DbError& e) {
+        const QString reason = GetParam() == att::test::Backend::SQLite ? "UNIQUE" : "Duplicate";
+        EXPECT_TRUE(e.text().contains(reason, Qt::CaseInsensitive)) << e.text().toStdString();
+        EXPECT_FALSE(e.sqlState().isEmpty());
     }
 }
 
