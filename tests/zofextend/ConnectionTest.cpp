@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -262,6 +263,10 @@ TEST_F(ZofConnection, StrayBytesAfterAReplyDropTheConnection)
     closing.closeAfter = true;
     server.push(closing);
     EXPECT_EQ(ZofUnlockKel(1), 0);
+    if (state().socket >= 0) {  // the close had not arrived with the reply: let it come
+        pollfd p{state().socket, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    }
     EXPECT_EQ(ZofUnlockKel(1), ENOTCONN);
     EXPECT_EQ(server.frames().size(), 2u);
 }
