@@ -106,6 +106,18 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
             throw DbError(QStringLiteral("The database file \"%1\" does not exist.").arg(file));
         if (!info.isFile() || !info.isReadable())
             throw DbError(QStringLiteral("The database file \"%1\" cannot be read.").arg(file));
+        // The SQLite driver takes a value up to the next ";" and knows no braces: the path
+        // goes over as it stands (a path in braces, as the connection strings are written,
+        // would name another file). A path holding ";" cannot be handed over at all.
+        if (file.contains(QLatin1Char(';')))
+            throw DbError(QStringLiteral("The SQLite driver cannot open a file whose path holds \";\": \"%1\".")
+                              .arg(file));
+        QStringList parts;
+        for (const auto& [key, value] : connectionAttributes(cs))
+            parts << key + QLatin1Char('=') +
+                         (key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0 ? value
+                                                                                           : quoteOdbcValue(value));
+        cs = parts.join(QLatin1Char(';'));
         if (connectionAttribute(cs, QStringLiteral("NoCreat")).isEmpty()) {
             cs += QStringLiteral(";NoCreat=1");
         }

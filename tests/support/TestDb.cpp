@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <cstdlib>
@@ -116,6 +117,17 @@ TestDb::~TestDb()
         } catch (...) {
         }
     }
+}
+
+QString TestDb::connectFile() const
+{
+    const QString path = dir_.filePath(QStringLiteral("connect.txt"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(connectionString_.toUtf8() + '\n') < 0)
+        throw std::runtime_error("cannot write the connection file");
+    return path;
 }
 
 std::unique_ptr<db::Connection> TestDb::openAnother() const

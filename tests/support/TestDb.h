@@ -40,6 +40,9 @@ public:
     // A second, independent connection to the same database.
     std::unique_ptr<db::Connection> openAnother() const;
     QString dir() const { return dir_.path(); }
+    // A file holding the connection string, readable by its owner only, for the tools'
+    // --connect-file (the string may hold the server's password).
+    QString connectFile() const;
 
 private:
     Backend backend_;
