@@ -268,10 +268,9 @@ QString punchKey(const QString& terminal, const QString& stamp, const QString& s
 constexpr int kRowsPerInsert = 100;
 
 // Imports into one database run one after the other, so that the second reads what the
-// first stored before it decides what is new. On MariaDB a named lock of the database
-// (its name carries the database's name) is held from before the transaction to after its
-// end; on SQLite the transaction takes the database's write lock with its first statement,
-// before anything is read.
+// first stored before it decides what is new. On MariaDB a named lock of the database is
+// held from before the transaction to after its end; on SQLite the transaction takes the
+// database's write lock with its first statement, before anything is read.
 class ImportSerial {
 public:
     explicit ImportSerial(db::Connection& conn) : conn_(conn)
@@ -279,7 +278,7 @@ public:
         if (conn_.dialect() != db::Dialect::MariaDB)
             return;
         const QVariant got = conn_.scalar(
-            QStringLiteral("SELECT GET_LOCK(CONCAT('att_punch_import_', DATABASE()), ?)"), {kWaitSeconds});
+            QStringLiteral("SELECT GET_LOCK(CONCAT('att_import_', MD5(COALESCE(DATABASE(), ''))), ?)"), {kWaitSeconds});
         if (got.isNull() || got.toInt() != 1)
             throw db::DbError(QStringLiteral("มีการนำเข้าข้อมูลลงเวลาอื่นกำลังทำงานอยู่ในฐานข้อมูลนี้ "
                                              "ลองใหม่อีกครั้งเมื่อการนำเข้านั้นเสร็จ"));
@@ -290,7 +289,7 @@ public:
         if (!held_)
             return;
         try {
-            conn_.scalar(QStringLiteral("SELECT RELEASE_LOCK(CONCAT('att_punch_import_', DATABASE()))"));
+            conn_.scalar(QStringLiteral("SELECT RELEASE_LOCK(CONCAT('att_import_', MD5(COALESCE(DATABASE(), ''))))"));
         } catch (const db::DbError&) {
             // The lock ends with the connection in any case.
         }

@@ -121,7 +121,10 @@ TestDb::~TestDb()
 
 QString TestDb::connectFile() const
 {
+    // Written once: tools started one after the other may be reading it already.
     const QString path = dir_.filePath(QStringLiteral("connect.txt"));
+    if (QFile::exists(path))
+        return path;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
