@@ -1,7 +1,10 @@
 #include "shared/db/Database.h"
 #include "shared/db/OdbcHandle.h"
+#include "shared/settings/ConnectionSettings.h"
+#include "shared/settings/RegEdit.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -57,6 +60,22 @@ QString errorText(const QSqlError& e)
 bool isSqliteDriver(const QString& driver)
 {
     return driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+}
+
+bool isMariaDbDriver(const QString& driver)
+{
+    return driver.contains(QLatin1String("mariadb"), Qt::CaseInsensitive) ||
+           driver.contains(QLatin1String("mysql"), Qt::CaseInsensitive);
+}
+
+// A wait in whole seconds from the settings, or the default when it is not set.
+int waitSetting(const QString& name, int fallback)
+{
+    bool ok = false;
+    const int seconds = settings::RegReadPath(settings::kMesqinKey + QLatin1Char('\\') + name)
+                            .trimmed()
+                            .toInt(&ok);
+    return ok && seconds > 0 ? seconds : fallback;
 }
 
 Dialect dialectFromDbms(const QString& name)
@@ -138,6 +157,18 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
             cs = rest.isEmpty() ? first : first + QLatin1Char(';') + rest;
         }
     }
+    // A server that stops answering must not block a program for ever: the login and
+    // every answer of the server wait a bounded time (settings, generous by default). A
+    // string that sets its own waits keeps them.
+    const int loginWait = serverLoginWaitSeconds();
+    const int answerWait = serverAnswerWaitSeconds();
+    if (isMariaDbDriver(driver)) {
+        for (const auto& [key, seconds] : {std::pair{QStringLiteral("CONN_TIMEOUT"), loginWait},
+                                           std::pair{QStringLiteral("READ_TIMEOUT"), answerWait},
+                                           std::pair{QStringLiteral("WRITE_TIMEOUT"), answerWait}})
+            if (connectionAttribute(cs, key).isEmpty())
+                cs += QStringLiteral(";%1=%2").arg(key).arg(seconds);
+    }
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
         throw DbError(QStringLiteral("The ODBC database driver of Qt is not installed."));
 
@@ -146,12 +177,18 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
         db.setDatabaseName(cs);
+        if (!isSqliteDriver(driver))
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginWait));
+        QElapsedTimer waited;
+        waited.start();
         if (!db.open()) {
             QString text = errorText(db.lastError());
             if (secret.size() >= 2)
                 text.replace(secret, QStringLiteral("***"));
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
+            if (waited.elapsed() >= qint64(loginWait) * 1000)
+                text = QStringLiteral("the server did not answer within %1 s (%2)").arg(loginWait).arg(text);
             throw DbError(QStringLiteral("Cannot open the database: ") + text);
         }
         conn.reset(new Connection(db, secret));
@@ -184,6 +221,12 @@ DbError Connection::errorOf(const QSqlQuery& query, const QString& what) const
     if (native.isEmpty())
         native = e.nativeErrorCode();
     QString text = scrub(errorText(e));
+    // MariaDB's driver reports an answer that did not come within the wait as a lost
+    // connection; say which wait it was.
+    if (dialect_ == Dialect::MariaDB && native == QLatin1String("2013"))
+        text = QStringLiteral("the server did not answer within %1 s, or the connection to it was lost (%2)")
+                   .arg(serverAnswerWaitSeconds())
+                   .arg(text);
     if (!what.isEmpty())
         text = what + QStringLiteral(": ") + text;
     return DbError(text, state, native);
@@ -385,6 +428,18 @@ RelaxedDurability::~RelaxedDurability()
         conn_.exec(QStringLiteral("PRAGMA synchronous = FULL"));
     } catch (const DbError&) {
     }
+}
+
+// ---------------------------------------------------------------- server waits
+
+int serverLoginWaitSeconds()
+{
+    return waitSetting(QStringLiteral("LoginTimeout"), kDefaultLoginWait);
+}
+
+int serverAnswerWaitSeconds()
+{
+    return waitSetting(QStringLiteral("QueryTimeout"), kDefaultAnswerWait);
 }
 
 // ---------------------------------------------------------------- Transaction
