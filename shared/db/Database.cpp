@@ -1,4 +1,5 @@
 #include "shared/db/Database.h"
+#include "shared/db/ServerWaits.h"
 #include "shared/db/OdbcHandle.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/settings/RegEdit.h"

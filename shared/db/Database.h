@@ -149,15 +149,6 @@ QString connectionAttribute(const QString& connectionString, const QString& key)
 // a table (names come from the code only).
 QString addTextColumnSql(Dialect dialect, const QString& table, const QString& column, int width);
 
-// How long a server connection waits, in seconds: for the login, and for each answer of
-// the server (a statement that runs longer, or a server that stopped answering, fails with
-// a message). Registry values LoginTimeout and QueryTimeout beside the connection
-// settings (settings::kMesqinKey); unset or not a positive number: the defaults.
-inline constexpr int kDefaultLoginWait = 30;
-inline constexpr int kDefaultAnswerWait = 600;
-int serverLoginWaitSeconds();
-int serverAnswerWaitSeconds();
-
 // Creates the attendance database's tables and delivered rows when they are missing.
 void provision(Connection& conn);
 
