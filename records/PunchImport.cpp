@@ -8,7 +8,13 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace att::records {
 
@@ -33,11 +39,34 @@ bool readNumber(const QString& text, int& value)
     return ok;
 }
 
+// Bytes that code page 874 leaves undefined (the decoder would make private-use
+// characters of them).
+bool undefinedIn874(unsigned char b)
+{
+    return (b >= 0x81 && b <= 0x84) || (b >= 0x86 && b <= 0x90) || (b >= 0x98 && b <= 0x9F) ||
+           (b >= 0xDB && b <= 0xDE) || b >= 0xFC;
+}
+
+// The first control character of a text, or a null QChar.
+QChar controlCharacter(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return c;
+    return {};
+}
+
 }  // namespace
 
 QString formatWrongMessage()
 {
     return QStringLiteral("Can't Open Text File.Format Wrong!!!\r\n ID;Title;Date;Time\t  ...etc");
+}
+
+QString utf8FileMessage()
+{
+    return QStringLiteral("ไฟล์นี้บันทึกเป็นรหัส UTF-8 (ขึ้นต้นด้วย byte-order mark) "
+                          "ไฟล์ลงเวลาต้องเป็นรหัสภาษาไทย Windows-874 (TIS-620)");
 }
 
 std::optional<QString> punchStamp(const QString& date, const QString& time, QString* why)
@@ -57,25 +86,25 @@ std::optional<QString> punchStamp(const QString& date, const QString& time, QStr
 
     const QRegularExpressionMatch d = dateForm.match(date);
     if (!d.hasMatch())
-        return fail(QStringLiteral("the date \"%1\" cannot be read").arg(date));
+        return fail(QStringLiteral("อ่านวันที่ \"%1\" ไม่ได้").arg(date));
     int day = 0, month = 0, year = 0;
     if (d.capturedLength(1) == 4) {
         readNumber(d.captured(1), year);
         readNumber(d.captured(3), month);
         readNumber(d.captured(4), day);
         if (d.capturedLength(4) > 2)
-            return fail(QStringLiteral("the date \"%1\" cannot be read").arg(date));
+            return fail(QStringLiteral("อ่านวันที่ \"%1\" ไม่ได้").arg(date));
     } else {
         readNumber(d.captured(1), day);
         readNumber(d.captured(3), month);
         readNumber(d.captured(4), year);
         if (d.capturedLength(1) > 2 || d.capturedLength(4) != 4)
-            return fail(QStringLiteral("the date \"%1\" cannot be read").arg(date));
+            return fail(QStringLiteral("อ่านวันที่ \"%1\" ไม่ได้").arg(date));
     }
     // A year below 2400 is Christian; the stored stamp carries the Buddhist year.
     const int buddhistYear = year < 2400 ? year + 543 : year;
     if (year < 1 || !QDate(buddhistYear - 543, month, day).isValid())
-        return fail(QStringLiteral("the date \"%1\" is not a day of the calendar").arg(date));
+        return fail(QStringLiteral("วันที่ \"%1\" ไม่มีในปฏิทิน").arg(date));
 
     const QRegularExpressionMatch t = timeForm.match(time);
     int hour = 0, minute = 0, second = 0;
@@ -86,7 +115,7 @@ std::optional<QString> punchStamp(const QString& date, const QString& time, QStr
             readNumber(t.captured(3), second);
     }
     if (!t.hasMatch() || hour > 23 || minute > 59 || second > 59)
-        return fail(QStringLiteral("the time \"%1\" cannot be read").arg(time));
+        return fail(QStringLiteral("อ่านเวลา \"%1\" ไม่ได้").arg(time));
 
     return QStringLiteral("%1/%2/%3 %4:%5:%6")
         .arg(buddhistYear, 4, 10, QLatin1Char('0'))
@@ -100,6 +129,10 @@ std::optional<QString> punchStamp(const QString& date, const QString& time, QStr
 ParsedFile parsePunchFile(const QByteArray& bytes)
 {
     ParsedFile out;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        out.utf8 = true;
+        return out;
+    }
     QStringDecoder decode("windows-874");
     bool statusToFifth = false;
     qsizetype start = 0;
@@ -108,20 +141,38 @@ ParsedFile parsePunchFile(const QByteArray& bytes)
         out.errorLine = lineNo;
         out.error = reason;
     };
-
-    while (start < bytes.size()) {
+    // The next line's bytes without its line end; false at the end of the file.
+    auto nextLine = [&](QByteArrayView& raw) {
+        if (start >= bytes.size())
+            return false;
         qsizetype end = bytes.indexOf('\n', start);
         if (end < 0)
             end = bytes.size();
-        QByteArrayView raw(bytes.constData() + start, end - start);
+        raw = QByteArrayView(bytes.constData() + start, end - start);
         start = end + 1;
         if (raw.endsWith('\r'))
             raw.chop(1);
         ++lineNo;
+        return true;
+    };
+    auto blank = [](QByteArrayView raw) {
+        return std::all_of(raw.begin(), raw.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+    };
 
+    QByteArrayView raw;
+    while (nextLine(raw)) {
+        if (blank(raw)) {
+            if (lineNo == 1) {
+                out.formatWrong = true;  // the first line must already be data
+                return out;
+            }
+            // An empty line ends the data; what follows it is counted, not read.
+            out.emptyLine = lineNo;
+            while (nextLine(raw))
+                out.unreadLines += blank(raw) ? 0 : 1;
+            return out;
+        }
         const QString line = decode(raw);
-        if (line.trimmed().isEmpty())
-            break;  // an empty line ends the file
 
         int pos[5];
         const int found = separators(line, 5, pos);
@@ -133,8 +184,26 @@ ParsedFile parsePunchFile(const QByteArray& bytes)
             statusToFifth = found > 4;
         }
         if (found < 4 || (statusToFifth && found < 5)) {
-            bad(QStringLiteral("the line has fewer than %1 \";\"")
-                    .arg(statusToFifth ? QStringLiteral("five") : QStringLiteral("four")));
+            bad(QStringLiteral("มีเครื่องหมาย \";\" น้อยกว่า %1 ตัว").arg(statusToFifth ? 5 : 4));
+            return out;
+        }
+        // Control bytes are refused here already: the decoder need not keep them (a NUL
+        // would cut a text on one database and not on another). Tabs are blanks around
+        // fields; inside a field the decoded check below finds them.
+        const auto control = std::find_if(raw.begin(), raw.end(), [](char c) {
+            return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+        });
+        if (control != raw.end()) {
+            bad(QStringLiteral("มีอักขระควบคุม (รหัส %1) ในข้อมูล").arg(static_cast<unsigned char>(*control)));
+            return out;
+        }
+        const auto undefined = std::find_if(raw.begin(), raw.end(),
+                                            [](char c) { return undefinedIn874(static_cast<unsigned char>(c)); });
+        if (undefined != raw.end()) {
+            bad(QStringLiteral("มีไบต์ 0x%1 ซึ่งไม่มีในรหัสภาษาไทย Windows-874")
+                    .arg(static_cast<unsigned char>(*undefined), 2, 16, QLatin1Char('0'))
+                    .toUpper()
+                    .replace(QLatin1String("0X"), QLatin1String("0x")));
             return out;
         }
 
@@ -147,12 +216,31 @@ ParsedFile parsePunchFile(const QByteArray& bytes)
         p.status = (statusToFifth ? line.mid(pos[3] + 1, pos[4] - pos[3] - 1)
                                   : line.mid(pos[3] + 1))
                        .trimmed();
+        for (const QString* field : {&std::as_const(p.humanId), &std::as_const(p.terminalId), &date, &time,
+                                     &std::as_const(p.status)}) {
+            const QChar control = controlCharacter(*field);
+            if (!control.isNull()) {
+                bad(QStringLiteral("มีอักขระควบคุม (รหัส %1) ในข้อมูล").arg(control.unicode()));
+                return out;
+            }
+        }
+        if (p.humanId.isEmpty()) {
+            bad(QStringLiteral("ไม่มีรหัสพนักงาน"));
+            return out;
+        }
+        if (p.humanId.size() > kMaxCodeLength || p.terminalId.size() > kMaxCodeLength) {
+            bad(QStringLiteral("%1ยาวเกิน %2 ตัวอักษร")
+                    .arg(p.humanId.size() > kMaxCodeLength ? QStringLiteral("รหัสพนักงาน")
+                                                            : QStringLiteral("รหัสเครื่อง"))
+                    .arg(kMaxCodeLength));
+            return out;
+        }
         if (p.status != QLatin1String("IN") && p.status != QLatin1String("OUT")) {
-            bad(QStringLiteral("the status \"%1\" is neither IN nor OUT").arg(p.status));
+            bad(QStringLiteral("สถานะ \"%1\" ไม่ใช่ IN หรือ OUT").arg(p.status.left(kMaxCodeLength)));
             return out;
         }
         QString why;
-        const std::optional<QString> stamp = punchStamp(date, time, &why);
+        const std::optional<QString> stamp = punchStamp(date.left(kMaxCodeLength), time.left(kMaxCodeLength), &why);
         if (!stamp) {
             bad(why);
             return out;
@@ -178,6 +266,48 @@ QString punchKey(const QString& terminal, const QString& stamp, const QString& s
 }
 
 constexpr int kRowsPerInsert = 100;
+
+// Imports into one database run one after the other, so that the second reads what the
+// first stored before it decides what is new. On MariaDB a named lock of the database is
+// held from before the transaction to after its end; on SQLite the transaction takes the
+// database's write lock with its first statement, before anything is read.
+class ImportSerial {
+public:
+    explicit ImportSerial(db::Connection& conn) : conn_(conn)
+    {
+        if (conn_.dialect() != db::Dialect::MariaDB)
+            return;
+        const QVariant got = conn_.scalar(
+            QStringLiteral("SELECT GET_LOCK(CONCAT('att_import_', MD5(COALESCE(DATABASE(), ''))), ?)"), {kWaitSeconds});
+        if (got.isNull() || got.toInt() != 1)
+            throw db::DbError(QStringLiteral("มีการนำเข้าข้อมูลลงเวลาอื่นกำลังทำงานอยู่ในฐานข้อมูลนี้ "
+                                             "ลองใหม่อีกครั้งเมื่อการนำเข้านั้นเสร็จ"));
+        held_ = true;
+    }
+    ~ImportSerial()
+    {
+        if (!held_)
+            return;
+        try {
+            conn_.scalar(QStringLiteral("SELECT RELEASE_LOCK(CONCAT('att_import_', MD5(COALESCE(DATABASE(), ''))))"));
+        } catch (const db::DbError&) {
+            // The lock ends with the connection in any case.
+        }
+    }
+    // Inside the transaction, before the first read.
+    void takeWriteLock()
+    {
+        if (conn_.dialect() == db::Dialect::SQLite)
+            conn_.exec(QStringLiteral("DELETE FROM tblTransaction WHERE 1 = 0"));
+    }
+    ImportSerial(const ImportSerial&) = delete;
+    ImportSerial& operator=(const ImportSerial&) = delete;
+
+private:
+    static constexpr int kWaitSeconds = 600;
+    db::Connection& conn_;
+    bool held_ = false;
+};
 
 QString insertSql(int rows)
 {
@@ -215,7 +345,9 @@ ImportResult importPunches(db::Connection& conn, const std::vector<FilePunch>& p
         }
     }
 
+    ImportSerial serial(conn);
     db::Transaction tx(conn);
+    serial.takeWriteLock();
     QHash<QString, QSet<QString>> known;  // HumanID -> punch keys stored or written
     db::Statement storedOf = conn.prepare(
         QStringLiteral("SELECT TerminalID, StampDateTime, StampStat FROM tblTransaction "
@@ -273,16 +405,55 @@ ImportResult importPunches(db::Connection& conn, const std::vector<FilePunch>& p
     return result;
 }
 
+namespace {
+
+// The file's bytes: only a regular file, opened without waiting (a FIFO or a device never
+// blocks or streams without end) and read up to the size limit.
+std::optional<QByteArray> readPunchFile(const QString& path, QString* error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *error = QStringLiteral("เปิดไฟล์ \"%1\" ไม่ได้: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *error = QStringLiteral("\"%1\" ไม่ใช่ไฟล์ข้อมูลธรรมดา").arg(path);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = QStringLiteral("เปิดไฟล์ \"%1\" ไม่ได้").arg(path);
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) {
+        *error = QStringLiteral("ไฟล์ \"%1\" ใหญ่เกิน %2 MB").arg(path).arg(kMaxFileBytes >> 20);
+        return std::nullopt;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("อ่านไฟล์ \"%1\" ไม่ได้: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace
+
 FileImportOutcome importPunchFile(db::Connection& conn, const QString& path,
                                   const std::function<void()>& tick)
 {
     FileImportOutcome out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        out.message = QStringLiteral("Cannot open the file \"%1\": %2").arg(path, file.errorString());
+    const std::optional<QByteArray> bytes = readPunchFile(path, &out.message);
+    if (!bytes)
+        return out;
+    const ParsedFile parsed = parsePunchFile(*bytes);
+    if (parsed.utf8) {
+        out.message = utf8FileMessage();
         return out;
     }
-    const ParsedFile parsed = parsePunchFile(file.readAll());
     if (parsed.formatWrong) {
         out.message = formatWrongMessage();
         return out;
@@ -291,17 +462,24 @@ FileImportOutcome importPunchFile(db::Connection& conn, const QString& path,
         out.result = importPunches(conn, parsed.punches, tick);
     } catch (const db::DbError& e) {
         out.result = {};
-        out.message = QStringLiteral("%1\r\nNo punch was imported.").arg(e.text());
+        out.message = QStringLiteral("%1\r\nไม่ได้นำเข้าข้อมูลลงเวลาเลย").arg(e.text());
         return out;
     }
     if (!parsed.ok()) {
-        out.message = QStringLiteral("Line %1: %2.\r\nPunches imported before this line: %3.")
+        out.message = QStringLiteral("บรรทัดที่ %1: %2\r\nนำเข้าข้อมูลก่อนบรรทัดนี้แล้ว %3 รายการ")
                           .arg(parsed.errorLine)
                           .arg(parsed.error)
                           .arg(out.result.imported);
         return out;
     }
     out.ok = true;
+    out.unreadLines = parsed.unreadLines;
+    if (parsed.unreadLines > 0)
+        out.message = QStringLiteral("นำเข้า %1 รายการ ข้อมูลจบที่บรรทัดว่าง (บรรทัดที่ %2) "
+                                     "ยังมีอีก %3 บรรทัดหลังบรรทัดว่างที่ไม่ได้นำเข้า")
+                          .arg(out.result.imported)
+                          .arg(parsed.emptyLine)
+                          .arg(parsed.unreadLines);
     return out;
 }
 

@@ -5,7 +5,12 @@
 // "HumanID;TerminalID;date;time;status". The first line is already data and decides the
 // layout of the whole file: it must hold at least four ";"; with exactly four the status
 // runs to the end of every line, with more the status of every line ends at that line's
-// fifth ";" and the rest is ignored. An empty line, or the end of the file, ends it.
+// fifth ";" and the rest is ignored. An empty line, or the end of the file, ends it; a
+// blank first line is a file in another layout, and lines with text after an ending empty
+// line are counted so that the user learns of them. A line is refused, with its number,
+// when it holds a byte that code page 874 does not define or a control character, when
+// its employee code is empty or a code is longer than its column, or when its date, time
+// or status cannot be read.
 //
 // The three steps are separate so that each can be tested on its own: the parser turns
 // bytes into punches (or stops at the first bad line with its number), the stamp
@@ -34,14 +39,24 @@ struct FilePunch {
 
 struct ParsedFile {
     std::vector<FilePunch> punches;  // every punch before the first bad line
-    bool formatWrong = false;        // the first line holds three ";" or fewer
+    bool formatWrong = false;        // the first line is blank or holds three ";" or fewer
+    bool utf8 = false;               // the file starts with a UTF-8 byte-order mark
     int errorLine = 0;               // the first bad line, 0 when every line was read
     QString error;                   // what is wrong with it
-    bool ok() const { return !formatWrong && errorLine == 0; }
+    int emptyLine = 0;               // the empty line that ended the data, 0 when none did
+    int unreadLines = 0;             // lines with text after that empty line, not read
+    bool ok() const { return !formatWrong && !utf8 && errorLine == 0; }
 };
+
+// The longest employee and terminal codes: the widths of the columns that hold them.
+inline constexpr int kMaxCodeLength = 100;
+// The largest file read.
+inline constexpr qint64 kMaxFileBytes = 64ll << 20;
 
 // The message of a file whose first line is not in the punch layout.
 QString formatWrongMessage();
+// The message of a file written in UTF-8.
+QString utf8FileMessage();
 
 // Reads the whole file's bytes.
 ParsedFile parsePunchFile(const QByteArray& bytes);
@@ -67,8 +82,9 @@ ImportResult importPunches(db::Connection& conn, const std::vector<FilePunch>& p
 // The whole import of one file: read, parse, write what was read before a bad line.
 struct FileImportOutcome {
     ImportResult result;
-    bool ok = false;   // every line imported or skipped
-    QString message;   // the failure, for the user; empty when ok
+    bool ok = false;      // every line up to the end of the data imported or skipped
+    int unreadLines = 0;  // lines with text after the empty line that ended the data
+    QString message;      // the failure, or when ok the lines left unread; else empty
 };
 FileImportOutcome importPunchFile(db::Connection& conn, const QString& path,
                                   const std::function<void()>& tick = {});

@@ -73,6 +73,8 @@ bool ImportPunchTextFile(db::Connection& conn, const QString& path, QWidget* par
     }
     if (!out.ok)
         platform::message(QStringLiteral("Error"), out.message, platform::Icon::Critical);
+    else if (!out.message.isEmpty())  // lines after an empty line were left unread
+        platform::message(QStringLiteral("นำเข้าข้อมูล"), out.message, platform::Icon::Information);
     return out.ok;
 }
 

@@ -44,11 +44,15 @@ extern "C" ZOF_API int ZofInitializeWithPassword(const char* host, int port, con
     const auto pwd = boundedText(password, kMaxPasswordLength);
     if (!hostText || hostText->empty() || !pwd || pwd->empty())
         return ZOF_BAD_ARGUMENT;
+    // A login code set wrongly is the caller's setting out of range: nothing is sent.
+    const std::optional<LoginCode> code = loginCodeSetting();
+    if (!code)
+        return ZOF_BAD_ARGUMENT;
     forgetSizeRequests();
     if (!validPort(port) || connectTo(host, port) != ZOF_OK)
         return ZOF_CONNECT_FAILED;
 
-    std::vector<std::uint8_t> payload = loginPayload(*pwd);
+    std::vector<std::uint8_t> payload = loginPayload(*pwd, *code);
     const int result = sendWithPayload(cmd::Login, 0, 0, payload);
     ::explicit_bzero(payload.data(), payload.size());
     return result;

@@ -38,6 +38,13 @@ int waitFor(int fd, short events, int ms)
     }
 }
 
+// True when the connection has bytes to read, or its end, right now.
+bool pendingInput(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
 // Sends every byte; 0 or the socket error number.
 int sendAll(int fd, std::span<const std::uint8_t> bytes)
 {
@@ -166,6 +173,10 @@ Reply sendCommand(const Request& request)
 {
     auto& s = state();
     Reply reply;
+    // Bytes that wait before a command is sent answer nothing this library asked (or the
+    // server has closed its side): the stream can no longer be matched to the commands.
+    if (s.socket >= 0 && pendingInput(s.socket))
+        closeConnection();
     if (s.socket < 0) {
         reply.result = ENOTCONN;
         return reply;
@@ -185,13 +196,12 @@ Reply sendCommand(const Request& request)
         return reply;
     }
 
+    // A reply that comes after its wait would be taken for the answer to the next
+    // command: after a time-out (or a failed wait) the connection is closed.
     const int w = waitFor(s.socket, POLLIN, g_waits.replyMs[static_cast<int>(request.wait)]);
-    if (w == 0) {
-        reply.result = ZOF_NO_REPLY;
-        return reply;
-    }
-    if (w < 0) {
-        reply.result = errno;
+    if (w <= 0) {
+        reply.result = w == 0 ? ZOF_NO_REPLY : errno;
+        closeConnection();
         return reply;
     }
 
@@ -199,7 +209,8 @@ Reply sendCommand(const Request& request)
     SocketSource source(s.socket);
     reply = readReply(source, {request.command, request.subCode, request.logBytes, request.areaCapacity});
     s.lastReply = reply.frame;
-    if (reply.connectionSpoilt)
+    // More bytes than the reply holds belong to no command.
+    if (reply.connectionSpoilt || pendingInput(s.socket))
         closeConnection();
     return reply;
 }

@@ -3,16 +3,40 @@
 #include "zofextend/ZofExtend.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace att::zof {
 
 namespace {
 
-// The login payload's marker bytes and password mask. They are constants of the server's
-// protocol: keep them exactly as the server expects.
-constexpr std::uint8_t kLoginMarker[2] = {0x55, 0xAA};
-constexpr std::uint8_t kLoginMask = 0x5A;
+// `count` bytes written as 2 x count hexadecimal digits (blanks around them allowed).
+bool readHexBytes(const char* text, std::uint8_t* out, std::size_t count)
+{
+    std::string_view t(text);
+    while (!t.empty() && t.front() == ' ')
+        t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ')
+        t.remove_suffix(1);
+    if (t.size() != 2 * count)
+        return false;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const int hi = digit(t[2 * i]), lo = digit(t[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+    }
+    return true;
+}
 
 void putLe32(std::uint8_t* out, std::uint32_t v)
 {
@@ -129,14 +153,26 @@ std::uint64_t userIdNumber(std::string_view digits)
     return n;
 }
 
-std::vector<std::uint8_t> loginPayload(std::string_view password)
+std::optional<LoginCode> loginCodeSetting()
+{
+    LoginCode code;
+    const char* marker = std::getenv(kLoginMarkerVariable);
+    const char* mask = std::getenv(kLoginMaskVariable);
+    if (marker && *marker && !readHexBytes(marker, code.marker, 2))
+        return std::nullopt;
+    if (mask && *mask && !readHexBytes(mask, &code.mask, 1))
+        return std::nullopt;
+    return code;
+}
+
+std::vector<std::uint8_t> loginPayload(std::string_view password, const LoginCode& code)
 {
     std::vector<std::uint8_t> payload;
     payload.reserve(password.size() + 3);
-    payload.push_back(kLoginMarker[0]);
-    payload.push_back(kLoginMarker[1]);
+    payload.push_back(code.marker[0]);
+    payload.push_back(code.marker[1]);
     for (char c : password)
-        payload.push_back(static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) ^ kLoginMask));
+        payload.push_back(static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) ^ code.mask));
     std::uint8_t sum = 0;
     for (std::uint8_t b : payload)
         sum = static_cast<std::uint8_t>(sum + b);
@@ -250,9 +286,11 @@ Reply readReply(ByteSource& source, const ReplyExpectation& expect)
             refuseOversized(reply);
         } else {
             receiveData(source, f.length, reply);
-            // The data has been read off the stream, so the connection stays usable.
-            if (reply.result == ZOF_OK && expect.areaCapacity != 0
-                && reply.data.size() > expect.areaCapacity) {
+            // The data has been read off the stream, so the connection stays usable. Data
+            // shorter than the template's own head is no template at all.
+            if (reply.result == ZOF_OK
+                && (reply.data.size() < kTemplateHead
+                    || (expect.areaCapacity != 0 && reply.data.size() > expect.areaCapacity))) {
                 reply.result = ZOF_RECEIVE_FAILED;
                 reply.data.clear();
             }

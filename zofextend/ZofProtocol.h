@@ -110,8 +110,22 @@ std::array<std::uint8_t, N> textField(std::string_view text)
 // A decimal user ID of at most 12 digits as a number (fits in 48 bits).
 std::uint64_t userIdNumber(std::string_view digits);
 
+// The two marker bytes and the password mask of the login. They belong to the server's
+// protocol; a site whose server expects other values sets them in the environment of the
+// program that loads the library (hexadecimal): ZOFEXTEND_LOGIN_MARKER (two bytes, e.g.
+// "55AA") and ZOFEXTEND_LOGIN_MASK (one byte, e.g. "5A").
+struct LoginCode {
+    std::uint8_t marker[2] = {0x55, 0xAA};
+    std::uint8_t mask = 0x5A;
+};
+inline constexpr const char* kLoginMarkerVariable = "ZOFEXTEND_LOGIN_MARKER";
+inline constexpr const char* kLoginMaskVariable = "ZOFEXTEND_LOGIN_MASK";
+// The code as set, the values above where nothing is set; nothing when a value is set but
+// is not that many hexadecimal bytes.
+std::optional<LoginCode> loginCodeSetting();
+
 // The login payload: the two marker bytes, each password byte masked, the 8-bit sum.
-std::vector<std::uint8_t> loginPayload(std::string_view password);
+std::vector<std::uint8_t> loginPayload(std::string_view password, const LoginCode& code = {});
 
 // The 6-byte day range of the dated log commands: day, month, year - 2000, twice.
 std::array<std::uint8_t, 6> dayRangePayload(int firstYear, int firstMonth, int firstDay,

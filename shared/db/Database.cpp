@@ -1,7 +1,11 @@
 #include "shared/db/Database.h"
+#include "shared/db/ServerWaits.h"
 #include "shared/db/OdbcHandle.h"
+#include "shared/settings/ConnectionSettings.h"
+#include "shared/settings/RegEdit.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -59,6 +63,22 @@ bool isSqliteDriver(const QString& driver)
     return driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
 }
 
+bool isMariaDbDriver(const QString& driver)
+{
+    return driver.contains(QLatin1String("mariadb"), Qt::CaseInsensitive) ||
+           driver.contains(QLatin1String("mysql"), Qt::CaseInsensitive);
+}
+
+// A wait in whole seconds from the settings, or the default when it is not set.
+int waitSetting(const QString& name, int fallback)
+{
+    bool ok = false;
+    const int seconds = settings::RegReadPath(settings::kMesqinKey + QLatin1Char('\\') + name)
+                            .trimmed()
+                            .toInt(&ok);
+    return ok && seconds > 0 ? seconds : fallback;
+}
+
 Dialect dialectFromDbms(const QString& name)
 {
     if (name.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
@@ -106,6 +126,18 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
             throw DbError(QStringLiteral("The database file \"%1\" does not exist.").arg(file));
         if (!info.isFile() || !info.isReadable())
             throw DbError(QStringLiteral("The database file \"%1\" cannot be read.").arg(file));
+        // The SQLite driver takes a value up to the next ";" and knows no braces: the path
+        // goes over as it stands (a path in braces, as the connection strings are written,
+        // would name another file). A path holding ";" cannot be handed over at all.
+        if (file.contains(QLatin1Char(';')))
+            throw DbError(QStringLiteral("The SQLite driver cannot open a file whose path holds \";\": \"%1\".")
+                              .arg(file));
+        QStringList parts;
+        for (const auto& [key, value] : connectionAttributes(cs))
+            parts << key + QLatin1Char('=') +
+                         (key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0 ? value
+                                                                                           : quoteOdbcValue(value));
+        cs = parts.join(QLatin1Char(';'));
         if (connectionAttribute(cs, QStringLiteral("NoCreat")).isEmpty()) {
             cs += QStringLiteral(";NoCreat=1");
         }
@@ -126,6 +158,18 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
             cs = rest.isEmpty() ? first : first + QLatin1Char(';') + rest;
         }
     }
+    // A server that stops answering must not block a program for ever: the login and
+    // every answer of the server wait a bounded time (settings, generous by default). A
+    // string that sets its own waits keeps them.
+    const int loginWait = serverLoginWaitSeconds();
+    const int answerWait = serverAnswerWaitSeconds();
+    if (isMariaDbDriver(driver)) {
+        for (const auto& [key, seconds] : {std::pair{QStringLiteral("CONN_TIMEOUT"), loginWait},
+                                           std::pair{QStringLiteral("READ_TIMEOUT"), answerWait},
+                                           std::pair{QStringLiteral("WRITE_TIMEOUT"), answerWait}})
+            if (connectionAttribute(cs, key).isEmpty())
+                cs += QStringLiteral(";%1=%2").arg(key).arg(seconds);
+    }
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
         throw DbError(QStringLiteral("The ODBC database driver of Qt is not installed."));
 
@@ -134,12 +178,18 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
         db.setDatabaseName(cs);
+        if (!isSqliteDriver(driver))
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginWait));
+        QElapsedTimer waited;
+        waited.start();
         if (!db.open()) {
             QString text = errorText(db.lastError());
             if (secret.size() >= 2)
                 text.replace(secret, QStringLiteral("***"));
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
+            if (waited.elapsed() >= qint64(loginWait) * 1000)
+                text = QStringLiteral("the server did not answer within %1 s (%2)").arg(loginWait).arg(text);
             throw DbError(QStringLiteral("Cannot open the database: ") + text);
         }
         conn.reset(new Connection(db, secret));
@@ -172,6 +222,12 @@ DbError Connection::errorOf(const QSqlQuery& query, const QString& what) const
     if (native.isEmpty())
         native = e.nativeErrorCode();
     QString text = scrub(errorText(e));
+    // MariaDB's driver reports an answer that did not come within the wait as a lost
+    // connection; say which wait it was.
+    if (dialect_ == Dialect::MariaDB && native == QLatin1String("2013"))
+        text = QStringLiteral("the server did not answer within %1 s, or the connection to it was lost (%2)")
+                   .arg(serverAnswerWaitSeconds())
+                   .arg(text);
     if (!what.isEmpty())
         text = what + QStringLiteral(": ") + text;
     return DbError(text, state, native);
@@ -373,6 +429,18 @@ RelaxedDurability::~RelaxedDurability()
         conn_.exec(QStringLiteral("PRAGMA synchronous = FULL"));
     } catch (const DbError&) {
     }
+}
+
+// ---------------------------------------------------------------- server waits
+
+int serverLoginWaitSeconds()
+{
+    return waitSetting(QStringLiteral("LoginTimeout"), kDefaultLoginWait);
+}
+
+int serverAnswerWaitSeconds()
+{
+    return waitSetting(QStringLiteral("QueryTimeout"), kDefaultAnswerWait);
 }
 
 // ---------------------------------------------------------------- Transaction

@@ -8,6 +8,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace att::db {
 
@@ -129,17 +130,20 @@ void TextStatement::runRows(int columns, const QStringList& values)
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)SQLULEN(rows), 0);
     const SQLRETURN r = SQLExecute(stmt);
-    const bool failed = !SQL_SUCCEEDED(r) && r != SQL_NO_DATA;
-    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)SQLULEN(1), 0);
-    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
-    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
-    if (failed)
-        throw statementError(stmt, QStringLiteral("Statement failed"));
+    bool failed = !SQL_SUCCEEDED(r) && r != SQL_NO_DATA;
     // Drivers that fill the row states tell each row's fate; one that does not leaves
     // them unused and counts the rows it processed.
     for (unsigned short status : rowStatus_)
-        if (status == SQL_PARAM_ERROR || status == SQL_PARAM_DIAG_UNAVAILABLE)
-            throw statementError(stmt, QStringLiteral("Statement failed"));
+        failed = failed || status == SQL_PARAM_ERROR || status == SQL_PARAM_DIAG_UNAVAILABLE;
+    // The driver's reason is read before the attributes are reset: setting an attribute
+    // clears the statement's diagnostics.
+    const std::optional<DbError> error =
+        failed ? std::optional<DbError>(statementError(stmt, QStringLiteral("Statement failed"))) : std::nullopt;
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)SQLULEN(1), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+    if (error)
+        throw *error;
     if (processed != 0 && processed != SQLULEN(rows))
         throw DbError(QStringLiteral("Statement failed: %1 of %2 rows written").arg(processed).arg(rows));
 }

@@ -39,7 +39,7 @@ protected:
 
     QStringList base(const QString& from = "02/01/2023", const QString& to = "03/01/2023")
     {
-        return {"--connect", testDb().connectionString(), "--from", from, "--to", to, "--mode", "multi"};
+        return {"--connect-file", testDb().connectFile(), "--from", from, "--to", to, "--mode", "multi"};
     }
 };
 
@@ -98,14 +98,15 @@ TEST_P(Attprocess, FailuresEndWithAClearMessage)
         int exit;
         const char* message;
     };
-    const QString cs = testDb().connectionString();
+    const QString cf = testDb().connectFile();
     const std::vector<Case> cases = {
         {base("03/01/2023", "02/01/2023"), 2, "the first day (--from) is after the last day (--to)"},
         {base("31/02/2023", "02/01/2023"), 2, "dates are DD/MM/YYYY"},
         {base() + QStringList{"--all", "--employees", "E1"}, 2, "choose one of"},
         {base() + QStringList{"--calendar", "lunar"}, 2, "--calendar is christian or buddhist"},
-        {{"--connect", cs, "--from", "02/01/2023", "--to", "02/01/2023", "--mode", "three"}, 2, "--mode is"},
-        {{"--connect", cs, "--from", "02/01/2023"}, 2, "are needed"},
+        {{"--connect-file", cf, "--from", "02/01/2023", "--to", "02/01/2023", "--mode", "three"}, 2, "--mode is"},
+        {{"--connect-file", cf, "--from", "02/01/2023"}, 2, "are needed"},
+        {base() + QStringList{"--employees", "E9,X1"}, 1, "--employees names no known employee"},
         {{"--connect", "Driver={SQLite3};Database=/nonexistent/x.db", "--from", "02/01/2023", "--to",
           "02/01/2023", "--mode", "multi"},
          1, "does not exist"},

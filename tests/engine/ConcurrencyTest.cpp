@@ -54,7 +54,7 @@ TEST_P(TwoRunsAtOnce, GiveTheRowsOfOneRun)
                                 .ok);
         }
         auto args = [&](const test::TestDb& t) {
-            return QStringList{"--connect", t.connectionString(), "--from", "01/01/2023", "--to", "10/01/2023",
+            return QStringList{"--connect-file", t.connectFile(), "--from", "01/01/2023", "--to", "10/01/2023",
                                "--mode", mode, "--all"};
         };
         QProcess single;

@@ -9,6 +9,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace att::records;
@@ -96,6 +98,8 @@ TEST(PunchFile, GoodFiles)
           {"B", "1", "2553/01/01 08:00:00", "IN"},
           {"C", "1", "2553/01/01 08:00:00", "IN"}}},
         {"empty file", "", {}},
+        {"codes as long as their columns", QString(100, 'H') + ";" + QString(100, 'T') + ";05/01/2553;08:01;IN\r\n",
+         {{QString(100, 'H'), QString(100, 'T'), "2553/01/05 08:01:00", "IN"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +115,80 @@ TEST(PunchFile, GoodFiles)
             EXPECT_EQ(p.status, c.punches[i][3]);
         }
     }
+}
+
+// An empty line ends the data; the lines with text after it are counted, not read.
+TEST(PunchFile, LinesAfterTheEndingEmptyLineAreCounted)
+{
+    const QByteArray good = cp874("E001;3;05/01/2553;08:01;IN\r\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        size_t punches;
+        int emptyLine, unread;
+    } cases[] = {
+        {"nothing after the empty line", good + good + "\r\n", 2, 3, 0},
+        {"empty, then text", good + "\r\n" + good + "\r\n\r\nx\r\n", 1, 2, 2},
+        {"blanks only end the data too", good + " \t \r\n" + good, 1, 2, 1},
+        {"text after the last empty line without a line end", good + "\n\n" + good.chopped(2), 1, 2, 1},
+        {"no empty line", good + good, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParsedFile parsed = parsePunchFile(c.bytes);
+        EXPECT_TRUE(parsed.ok());
+        EXPECT_EQ(parsed.punches.size(), c.punches);
+        EXPECT_EQ(parsed.emptyLine, c.emptyLine);
+        EXPECT_EQ(parsed.unreadLines, c.unread);
+    }
+}
+
+// Values that would be stored wrong are refused with their line, as bad dates are.
+TEST(PunchFile, LinesThatWouldStoreWrongValuesAreRefused)
+{
+    const QByteArray good = cp874("E001;3;05/01/2553;08:01;IN\r\n");
+    const QByteArray rest = cp874(";3;05/01/2553;08:01;IN\r\n");
+    struct Case {
+        const char* name;
+        QByteArray line;  // the second line of the file
+        const char* reason;  // a part of the message
+    } cases[] = {
+        {"a byte code page 874 does not define", QByteArray("E0\xFC") + rest, "0xFC"},
+        {"an undefined byte in the ignored tail is still refused",
+         cp874("E001;3;05/01/2553;08:01;IN;") + QByteArray("\x81\r\n"), "0x81"},
+        {"a NUL inside the code", QByteArray("E0\0" "01", 5) + rest, "อักขระควบคุม"},
+        {"a tab inside the code", QByteArray("E0\t01") + rest, "อักขระควบคุม"},
+        {"a DEL in the terminal", cp874("E001;3\x7F;05/01/2553;08:01;IN\r\n"), "อักขระควบคุม"},
+        {"an empty employee code", cp874(" ") + rest, "รหัสพนักงาน"},
+        {"a code longer than its column", QByteArray(101, 'E') + rest, "100"},
+        {"a terminal longer than its column", "E001;" + QByteArray(101, 'T') + ";05/01/2553;08:01;IN\r\n", "100"},
+        {"a code of 100,000 characters", QByteArray(100000, 'E') + rest, "100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParsedFile parsed = parsePunchFile(good + c.line + good);
+        EXPECT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.errorLine, 2);
+        EXPECT_EQ(parsed.punches.size(), 1u);
+        EXPECT_TRUE(parsed.error.contains(QString::fromUtf8(c.reason))) << str(parsed.error);
+        EXPECT_LT(parsed.error.size(), 200) << "the message does not carry the whole field";
+    }
+}
+
+// The first line must already be data; a file written in UTF-8 is named as such.
+TEST(PunchFile, ABlankFirstLineOrAUtf8FileIsRefusedWhole)
+{
+    const QByteArray good = cp874("E001;3;05/01/2553;08:01;IN\r\n");
+    for (const QByteArray& first : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("  \t\r\n")}) {
+        const ParsedFile parsed = parsePunchFile(first + good);
+        EXPECT_TRUE(parsed.formatWrong);
+        EXPECT_TRUE(parsed.punches.empty());
+    }
+    const ParsedFile utf8 = parsePunchFile("\xEF\xBB\xBF" + QString("E001;3;05/01/2553;08:01;IN\r\n").toUtf8());
+    EXPECT_TRUE(utf8.utf8);
+    EXPECT_FALSE(utf8.ok());
+    EXPECT_TRUE(utf8.punches.empty());
+    EXPECT_TRUE(utf8FileMessage().contains("UTF-8"));
 }
 
 TEST(PunchFile, BadFilesStopAtTheFirstBadLine)
@@ -219,7 +297,7 @@ TEST_P(PunchImportDb, ABadLineKeepsTheRowsBeforeItAndSaysHowMany)
     const FileImportOutcome out = importPunchFile(conn(), writeFile(cp874(text)));
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.result.imported, 250);
-    EXPECT_TRUE(out.message.contains("Line 251")) << str(out.message);
+    EXPECT_TRUE(out.message.contains("บรรทัดที่ 251")) << str(out.message);
     EXPECT_TRUE(out.message.contains("LATE")) << str(out.message);
     EXPECT_TRUE(out.message.contains("250")) << str(out.message);
     EXPECT_EQ(stored().size(), 250u);
@@ -242,39 +320,68 @@ TEST_P(PunchImportDb, AMissingFileIsReported)
 
 TEST_P(PunchImportDb, ADatabaseFailureWritesNothing)
 {
-    // A HumanID longer than the MariaDB column, or a missing table on SQLite.
+    // The second row does not fit a narrowed column on MariaDB; the table is gone on SQLite.
     if (GetParam() == att::test::Backend::SQLite)
         conn().exec("DROP TABLE tblTransaction");
-    const QString text = QString("E001;1;05/01/2553;08:00;IN\r\n") + QString(300, 'X') + ";1;05/01/2553;08:00;IN\r\n";
+    else
+        conn().exec("ALTER TABLE tblTransaction MODIFY HumanID VARCHAR(3)");
+    const QString text = "E01;1;05/01/2553;08:00;IN\r\nE0002;1;05/01/2553;08:00;IN\r\n";
     const FileImportOutcome out = importPunchFile(conn(), writeFile(cp874(text)));
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.result.imported, 0);
-    EXPECT_TRUE(out.message.contains("No punch was imported")) << str(out.message);
+    EXPECT_TRUE(out.message.contains("ไม่ได้นำเข้าข้อมูลลงเวลาเลย")) << str(out.message);
     if (GetParam() == att::test::Backend::MariaDB) {
         EXPECT_TRUE(stored().empty());
     }
 }
 
+TEST_P(PunchImportDb, LinesLeftUnreadAreTold)
+{
+    const QString text = "E001;3;05/01/2553;08:01;IN\r\n\r\nE002;3;05/01/2553;08:01;IN\r\nE003;3;05/01/2553;08:01;IN\r\n";
+    const FileImportOutcome out = importPunchFile(conn(), writeFile(cp874(text)));
+    EXPECT_TRUE(out.ok);
+    EXPECT_EQ(out.result.imported, 1);
+    EXPECT_EQ(out.unreadLines, 2);
+    EXPECT_TRUE(out.message.contains("บรรทัดที่ 2")) << str(out.message);
+    EXPECT_TRUE(out.message.contains("อีก 2 บรรทัด")) << str(out.message);
+    EXPECT_EQ(stored().size(), 1u);
+}
+
 // ---------------------------------------------------------------- harness
 
-class AttImportTool : public att::test::DbTest {};
+class AttImportTool : public att::test::DbTest {
+protected:
+    struct Run {
+        int status;
+        QString out, err;
+    };
+    Run attimport(const QStringList& args)
+    {
+        QProcess p;
+        p.start(ATT_ATTIMPORT, args);
+        EXPECT_TRUE(p.waitForFinished(60000)) << "attimport did not end";
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QString writeFile(const QByteArray& bytes, const QString& name = "p.txt")
+    {
+        const QString path = testDb().dir() + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+    int storedCount() { return conn().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(); }
+};
 ATT_INSTANTIATE_DB_TEST(AttImportTool);
 
 TEST_P(AttImportTool, PrintsCountsOrTheMessageWithAFailingStatus)
 {
-    QTemporaryDir dir;
+    const QString cf = testDb().connectFile();
     auto run = [&](const QByteArray& bytes, QString* out, QString* err) {
-        const QString path = dir.filePath("p.txt");
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
-        f.close();
-        QProcess p;
-        p.start(ATT_ATTIMPORT, {"--connect", testDb().connectionString(), path});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-        *err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
+        const Run r = attimport({"--connect-file", cf, writeFile(bytes)});
+        *out = r.out;
+        *err = r.err;
+        return r.status;
     };
     QString out, err;
     const QByteArray good = cp874("E001;3;05/01/2553;08:01;IN\r\nE001;3;05/01/2553;17:01;OUT\r\n");
@@ -288,5 +395,99 @@ TEST_P(AttImportTool, PrintsCountsOrTheMessageWithAFailingStatus)
 
     EXPECT_NE(run(cp874("E002;3;05/01/2553;08:01;IN\r\nE002;3;5/1/2553;08:01;ขาเข้า\r\n"), &out, &err), 0);
     EXPECT_EQ(out, "imported 1\nskipped 0\n");
-    EXPECT_TRUE(err.contains("Line 2")) << str(err);
+    EXPECT_TRUE(err.contains("บรรทัดที่ 2")) << str(err);
+
+    // Lines after the empty line that ended the data: imported, with its own status.
+    EXPECT_EQ(run(cp874("E003;3;05/01/2553;08:01;IN\r\n\r\nE004;3;05/01/2553;08:01;IN\r\n"), &out, &err), 3);
+    EXPECT_EQ(out, "imported 1\nskipped 0\n");
+    EXPECT_TRUE(err.contains("อีก 1 บรรทัด")) << str(err);
+}
+
+// Only regular files are read, and only up to the size limit: a device, a FIFO or a
+// folder ends at once with a message.
+TEST_P(AttImportTool, RefusesWhatIsNotARegularFileOrIsTooLarge)
+{
+    const QString fifo = testDb().dir() + "/fifo";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = writeFile({}, "large.txt");
+    ASSERT_TRUE(QFile::resize(large, kMaxFileBytes + 1));
+    for (const QString& path : {QString("/dev/zero"), QString("/dev/urandom"), fifo, testDb().dir(), large}) {
+        SCOPED_TRACE(str(path));
+        const Run r = attimport({"--connect-file", testDb().connectFile(), path});
+        EXPECT_EQ(r.status, 1) << str(r.err);
+        EXPECT_TRUE(r.err.contains(path)) << str(r.err);
+    }
+    EXPECT_EQ(storedCount(), 0);
+}
+
+// The connection string comes from a file only its owner may read, or from the stored
+// settings; a password is refused on the command line.
+TEST_P(AttImportTool, ConnectionFromAPrivateFileOrTheStoredSettings)
+{
+    const QString punches = writeFile(cp874("E001;3;05/01/2553;08:01;IN\r\n"));
+    const QString cf = testDb().connectFile();
+
+    QFile::setPermissions(cf, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    Run r = attimport({"--connect-file", cf, punches});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("chmod 600")) << str(r.err);
+    QFile::setPermissions(cf, QFileDevice::ReadOwner);
+    r = attimport({"--connect-file", cf, punches});
+    EXPECT_EQ(r.status, 0) << str(r.err);
+    EXPECT_EQ(r.out, "imported 1\nskipped 0\n");
+
+    r = attimport({"--connect", "Driver=SQLite3;Database=/nonexistent.db;PWD=Sup3rSecret", punches});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("--connect-file")) << str(r.err);
+    EXPECT_FALSE(r.err.contains("Sup3rSecret"));
+
+    // Without a connection option: the settings the programs use (none stored yet).
+    QFile::remove(qEnvironmentVariable("ATT_REGISTRY"));
+    r = attimport({punches});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("no connection settings")) << str(r.err);
+    QProcess configure;
+    configure.start(ATT_ATTDB, {"configure", "--connect-file", cf});
+    ASSERT_TRUE(configure.waitForFinished(60000));
+    ASSERT_EQ(configure.exitCode(), 0) << configure.readAllStandardError().toStdString();
+    r = attimport({punches});
+    EXPECT_EQ(r.status, 0) << str(r.err);
+    EXPECT_EQ(r.out, "imported 0\nskipped 1\n");
+}
+
+// Two imports of the same file at once store every punch once: the second skips what the
+// first stored.
+TEST_P(AttImportTool, TwoImportsAtOnceStoreEachPunchOnce)
+{
+    QByteArray text;
+    const int lines = 20000;
+    for (int i = 0; i < lines; ++i)
+        text += QString("E%1;1;%2/01/2553;08:%3;IN\r\n")
+                    .arg(i % 500, 3, 10, QChar('0'))
+                    .arg(1 + i / 500 % 28, 2, 10, QChar('0'))
+                    .arg(i / 14000, 2, 10, QChar('0'))
+                    .toLatin1();
+    const QString path = writeFile(text);
+    const QString cf = testDb().connectFile();
+    QProcess a, b;
+    a.start(ATT_ATTIMPORT, {"--connect-file", cf, path});
+    b.start(ATT_ATTIMPORT, {"--connect-file", cf, path});
+    ASSERT_TRUE(a.waitForFinished(120000));
+    ASSERT_TRUE(b.waitForFinished(120000));
+    const QString outA = QString::fromUtf8(a.readAllStandardOutput());
+    const QString outB = QString::fromUtf8(b.readAllStandardOutput());
+    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
+    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+    // Between them, every line imported once and skipped once.
+    const QStringList both = {outA, outB};
+    int imported = 0, skipped = 0;
+    for (const QString& out : both) {
+        const QStringList parts = out.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(parts.size(), 2) << str(out);
+        imported += parts[0].section(' ', 1).toInt();
+        skipped += parts[1].section(' ', 1).toInt();
+    }
+    EXPECT_EQ(imported, lines);
+    EXPECT_EQ(skipped, lines);
+    EXPECT_EQ(storedCount(), lines);
 }

@@ -368,7 +368,24 @@ TEST_P(ProcessCommand, ImportDialogImportsAndOpensAgainAfterAFailure)
     EXPECT_EQ(shown, 2);
     ASSERT_EQ(prompt.requests().size(), 1);
     EXPECT_EQ(prompt.last().title, "Error");
-    EXPECT_TRUE(prompt.last().text.contains("Line 2")) << prompt.last().text.toStdString();
-    EXPECT_TRUE(prompt.last().text.contains("before this line: 1")) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains("บรรทัดที่ 2")) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains("ก่อนบรรทัดนี้แล้ว 1 รายการ")) << prompt.last().text.toStdString();
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(), 3);
+
+    // Lines after the empty line that ended the data: imported up to it, and told.
+    const QString gap = testDb().dir() + "/gap.txt";
+    {
+        QFile f(gap);
+        f.open(QIODevice::WriteOnly);
+        f.write(enc(QString("E003;1;05/01/2566;08:00;IN\r\n\r\nE004;1;05/01/2566;08:00;IN\r\n")));
+    }
+    test::onModal<frmtextfile>([&](frmtextfile* d) {
+        d->findChild<QLineEdit*>("txtDataPath")->setText(gap);
+        click(d, "bltOk");
+    });
+    w->findChild<QAction*>("mnuinput")->trigger();
+    ASSERT_EQ(prompt.requests().size(), 2);
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Information);
+    EXPECT_TRUE(prompt.last().text.contains("อีก 1 บรรทัด")) << prompt.last().text.toStdString();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(), 4);
 }

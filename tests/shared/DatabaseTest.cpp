@@ -1,10 +1,21 @@
 #include "shared/db/Database.h"
+#include "shared/db/ServerWaits.h"
+#include "shared/db/TextStatement.h"
+#include "shared/settings/ConnectionSettings.h"
+#include "shared/settings/RegEdit.h"
 #include "tests/support/TestDb.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using att::db::Connection;
 using att::db::DbError;
@@ -168,6 +179,21 @@ TEST_P(DataAccessTest, CatalogueAndErrors)
     }
 }
 
+TEST_P(DataAccessTest, AFailedBulkWriteKeepsTheDatabasesReason)
+{
+    conn().exec("CREATE TABLE k (code VARCHAR(10) PRIMARY KEY, v VARCHAR(10))");
+    att::db::TextStatement ins(conn(), "INSERT INTO k (code, v) VALUES (?, ?)");
+    // The third row repeats the key of the first: the whole array fails.
+    try {
+        ins.runRows(2, {"A1", "x", "A2", "y", "A1", "z", "A3", "w"});
+        FAIL() << "a repeated key was written";
+    } catch (const DbError& e) {
+        const QString reason = GetParam() == att::test::Backend::SQLite ? "UNIQUE" : "Duplicate";
+        EXPECT_TRUE(e.text().contains(reason, Qt::CaseInsensitive)) << e.text().toStdString();
+        EXPECT_FALSE(e.sqlState().isEmpty());
+    }
+}
+
 ATT_INSTANTIATE_DB_TEST(DataAccessTest);
 
 TEST(SqliteDurability, WriteAheadLogAndFullSyncExceptWhileRelaxed)
@@ -181,4 +207,67 @@ TEST(SqliteDurability, WriteAheadLogAndFullSyncExceptWhileRelaxed)
         EXPECT_EQ(conn->scalar("PRAGMA synchronous").toInt(), 1);
     }
     EXPECT_EQ(conn->scalar("PRAGMA synchronous").toInt(), 2);
+}
+
+// A server that stops answering ends the work with a message after the set wait.
+class ServerWaits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("ATT_TEST_MARIADB"))
+            GTEST_SKIP() << "no MariaDB server is given: set ATT_TEST_MARIADB";
+    }
+    void TearDown() override
+    {
+        att::settings::RegDeletePath(att::settings::kMesqinKey + "\\LoginTimeout");
+        att::settings::RegDeletePath(att::settings::kMesqinKey + "\\QueryTimeout");
+    }
+    void setWaits(int login, int answer)
+    {
+        att::settings::RegWritePath(att::settings::kMesqinKey + "\\LoginTimeout", QString::number(login));
+        att::settings::RegWritePath(att::settings::kMesqinKey + "\\QueryTimeout", QString::number(answer));
+    }
+};
+
+TEST_F(ServerWaits, AStatementLongerThanTheWaitFailsWithAMessage)
+{
+    EXPECT_EQ(att::db::serverLoginWaitSeconds(), 30);
+    EXPECT_EQ(att::db::serverAnswerWaitSeconds(), 600);
+    att::test::TestDb db(att::test::Backend::MariaDB, false);
+    setWaits(2, 1);
+    auto conn = db.openAnother();
+    QElapsedTimer t;
+    t.start();
+    try {
+        conn->scalar("SELECT SLEEP(20)");
+        FAIL() << "the statement outlived its wait";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains("did not answer within 1 s")) << e.text().toStdString();
+    }
+    EXPECT_LT(t.elapsed(), 15000);
+}
+
+TEST_F(ServerWaits, AServerThatNeverAnswersTheLoginFailsWithAMessage)
+{
+    // A listener that accepts the connection and never says a word.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    setWaits(2, 2);
+    QElapsedTimer t;
+    t.start();
+    try {
+        Connection::open(QString("Driver={MariaDB Unicode};Server=127.0.0.1;Port=%1;UID=x").arg(ntohs(addr.sin_port)));
+        FAIL() << "connected to a silent server";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains("did not answer")) << e.text().toStdString();
+    }
+    EXPECT_LT(t.elapsed(), 15000);
+    ::close(fd);
 }

@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <cstdlib>
@@ -41,6 +42,46 @@ std::string backendName(Backend b)
     return b == Backend::SQLite ? "SQLite" : "MariaDB";
 }
 
+namespace {
+
+class SkippedWithoutServer : public ::testing::Test {
+public:
+    void TestBody() override
+    {
+        GTEST_SKIP() << "no MariaDB server is given: set ATT_TEST_MARIADB (scripts/test.sh starts one)";
+    }
+};
+
+}  // namespace
+
+void registerSkippedServerCases()
+{
+    if (!mariaDbServer().isEmpty())
+        return;
+    struct Twin {
+        std::string suite, name, file;
+        int line;
+    };
+    std::vector<Twin> twins;
+    const ::testing::UnitTest& all = *::testing::UnitTest::GetInstance();
+    for (int s = 0; s < all.total_test_suite_count(); ++s) {
+        const ::testing::TestSuite& suite = *all.GetTestSuite(s);
+        for (int t = 0; t < suite.total_test_count(); ++t) {
+            const ::testing::TestInfo& info = *suite.GetTestInfo(t);
+            const std::string name = info.name();
+            const size_t slash = name.rfind('/');
+            if (!info.value_param() || slash == std::string::npos || name.compare(slash + 1, 6, "SQLite") != 0)
+                continue;
+            twins.push_back({std::string("MariaDB/") + suite.name(),
+                             name.substr(0, slash + 1) + "MariaDB" + name.substr(slash + 7), info.file(),
+                             info.line()});
+        }
+    }
+    for (const Twin& t : twins)
+        ::testing::RegisterTest(t.suite.c_str(), t.name.c_str(), nullptr, nullptr, t.file.c_str(), t.line,
+                                []() -> SkippedWithoutServer* { return new SkippedWithoutServer; });
+}
+
 TestDb::TestDb(Backend backend, bool provisioned) : backend_(backend)
 {
     if (backend == Backend::SQLite) {
@@ -77,6 +118,20 @@ TestDb::~TestDb()
         } catch (...) {
         }
     }
+}
+
+QString TestDb::connectFile() const
+{
+    // Written once: tools started one after the other may be reading it already.
+    const QString path = dir_.filePath(QStringLiteral("connect.txt"));
+    if (QFile::exists(path))
+        return path;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(connectionString_.toUtf8() + '\n') < 0)
+        throw std::runtime_error("cannot write the connection file");
+    return path;
 }
 
 std::unique_ptr<db::Connection> TestDb::openAnother() const

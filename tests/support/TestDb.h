@@ -21,6 +21,13 @@ enum class Backend { SQLite, MariaDB };
 std::vector<Backend> backends();
 std::string backendName(Backend b);  // "SQLite" / "MariaDB", for test names
 
+// Without a MariaDB server the MariaDB cases are not instantiated; so that they show as
+// skipped instead of vanishing, each database case named after SQLite gets a MariaDB twin
+// (in a suite named "MariaDB/<suite>") that reports itself skipped. Called by the tests'
+// main() after GoogleTest has registered the parameterised cases; does nothing when a
+// server is configured.
+void registerSkippedServerCases();
+
 class TestDb {
 public:
     // Creates an empty database; with provisioned=true the attendance schema and its
@@ -33,6 +40,9 @@ public:
     // A second, independent connection to the same database.
     std::unique_ptr<db::Connection> openAnother() const;
     QString dir() const { return dir_.path(); }
+    // A file holding the connection string, readable by its owner only, for the tools'
+    // --connect-file (the string may hold the server's password).
+    QString connectFile() const;
 
 private:
     Backend backend_;

@@ -1,6 +1,8 @@
 // main() of every test program: a QApplication (offscreen unless a display is asked
 // for) and a registry and key file of its own for this process.
 
+#include "tests/support/TestDb.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -18,5 +20,6 @@ int main(int argc, char** argv)
         qputenv("ATT_KEYFILE", home.filePath(QStringLiteral("keyfile")).toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
+    att::test::registerSkippedServerCases();
     return RUN_ALL_TESTS();
 }

@@ -7,12 +7,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <random>
+#include <thread>
 
 namespace att::zof::test {
 namespace {
@@ -89,6 +92,41 @@ TEST_F(ZofConnection, LoginSendsTheMaskedPasswordAndReturnsTheServersAnswer)
     server.push(Answer::error(0x42, 0));
     EXPECT_EQ(ZofInitializeWithPassword("127.0.0.1", server.port(), "wrong"), 932 + 0x42)
         << "a refused login must not read as success";
+}
+
+// The marker bytes and the mask come from the site's settings when it has set them.
+TEST_F(ZofConnection, LoginMarkerAndMaskAreSettings)
+{
+    struct Restore {
+        ~Restore()
+        {
+            ::unsetenv(kLoginMarkerVariable);
+            ::unsetenv(kLoginMaskVariable);
+        }
+    } restore;
+    ::setenv(kLoginMarkerVariable, "12fE", 1);
+    ::setenv(kLoginMaskVariable, " 0F ", 1);
+    ASSERT_EQ(ZofInitializeWithPassword("127.0.0.1", server.port(), "ab"), 0);
+    const std::uint8_t sum = std::uint8_t(0x12 + 0xFE + ('a' ^ 0x0F) + ('b' ^ 0x0F));
+    EXPECT_EQ(frameNumber(1).payload, (Bytes{0x12, 0xFE, 'a' ^ 0x0F, 'b' ^ 0x0F, sum}));
+
+    // A value that is not that many hexadecimal bytes refuses the login before connecting.
+    for (auto [marker, mask] : {std::pair{"12", "0F"}, std::pair{"12FE00", "0F"}, std::pair{"1G2E", "0F"},
+                                std::pair{"12FE", "F"}, std::pair{"12FE", "0x0F"}}) {
+        ::setenv(kLoginMarkerVariable, marker, 1);
+        ::setenv(kLoginMaskVariable, mask, 1);
+        EXPECT_EQ(ZofInitializeWithPassword("127.0.0.1", server.port(), "ab"), ZOF_BAD_ARGUMENT)
+            << marker << " " << mask;
+    }
+    EXPECT_EQ(server.acceptedConnections(), 1);
+
+    // Unset: the protocol's own values.
+    ::unsetenv(kLoginMarkerVariable);
+    ::unsetenv(kLoginMaskVariable);
+    ASSERT_EQ(ZofInitializeWithPassword("127.0.0.1", server.port(), "ab"), 0);
+    const Bytes plain = frameNumber(2).payload;
+    EXPECT_EQ(plain, loginPayload("ab", LoginCode{}));
+    EXPECT_EQ(Bytes(plain.begin(), plain.begin() + 2), (Bytes{0x55, 0xAA}));
 }
 
 TEST_F(ZofConnection, LoginArgumentsAreCheckedBeforeConnecting)
@@ -171,16 +209,66 @@ TEST_F(ZofConnection, AFailedStatusReturnsTheServersCodeAndNeverSuccess)
     }
 }
 
-TEST_F(ZofConnection, SilenceEndsInNoReplyAndKeepsTheConnection)
+TEST_F(ZofConnection, SilenceEndsInNoReplyAndDropsTheConnection)
 {
     setWaitsForTesting(shortWaits(30));
-    connect();
     server.setDefault(Answer::silence());
-    for (const ExportCall& e : commandExports())
-        EXPECT_EQ(e.call(), ZOF_NO_REPLY) << e.name;
-    server.setDefault(Answer::ok());
+    int connections = 0;
+    for (const ExportCall& e : commandExports()) {
+        SCOPED_TRACE(e.name);
+        connect();
+        ++connections;
+        EXPECT_EQ(e.call(), ZOF_NO_REPLY);
+        EXPECT_EQ(e.call(), ENOTCONN) << "a reply still on its way must not answer the next command";
+        EXPECT_TRUE(server.waitForClosedByClient(connections));
+    }
+    EXPECT_EQ(server.frames().size(), commandExports().size()) << "nothing is sent after a time-out";
+}
+
+// The reply to a command that timed out comes later: it must not be taken for the answer
+// to the next command.
+TEST_F(ZofConnection, ALateReplyIsNeverTakenForTheNextCommand)
+{
+    Waits w = roomyWaits();
+    w.replyMs[0] = 30;
+    setWaitsForTesting(w);
+    connect();
+    server.push(Answer::error(0x41, 1234).delayed(300));
+    EXPECT_EQ(ZofUnlockKel(1), ZOF_NO_REPLY);
+    ASSERT_TRUE(server.waitForClosedByClient(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the late reply has been sent
+    EXPECT_EQ(ZofUnlockKel(1), ENOTCONN);
+
     setWaitsForTesting(roomyWaits());
-    expectNothingSentAfter(commandExports().size());
+    connect();  // a fresh connection answers its own commands
+    server.push(Answer::error(0x41, 55));
+    EXPECT_EQ(ZofUnlockKel(1), 55);
+    EXPECT_EQ(ZofUnlockKel(1), 0);
+}
+
+// Bytes after a whole reply answer nothing that was asked: the call keeps its result, the
+// connection is closed and the next call fails without sending.
+TEST_F(ZofConnection, StrayBytesAfterAReplyDropTheConnection)
+{
+    connect();
+    server.push(Answer::ok(0, 0, Bytes{0x40, 0x90, 0x07}));
+    EXPECT_EQ(ZofUnlockKel(1), 0);
+    EXPECT_EQ(ZofUnlockKel(1), ENOTCONN);
+    EXPECT_TRUE(server.waitForClosedByClient(1));
+    EXPECT_EQ(server.frames().size(), 1u);
+
+    // A server that closes its side after answering: the next call fails at once.
+    connect();
+    Answer closing = Answer::ok();
+    closing.closeAfter = true;
+    server.push(closing);
+    EXPECT_EQ(ZofUnlockKel(1), 0);
+    if (state().socket >= 0) {  // the close had not arrived with the reply: let it come
+        pollfd p{state().socket, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    }
+    EXPECT_EQ(ZofUnlockKel(1), ENOTCONN);
+    EXPECT_EQ(server.frames().size(), 2u);
 }
 
 TEST_F(ZofConnection, AReplyCutShortFailsAndDropsTheConnection)
@@ -213,7 +301,8 @@ TEST_F(ZofConnection, AServerThatHasGoneAwayGivesAnErrorNotASignal)
     server.dropConnections();
     const Bytes big(8u << 20, 0x5A);
     const int result = ZofAddFpUser(0, 1, int(big.size()), big.data(), "N", "1", 0, 0, 0);
-    EXPECT_TRUE(result == EPIPE || result == ECONNRESET || result == ZOF_RECEIVE_FAILED) << result;
+    EXPECT_TRUE(result == EPIPE || result == ECONNRESET || result == ENOTCONN || result == ZOF_RECEIVE_FAILED)
+        << result;
     EXPECT_EQ(ZofUnlockKel(1), ENOTCONN);
 }
 
@@ -278,15 +367,50 @@ TEST_F(ZofConnection, EachCommandWaitsByItsClass)
     }
 }
 
-// Random replies of every shape, through the socket, to every export.
-TEST_F(ZofConnection, SurvivesRandomRepliesOnTheWire)
+// What a call may return for an answer: a whole frame that reports failure gives the
+// server's code and never success; a whole frame that reports success gives 0, or for the
+// commands that take data after it one of the data codes; less than a frame gives a
+// time-out or a receive failure. A reply may always come too late (2001).
+bool explicable(int result, const ExportCall& e, const Answer& a)
 {
-    setWaitsForTesting(shortWaits(25));
+    if (result == ZOF_NO_REPLY)
+        return true;
+    Bytes sent;
+    std::uint8_t status = 0;
+    std::uint32_t value = 0;
+    if (a.kind == Answer::Kind::Raw) {
+        sent = a.raw;
+    } else {
+        const auto frame = replyFrame(e.command, a.value, a.length, a.status);
+        sent.assign(frame.begin(), frame.end());
+        sent.insert(sent.end(), a.data.begin(), a.data.end());
+    }
+    if (sent.size() > a.sendLimit)
+        sent.resize(a.sendLimit);
+    if (sent.size() < 13)
+        return result == (a.closeAfter ? ZOF_RECEIVE_FAILED : ZOF_NO_REPLY);
+    status = sent[10];
+    value = std::uint32_t(sent[2]) | std::uint32_t(sent[3]) << 8 | std::uint32_t(sent[4]) << 16 |
+            std::uint32_t(sent[5]) << 24;
+    if (status != 0x40)
+        return result == (e.command == 0x85 || value == 0 ? 932 + status : std::int32_t(value));
+    // The log size counts as data: a count beyond what the library takes is refused.
+    const bool takesData = e.command == 0x87 || e.command == 0x8D || e.command == 0x8E;
+    if (!takesData)
+        return result == ZOF_OK;
+    return result == ZOF_OK || result == ZOF_EMPTY_DATA || result == ZOF_RECEIVE_FAILED ||
+           result == ZOF_TEMPLATE_FILE_ERROR;
+}
+
+// Random replies of every shape, through the socket, to every export: each call returns
+// what its answer explains, within its waits.
+TEST_F(ZofConnection, RandomRepliesOnTheWireGiveExplainedResults)
+{
+    setWaitsForTesting(shortWaits(100));
     std::mt19937 rng(7);
     const auto& exports = commandExports();
     for (int i = 0; i < 200; ++i) {
-        if (state().socket < 0)
-            connect();
+        connect();  // each call on a connection of its own: the answer is its alone
         Answer a;
         if (rng() % 2) {
             Bytes noise(rng() % 48);
@@ -305,8 +429,11 @@ TEST_F(ZofConnection, SurvivesRandomRepliesOnTheWire)
         }
         server.push(a);
         const ExportCall& e = exports[rng() % exports.size()];
+        const auto started = std::chrono::steady_clock::now();
         const int result = e.call();
-        (void)result;  // any code will do; the sanitizers watch the rest
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(explicable(result, e, a)) << "call " << i << ": " << e.name << " returned " << result;
+        EXPECT_LT(took, std::chrono::seconds(5)) << "call " << i << ": " << e.name;
     }
 }
 

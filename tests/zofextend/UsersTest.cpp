@@ -160,11 +160,20 @@ TEST_F(ZofUsers, TemplateIntoMemoryDropsTheTwentyByteHead)
     ASSERT_EQ(size, 6);
     EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 6), (Bytes{1, 2, 3, 4, 5, 6}));
 
-    // 20 bytes or fewer: success with nothing in it.
+    // Exactly the head: success with nothing in it.
     server.push(Answer::ok(0, 20, Bytes(20, 9)));
     size = -1;
     EXPECT_EQ(ZofGetZofFpUserTemplate("123", 1, &size, buf.data()), 0);
     EXPECT_EQ(size, 0);
+
+    // Shorter than the head: not a template, and never success.
+    for (std::uint32_t length : {1u, 19u}) {
+        server.push(Answer::ok(0, length, Bytes(length, 9)));
+        size = -1;
+        EXPECT_EQ(ZofGetZofFpUserTemplate("123", 1, &size, buf.data()), ZOF_RECEIVE_FAILED) << length;
+        EXPECT_EQ(size, 0);
+    }
+    EXPECT_EQ(ZofUnlockKel(1), 0) << "the short data was read off the connection";
 
     server.push(Answer::ok(0, 0));
     EXPECT_EQ(ZofGetZofFpUserTemplate("123", 1, &size, buf.data()), ZOF_EMPTY_DATA);
@@ -215,6 +224,10 @@ TEST_F(ZofUsers, TemplateToFileFailures)
     server.push(Answer::ok(0, 0));
     EXPECT_EQ(ZofGetZofUserTemplateToFile("123", 2, kept.c_str()), ZOF_EMPTY_DATA);
     EXPECT_EQ(readFile(kept), (Bytes{1, 2, 3}));
+
+    server.push(Answer::ok(0, 19, Bytes(19, 4)));
+    EXPECT_EQ(ZofGetZofUserTemplateToFile("123", 2, kept.c_str()), ZOF_RECEIVE_FAILED);
+    EXPECT_EQ(readFile(kept), (Bytes{1, 2, 3})) << "data shorter than a template head is not written";
 
     server.push(Answer::ok(0, 21, data).cutAfter(13 + 10));
     EXPECT_EQ(ZofGetZofUserTemplateToFile("123", 2, kept.c_str()), ZOF_RECEIVE_FAILED);

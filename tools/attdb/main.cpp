@@ -1,11 +1,12 @@
 // attdb: creates an attendance database and manages its back-office users.
-//   attdb init --connect "ODBC CONNECTION STRING"
-//   attdb passwd --connect "ODBC CONNECTION STRING" USER PRIVILEGE RIGHT   (password on stdin)
+//   attdb init [CONNECTION]
+//   attdb passwd [CONNECTION] USER PRIVILEGE RIGHT   (password on stdin)
+//   attdb configure CONNECTION [--unless-elsewhere]   (stores it as the connection settings)
+//   attdb demo CONNECTION [--today-file FILE]   (the demo company)
 //   attdb localdb FILE   (the time clock's local database)
 //   attdb workdb FILE    (the terminal tool's work database)
-//   attdb configure --connect "ODBC CONNECTION STRING" [--unless-elsewhere]
-//         (stores it as the connection settings)
-//   attdb demo --connect "ODBC CONNECTION STRING" [--today-file FILE]   (the demo company)
+// CONNECTION is --connect "STRING" (without a password) or --connect-file FILE (mode 0600);
+// without it init and passwd use the stored connection settings.
 
 #include "platform/Clock.h"
 #include "shared/db/Database.h"
@@ -14,6 +15,7 @@
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/settings/PasswordCode.h"
 #include "shared/settings/RegEdit.h"
+#include "tools/common/ToolConnection.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,9 +23,14 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace att;
 
@@ -32,21 +39,25 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: attdb init --connect \"ODBC CONNECTION STRING\"\n"
-                 "       attdb passwd --connect \"ODBC CONNECTION STRING\" USER PRIVILEGE RIGHT\n"
+                 "usage: attdb init [CONNECTION]\n"
+                 "       attdb passwd [CONNECTION] USER PRIVILEGE RIGHT\n"
                  "         PRIVILEGE is 2 (back office) or 0 (enrolment), RIGHT is R or RW;\n"
                  "         the password is read from standard input.\n"
+                 "       attdb configure CONNECTION [--unless-elsewhere]\n"
+                 "         stores the string as the suite's connection settings; with --unless-elsewhere\n"
+                 "         settings that point to another database are left as they are (exit code 3).\n"
+                 "       attdb demo CONNECTION [--today-file FILE]\n"
+                 "         fills an empty attendance database with the demo company; today's punches\n"
+                 "         go to FILE for the import.\n"
                  "       attdb localdb FILE\n"
                  "         creates the time clock's local database (localdb.db) as FILE.\n"
                  "       attdb workdb FILE\n"
                  "         creates the terminal tool's work database (dataexport.db) as FILE.\n"
                  "         Neither ever writes over an existing file.\n"
-                 "       attdb configure --connect \"ODBC CONNECTION STRING\" [--unless-elsewhere]\n"
-                 "         stores the string as the suite's connection settings; with --unless-elsewhere\n"
-                 "         settings that point to another database are left as they are (exit code 3).\n"
-                 "       attdb demo --connect \"ODBC CONNECTION STRING\" [--today-file FILE]\n"
-                 "         fills an empty attendance database with the demo company; today's punches\n"
-                 "         go to FILE for the import.\n");
+                 "CONNECTION is %s:\n"
+                 "  a string with a password is read from a file that only its owner may read;\n"
+                 "  without CONNECTION the stored connection settings are used.\n",
+                 tools::kConnectUsage);
     return 2;
 }
 
@@ -56,30 +67,33 @@ void fail(const QString& text)
 }
 
 // The database named by a MariaDB connection string is created when it is missing; an
-// SQLite file is created empty, because the driver itself is not allowed to.
-void createContainer(const QString& cs)
+// SQLite file is created empty, because the driver itself is not allowed to. The file
+// holds punches, personal data and login hashes: only its owner may read it. Returns the
+// file it created, so that a failed init does not leave it behind.
+QString createContainer(const QString& cs)
 {
     const QString driver = db::connectionAttribute(cs, QStringLiteral("Driver"));
     const QString database = db::connectionAttribute(cs, QStringLiteral("Database"));
     if (driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive)) {
         if (database.isEmpty())
             throw db::DbError(QStringLiteral("The connection string names no database file."));
-        if (!QFileInfo::exists(database)) {
-            QFile f(database);
-            if (!f.open(QIODevice::WriteOnly))
-                throw db::DbError(QStringLiteral("Cannot create the database file \"%1\": %2")
-                                      .arg(database, f.errorString()));
+        const int fd = ::open(QFile::encodeName(database).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                return {};
+            throw db::DbError(QStringLiteral("Cannot create the database file \"%1\": %2")
+                                  .arg(database, QString::fromLocal8Bit(std::strerror(errno))));
         }
-        return;
+        ::close(fd);
+        return database;
     }
     if (driver.contains(QLatin1String("mariadb"), Qt::CaseInsensitive) ||
         driver.contains(QLatin1String("mysql"), Qt::CaseInsensitive)) {
         if (database.isEmpty())
-            return;
+            return {};
         static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
         if (!name.match(database).hasMatch())
             throw db::DbError(QStringLiteral("The database name may hold only letters, digits and \"_\"."));
-        QString serverOnly;
         const QStringList keys = {QStringLiteral("Driver"), QStringLiteral("Server"), QStringLiteral("Port"),
                                   QStringLiteral("UID"), QStringLiteral("PWD")};
         std::vector<std::pair<QString, QString>> pairs;
@@ -89,13 +103,20 @@ void createContainer(const QString& cs)
         server->exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")
                          .arg(database));
     }
+    return {};
 }
 
 int init(const QString& cs)
 {
-    createContainer(cs);
-    auto conn = db::Connection::open(cs);
-    db::provision(*conn);
+    const QString created = createContainer(cs);
+    try {
+        auto conn = db::Connection::open(cs);
+        db::provision(*conn);
+    } catch (const db::DbError&) {
+        if (!created.isEmpty())
+            QFile::remove(created);
+        throw;
+    }
     std::printf("The attendance database is ready.\n");
     return 0;
 }
@@ -212,25 +233,30 @@ int main(int argc, char** argv)
         std::printf("Created %s.\n", qPrintable(args[0]));
         return 0;
     }
-    QString cs;
-    const int at = args.indexOf(QStringLiteral("--connect"));
-    if (at < 0 || at + 1 >= args.size())
+    // The settings are stored, and the demo company made, from a string given here, never
+    // from the stored settings themselves.
+    if ((command == QLatin1String("configure") || command == QLatin1String("demo")) &&
+        !args.contains(QLatin1String("--connect")) && !args.contains(QLatin1String("--connect-file")))
         return usage();
-    cs = args.at(at + 1);
-    args.remove(at, 2);
+    QString problem;
+    const std::optional<QString> cs = tools::takeConnection(args, &problem);
+    if (!cs) {
+        fail(problem);
+        return 2;
+    }
     try {
         if (command == QLatin1String("init") && args.isEmpty())
-            return init(cs);
+            return init(*cs);
         if (command == QLatin1String("configure") && args.isEmpty())
-            return configure(cs, false);
+            return configure(*cs, false);
         if (command == QLatin1String("configure") && args == QStringList{QStringLiteral("--unless-elsewhere")})
-            return configure(cs, true);
+            return configure(*cs, true);
         if (command == QLatin1String("demo") && args.isEmpty())
-            return demo(cs, QString());
+            return demo(*cs, QString());
         if (command == QLatin1String("demo") && args.size() == 2 && args[0] == QLatin1String("--today-file"))
-            return demo(cs, args[1]);
+            return demo(*cs, args[1]);
         if (command == QLatin1String("passwd") && args.size() == 3)
-            return passwd(cs, args[0], args[1], args[2]);
+            return passwd(*cs, args[0], args[1], args[2]);
         return usage();
     } catch (const db::DbError& e) {
         fail(e.text());

@@ -1,10 +1,12 @@
 // attprocess: runs a processing run on a database, as the records window's Process
 // command does, and prints a one-line summary.
-//   attprocess --connect "ODBC CONNECTION STRING" --from DD/MM/YYYY --to DD/MM/YYYY
+//   attprocess [--connect "ODBC CONNECTION STRING" | --connect-file FILE] --from DD/MM/YYYY --to DD/MM/YYYY
 //              --mode multi|one-ot|two [--all | --departments A,B | --positions P1,P2 |
 //              --employees E1,E2] [--calendar christian|buddhist]
+// Without a connection option the stored connection settings are used; a string with a
+// password is given in a file of mode 0600 (--connect-file).
 // Exit status: 0 done (days that could not be read are listed on standard error),
-// 1 the run failed, 2 the command line is wrong.
+// 1 the run failed or --employees names no known employee, 2 the command line is wrong.
 
 #include "engine/Calendar.h"
 #include "engine/HandOver.h"
@@ -12,6 +14,7 @@
 #include "engine/OnePeriod.h"
 #include "engine/TwoPeriod.h"
 #include "shared/db/Database.h"
+#include "tools/common/ToolConnection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,7 +32,8 @@ int usage(const QString& problem = {})
     if (!problem.isEmpty())
         std::fprintf(stderr, "attprocess: %s\n", qUtf8Printable(problem));
     std::fprintf(stderr,
-                 "usage: attprocess --connect \"ODBC CONNECTION STRING\" --from DD/MM/YYYY --to DD/MM/YYYY\n"
+                 "usage: attprocess [--connect \"ODBC CONNECTION STRING\" | --connect-file FILE]\n"
+                 "                  --from DD/MM/YYYY --to DD/MM/YYYY\n"
                  "                  --mode multi|one-ot|two\n"
                  "                  [--all | --departments A,B | --positions P1,P2 | --employees E1,E2]\n"
                  "                  [--calendar christian|buddhist]\n"
@@ -64,7 +68,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
 
-    QString connect, from, to, mode;
+    QString problem;
+    const std::optional<QString> connect = tools::takeConnection(args, &problem);
+    if (!connect)
+        return usage(problem);
+    QString from, to, mode;
     std::optional<engine::Selection> selection;
     std::optional<engine::Calendar> calendar;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -88,9 +96,7 @@ int main(int argc, char** argv)
         }
         if (!a.startsWith(QLatin1String("--")) || !(v = value()))
             return usage(QStringLiteral("\"%1\" is not understood").arg(a));
-        if (a == QLatin1String("--connect")) {
-            connect = *v;
-        } else if (a == QLatin1String("--from")) {
+        if (a == QLatin1String("--from")) {
             from = *v;
         } else if (a == QLatin1String("--to")) {
             to = *v;
@@ -114,8 +120,8 @@ int main(int argc, char** argv)
             return usage(QStringLiteral("\"%1\" is not understood").arg(a));
         }
     }
-    if (connect.isEmpty() || from.isEmpty() || to.isEmpty() || mode.isEmpty())
-        return usage(QStringLiteral("--connect, --from, --to and --mode are needed"));
+    if (from.isEmpty() || to.isEmpty() || mode.isEmpty())
+        return usage(QStringLiteral("--from, --to and --mode are needed"));
     const auto first = readDate(from);
     const auto last = readDate(to);
     if (!first || !last)
@@ -131,7 +137,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<db::Connection> conn;
     try {
-        conn = db::Connection::open(connect);
+        conn = db::Connection::open(*connect);
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "attprocess: %s\n", qUtf8Printable(e.text()));
         return 1;
@@ -150,6 +156,12 @@ int main(int argc, char** argv)
 
     if (!r.ok) {
         std::fprintf(stderr, "attprocess: %s\n", qUtf8Printable(r.failure));
+        return 1;
+    }
+    // A list of employees that names nobody the database knows is a mistake, not a run.
+    if (selection->kind == engine::Selection::Kind::Employees && r.employees == 0) {
+        std::fprintf(stderr, "attprocess: --employees names no known employee (%s)\n",
+                     qUtf8Printable(selection->items.join(QLatin1Char(','))));
         return 1;
     }
     for (const QString& line : r.skipped)

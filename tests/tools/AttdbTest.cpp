@@ -1,0 +1,103 @@
+// attdb end to end: where its connection string comes from, and the SQLite file that
+// init creates.
+
+#include "shared/db/Database.h"
+#include "tests/support/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct ToolRun {
+    int status;
+    QString out, err;
+};
+
+ToolRun attdb(const QStringList& args, const QByteArray& input = {})
+{
+    QProcess p;
+    p.start(ATT_ATTDB, args);
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+unsigned modeOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 0777;
+}
+
+// The database file holds personal data and login hashes: only its owner reads it. A path
+// in braces (as the connection strings are written) names the file itself; a path the
+// driver cannot be given leaves nothing behind.
+TEST(AttdbInit, CreatesAPrivateFileAtThePathTheStringNames)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QString file;
+        QString connect;
+    } cases[] = {
+        {"plain", dir.filePath("plain.db"), "Driver=SQLite3;Database=" + dir.filePath("plain.db")},
+        {"in braces", dir.filePath("braced.db"), "Driver={SQLite3};Database={" + dir.filePath("braced.db") + "}"},
+        {"as the string code writes it", dir.filePath("My Files (2).db"),
+         att::db::buildConnectionString({{"Driver", "SQLite3"}, {"Database", dir.filePath("My Files (2).db")}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun r = attdb({"init", "--connect", c.connect});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(modeOf(c.file), 0600u);
+        auto conn = att::db::Connection::open(c.connect);
+        EXPECT_TRUE(conn->tableExists("tblTransaction"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3) << "no stray file beside them";
+
+    const ToolRun r = attdb({"init", "--connect", "Driver=SQLite3;Database={" + dir.filePath("a;b.db") + "}"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(";")) << r.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3) << "a failed init leaves no file";
+}
+
+class AttdbConnection : public att::test::DbTest {};
+ATT_INSTANTIATE_DB_TEST(AttdbConnection);
+
+// A password stays off the command line: the string comes from a private file, or from
+// the stored settings.
+TEST_P(AttdbConnection, FromAPrivateFileOrTheStoredSettings)
+{
+    const QString cf = testDb().connectFile();
+    ToolRun r = attdb({"passwd", "--connect-file", cf, "clerk", "2", "RW"}, "secret\n");
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(conn().scalar("SELECT data_status FROM Admin WHERE userid = ?", {"clerk"}).toString(), "RW");
+
+    QFile::setPermissions(cf, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    r = attdb({"passwd", "--connect-file", cf, "clerk", "2", "R"}, "secret\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("chmod 600")) << r.err.toStdString();
+    QFile::setPermissions(cf, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    r = attdb({"passwd", "--connect", "Driver=SQLite3;Database=/x.db;PWD=Sup3rSecret", "clerk", "2", "R"}, "s\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(r.err.contains("Sup3rSecret"));
+
+    r = attdb({"configure"});
+    EXPECT_EQ(r.status, 2) << "configure needs a string to store";
+    r = attdb({"configure", "--connect-file", cf});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    r = attdb({"passwd", "clerk", "2", "R"}, "secret\n");
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(conn().scalar("SELECT data_status FROM Admin WHERE userid = ?", {"clerk"}).toString(), "R");
+}
+
+}  // namespace
