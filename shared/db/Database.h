@@ -152,4 +152,13 @@ QString addTextColumnSql(Dialect dialect, const QString& table, const QString& c
 // Creates the attendance database's tables and delivered rows when they are missing.
 void provision(Connection& conn);
 
+// The SQLite files that programs keep in their own folder, each made from its delivered
+// script: the time clock's local database and the terminal tool's work database.
+enum class LocalFile { ClockDatabase, TerminalWorkDatabase };
+// Their file names in the program folder: "localdb.db", "dataexport.db".
+QString localFileName(LocalFile which);
+// Creates `path` (mode 0600, write-ahead log) with the file's tables. Throws DbError when
+// the file exists already or cannot be made; a file it could not finish is removed.
+void createLocalFile(LocalFile which, const QString& path);
+
 }  // namespace att::db

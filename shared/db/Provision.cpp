@@ -1,6 +1,9 @@
 #include "shared/db/Database.h"
 
+#include "platform/PrivateFile.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 static void initDbResources()
 {
@@ -70,6 +73,39 @@ void provision(Connection& conn)
     for (const QString& s : statements(readResource(QStringLiteral(":/db/rows.sql"))))
         conn.exec(s);
     tx.commit();
+}
+
+QString localFileName(LocalFile which)
+{
+    return which == LocalFile::ClockDatabase ? QStringLiteral("localdb.db") : QStringLiteral("dataexport.db");
+}
+
+void createLocalFile(LocalFile which, const QString& path)
+{
+    initDbResources();
+    const QString script = readResource(which == LocalFile::ClockDatabase ? QStringLiteral(":/db/sqlite/localdb.sql")
+                                                                          : QStringLiteral(":/db/sqlite/workdb.sql"));
+    const QString file = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
+        throw DbError(QStringLiteral("The file \"%1\" exists already; it is left as it is.").arg(file));
+    // The driver is not allowed to create files, so the empty file comes first; of two
+    // tools making the same file at once only one gets here.
+    if (!platform::createPrivateFile(file, {}))
+        throw DbError(QStringLiteral("The file \"%1\" cannot be created.").arg(file));
+    try {
+        auto conn = Connection::open(buildConnectionString(
+            {{QStringLiteral("Driver"), QStringLiteral("SQLite3")}, {QStringLiteral("Database"), file},
+             {QStringLiteral("NoCreat"), QStringLiteral("1")}}));
+        conn->scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+        Transaction tx(*conn);
+        for (const QString& s : statements(script))
+            conn->exec(s);
+        tx.commit();
+    } catch (...) {
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(file + suffix);
+        throw;
+    }
 }
 
 }  // namespace att::db

@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDir>
 #include <QRandomGenerator>
 
 #include <cstdlib>
@@ -81,6 +82,20 @@ TestDb::~TestDb()
 std::unique_ptr<db::Connection> TestDb::openAnother() const
 {
     return db::Connection::open(connectionString_);
+}
+
+QString createLocalFile(db::LocalFile which, const QString& folder)
+{
+    const QString path = QDir(folder).absoluteFilePath(db::localFileName(which));
+    db::createLocalFile(which, path);
+    return path;
+}
+
+QString localFileConnection(const QString& path)
+{
+    return db::buildConnectionString({{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
+                                      {QStringLiteral("Database"), path},
+                                      {QStringLiteral("NoCreat"), QStringLiteral("1")}});
 }
 
 }  // namespace att::test

@@ -54,6 +54,13 @@ protected:
     std::unique_ptr<TestDb> db_;
 };
 
+// A program's own SQLite file (the time clock's local database, the terminal tool's work
+// database) made from its delivered script in `folder` under its usual name
+// (db::localFileName); its path. Throws db::DbError when it cannot be made.
+QString createLocalFile(db::LocalFile which, const QString& folder);
+// The connection string that opens such a file.
+QString localFileConnection(const QString& path);
+
 }  // namespace att::test
 
 #define ATT_INSTANTIATE_DB_TEST(Fixture)                                              \

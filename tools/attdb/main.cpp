@@ -2,6 +2,8 @@
 //   attdb init --connect "ODBC CONNECTION STRING"
 //   attdb passwd --connect "ODBC CONNECTION STRING" USER PRIVILEGE RIGHT   (password on stdin)
 //   attdb configure --connect "ODBC CONNECTION STRING"   (stores it as the connection settings)
+//   attdb localdb FILE   (the time clock's local database)
+//   attdb workdb FILE    (the terminal tool's work database)
 
 #include "shared/db/Database.h"
 #include "shared/security/PasswordHash.h"
@@ -31,7 +33,12 @@ int usage()
                  "         PRIVILEGE is 2 (back office) or 0 (enrolment), RIGHT is R or RW;\n"
                  "         the password is read from standard input.\n"
                  "       attdb configure --connect \"ODBC CONNECTION STRING\"\n"
-                 "         stores the string as the suite's connection settings.\n");
+                 "         stores the string as the suite's connection settings.\n"
+                 "       attdb localdb FILE\n"
+                 "         creates the time clock's local database (localdb.db) as FILE.\n"
+                 "       attdb workdb FILE\n"
+                 "         creates the terminal tool's work database (dataexport.db) as FILE.\n"
+                 "         Neither ever writes over an existing file.\n");
     return 2;
 }
 
@@ -156,6 +163,20 @@ int main(int argc, char** argv)
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
+    if (command == QLatin1String("localdb") || command == QLatin1String("workdb")) {
+        if (args.size() != 1 || args[0].isEmpty())
+            return usage();
+        try {
+            db::createLocalFile(command == QLatin1String("localdb") ? db::LocalFile::ClockDatabase
+                                                                     : db::LocalFile::TerminalWorkDatabase,
+                                args[0]);
+        } catch (const db::DbError& e) {
+            fail(e.text());
+            return 1;
+        }
+        std::printf("Created %s.\n", qPrintable(args[0]));
+        return 0;
+    }
     QString cs;
     const int at = args.indexOf(QStringLiteral("--connect"));
     if (at < 0 || at + 1 >= args.size())
