@@ -1,0 +1,69 @@
+#pragma once
+// A networked terminal in memory, for tests and for running the terminal tool without a
+// terminal. Tests script its state (the punch log, whether it asks for the key exchange,
+// the result of a routine's next call) and read what was asked of it (every call in
+// order, door openings, calls made with a handle that is not open).
+
+#include "platform/TerminalApi.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+namespace att::platform {
+
+class SimulatedTerminal : public TerminalApi {
+public:
+    // The punch log the terminal hands out, in 16-byte records.
+    void setLog(const QByteArray& log) { log_ = log; }
+    QByteArray log() const { return log_; }
+    // While set, the log size is answered with qm44::kKeyNotSet until a key exchange.
+    void setKeyRequired(bool required) { keyRequired_ = required; }
+    bool keyRequired() const { return keyRequired_; }
+    // The next call of `routine` (e.g. "Qm44Initialize") answers `result` without doing
+    // anything; several results for one routine are given in turn.
+    void failNext(const QString& routine, int result) { scripted_[routine].append(result); }
+
+    // Every call so far, oldest first: the routine's name and its arguments, e.g.
+    // "Qm44Initialize 10.0.0.7 5001", "Qm44GetLogSize 1".
+    const QStringList& calls() const { return calls_; }
+    // Calls made with a handle that was not open (they answer qm44::kBadArgument).
+    const QStringList& staleCalls() const { return staleCalls_; }
+    int doorOpenings() const { return doorOpenings_; }
+    int openConnections() const { return int(open_.size()); }
+    void clearCalls() { calls_.clear(); staleCalls_.clear(); }
+
+    int Qm44Initialize(std::uint32_t& handle, const QByteArray& address, int port) override;
+    int Qm44Terminate(std::uint32_t handle) override;
+    int Qm44GetLogSize(std::uint32_t handle, std::uint32_t& size) override;
+    int Qm44GetLogData(std::uint32_t handle, std::uint32_t size, unsigned char* buffer) override;
+    int Qm44EraseLogData(std::uint32_t handle) override;
+    int Qm44ExchangeKey(std::uint32_t handle) override;
+    int Qm44OpenDoor(std::uint32_t handle) override;
+    int Qm44CheckFinger(std::uint32_t handle) override;
+    int Qm44CaptureImage(std::uint32_t handle) override;
+    int Qm44DownloadRawImage(std::uint32_t handle, unsigned char* buffer) override;
+    int Qm44ProcessImage(std::uint32_t handle) override;
+    int Qm44StoreSample(std::uint32_t handle, int sample) override;
+    int Qm44StoreTemplate(std::uint32_t handle, const QByteArray& userId, std::uint8_t group, std::uint8_t finger,
+                          std::uint8_t flags) override;
+    int Qm44Verify(std::uint32_t handle, const QByteArray& userId, std::uint8_t group, std::uint8_t finger) override;
+    int Qm44Identify(std::uint32_t handle, unsigned char* buffer) override;
+
+private:
+    // Records the call; false (with the result in `result`) when the call must not go on:
+    // a scripted result, or a handle that is not open.
+    bool enter(const QString& routine, std::uint32_t handle, const QString& arguments, int& result);
+
+    QByteArray log_;
+    bool keyRequired_ = false;
+    QHash<QString, QList<int>> scripted_;
+    QStringList calls_;
+    QStringList staleCalls_;
+    QSet<std::uint32_t> open_;
+    std::uint32_t nextHandle_ = 1;
+    int doorOpenings_ = 0;
+};
+
+}  // namespace att::platform
