@@ -8,6 +8,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace att::terminaltool {
@@ -16,11 +17,18 @@ namespace {
 
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
-const QString kInsert = QStringLiteral(
-    "INSERT OR IGNORE INTO tblExport (HID, FID, GID, wDate, wTime, Status) VALUES (?, ?, ?, ?, ?, ?)");
+// Rows of one statement: the SQLite driver prepares a statement again for each run (and
+// for each row of an array of values), so one statement carries many rows.
+constexpr qsizetype kBatch = 150;
 
-// Rows handed to the driver at once.
-constexpr qsizetype kBatch = 2000;
+QString insertSql(qsizetype rows)
+{
+    QStringList tuples;
+    for (qsizetype i = 0; i < rows; ++i)
+        tuples << QStringLiteral("(?, ?, ?, ?, ?, ?)");
+    return QStringLiteral("INSERT OR IGNORE INTO tblExport (HID, FID, GID, wDate, wTime, Status) VALUES ") +
+           tuples.join(QLatin1Char(','));
+}
 
 }  // namespace
 
@@ -80,12 +88,19 @@ ConversionResult convertLog(db::Connection& work, const QByteArray& log,
     result.trailingBytes = log.size() % kRecordBytes;
 
     db::Transaction tx(work);
-    db::TextStatement insert(work, kInsert);
+    std::unique_ptr<db::TextStatement> full;
     QStringList batch;
     batch.reserve(kBatch * 6);
     auto flush = [&] {
-        if (!batch.isEmpty())
-            insert.runRows(6, batch);
+        if (batch.isEmpty())
+            return;
+        if (batch.size() == kBatch * 6) {
+            if (!full)
+                full = std::make_unique<db::TextStatement>(work, insertSql(kBatch));
+            full->run(batch);
+        } else {
+            db::TextStatement(work, insertSql(batch.size() / 6)).run(batch);
+        }
         batch.clear();
     };
     // The percent moves by records of the log, refused ones included.

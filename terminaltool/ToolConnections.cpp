@@ -29,10 +29,8 @@ ToolConnections::ToolConnections(ToolFolder folder) : folder_(std::move(folder))
 
 ToolConnections::~ToolConnections() = default;
 
-void ToolConnections::OpenLocalDatabase()
+std::unique_ptr<db::Connection> openWorkDatabase(const QString& file)
 {
-    const QString file = folder_.workDatabase();
-    local_.reset();
     std::unique_ptr<db::Connection> conn;
     try {
         conn = db::Connection::open(
@@ -45,7 +43,13 @@ void ToolConnections::OpenLocalDatabase()
         throw db::DbError(QStringLiteral("The work database \"%1\" cannot be opened. %2").arg(file, e.text()),
                           e.sqlState(), e.nativeCode());
     }
-    local_ = std::move(conn);
+    return conn;
+}
+
+void ToolConnections::OpenLocalDatabase()
+{
+    local_.reset();
+    local_ = openWorkDatabase(folder_.workDatabase());
 }
 
 void ToolConnections::closeLocal() { local_.reset(); }

@@ -20,6 +20,10 @@ struct ServerLogin {
 // The FreeTDS connection string of the server catalogue: every value brace-quoted.
 QString zofConnectionString(const ServerLogin& login);
 
+// Opens a work database file; throws db::DbError naming the file when it is missing,
+// unreadable or lacks the table of downloaded logs.
+std::unique_ptr<db::Connection> openWorkDatabase(const QString& file);
+
 class ToolConnections {
 public:
     // Opens a connection from a string; throws db::DbError.
