@@ -1,6 +1,6 @@
 #include "terminaltool/LogConversion.h"
 
-#include "shared/db/TextStatement.h"
+#include "terminaltool/BatchInsert.h"
 
 #include <QDate>
 #include <QFile>
@@ -8,7 +8,6 @@
 #include <QTime>
 
 #include <cmath>
-#include <memory>
 #include <stdexcept>
 
 namespace att::terminaltool {
@@ -16,19 +15,6 @@ namespace att::terminaltool {
 namespace {
 
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-
-// Rows of one statement: the SQLite driver prepares a statement again for each run (and
-// for each row of an array of values), so one statement carries many rows.
-constexpr qsizetype kBatch = 150;
-
-QString insertSql(qsizetype rows)
-{
-    QStringList tuples;
-    for (qsizetype i = 0; i < rows; ++i)
-        tuples << QStringLiteral("(?, ?, ?, ?, ?, ?)");
-    return QStringLiteral("INSERT OR IGNORE INTO tblExport (HID, FID, GID, wDate, wTime, Status) VALUES ") +
-           tuples.join(QLatin1Char(','));
-}
 
 }  // namespace
 
@@ -88,31 +74,15 @@ ConversionResult convertLog(db::Connection& work, const QByteArray& log,
     result.trailingBytes = log.size() % kRecordBytes;
 
     db::Transaction tx(work);
-    std::unique_ptr<db::TextStatement> full;
-    QStringList batch;
-    batch.reserve(kBatch * 6);
-    auto flush = [&] {
-        if (batch.isEmpty())
-            return;
-        if (batch.size() == kBatch * 6) {
-            if (!full)
-                full = std::make_unique<db::TextStatement>(work, insertSql(kBatch));
-            full->run(batch);
-        } else {
-            db::TextStatement(work, insertSql(batch.size() / 6)).run(batch);
-        }
-        batch.clear();
-    };
+    BatchInsert insert(work, QStringLiteral("INSERT OR IGNORE INTO tblExport (HID, FID, GID, wDate, wTime, Status)"), 6);
     // The percent moves by records of the log, refused ones included.
     const qsizetype count = log.size() / kRecordBytes;
     qint64 shownPercent = -1;
     const auto* p = reinterpret_cast<const unsigned char*>(log.constData());
     for (qsizetype i = 0; i < count; ++i) {
         if (auto row = parseRecord(p + i * kRecordBytes)) {
-            batch << row->HID << row->FID << row->GID << row->wDate << row->wTime << row->Status;
+            insert.add({row->HID, row->FID, row->GID, row->wDate, row->wTime, row->Status});
             ++result.converted;
-            if (batch.size() >= kBatch * 6)
-                flush();
         } else {
             ++result.refused;
         }
@@ -122,7 +92,7 @@ ConversionResult convertLog(db::Connection& work, const QByteArray& log,
             shownPercent = percent;
         }
     }
-    flush();
+    insert.finish();
     tx.commit();
     return result;
 }
