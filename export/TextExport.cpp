@@ -91,63 +91,114 @@ QString stampOf(const WorkRow& row)
            row.wTime;
 }
 
+namespace {
+
+// The (terminal, user, stamp, direction) keys of tblTransaction rows that equal punches
+// of the run may have: the rows of the run's users within its stamps.
+QSet<QString> existingKeys(db::Connection& hv, const QStringList& users, const QString& first, const QString& last)
+{
+    constexpr qsizetype kUsersPerRead = 500;
+    QSet<QString> keys;
+    for (qsizetype at = 0; at < users.size(); at += kUsersPerRead) {
+        const QStringList part = users.mid(at, kUsersPerRead);
+        QStringList marks;
+        QVariantList params;
+        for (const QString& u : part) {
+            marks << QStringLiteral("?");
+            params << u;
+        }
+        params << first << last;
+        const auto rows = hv.readText(
+            QStringLiteral("SELECT TerminalID, HumanID, StampDateTime, StampStat FROM tblTransaction WHERE HumanID IN (%1) "
+                           "AND StampDateTime >= ? AND StampDateTime <= ?")
+                .arg(marks.join(QStringLiteral(", "))),
+            params);
+        for (const QStringList& r : rows)
+            keys.insert(r.join(QChar(0)));
+    }
+    return keys;
+}
+
+}  // namespace
+
 HvResult writeToAttendance(db::Connection& hv, const std::vector<WorkRow>& rows, const Progress& progress)
 {
     // Rows per delete statement: four values each.
-    constexpr int kDeleteRows = 100;
+    constexpr int kDeleteRows = 10;
     HvResult result;
     db::Transaction tx(hv);
-    terminaltool::BatchInsert insert(
-        hv, QStringLiteral("INSERT INTO tblTransaction (TerminalID, HumanID, StampDateTime, StampStat, Process, Upload)"), 6);
-    std::unique_ptr<db::TextStatement> fullDelete;
-    QStringList deleteValues, insertValues;
-    auto deleteSql = [](qsizetype n) {
-        QStringList parts;
-        for (qsizetype i = 0; i < n; ++i)
-            parts << QStringLiteral("(TerminalID = ? AND HumanID = ? AND StampDateTime = ? AND StampStat = ?)");
-        return QStringLiteral("DELETE FROM tblTransaction WHERE ") + parts.join(QStringLiteral(" OR "));
+
+    // The punches of the run, each once, in order.
+    struct Punch {
+        QString fid, hid, stamp, stat;
     };
-    // Equal rows are removed before the new ones go in, a batch at a time.
-    auto flush = [&] {
-        if (deleteValues.isEmpty())
-            return;
-        if (deleteValues.size() == kDeleteRows * 4) {
-            if (!fullDelete)
-                fullDelete = std::make_unique<db::TextStatement>(hv, deleteSql(kDeleteRows));
-            fullDelete->run(deleteValues);
-        } else {
-            db::TextStatement(hv, deleteSql(deleteValues.size() / 4)).run(deleteValues);
-        }
-        for (qsizetype i = 0; i < insertValues.size(); i += 6)
-            insert.add(insertValues.mid(i, 6));
-        deleteValues.clear();
-        insertValues.clear();
-    };
-    QSet<QString> seen;
-    PercentSteps steps(progress, qsizetype(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const WorkRow& r = rows[i];
+    std::vector<Punch> punches;
+    punches.reserve(rows.size());
+    QSet<QString> seen, users;
+    QString first, last;
+    for (const WorkRow& r : rows) {
         const QString stat = r.Status == QLatin1String("1")   ? QStringLiteral("IN")
                              : r.Status == QLatin1String("2") ? QStringLiteral("OUT")
                                                               : QString();
         if (stat.isEmpty()) {
             ++result.skipped;
-        } else {
-            const QString stamp = stampOf(r);
-            // One punch twice in the work table stays one row.
-            const QString key = r.FID + QChar(0) + r.HID + QChar(0) + stamp + QChar(0) + stat;
-            if (!seen.contains(key)) {
-                seen.insert(key);
-                deleteValues << r.FID << r.HID << stamp << stat;
-                insertValues << r.FID << r.HID << stamp << stat << QStringLiteral("0") << QStringLiteral("1");
-                if (deleteValues.size() == kDeleteRows * 4)
-                    flush();
-            }
-            ++result.written;
+            continue;
         }
+        ++result.written;
+        const QString stamp = stampOf(r);
+        const QString key = r.FID + QChar(0) + r.HID + QChar(0) + stamp + QChar(0) + stat;
+        if (seen.contains(key))
+            continue;  // one punch twice in the work table stays one row
+        seen.insert(key);
+        users.insert(r.HID);
+        if (first.isEmpty() || stamp < first)
+            first = stamp;
+        if (last.isEmpty() || stamp > last)
+            last = stamp;
+        punches.push_back({r.FID, r.HID, stamp, stat});
+    }
+
+    // Equal rows already in the table are removed first; only those that exist are looked for.
+    if (!punches.empty()) {
+        const QSet<QString> existing = existingKeys(hv, QStringList(users.begin(), users.end()), first, last);
+        QStringList values;
+        auto deleteSql = [](qsizetype n) {
+            QStringList parts;
+            for (qsizetype i = 0; i < n; ++i)
+                parts << QStringLiteral("(TerminalID = ? AND HumanID = ? AND StampDateTime = ? AND StampStat = ?)");
+            return QStringLiteral("DELETE FROM tblTransaction WHERE ") + parts.join(QStringLiteral(" OR "));
+        };
+        std::unique_ptr<db::TextStatement> fullDelete;
+        auto flush = [&] {
+            if (values.isEmpty())
+                return;
+            if (values.size() == kDeleteRows * 4) {
+                if (!fullDelete)
+                    fullDelete = std::make_unique<db::TextStatement>(hv, deleteSql(kDeleteRows));
+                fullDelete->run(values);
+            } else {
+                db::TextStatement(hv, deleteSql(values.size() / 4)).run(values);
+            }
+            values.clear();
+        };
+        for (const Punch& p : punches) {
+            if (!existing.contains(p.fid + QChar(0) + p.hid + QChar(0) + p.stamp + QChar(0) + p.stat))
+                continue;
+            values << p.fid << p.hid << p.stamp << p.stat;
+            if (values.size() == kDeleteRows * 4)
+                flush();
+        }
+        flush();
+    }
+
+    terminaltool::BatchInsert insert(
+        hv, QStringLiteral("INSERT INTO tblTransaction (TerminalID, HumanID, StampDateTime, StampStat, Process, Upload)"), 6);
+    PercentSteps steps(progress, qsizetype(punches.size()));
+    for (size_t i = 0; i < punches.size(); ++i) {
+        const Punch& p = punches[i];
+        insert.add({p.fid, p.hid, p.stamp, p.stat, QStringLiteral("0"), QStringLiteral("1")});
         steps.step(qsizetype(i + 1));
     }
-    flush();
     insert.finish();
     tx.commit();
     return result;
