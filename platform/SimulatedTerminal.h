@@ -25,6 +25,28 @@ public:
     // anything; several results for one routine are given in turn.
     void failNext(const QString& routine, int result) { scripted_[routine].append(result); }
 
+    // Fingers. Each poll of Qm44CheckFinger takes the next scripted presence (true: a
+    // finger lies on the sensor); with none left it answers `defaultPresence`.
+    void queuePresence(const QList<bool>& presence) { presence_ += presence; }
+    void setDefaultPresence(bool present) { defaultPresence_ = present; }
+    // The simulated finger on the sensor (any number; equal numbers are the same finger).
+    void setFinger(int finger) { finger_ = finger; }
+    // The results of the next captures in turn (qm44::kNoImage, errors); 0 when none left.
+    void queueCaptureResults(const QList<int>& results) { captureResults_ += results; }
+    // The frame of a simulated finger: 320 x 480 grey bytes, the same for the same finger.
+    static QByteArray frameOf(int finger);
+
+    // A stored template: five samples of one simulated finger under a user, group, finger
+    // number and flags.
+    struct Template {
+        QByteArray userId;
+        int group = 0, finger = 0, flags = 0;
+        int simulatedFinger = 0;
+        bool operator==(const Template&) const = default;
+    };
+    const QList<Template>& templates() const { return templates_; }
+    void addTemplate(const Template& t) { templates_.append(t); }
+
     // Every call so far, oldest first: the routine's name and its arguments, e.g.
     // "Qm44Initialize 10.0.0.7 5001", "Qm44GetLogSize 1".
     const QStringList& calls() const { return calls_; }
@@ -57,6 +79,14 @@ private:
     bool enter(const QString& routine, std::uint32_t handle, const QString& arguments, int& result);
 
     QByteArray log_;
+    QList<bool> presence_;
+    bool defaultPresence_ = false;
+    int finger_ = 1;
+    QList<int> captureResults_;
+    int captured_ = -1;   // the simulated finger of the last capture; -1: none
+    int processed_ = -1;  // of the last processed capture
+    int samples_[qm44::kSamples] = {-1, -1, -1, -1, -1};
+    QList<Template> templates_;
     bool keyRequired_ = false;
     QHash<QString, QList<int>> scripted_;
     QStringList calls_;

@@ -92,3 +92,52 @@ TEST(SimulatedTerminal, LogKeyEraseDoorAndCalls)
     EXPECT_EQ(t.calls().first(), "Qm44Initialize 10.0.0.7 5001");
     EXPECT_EQ(t.openConnections(), 0);
 }
+
+TEST(SimulatedTerminal, FingersSamplesTemplatesVerifyIdentify)
+{
+    SimulatedTerminal t;
+    std::uint32_t h = 0;
+    ASSERT_EQ(t.Qm44Initialize(h, "10.0.0.7", 5001), 0);
+    t.queuePresence({false, true});
+    EXPECT_EQ(t.Qm44CheckFinger(h), qm44::kNoImage);
+    EXPECT_EQ(t.Qm44CheckFinger(h), 0);
+    EXPECT_EQ(t.Qm44CheckFinger(h), qm44::kNoImage);  // the default: no finger
+
+    unsigned char id[qm44::kIdentifyBytes];
+    EXPECT_EQ(t.Qm44Identify(h, id), qm44::kUserDatabaseEmpty);
+    t.setFinger(4);
+    t.queueCaptureResults({qm44::kNoImage});
+    EXPECT_EQ(t.Qm44CaptureImage(h), qm44::kNoImage);
+    EXPECT_EQ(t.Qm44ProcessImage(h), qm44::kNoImage);
+    for (int n = 0; n < qm44::kSamples; ++n) {
+        ASSERT_EQ(t.Qm44CaptureImage(h), 0);
+        ASSERT_EQ(t.Qm44ProcessImage(h), 0);
+        ASSERT_EQ(t.Qm44StoreSample(h, n), 0);
+    }
+    std::vector<unsigned char> frame(qm44::kImageBytes);
+    EXPECT_EQ(t.Qm44DownloadRawImage(h, frame.data()), 0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(frame.data()), qm44::kImageBytes), SimulatedTerminal::frameOf(4));
+    EXPECT_NE(SimulatedTerminal::frameOf(4), SimulatedTerminal::frameOf(5));
+    EXPECT_EQ(t.Qm44StoreTemplate(h, "1001", 2, 6, 6), 0);
+    EXPECT_EQ(t.templates(), (QList<SimulatedTerminal::Template>{{"1001", 2, 6, 6, 4}}));
+    EXPECT_EQ(t.Qm44StoreTemplate(h, "1001", 2, 6, 6), qm44::kBadArgument);  // no samples left
+
+    EXPECT_EQ(t.Qm44Verify(h, "1001", 2, 6), 0);
+    EXPECT_EQ(t.Qm44Verify(h, "1001", 2, 5), qm44::kUserNotExist);
+    EXPECT_EQ(t.Qm44Identify(h, id), 0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(id)), "1001");
+    t.setFinger(9);
+    ASSERT_EQ(t.Qm44CaptureImage(h), 0);
+    ASSERT_EQ(t.Qm44ProcessImage(h), 0);
+    EXPECT_EQ(t.Qm44Verify(h, "1001", 2, 6), qm44::kUnknownUser);
+    EXPECT_EQ(t.Qm44Identify(h, id), qm44::kUnknownUser);
+
+    // A second template of the same user and finger.
+    t.setFinger(4);
+    for (int n = 0; n < qm44::kSamples; ++n) {
+        t.Qm44CaptureImage(h);
+        t.Qm44ProcessImage(h);
+        t.Qm44StoreSample(h, n);
+    }
+    EXPECT_EQ(t.Qm44StoreTemplate(h, "1001", 3, 6, 0), qm44::kUserExists);
+}
