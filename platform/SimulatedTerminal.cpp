@@ -17,8 +17,11 @@ bool SimulatedTerminal::enter(const QString& routine, std::uint32_t handle, cons
     }
     auto it = scripted_.find(routine);
     if (it != scripted_.end() && !it->isEmpty()) {
-        result = it->takeFirst();
-        return false;
+        const std::optional<int> scripted = it->takeFirst();
+        if (scripted) {
+            result = *scripted;
+            return false;
+        }
     }
     return true;
 }

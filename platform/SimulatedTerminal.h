@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+
 namespace att::platform {
 
 class SimulatedTerminal : public TerminalApi {
@@ -21,9 +23,14 @@ public:
     // While set, the log size is answered with qm44::kKeyNotSet until a key exchange.
     void setKeyRequired(bool required) { keyRequired_ = required; }
     bool keyRequired() const { return keyRequired_; }
-    // The next call of `routine` (e.g. "Qm44Initialize") answers `result` without doing
-    // anything; several results for one routine are given in turn.
-    void failNext(const QString& routine, int result) { scripted_[routine].append(result); }
+    // The call of `routine` (e.g. "Qm44Initialize") after `afterCalls` ordinary ones answers
+    // `result` without doing anything; several scripts for one routine are taken in turn.
+    void failNext(const QString& routine, int result, int afterCalls = 0)
+    {
+        for (int i = 0; i < afterCalls; ++i)
+            scripted_[routine].append(std::nullopt);
+        scripted_[routine].append(result);
+    }
 
     // Fingers. Each poll of Qm44CheckFinger takes the next scripted presence (true: a
     // finger lies on the sensor); with none left it answers `defaultPresence`.
@@ -88,7 +95,7 @@ private:
     int samples_[qm44::kSamples] = {-1, -1, -1, -1, -1};
     QList<Template> templates_;
     bool keyRequired_ = false;
-    QHash<QString, QList<int>> scripted_;
+    QHash<QString, QList<std::optional<int>>> scripted_;
     QStringList calls_;
     QStringList staleCalls_;
     QSet<std::uint32_t> open_;
