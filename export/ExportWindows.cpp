@@ -2,6 +2,9 @@
 
 #include "terminaltool/MDIForm1.h"
 #include "terminaltool/ToolWindows.h"
+#include "platform/FileChooser.h"
+
+#include <QFileInfo>
 
 namespace att::exports {
 
@@ -17,9 +20,11 @@ frmExport* ExportWindows::ensure(ExportMode mode)
         window_ = new frmExport(shell_, mode);
         QObject::connect(window_, &frmExport::employeePickerRequested, window_, [this] { openEmployeePicker(); });
         QObject::connect(window_, &frmExport::terminalPickerRequested, window_, [this] { openTerminalPicker(); });
+        QObject::connect(window_, &frmExport::editorRequested, window_, [this](bool newLayout) { openEditor(newLayout); });
         QObject::connect(window_, &QObject::destroyed, [this] {
             if (picker_)
                 terminaltool::closeChild(picker_);
+            closeEditor();
         });
         if (onCreate_)
             onCreate_(*window_);
@@ -41,8 +46,47 @@ void ExportWindows::showExportAsIs()
     w->setMode(w->mode());
 }
 
+void ExportWindows::closeEditor()
+{
+    if (editor_)
+        terminaltool::closeChild(editor_);
+}
+
+void ExportWindows::openEditor(bool newLayout)
+{
+    if (!window_)
+        return;
+    closeEditor();
+    const QString folder = shell_.folder().formatFolder();
+    if (newLayout) {
+        editor_ = new frmEditExport(folder, LayoutEditor(), true, QString());
+    } else {
+        QString file;
+        QString name = window_->chosenLayoutName();
+        if (!name.isEmpty()) {
+            file = layoutFile(folder, name);
+        } else {
+            file = platform::chooseOpenFile(QStringLiteral("แก้ไขรูปแบบ"), folder, QStringLiteral("ini Files (*.ini)"));
+            if (file.isEmpty())
+                return;
+            name = QFileInfo(file).completeBaseName();
+        }
+        ExportLayout layout;
+        int dateIndex = 0, timeIndex = 0;
+        readLayoutForEditor(layout, file, dateIndex, timeIndex);
+        editor_ = new frmEditExport(folder, LayoutEditor(layout, dateIndex, timeIndex), false, name);
+    }
+    QPointer<frmExport> target = window_;
+    editor_->setOnSaved([target](const QString& saved) {
+        if (target)
+            target->layoutSaved(saved);
+    });
+    shell_.showCentred(editor_);
+}
+
 void ExportWindows::closeExport()
 {
+    closeEditor();
     if (picker_)
         terminaltool::closeChild(picker_);
     if (window_)

@@ -2,6 +2,7 @@
 // The export windows of the terminal tool's shell: the export window in its four modes
 // and its two pickers, as child windows of the shell.
 
+#include "export/frmEditExport.h"
 #include "export/frmEmployee.h"
 #include "export/frmExport.h"
 #include "terminaltool/ExportHost.h"
@@ -24,10 +25,11 @@ public:
     void showExport(terminaltool::ExportMode mode) override;
     void showExportAsIs() override;
     void closeExport() override;
-    void closeEditor() override {}
+    void closeEditor() override;
 
     frmExport* window() const { return window_; }
     IdPicker* picker() const { return picker_; }
+    frmEditExport* editor() const { return editor_; }
     // Called with each export window made (tests point its server pull at a fake server).
     void setOnCreate(std::function<void(frmExport&)> hook) { onCreate_ = std::move(hook); }
 
@@ -36,10 +38,12 @@ private:
     void openEmployeePicker();
     void openTerminalPicker();
     void showPicker(IdPicker* picker, bool employees);
+    void openEditor(bool newLayout);
 
     terminaltool::MDIForm1& shell_;
     QPointer<frmExport> window_;
     QPointer<IdPicker> picker_;
+    QPointer<frmEditExport> editor_;
     std::function<void(frmExport&)> onCreate_;
 };
 

@@ -191,9 +191,6 @@ frmExport::frmExport(terminaltool::MDIForm1& shell, ExportMode mode, QWidget* pa
         buttons->addWidget(b);
     root->addLayout(buttons);
 
-    // The layout editor comes later: a new or changed layout cannot be made here yet.
-    cmdNew->setEnabled(false);
-    cmdEdit->setEnabled(false);
 
     connect(OptSearch[0], &QRadioButton::toggled, this, [this](bool on) {
         cmdSearch->setEnabled(!on);
@@ -215,6 +212,8 @@ frmExport::frmExport(terminaltool::MDIForm1& shell, ExportMode mode, QWidget* pa
     connect(cmdSearch, &QPushButton::clicked, this, &frmExport::cmdSearch_Click);
     connect(XPButton1, &QPushButton::clicked, this, &frmExport::XPButton1_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmExport::cmdCancel_Click);
+    connect(cmdNew, &QPushButton::clicked, this, [this] { emit editorRequested(true); });
+    connect(cmdEdit, &QPushButton::clicked, this, [this] { emit editorRequested(false); });
 
     // Load.
     OptSearch[1]->setChecked(true);
@@ -255,6 +254,25 @@ void frmExport::setMode(ExportMode mode)
     optDataType[0]->setEnabled(layoutOn);
     optDataType[1]->setEnabled(layoutOn);
     cmbFileFormat->setEnabled(layoutOn);
+    cmdNew->setEnabled(layoutOn);
+    cmdEdit->setEnabled(layoutOn);
+}
+
+void frmExport::layoutSaved(const QString& name)
+{
+    int at = cmbFileFormat->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (at < 0) {
+        cmbFileFormat->addItem(name);
+        at = cmbFileFormat->count() - 1;
+    }
+    cmbFileFormat->setCurrentIndex(at);
+    loadLayout(name);
+}
+
+QString frmExport::chosenLayoutName() const
+{
+    const int at = cmbFileFormat->findText(cmbFileFormat->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    return at < 0 ? QString() : cmbFileFormat->itemText(at);
 }
 
 ExportChoices frmExport::choices() const

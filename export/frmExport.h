@@ -49,6 +49,11 @@ public:
     void setPickedEmployees(const QStringList& ids);
     void setPickedTerminals(const QStringList& ids);
 
+    // After the layout editor saved `name`: listed once, chosen and loaded.
+    void layoutSaved(const QString& name);
+    // The list entry equal to the layout list's text; empty when none is.
+    QString chosenLayoutName() const;
+
     void cmbFileFormat_Click();
     void cmdExport_Click();
     void cmdExportHV_Click();
@@ -61,6 +66,8 @@ public:
 signals:
     void employeePickerRequested();
     void terminalPickerRequested();
+    // New (true) or Edit (false) was pressed.
+    void editorRequested(bool newLayout);
 
 private:
     void loadLayout(const QString& name);

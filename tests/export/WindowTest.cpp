@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QStringDecoder>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace att;
 using namespace att::exports;
@@ -285,4 +286,99 @@ TEST_F(ExportWindow, PickersHandTheirChoiceToTheWindow)
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), "17     Somchai");
     EXPECT_EQ(list->item(1)->text(), "18     ");
+}
+
+TEST_F(ExportWindow, EditorNewLayoutSavedAndUsed)
+{
+    shell_->itemClick(2);
+    find<QPushButton>("cmdNew")->click();
+    frmEditExport* ed = host_->editor();
+    ASSERT_NE(ed, nullptr);
+    auto* all = ed->findChild<QTableWidget*>("MSHFlexGrid1");
+    for (int kind : {0, 6, 3}) {  // UID, Space, Date
+        all->setCurrentCell(kind, 0);
+        ed->cmdAdd_Click();
+    }
+    EXPECT_EQ(ed->findChild<QLineEdit*>("txtSimpleExport")->text(), "0000001 dd/MM/yyyy");
+    auto* grid = ed->findChild<QTableWidget*>("MSHFlexGrid2");
+    EXPECT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->currentRow(), 2);
+    EXPECT_TRUE(ed->findChild<QComboBox*>("cmbDataFormat")->isVisible());
+
+    // The width box takes digits and Backspace only.
+    auto* width = ed->findChild<QLineEdit*>("txtFormatData_1");
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_Backspace);
+    QTest::keyClicks(width, "8x");
+    EXPECT_EQ(width->text(), "18");
+    EXPECT_EQ(ed->editor().layout().fields[2].width, "18");
+
+    ed->findChild<QLineEdit*>("txtDelimiter")->setText("|");
+    ed->findChild<QRadioButton*>("optDelimiter_4")->click();
+    ed->findChild<QLineEdit*>("txtDelimiter")->setText("#");  // no effect until Custom is clicked again
+    EXPECT_EQ(ed->editor().layout().delimiter, "|");
+
+    // A blank name is refused; the editor stays.
+    ed->cmdSaveExit_Click();
+    EXPECT_EQ(prompt_.last().title, "ยังไม่ได้กรอกชื่อไฟล์รูปแบบ");
+    EXPECT_EQ(prompt_.last().text, "กรุณากรอกชื่อไฟล์รูปแบบ");
+    ed->findChild<QLineEdit*>("txtFileName")->setText(" Mine ");
+    ed->cmdSaveExit_Click();
+    flushDeletes();
+    EXPECT_EQ(host_->editor(), nullptr);
+    EXPECT_TRUE(QFile::exists(dir_.filePath("ExportFormat/Mine.ini")));
+    EXPECT_EQ(find<QComboBox>("cmbFileFormat")->currentText(), "Mine");
+    EXPECT_EQ(window()->layout().delimiter, "|");
+
+    const QString out = dir_.filePath("mine.txt");
+    chooser_.queueAnswer(out);
+    find<QPushButton>("cmdExport")->click();
+    EXPECT_EQ(fileLines(out).first(), "000000000005| |0000000005/01/2024");
+
+    // The same name again from New: asked first; No writes nothing and lists it once.
+    find<QPushButton>("cmdNew")->click();
+    ed = host_->editor();
+    ed->findChild<QTableWidget*>("MSHFlexGrid1")->setCurrentCell(0, 0);
+    ed->cmdAdd_Click();
+    ed->findChild<QLineEdit*>("txtFileName")->setText("Mine");
+    prompt_.queueAnswer(platform::Button::No);
+    ed->cmdSaveExit_Click();
+    EXPECT_TRUE(prompt_.last().text.contains("Replace")) << prompt_.last().text.toStdString();
+    EXPECT_NE(host_->editor(), nullptr);
+    prompt_.queueAnswer(platform::Button::Yes);
+    ed->cmdSaveExit_Click();
+    EXPECT_EQ(find<QComboBox>("cmbFileFormat")->findText("Mine"), find<QComboBox>("cmbFileFormat")->count() - 1);
+    int listed = 0;
+    for (int i = 0; i < find<QComboBox>("cmbFileFormat")->count(); ++i)
+        listed += find<QComboBox>("cmbFileFormat")->itemText(i) == "Mine";
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(window()->layout().fields.size(), 1u);
+}
+
+TEST_F(ExportWindow, EditorCancelLeavesTheExportAsItWas)
+{
+    terminaltool::WriteIniValue(terminaltool::kSection, terminaltool::key::FormatName, "Payroll",
+                                dir_.filePath("DefFMT.txt"));
+    shell_->itemClick(2);
+    const ExportLayout before = window()->layout();
+    QFile f(dir_.filePath("ExportFormat/Payroll.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray fileBefore = f.readAll();
+    f.close();
+    find<QPushButton>("cmdEdit")->click();
+    frmEditExport* ed = host_->editor();
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->findChild<QLineEdit*>("txtFileName")->text(), "Payroll");
+    EXPECT_TRUE(ed->findChild<QRadioButton*>("optDelimiter_1")->isChecked());
+    auto* grid = ed->findChild<QTableWidget*>("MSHFlexGrid2");
+    grid->setCurrentCell(1, 0);
+    ed->cmdDelete_Click();
+    ed->findChild<QRadioButton*>("optDelimiter_5")->click();
+    EXPECT_EQ(ed->editor().layout().delimiter, "");
+    ed->cmdCancel_Click();
+    flushDeletes();
+    EXPECT_EQ(window()->layout().fields, before.fields);
+    EXPECT_EQ(window()->layout().delimiter, ",");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), fileBefore);
 }
