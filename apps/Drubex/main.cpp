@@ -12,6 +12,7 @@
 #include "platform/QtPrompt.h"
 #include "platform/SimulatedTerminal.h"
 #include "terminaltool/MDIForm1.h"
+#include "terminaltool/frmEnroll.h"
 
 #include <QApplication>
 #include <QDate>
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
 
     att::terminaltool::MDIForm1 shell{att::terminaltool::ToolFolder(folder)};
     shell.setExportHost(std::make_unique<att::exports::ExportWindows>(shell));
+    shell.setEnrolmentFactory([](att::terminaltool::MDIForm1& s) { return new att::terminaltool::frmEnroll(s); });
     shell.show();
     return app.exec();
 }

@@ -5,6 +5,8 @@
 #include "platform/ScriptedPrompt.h"
 #include "platform/SimulatedTerminal.h"
 #include "terminaltool/MDIForm1.h"
+#include "terminaltool/frmEnroll.h"
+#include "terminaltool/frmUser.h"
 #include "tests/terminaltool/ToolFixture.h"
 
 #include <QApplication>
@@ -81,5 +83,21 @@ int main(int argc, char** argv)
     sql->findChild<QLineEdit*>("dxtxtUser")->setText("sa");
     sql->findChild<QLineEdit*>("dxtxtpass")->setText("secret");
     save(&shell, out + "/frmconnectsql.png");
+    sql->btnExit_Click();
+    QApplication::processEvents();
+
+    // The enrolment window after showing a finger's image, and the user dialog.
+    shell.setEnrolmentFactory([](MDIForm1& s) { return new frmEnroll(s); });
+    shell.itemClick(4);
+    auto* enroll = shell.findChild<frmEnroll*>("frmEnroll");
+    enroll->findChild<QLineEdit*>("txtIP")->setText("192.168.1.201");
+    enroll->btnconnect_Click();
+    terminal.setFinger(3);
+    terminal.queuePresence({true});
+    enroll->cmdCapture_Click();
+    save(&shell, out + "/frmEnroll.png");
+    frmUser user(true);
+    user.show();
+    save(&user, out + "/frmUser.png");
     return 0;
 }
