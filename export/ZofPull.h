@@ -10,11 +10,6 @@
 
 namespace att::exports {
 
-// The server password when the settings file holds none.
-inline const QString kDefaultZofPassword = QStringLiteral("drapsil");
-// The settings-file key of the server password (kept sealed for the user).
-inline const QString kZofPasswordKey = QStringLiteral("PASSZOF");
-
 struct PullResult {
     int requests = 0;     // pull requests sent
     QStringList problems; // what went wrong, one line each; empty when all went well

@@ -366,9 +366,7 @@ QStringList frmExport::pullServer()
     const QString settings = shell_.folder().settingsFile();
     const QString address =
         terminaltool::ReadIniValue(terminaltool::kSection, terminaltool::key::IPSQL, QString(), settings);
-    const QString stored = terminaltool::ReadIniValue(terminaltool::kSection, kZofPasswordKey, QString(), settings);
-    const QString password = stored.isEmpty() ? kDefaultZofPassword : terminaltool::ServerPasswordFrom(stored);
-    return pull_->ImportZofLog(*zof, address, password, erase ? 1 : 0).problems;
+    return pull_->ImportZofLog(*zof, address, terminaltool::zofPassword(settings), erase ? 1 : 0).problems;
 }
 
 void frmExport::runText(bool server)

@@ -123,6 +123,12 @@ QString ServerPasswordFrom(const QString& stored)
     return DecodeByPosition(stored);
 }
 
+QString zofPassword(const QString& settingsFile)
+{
+    const QString stored = ReadIniValue(kSection, key::PASSZOF, QString(), settingsFile);
+    return stored.isEmpty() ? kDefaultZofPassword : ServerPasswordFrom(stored);
+}
+
 QStringList LoadFormatList(const QString& formatFolder)
 {
     QDir dir(formatFolder);

@@ -21,7 +21,14 @@ inline const QString PORTSQL = QStringLiteral("PORTSQL");
 inline const QString USERSQL = QStringLiteral("USERSQL");
 inline const QString PASSSQL = QStringLiteral("PASSSQL");
 inline const QString FormatName = QStringLiteral("FormatName");
+// The password of the terminal system server's own login (the network library), sealed.
+inline const QString PASSZOF = QStringLiteral("PASSZOF");
 }  // namespace key
+
+// The server login password when the settings file holds none.
+inline const QString kDefaultZofPassword = QStringLiteral("drapsil");
+// The server login password the settings file gives.
+QString zofPassword(const QString& settingsFile);
 
 // `text` without the spaces at either end (tabs and other blanks stay), as the tool trims
 // typed and read values.

@@ -33,6 +33,10 @@ frmconnectsql::frmconnectsql(MDIForm1& shell, QWidget* parent) : QWidget(parent)
     dxtxtpass = field("dxtxtpass", QStringLiteral("Password :"));
     dxtxtpass->setEchoMode(QLineEdit::Password);
     dxtxtpass->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    // The server's own login, used to have it collect its controllers' logs.
+    dxtxtZofPass = field("dxtxtZofPass", QStringLiteral("ZOF Password :"));
+    dxtxtZofPass->setEchoMode(QLineEdit::Password);
+    dxtxtZofPass->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
     btnconnect = new QPushButton(QStringLiteral("Connect"), this);
@@ -52,6 +56,7 @@ frmconnectsql::frmconnectsql(MDIForm1& shell, QWidget* parent) : QWidget(parent)
     dxtxtport->setText(ReadIniValue(kSection, key::PORTSQL, QString(), settings));
     dxtxtUser->setText(ReadIniValue(kSection, key::USERSQL, QString(), settings));
     dxtxtpass->setText(ServerPasswordFrom(ReadIniValue(kSection, key::PASSSQL, QString(), settings)));
+    dxtxtZofPass->setText(zofPassword(settings));
 }
 
 void frmconnectsql::btnconnect_Click()
@@ -74,10 +79,13 @@ void frmconnectsql::btnconnect_Click()
     WriteIniValue(kSection, key::PORTSQL, login.port, settings);
     WriteIniValue(kSection, key::USERSQL, login.user, settings);
     const QString sealed = ProtectServerPassword(login.password);
-    if (sealed.isEmpty())
+    const QString sealedZof = ProtectServerPassword(dxtxtZofPass->text());
+    if (sealed.isEmpty() || sealedZof.isEmpty()) {
         platform::message(kProgramTitle, QStringLiteral("The password could not be stored."), platform::Icon::Warning);
-    else
+    } else {
         WriteIniValue(kSection, key::PASSSQL, sealed, settings);
+        WriteIniValue(kSection, key::PASSZOF, sealedZof, settings);
+    }
     if (ExportHost* host = shell_.exportHost()) {
         host->showExport(BlFrm ? ExportMode::ServerText : ExportMode::ServerHv);
         host->closeEditor();

@@ -29,6 +29,7 @@ private:
     QLineEdit* dxtxtport = nullptr;
     QLineEdit* dxtxtUser = nullptr;
     QLineEdit* dxtxtpass = nullptr;
+    QLineEdit* dxtxtZofPass = nullptr;
     QPushButton* btnconnect = nullptr;
     QPushButton* btnExit = nullptr;
 };

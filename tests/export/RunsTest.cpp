@@ -5,6 +5,7 @@
 #include "export/WorkTable.h"
 #include "export/ZofPull.h"
 #include "terminaltool/ToolConnections.h"
+#include "terminaltool/ToolHelpers.h"
 #include "tests/support/TestDb.h"
 #include "tests/terminaltool/ToolFixture.h"
 #include "FakeZofServer.h"
@@ -255,7 +256,7 @@ TEST(ZofPullTest, OneRequestPerControllerWithTheFlag)
     zof->exec("INSERT INTO KelDefinition VALUES (3), (1), (7)");
     zof::test::FakeZofServer server;
     ZofPull pull(ATT_ZOF_LIBRARY, server.port());
-    const PullResult r = pull.ImportZofLog(*zof, "127.0.0.1", kDefaultZofPassword, 1);
+    const PullResult r = pull.ImportZofLog(*zof, "127.0.0.1", terminaltool::kDefaultZofPassword, 1);
     EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join("\n").toStdString();
     EXPECT_EQ(r.requests, 3);
     const auto frames = server.frames();

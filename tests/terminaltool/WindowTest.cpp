@@ -415,6 +415,7 @@ TEST_F(ToolWindows, ServerWindowFirstRun)
     for (const char* name : {"dxtxtIP", "dxtxtport", "dxtxtUser", "dxtxtpass"})
         EXPECT_EQ(find<QLineEdit>(w, name)->text(), "") << name;
     EXPECT_EQ(find<QLineEdit>(w, "dxtxtpass")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(find<QLineEdit>(w, "dxtxtZofPass")->text(), "drapsil");  // the delivered default
     w->btnconnect_Click();
     EXPECT_EQ(prompt_.last().text, "Please fill in the server address and port.");
     EXPECT_EQ(shell_->connections().cnZOF(), nullptr);
@@ -429,6 +430,7 @@ TEST_F(ToolWindows, ServerConnectStoresTheFourValues)
     find<QLineEdit>(w, "dxtxtport")->setText("1433");
     find<QLineEdit>(w, "dxtxtUser")->setText("sa");
     find<QLineEdit>(w, "dxtxtpass")->setText("Zof#2009");
+    find<QLineEdit>(w, "dxtxtZofPass")->setText("kel-login");
     QTest::mouseClick(find<QPushButton>(w, "btnconnect"), Qt::LeftButton);
     ASSERT_NE(shell_->connections().cnZOF(), nullptr);
     EXPECT_EQ(hostCalls_.mid(hostCalls_.size() - 2), (QStringList{"show 2", "close editor"}));
@@ -439,7 +441,10 @@ TEST_F(ToolWindows, ServerConnectStoresTheFourValues)
     EXPECT_EQ(ReadIniValue(kSection, key::USERSQL, "", settings()), "sa");
     QFile file(settings());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(file.readAll().contains("Zof#2009"));
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.contains("Zof#2009"));
+    EXPECT_FALSE(text.contains("kel-login"));
+    EXPECT_EQ(zofPassword(settings()), "kel-login");
 
     shell_->itemClick(6);
     w = shell_->serverWindow();
