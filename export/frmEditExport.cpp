@@ -118,6 +118,7 @@ frmEditExport::frmEditExport(const QString& formatFolder, LayoutEditor editor, b
     auto* lblDate = named(new QLabel(QStringLiteral("รูปแบบ"), Format), QStringLiteral("lbl_3"));
     cmbDataFormat = named(new QComboBox(Format), QStringLiteral("cmbDataFormat"));
     cmbDataFormat->addItems(datePatterns());
+    cmbDataFormat->setMinimumWidth(120);
     auto* lblYear = named(new QLabel(QStringLiteral("รูปแบบปี"), Format), QStringLiteral("lbl_7"));
     const int year = platform::currentClock().now().date().year();
     Option1 = named(new QRadioButton(QString::number(year), Format), QStringLiteral("Option1"));

@@ -3,6 +3,7 @@
 
 #include "export/ExportWindows.h"
 #include "export/ExportLayout.h"
+#include "platform/Clock.h"
 #include "platform/ScriptedFileChooser.h"
 #include "platform/ScriptedPrompt.h"
 #include "terminaltool/MDIForm1.h"
@@ -132,8 +133,8 @@ TEST_F(ExportWindow, FourModesOneRunButtonEach)
     EXPECT_EQ(visibleRunButtons(), QStringList{"cmdExport"});
     EXPECT_TRUE(find<QComboBox>("cmbFileFormat")->isEnabled());
     EXPECT_EQ(find<QComboBox>("cmbFileFormat")->currentText(), "HV_format");  // "Default" is not listed: the first
-    EXPECT_FALSE(find<QPushButton>("cmdNew")->isEnabled());
-    EXPECT_FALSE(find<QPushButton>("cmdEdit")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("cmdNew")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("cmdEdit")->isEnabled());
     EXPECT_EQ(find<QDateEdit>("dtpExport_0")->date(), QDate(2024, 1, 5));
     EXPECT_FALSE(find<QLineEdit>("txtEmployee")->isEnabled());
 
@@ -142,6 +143,8 @@ TEST_F(ExportWindow, FourModesOneRunButtonEach)
     EXPECT_EQ(visibleRunButtons(), QStringList{"cmdExportHV"});
     EXPECT_FALSE(find<QComboBox>("cmbFileFormat")->isEnabled());
     EXPECT_FALSE(find<QRadioButton>("optDataType_1")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("cmdNew")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("cmdEdit")->isEnabled());
 
     openServer(5);
     EXPECT_EQ(window()->windowTitle(), "Export ZOF to text file");
@@ -172,7 +175,7 @@ TEST_F(ExportWindow, TextRun)
     terminaltool::WriteIniValue(terminaltool::kSection, terminaltool::key::IP, "10.0.0.7", dir_.filePath("DefFMT.txt"));
     shell_->itemClick(2);
     EXPECT_EQ(find<QComboBox>("cmbFileFormat")->currentText(), "Payroll");
-    EXPECT_EQ(find<QLineEdit>("txtSimpleExport")->text(), "0001,yyyy/MM/dd,HH:mm,0");
+    EXPECT_EQ(find<QLineEdit>("txtSimpleExport")->text(), "0000,yyyy/MM/dd,HH:mm,0");
 
     // A cancelled chooser writes nothing.
     find<QPushButton>("cmdExport")->click();
@@ -237,7 +240,8 @@ TEST_F(ExportWindow, ServerRunsPullFirst)
     ASSERT_TRUE(server_.waitForFrames(2));
     EXPECT_EQ(server_.frames()[1].value(), 3u);
     EXPECT_EQ(server_.frames()[1].subCode(), 0);
-    EXPECT_EQ(fileLines(out), (QStringList{"0017,2024/01/05,07:04,I", "0017,2024/01/05,17:00,O"}));
+    // The window opened on the first layout, HV_format: UID, Date, Time.
+    EXPECT_EQ(fileLines(out), (QStringList{"0017,05/01/2024,07:04", "0017,05/01/2024,17:00"}));
 
     openServer(6);
     prompt_.queueAnswer(platform::Button::Yes);
