@@ -3,7 +3,7 @@
 // catalogue fixture ([User], RALog, KelDefinition in an SQLite file) and log records.
 
 #include "shared/db/Database.h"
-
+#include "tests/support/TestDb.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -14,21 +14,10 @@
 
 namespace att::test {
 
-// The work database in `folder` ("dataexport.db"), made as "attdb workdb" makes it.
+// The work database in `folder` ("dataexport.db"), made from its delivered script.
 inline QString makeWorkDatabase(const QString& folder)
 {
-    const QString file = QDir(folder).filePath(QStringLiteral("dataexport.db"));
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot create the work database file");
-    }
-    auto conn = db::Connection::open(QStringLiteral("Driver=SQLite3;Database=") + file);
-    // PLACEHOLDER until the delivered work database script lands.
-    conn->exec("CREATE TABLE tblExport (HID TEXT, FID TEXT, GID TEXT, wDate TEXT, wTime TEXT, Status TEXT)");
-    conn->exec("CREATE UNIQUE INDEX ux_tblExport ON tblExport (HID, FID, GID, wDate, wTime, Status)");
-    conn->exec("CREATE TABLE tblExport1 (HID TEXT, FID TEXT, GID TEXT, wDate TEXT, wTime TEXT, Status TEXT)");
-    return file;
+    return test::createLocalFile(db::LocalFile::TerminalWorkDatabase, folder);
 }
 
 // The server catalogue fixture: an SQLite file with the tables the tool reads.
