@@ -1,0 +1,84 @@
+// Drubex, the terminal tool: the shell with its side bar. It works in the program folder
+// (dataexport.db, DefFMT.txt, QM44_log.bin, ExportFormat) and drives the terminals through
+// libQM44API.so there; with ATT_TERMINAL_SIMULATOR set it drives a simulated terminal
+// instead, whose log is the file that variable names (or a few sample punches).
+
+#include "export/ExportWindows.h"
+#include "platform/FileChooser.h"
+#include "platform/NativeTerminalApi.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Prompt.h"
+#include "platform/QtFileChooser.h"
+#include "platform/QtPrompt.h"
+#include "platform/SimulatedTerminal.h"
+#include "terminaltool/MDIForm1.h"
+#include "terminaltool/frmEnroll.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+
+#include <memory>
+
+namespace {
+
+// Sample punches for the simulator: three users over two days, no directions.
+QByteArray samplePunches()
+{
+    QByteArray log;
+    const QDate today = QDate::currentDate();
+    const int users[] = {1001, 1002, 123456789};
+    const int hours[] = {7, 12, 13, 17};
+    for (int d = 1; d >= 0; --d)
+        for (int u : users)
+            for (int h : hours) {
+                const QDate day = today.addDays(-d);
+                unsigned char r[16] = {};
+                for (int b = 0; b < 6; ++b)
+                    r[b] = (quint64(u) >> (8 * b)) & 0xFF;
+                r[6] = 1;
+                r[7] = 1;
+                r[8] = day.year() & 0xFF;
+                r[9] = day.year() >> 8;
+                r[10] = day.month();
+                r[11] = day.day();
+                r[12] = h;
+                r[13] = (u + h) % 60;
+                r[14] = 0;
+                r[15] = 0;
+                log.append(reinterpret_cast<const char*>(r), 16);
+            }
+    return log;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Drubex"));
+    QApplication::setApplicationVersion(QStringLiteral(ATT_VERSION));
+    att::platform::QtPrompt prompt;
+    att::platform::PromptScope promptScope(prompt);
+    att::platform::QtFileChooser chooser;
+    att::platform::FileChooserScope chooserScope(chooser);
+
+    const QString folder = att::platform::programFolder();
+    std::unique_ptr<att::platform::TerminalApi> api;
+    if (qEnvironmentVariableIsSet("ATT_TERMINAL_SIMULATOR")) {
+        auto sim = std::make_unique<att::platform::SimulatedTerminal>();
+        QFile logFile(qEnvironmentVariable("ATT_TERMINAL_SIMULATOR"));
+        sim->setLog(logFile.open(QIODevice::ReadOnly) ? logFile.readAll() : samplePunches());
+        api = std::move(sim);
+    } else {
+        api = std::make_unique<att::platform::NativeTerminalApi>(
+            att::platform::programFile(att::platform::NativeTerminalApi::libraryFileName()));
+    }
+    att::platform::TerminalApiScope terminalScope(*api);
+
+    att::terminaltool::MDIForm1 shell{att::terminaltool::ToolFolder(folder)};
+    shell.setExportHost(std::make_unique<att::exports::ExportWindows>(shell));
+    shell.setEnrolmentFactory([](att::terminaltool::MDIForm1& s) { return new att::terminaltool::frmEnroll(s); });
+    shell.show();
+    return app.exec();
+}

@@ -1,0 +1,230 @@
+#include "export/ExportLayout.h"
+
+#include "platform/Profile.h"
+#include "terminaltool/ToolHelpers.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace att::exports {
+
+namespace {
+
+const QString kView = QStringLiteral("QIVDataView");
+const QString kRowPrefix = QStringLiteral("QIVData\\ROW\\");
+
+QString rowSection(int n) { return kRowPrefix + QString::number(n); }
+
+QString read(const QString& file, const QString& section, const QString& key)
+{
+    return terminaltool::ReadIniString(section, key, file);
+}
+
+// A 16-bit number key: missing, no number or out of range read as 0.
+int smallNumber(const QString& text)
+{
+    const double v = std::nearbyint(leadingNumber(text));
+    return v < -32768 || v > 32767 ? 0 : int(v);
+}
+
+// The row numbers 1..rows whose sections the file holds, ascending.
+std::vector<int> presentRows(const QString& file, int rows)
+{
+    std::vector<int> out;
+    for (const QString& s : platform::profileSections(file)) {
+        if (!s.startsWith(kRowPrefix, Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const QString digits = s.mid(kRowPrefix.size());
+        const int n = digits.toInt(&ok);
+        if (ok && n >= 1 && n <= rows && QString::number(n) == digits)
+            out.push_back(n);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+struct RowValues {
+    int dateType = -1;
+    int timeType = 0;
+    bool anyRow = false;
+    QString era, inCode, outCode;
+    bool dateRow = false, eventRow = false;
+};
+
+// Steps shared by both readers: the delimiter and the field rows.
+RowValues readRows(ExportLayout& layout, const QString& file)
+{
+    layout.fields.clear();
+    const double rowsNumber = std::floor(leadingNumber(read(file, kView, QStringLiteral("Rows"))));
+    const int rows = int(std::clamp(rowsNumber, 0.0, 1e9));
+    layout.delimiter = read(file, kView, QStringLiteral("Delimiter"));
+    RowValues v;
+    for (int n : presentRows(file, rows)) {
+        const QString section = rowSection(n);
+        ExportField f;
+        f.kind = read(file, section, QStringLiteral("TextMatrix"));
+        f.width = read(file, section, QStringLiteral("FixedWidth"));
+        f.alignment = smallNumber(read(file, section, QStringLiteral("AlignmentData")));
+        f.pad = read(file, section, QStringLiteral("spData"));
+        layout.fields.push_back(f);
+        v.anyRow = true;
+        v.dateType = smallNumber(read(file, section, QStringLiteral("FormatDateType")));
+        v.timeType = smallNumber(read(file, section, QStringLiteral("FormatTimeType")));
+        if (f.kind == QLatin1String("Date")) {
+            v.dateRow = true;
+            v.era = read(file, section, QStringLiteral("FormatYear"));
+        }
+        if (f.kind == QLatin1String("Event")) {
+            v.eventRow = true;
+            v.outCode = read(file, section, QStringLiteral("OUT"));
+            v.inCode = read(file, section, QStringLiteral("IN"));
+            layout.inOnly = smallNumber(read(file, section, QStringLiteral("INOnly")));
+            layout.outOnly = smallNumber(read(file, section, QStringLiteral("OUTOnly")));
+        }
+    }
+    return v;
+}
+
+// A value as written: quoted when the reader would otherwise lose blanks or quotes.
+QString quoted(const QString& value)
+{
+    if (value.isEmpty())
+        return value;
+    const QChar first = value.front(), last = value.back();
+    const bool blankEnds = first.isSpace() || last.isSpace();
+    const bool quoteEnds = value.size() >= 2 && (first == QLatin1Char('"') || first == QLatin1Char('\'')) && last == first;
+    return blankEnds || quoteEnds ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
+}  // namespace
+
+const QStringList& datePatterns()
+{
+    static const QStringList p = {QStringLiteral("dd/MM/yyyy"), QStringLiteral("yyyy/MM/dd"), QStringLiteral("ddMMyyyy"),
+                                  QStringLiteral("yy/MM/dd"),   QStringLiteral("yyMMdd"),     QStringLiteral("ddMMyy")};
+    return p;
+}
+
+const QStringList& timePatterns()
+{
+    static const QStringList p = {QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm")};
+    return p;
+}
+
+QString layoutFile(const QString& formatFolder, const QString& name)
+{
+    return QDir(formatFolder).filePath(name + QStringLiteral(".ini"));
+}
+
+double leadingNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[ \\t]*([+-]?(?:\\d+\\.?\\d*|\\.\\d+))"));
+    const auto m = number.match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+int fieldWidth(const QString& widthText)
+{
+    const double v = std::nearbyint(leadingNumber(widthText));
+    if (v > 32767)
+        return 32767;
+    if (v < -32768)
+        return -32768;
+    return int(v);
+}
+
+void readLayout(ExportLayout& layout, const QString& file)
+{
+    layout.path = file;
+    const RowValues v = readRows(layout, file);
+    if (!v.anyRow)
+        return;
+    if (v.dateType >= 0 && v.dateType < datePatterns().size())
+        layout.dateFormat = datePatterns()[v.dateType];
+    layout.timeFormat = v.timeType == 1 ? timePatterns()[1] : timePatterns()[0];
+    if (!v.era.isEmpty())
+        layout.yearEra = v.era;
+    if (!v.inCode.isEmpty())
+        layout.inCode = v.inCode;
+    if (!v.outCode.isEmpty())
+        layout.outCode = v.outCode;
+}
+
+void readLayoutForEditor(ExportLayout& layout, const QString& file, int& dateIndex, int& timeIndex)
+{
+    layout.path = file;
+    layout.viewName = read(file, kView, QStringLiteral("ViewName"));
+    const RowValues v = readRows(layout, file);
+    if (!v.anyRow)
+        return;
+    if (v.dateType >= 0 && v.dateType < datePatterns().size()) {
+        dateIndex = v.dateType;
+        layout.dateFormat = datePatterns()[v.dateType];
+    }
+    if (v.timeType >= 0 && v.timeType < timePatterns().size()) {
+        timeIndex = v.timeType;
+        layout.timeFormat = timePatterns()[v.timeType];
+    }
+    if (v.dateRow)
+        layout.yearEra = v.era;
+    if (v.eventRow) {
+        layout.inCode = v.inCode;
+        layout.outCode = v.outCode;
+    }
+}
+
+bool writeLayout(const ExportLayout& layout, int dateIndex, int timeIndex, bool christianYear, const QString& file,
+                 QString* error)
+{
+    if (layout.fields.empty())
+        return true;
+    QStringList lines;
+    auto key = [&lines](const QString& name, const QString& value) { lines << name + QLatin1Char('=') + quoted(value); };
+    lines << QLatin1Char('[') + kView + QLatin1Char(']');
+    key(QStringLiteral("Rows"), QString::number(layout.fields.size()));
+    key(QStringLiteral("Delimiter"), layout.delimiter);
+    key(QStringLiteral("ViewName"), layout.viewName);
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+        const ExportField& f = layout.fields[i];
+        lines << QLatin1Char('[') + rowSection(int(i + 1)) + QLatin1Char(']');
+        key(QStringLiteral("TextMatrix"), f.kind);
+        key(QStringLiteral("FixedWidth"), f.width);
+        key(QStringLiteral("AlignmentData"), QString::number(f.alignment));
+        key(QStringLiteral("spData"), f.pad);
+        key(QStringLiteral("FormatDateType"), QString::number(dateIndex));
+        key(QStringLiteral("FormatTimeType"), QString::number(timeIndex));
+        const bool date = f.kind == QLatin1String("Date");
+        key(QStringLiteral("FormatYear"), date && !christianYear ? QStringLiteral("TH") : QStringLiteral("EN"));
+        key(QStringLiteral("IN"), layout.inCode);
+        key(QStringLiteral("OUT"), layout.outCode);
+        if (f.kind == QLatin1String("Event")) {
+            key(QStringLiteral("INOnly"), QString::number(layout.inOnly));
+            key(QStringLiteral("OUTOnly"), QString::number(layout.outOnly));
+        }
+        key(QStringLiteral("DataFormat"), QStringLiteral("Test"));
+    }
+    for (const QString& l : lines)
+        if (l.contains(QLatin1Char('\n')) || l.contains(QLatin1Char('\r'))) {
+            if (error)
+                *error = QStringLiteral("A value of the layout holds a line break.");
+            return false;
+        }
+    QStringEncoder enc("windows-874");
+    const QByteArray bytes = enc.encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        if (error)
+            *error = QStringLiteral("The layout file \"%1\" cannot be written: %2").arg(file, out.errorString());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace att::exports

@@ -1,0 +1,64 @@
+#include "export/ExportRuns.h"
+
+#include <stdexcept>
+
+namespace att::exports {
+
+std::vector<WorkRow> selectRows(db::Connection& work, db::Connection* zof, const ExportChoices& choices, int* skipped)
+{
+    if (!zof)
+        return selectLocal(work, choices);
+    int left = 0;
+    auto rows = selectServer(*zof, choices, &left);
+    if (skipped)
+        *skipped += left;
+    return rows;
+}
+
+RunResult exportText(db::Connection& work, const std::vector<WorkRow>& selected, const ExportChoices& choices,
+                     const ExportLayout& layout, const QString& target, const Progress& progress)
+{
+    rebuildWorkTable(work, selected);
+    const std::vector<WorkRow> rows = readWorkTable(work);
+    RunResult result;
+    if (rows.empty()) {
+        result.noData = true;
+        return result;
+    }
+    const QStringList lines = exportLines(rows, layout, choices.processed, choices.chosenIds ? &choices.ids : nullptr);
+    if (lines.isEmpty()) {
+        result.noData = true;
+        return result;
+    }
+    if (const auto error = writeTextFile(target, lines, progress))
+        throw std::runtime_error(error->toStdString());
+    result.written = int(lines.size());
+    return result;
+}
+
+RunResult exportAttendance(db::Connection& work, db::Connection& hv, const std::vector<WorkRow>& selected,
+                           const Progress& progress)
+{
+    rebuildWorkTable(work, selected);
+    const std::vector<WorkRow> rows = readWorkTable(work);
+    RunResult result;
+    if (rows.empty()) {
+        result.noData = true;
+        return result;
+    }
+    const HvResult hvResult = writeToAttendance(hv, rows, progress);
+    result.written = hvResult.written;
+    result.skipped = hvResult.skipped;
+    return result;
+}
+
+QString ConVDate(const QDate& date)
+{
+    const int year = date.year() > 2500 ? date.year() - 543 : date.year();
+    return QStringLiteral("%1/%2/%3")
+        .arg(year, 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace att::exports

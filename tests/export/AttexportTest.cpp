@@ -1,0 +1,108 @@
+// attexport end to end: the work database and a layout file in, a text file out.
+
+#include "export/ExportLayout.h"
+#include "terminaltool/ToolConnections.h"
+#include "tests/terminaltool/ToolFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringDecoder>
+
+using namespace att;
+using namespace att::exports;
+
+namespace {
+
+struct ToolRun {
+    int code;
+    QString out, err;
+};
+
+ToolRun attexport(const QStringList& args)
+{
+    QProcess p;
+    p.start(ATT_ATTEXPORT, args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+class Attexport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        workdb_ = test::makeWorkDatabase(dir_.path());
+        auto work = terminaltool::openWorkDatabase(workdb_);
+        work->exec("INSERT INTO tblExport VALUES ('123','1','0','2024/01/05','08:30:15','1'),"
+                   "('45','1','0','2024/01/05','07:00:00','0'),('45','1','0','2024/01/05','16:00:00','0'),"
+                   "('123','1','0','2024/01/06','08:00:00','0')");
+        ExportLayout l;
+        l.fields = {{"UID", "12", 1, "0"}, {"Space", "1", 0, " "}, {"Date", "10", 0, " "}, {"Time", "5", 0, " "},
+                    {"Event", "2", 1, "0"}};
+        l.inCode = "1";
+        l.outCode = "2";
+        ASSERT_TRUE(writeLayout(l, 0, 1, false, layout_));
+    }
+    QStringList lines() const
+    {
+        QFile f(out_);
+        if (!f.open(QIODevice::ReadOnly))
+            return {"<no file>"};
+        QString text = QStringDecoder("windows-874").decode(f.readAll());
+        EXPECT_TRUE(text.endsWith("\r\n"));
+        text.chop(2);
+        return text.split("\r\n");
+    }
+    QStringList base(const char* from, const char* to) const
+    {
+        return {"--workdb", workdb_, "--layout", layout_, "--from", from, "--to", to, "--out", out_};
+    }
+    QTemporaryDir dir_;
+    QString workdb_, layout_ = dir_.filePath("Payroll.ini"), out_ = dir_.filePath("punches.txt");
+};
+
+}  // namespace
+
+TEST_F(Attexport, LineExamplesEndToEnd)
+{
+    ToolRun r = attexport(base("05/01/2024", "05/01/2024") << "--processed");
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(lines(), (QStringList{"000000000123 05/01/256708:301", "000000000045 05/01/256707:001",
+                                    "000000000045 05/01/256716:002"}));
+    // A Buddhist-era day on the command line, chosen IDs in their own order, raw statuses.
+    r = attexport(base("05/01/2567", "06/01/2567") << "--ids" << "45, 123");
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(lines(), (QStringList{"000000000045 05/01/256707:000", "000000000045 05/01/256716:000",
+                                    "000000000123 05/01/256708:301", "000000000123 06/01/256708:000"}));
+}
+
+TEST_F(Attexport, NoDataLeavesTheFileAsItWas)
+{
+    QFile old(out_);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier\r\n");
+    old.close();
+    const ToolRun r = attexport(base("07/01/2024", "05/01/2024"));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.contains("No data for export !!!")) << r.out.toStdString();
+    EXPECT_EQ(lines(), QStringList{"earlier"});
+}
+
+TEST_F(Attexport, BadCommandLinesAndFailures)
+{
+    for (const QStringList& args :
+         {QStringList{}, base("05/01/2024", "32/01/2024"), base("2024-01-05", "05/01/2024"),
+          base("05/01/2024", "05/01/2024") << "--unknown", base("05/01/2024", "05/01/2024") << "--ids",
+          QStringList{"--workdb", workdb_, "--layout", layout_, "--from", "05/01/2024", "--to", "05/01/2024"}})
+        EXPECT_EQ(attexport(args).code, 2) << args.join(' ').toStdString();
+    QStringList missingDb = base("05/01/2024", "05/01/2024");
+    missingDb[1] = dir_.filePath("none.db");
+    ToolRun r = attexport(missingDb);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("none.db")) << r.err.toStdString();
+    QStringList missingLayout = base("05/01/2024", "05/01/2024");
+    missingLayout[3] = dir_.filePath("None.ini");
+    r = attexport(missingLayout);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("None.ini")) << r.err.toStdString();
+}

@@ -1,0 +1,290 @@
+// The work table, its labelling, the text export, the export into the attendance
+// database and the server pull.
+
+#include "export/TextExport.h"
+#include "export/WorkTable.h"
+#include "export/ZofPull.h"
+#include "terminaltool/ToolConnections.h"
+#include "terminaltool/ToolHelpers.h"
+#include "tests/support/TestDb.h"
+#include "tests/terminaltool/ToolFixture.h"
+#include "FakeZofServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringDecoder>
+
+using namespace att;
+using namespace att::exports;
+
+namespace {
+
+std::vector<WorkRow> rows(std::initializer_list<std::array<const char*, 4>> list)
+{
+    // HID, wDate, wTime, Status; terminal 1, group 0.
+    std::vector<WorkRow> out;
+    for (const auto& r : list)
+        out.push_back({r[0], "1", "0", r[1], r[2], r[3]});
+    return out;
+}
+
+QStringList statuses(const std::vector<WorkRow>& r)
+{
+    QStringList out;
+    for (const WorkRow& w : r)
+        out << w.Status;
+    return out;
+}
+
+}  // namespace
+
+TEST(Labelling, Table)
+{
+    struct Case {
+        const char* what;
+        std::vector<WorkRow> rows;
+        QStringList labels;
+    } cases[] = {
+        {"four unlabelled", rows({{"7", "2024/03/15", "07:00:00", "0"}, {"7", "2024/03/15", "12:00:00", "0"},
+                                  {"7", "2024/03/15", "13:00:00", "0"}, {"7", "2024/03/15", "17:00:00", "0"}}),
+         {"1", "2", "1", "2"}},
+        {"opens with OUT", rows({{"7", "2024/03/15", "07:00:00", "2"}, {"7", "2024/03/15", "12:00:00", "0"},
+                                 {"7", "2024/03/15", "13:00:00", "0"}}),
+         {"2", "1", "2"}},
+        {"opens with IN", rows({{"7", "2024/03/15", "07:00:00", "1"}, {"7", "2024/03/15", "12:00:00", "0"},
+                                {"7", "2024/03/15", "13:00:00", "0"}}),
+         {"1", "2", "1"}},
+        {"explicit OUT in the middle", rows({{"7", "2024/03/15", "07:00:00", "0"}, {"7", "2024/03/15", "12:00:00", "2"},
+                                             {"7", "2024/03/15", "13:00:00", "0"}}),
+         {"1", "2", "2"}},
+        {"two employees", rows({{"7", "2024/03/15", "07:00:00", "0"}, {"8", "2024/03/15", "07:10:00", "0"}}), {"1", "1"}},
+        {"next day", rows({{"7", "2024/03/15", "07:00:00", "0"}, {"7", "2024/03/15", "12:00:00", "0"},
+                           {"7", "2024/03/15", "13:00:00", "0"}, {"7", "2024/03/16", "07:00:00", "0"}}),
+         {"1", "2", "1", "1"}},
+        {"same day of another month", rows({{"7", "2024/03/15", "07:00:00", "0"}, {"7", "2024/04/15", "07:00:00", "0"}}),
+         {"1", "1"}},
+        {"other status kept, no move", rows({{"7", "2024/03/15", "07:00:00", "0"}, {"7", "2024/03/15", "09:00:00", "5"},
+                                             {"7", "2024/03/15", "12:00:00", "0"}}),
+         {"1", "5", "2"}},
+        {"day opening with another status", rows({{"7", "2024/03/15", "07:00:00", "9"}, {"7", "2024/03/15", "08:00:00", "0"},
+                                                  {"7", "2024/03/15", "12:00:00", "0"}}),
+         {"9", "1", "2"}},
+    };
+    for (auto& c : cases) {
+        labelRows(c.rows);
+        EXPECT_EQ(statuses(c.rows), c.labels) << c.what;
+    }
+}
+
+TEST(Lists, SplitTrimsAndDropsEmptyItems)
+{
+    EXPECT_EQ(splitList(" 5, 7 ,,9 , "), (QStringList{"5", "7", "9"}));
+    EXPECT_TRUE(splitList("  ").isEmpty());
+}
+
+namespace {
+
+class WorkTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        work_ = terminaltool::openWorkDatabase(test::makeWorkDatabase(dir_.path()));
+        work_->exec("INSERT INTO tblExport VALUES ('5','1','0','2024/01/05','08:00:00','0'),"
+                    "('5','1','0','2024/01/05','17:00:00','0'),('7','2','0','2024/01/05','08:10:00','1'),"
+                    "('7','2','0','2024/01/06','08:10:00','0'),('15','1','0','2024/01/06','07:00:00','2'),"
+                    "(' 7','1','0','2024/01/06','07:00:00','0')");
+        zof_ = db::Connection::open(test::makeZofCatalogue(dir_.path()));
+        zof_->exec("INSERT INTO RALog VALUES ('17', 3, 1, '2008-03-05 07:04:09.000', 2),"
+                   "('17', 3, 1, '2008-03-05 23:59:59.000', 0),('17', 3, 1, '2008-03-06 00:00:00.000', 0),"
+                   "('18', 4, 1, '2008-03-04 08:00:00.000', NULL),('', 4, 1, '2008-03-05 08:00:00.000', 1),"
+                   "('19', 4, 1, NULL, 1)");
+    }
+    QTemporaryDir dir_;
+    std::unique_ptr<db::Connection> work_, zof_;
+};
+
+QStringList hids(const std::vector<WorkRow>& r)
+{
+    QStringList out;
+    for (const WorkRow& w : r)
+        out << w.HID + "@" + w.wDate + " " + w.wTime + "=" + w.Status;
+    return out;
+}
+
+}  // namespace
+
+TEST_F(WorkTableTest, LocalSelections)
+{
+    ExportChoices all;
+    EXPECT_EQ(selectLocal(*work_, all).size(), 6u);
+
+    ExportChoices ids;
+    ids.chosenIds = true;
+    ids.ids = splitList("5, 7");
+    ids.processed = true;
+    EXPECT_EQ(hids(selectLocal(*work_, ids)),
+              (QStringList{"5@2024/01/05 08:00:00=1", "5@2024/01/05 17:00:00=2", "7@2024/01/05 08:10:00=1",
+                           "7@2024/01/06 08:10:00=1"}));
+
+    ExportChoices days;
+    days.chosenDays = true;
+    days.d1 = "2024/01/06";
+    days.d2 = "2024/01/06";
+    days.chosenTerminals = true;
+    days.terminals = {"1"};
+    EXPECT_EQ(selectLocal(*work_, days).size(), 2u);
+    days.d1 = "2024/01/07";  // after the last day: nothing
+    EXPECT_TRUE(selectLocal(*work_, days).empty());
+
+    ExportChoices injection;
+    injection.chosenIds = true;
+    injection.ids = {"5') OR ('1'='1"};
+    EXPECT_TRUE(selectLocal(*work_, injection).empty());
+}
+
+TEST_F(WorkTableTest, ServerSelectionDaysAndSkippedRows)
+{
+    ExportChoices c;
+    c.chosenDays = true;
+    c.d1 = "2008/03/05";
+    c.d2 = "2008/03/05";
+    int skipped = -1;
+    EXPECT_EQ(hids(selectServer(*zof_, c, &skipped)),
+              (QStringList{"17@2008/03/05 07:04:09=2", "17@2008/03/05 23:59:59=0"}));
+    EXPECT_EQ(skipped, 1);  // the row without a user; the one without a date is outside the days
+
+    ExportChoices all;
+    all.processed = true;
+    const auto rows = selectServer(*zof_, all, &skipped);
+    EXPECT_EQ(skipped, 2);
+    EXPECT_EQ(hids(rows), (QStringList{"17@2008/03/05 07:04:09=2", "17@2008/03/05 23:59:59=1",
+                                       "17@2008/03/06 00:00:00=1", "18@2008/03/04 08:00:00=1"}));
+    EXPECT_EQ(rows.front().FID, "3");
+    EXPECT_EQ(rows.front().GID, "1");
+}
+
+TEST_F(WorkTableTest, RebuildAndRead)
+{
+    rebuildWorkTable(*work_, selectLocal(*work_, ExportChoices{}));
+    rebuildWorkTable(*work_, selectLocal(*work_, ExportChoices{}));  // emptied first
+    const auto back = readWorkTable(*work_);
+    ASSERT_EQ(back.size(), 6u);
+    EXPECT_EQ(back.front().HID, " 7");  // text order
+    EXPECT_EQ(back[1].HID, "15");
+    rebuildWorkTable(*work_, {});
+    EXPECT_TRUE(readWorkTable(*work_).empty());
+}
+
+TEST(TextFile, WholeFileCodePageAndGroups)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("out.txt");
+    ExportLayout l;
+    l.fields = {{"UID", "3", 1, "0"}, {"Event", "1", 0, ""}};
+    l.delimiter = ",";
+    l.inCode = "เข้า";
+    l.outCode = "ออก";
+    const auto r = rows({{"7", "2024/01/05", "08:00:00", "1"}, {"5", "2024/01/05", "08:00:00", "1"},
+                         {"7", "2024/01/05", "17:00:00", "2"}, {"5", "2024/01/05", "17:00:00", "2"}});
+    const QStringList order{"7", "9", "5", "7"};
+    const QStringList lines = exportLines(r, l, true, &order);
+    EXPECT_EQ(lines, (QStringList{"007,เข้า", "007,ออก", "005,เข้า", "005,ออก"}));
+    std::vector<int> percents;
+    ASSERT_FALSE(writeTextFile(target, lines, [&](int p) { percents.push_back(p); }));
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(QStringDecoder("windows-874").decode(bytes), lines.join("\r\n") + "\r\n");
+    EXPECT_EQ(percents, (std::vector<int>{25, 50, 75, 100}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.txt"});  // no temporary file left
+    // A folder that cannot take the file: told, nothing changed.
+    EXPECT_TRUE(writeTextFile(dir.filePath("missing/out.txt"), lines));
+}
+
+namespace {
+class HvExportTest : public test::DbTest {};
+ATT_INSTANTIATE_DB_TEST(HvExportTest);
+}  // namespace
+
+TEST(HvStamp, YearRule)
+{
+    EXPECT_EQ(stampOf({"15", "2", "0", "2009/07/09", "14:48:33", "1"}), "2552/07/09 14:48:33");
+    EXPECT_EQ(stampOf({"15", "2", "0", "2552/07/09", "14:48:33", "1"}), "2552/07/09 14:48:33");
+    EXPECT_EQ(stampOf({"15", "2", "0", "2500/01/01", "00:00:00", "1"}), "3043/01/01 00:00:00");
+    EXPECT_EQ(stampOf({"15", "2", "0", "2501/01/01", "00:00:00", "1"}), "2501/01/01 00:00:00");
+}
+
+TEST_P(HvExportTest, TwiceGivesOneRowPerPunchAndResetsProcess)
+{
+    std::vector<WorkRow> r = {{"15", "2", "0", "2009/07/09", "14:48:33", "1"},
+                              {"15", "2", "0", "2009/07/09", "18:00:00", "2"},
+                              {"15", "2", "0", "2009/07/09", "18:00:00", "2"},
+                              {"16", "2", "0", "2009/07/09", "09:00:00", "7"}};
+    conn().exec("INSERT INTO tblTransaction VALUES ('2','15','2552/07/09 14:48:33','OUT','1','1')");
+    const HvResult first = writeToAttendance(conn(), r);
+    EXPECT_EQ(first.written, 3);
+    EXPECT_EQ(first.skipped, 1);
+    conn().exec("UPDATE tblTransaction SET Process = '1'");
+    writeToAttendance(conn(), r);
+    QStringList got;
+    for (const auto& row : conn().readText("SELECT TerminalID, HumanID, StampDateTime, StampStat, Process, Upload "
+                                           "FROM tblTransaction ORDER BY StampDateTime, StampStat"))
+        got << row.join("|");
+    EXPECT_EQ(got, (QStringList{"2|15|2552/07/09 14:48:33|IN|0|1", "2|15|2552/07/09 14:48:33|OUT|1|1",
+                                "2|15|2552/07/09 18:00:00|OUT|0|1"}));
+}
+
+TEST_P(HvExportTest, ManyRowsAcrossStatements)
+{
+    std::vector<WorkRow> r;
+    for (int i = 0; i < 333; ++i)
+        r.push_back({QString::number(i % 40), "1", "0", "2024/01/05", QTime(6, 0).addSecs(i * 7).toString("HH:mm:ss"),
+                     i % 2 ? "2" : "1"});
+    std::vector<int> percents;
+    EXPECT_EQ(writeToAttendance(conn(), r, [&](int p) { percents.push_back(p); }).written, 333);
+    writeToAttendance(conn(), r);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(), 333);
+    EXPECT_EQ(percents.back(), 100);
+}
+
+TEST(ZofPullTest, OneRequestPerControllerWithTheFlag)
+{
+    QTemporaryDir dir;
+    auto zof = db::Connection::open(test::makeZofCatalogue(dir.path()));
+    zof->exec("INSERT INTO KelDefinition VALUES (3), (1), (7)");
+    zof::test::FakeZofServer server;
+    ZofPull pull(ATT_ZOF_LIBRARY, server.port());
+    const PullResult r = pull.ImportZofLog(*zof, "127.0.0.1", terminaltool::kDefaultZofPassword, 1);
+    EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join("\n").toStdString();
+    EXPECT_EQ(r.requests, 3);
+    const auto frames = server.frames();
+    ASSERT_EQ(frames.size(), 4u);  // login, then one pull each
+    std::vector<std::pair<unsigned, int>> pulls;
+    for (size_t i = 1; i < frames.size(); ++i)
+        pulls.emplace_back(frames[i].value(), frames[i].subCode());
+    EXPECT_EQ(pulls, (std::vector<std::pair<unsigned, int>>{{3, 1}, {1, 1}, {7, 1}}));
+}
+
+TEST(ZofPullTest, ProblemsAreToldAndNothingStops)
+{
+    QTemporaryDir dir;
+    auto zof = db::Connection::open(test::makeZofCatalogue(dir.path()));
+    zof->exec("INSERT INTO KelDefinition VALUES (300), (2)");
+    zof::test::FakeZofServer server;
+    ZofPull pull(ATT_ZOF_LIBRARY, server.port());
+    PullResult r = pull.ImportZofLog(*zof, "127.0.0.1", "pw", 0);
+    EXPECT_EQ(r.requests, 1);
+    ASSERT_EQ(r.problems.size(), 1);
+    EXPECT_TRUE(r.problems[0].contains("300"));
+
+    r = pull.ImportZofLog(*zof, "", "pw", 0);  // no address: the login fails
+    EXPECT_EQ(r.requests, 0);
+    EXPECT_EQ(r.problems.size(), 1);
+
+    ZofPull missing(dir.filePath("libZofExtend.so"));
+    r = missing.ImportZofLog(*zof, "127.0.0.1", "pw", 0);
+    ASSERT_EQ(r.problems.size(), 1);
+    EXPECT_TRUE(r.problems[0].contains("libZofExtend.so"));
+}

@@ -1,0 +1,71 @@
+// Pictures of the export window and the layout editor, for a look by eye:
+//   export_screenshots FOLDER
+// (run on a display, e.g. under xvfb-run, for the real fonts).
+
+#include "export/ExportLayout.h"
+#include "export/ExportWindows.h"
+#include "platform/ScriptedPrompt.h"
+#include "terminaltool/MDIForm1.h"
+#include "tests/terminaltool/ToolFixture.h"
+
+#include <QApplication>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace att;
+
+namespace {
+
+void save(QWidget* w, const QString& file)
+{
+    QTest::qWait(200);
+    if (!w->grab().save(file))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: export_screenshots FOLDER\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir dir;
+    test::makeWorkDatabase(dir.path());
+    QDir().mkpath(dir.filePath("ExportFormat"));
+    exports::ExportLayout l;
+    l.fields = {{"UID", "12", 1, "0"}, {"Space", "1", 0, " "}, {"Date", "10", 0, " "}, {"Time", "5", 0, " "},
+                {"Event", "2", 1, "0"}};
+    l.delimiter = ",";
+    l.inCode = "1";
+    l.outCode = "2";
+    exports::writeLayout(l, 0, 1, false, exports::layoutFile(dir.filePath("ExportFormat"), "Payroll"));
+    platform::ScriptedPrompt prompt;
+    platform::PromptScope promptScope(prompt);
+
+    terminaltool::MDIForm1 shell{terminaltool::ToolFolder(dir.path())};
+    auto host = std::make_unique<exports::ExportWindows>(shell);
+    exports::ExportWindows* windows = host.get();
+    shell.setExportHost(std::move(host));
+    shell.resize(1280, 860);
+    shell.show();
+    shell.itemClick(2);
+    save(&shell, out + "/frmExport.png");
+
+    windows->window()->findChild<QWidget*>("cmdEdit")->setProperty("down", false);
+    QMetaObject::invokeMethod(windows->window()->findChild<QObject*>("cmdEdit"), "click");
+    QApplication::processEvents();
+    if (auto* editor = windows->editor()) {
+        editor->findChild<QTableWidget*>("MSHFlexGrid2")->setCurrentCell(2, 0);
+        editor->MSHFlexGrid2_Click();
+        save(editor, out + "/frmEditExport.png");
+    }
+    return 0;
+}

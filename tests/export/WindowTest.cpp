@@ -1,0 +1,388 @@
+// The export window in its four modes, its pickers, filters and messages, offscreen on the
+// work database, the catalogue fixture and an SQLite attendance database.
+
+#include "export/ExportWindows.h"
+#include "export/ExportLayout.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedFileChooser.h"
+#include "platform/ScriptedPrompt.h"
+#include "terminaltool/MDIForm1.h"
+#include "terminaltool/ToolHelpers.h"
+#include "tests/support/TestDb.h"
+#include "tests/terminaltool/ToolFixture.h"
+#include "FakeZofServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringDecoder>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace att;
+using namespace att::exports;
+using terminaltool::ExportMode;
+
+namespace {
+
+class ExportWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        work_ = test::makeWorkDatabase(dir_.path());
+        catalogue_ = test::makeZofCatalogue(dir_.path());
+        {
+            auto w = terminaltool::openWorkDatabase(work_);
+            w->exec("INSERT INTO tblExport VALUES ('5','1','0','2024/01/05','08:00:00','0'),"
+                    "('5','1','0','2024/01/05','17:00:00','0'),('7','2','0','2024/01/05','08:10:00','1')");
+            auto z = db::Connection::open(catalogue_);
+            z->exec("INSERT INTO [User] VALUES ('17','Somchai'),('18','')");
+            z->exec("INSERT INTO RALog VALUES ('17', 3, 1, '2024-01-05 07:04:09.000', 0),"
+                    "('17', 3, 1, '2024-01-05 17:00:00.000', 0)");
+            z->exec("INSERT INTO KelDefinition VALUES (3)");
+        }
+        QDir().mkpath(dir_.filePath("ExportFormat"));
+        ExportLayout l;
+        l.fields = {{"UID", "4", 1, "0"}, {"Date", "10", 0, " "}, {"Time", "5", 0, " "}, {"Event", "1", 0, ""}};
+        l.delimiter = ",";
+        l.inCode = "I";
+        l.outCode = "O";
+        ASSERT_TRUE(writeLayout(l, 1, 1, true, layoutFile(dir_.filePath("ExportFormat"), "Payroll")));
+        l.fields.pop_back();
+        ASSERT_TRUE(writeLayout(l, 0, 0, true, layoutFile(dir_.filePath("ExportFormat"), "HV_format")));
+
+        shell_ = std::make_unique<terminaltool::MDIForm1>(terminaltool::ToolFolder(dir_.path()));
+        auto host = std::make_unique<ExportWindows>(*shell_);
+        host_ = host.get();
+        host_->setOnCreate([this](frmExport& w) {
+            w.setZofPull(std::make_unique<ZofPull>(ATT_ZOF_LIBRARY, server_.port()));
+        });
+        shell_->setExportHost(std::move(host));
+        shell_->connections().setHvOpener([this] { return hv_.openAnother(); });
+        shell_->connections().setZofOpener([this](const terminaltool::ServerLogin&) {
+            return db::Connection::open(catalogue_);
+        });
+        shell_->show();
+    }
+    frmExport* window() { return host_->window(); }
+    template <typename T>
+    T* find(const char* name)
+    {
+        auto* w = window()->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QStringList visibleRunButtons()
+    {
+        QStringList out;
+        for (const char* b : {"cmdExport", "cmdExportHV", "cmdZFOSQLExport", "cmdZEDEDItoHV"})
+            if (!find<QPushButton>(b)->isHidden())
+                out << b;
+        return out;
+    }
+    QStringList fileLines(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {"<no file>"};
+        QString text = QStringDecoder("windows-874").decode(f.readAll());
+        text.chop(2);
+        return text.split("\r\n");
+    }
+    void openServer(int item)
+    {
+        shell_->itemClick(item);
+        auto* sql = shell_->serverWindow();
+        sql->findChild<QLineEdit*>("dxtxtIP")->setText("127.0.0.1");
+        sql->findChild<QLineEdit*>("dxtxtport")->setText("1433");
+        sql->btnconnect_Click();
+    }
+    static void flushDeletes()
+    {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QTemporaryDir dir_;
+    QString work_, catalogue_;
+    test::TestDb hv_{test::Backend::SQLite};
+    zof::test::FakeZofServer server_;
+    platform::ScriptedPrompt prompt_;
+    platform::PromptScope promptScope_{prompt_};
+    platform::ScriptedFileChooser chooser_;
+    platform::FileChooserScope chooserScope_{chooser_};
+    platform::TestClock clock_{QDateTime(QDate(2024, 1, 5), QTime(9, 0))};
+    platform::ClockScope clockScope_{clock_};
+    ExportWindows* host_ = nullptr;
+    std::unique_ptr<terminaltool::MDIForm1> shell_;
+};
+
+}  // namespace
+
+TEST_F(ExportWindow, FourModesOneRunButtonEach)
+{
+    shell_->itemClick(2);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->windowTitle(), "Export to text");
+    EXPECT_EQ(visibleRunButtons(), QStringList{"cmdExport"});
+    EXPECT_TRUE(find<QComboBox>("cmbFileFormat")->isEnabled());
+    EXPECT_EQ(find<QComboBox>("cmbFileFormat")->currentText(), "HV_format");  // "Default" is not listed: the first
+    EXPECT_TRUE(find<QPushButton>("cmdNew")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("cmdEdit")->isEnabled());
+    EXPECT_EQ(find<QDateEdit>("dtpExport_0")->date(), QDate(2024, 1, 5));
+    EXPECT_FALSE(find<QLineEdit>("txtEmployee")->isEnabled());
+
+    shell_->itemClick(3);
+    EXPECT_EQ(window()->windowTitle(), "Export to HV");
+    EXPECT_EQ(visibleRunButtons(), QStringList{"cmdExportHV"});
+    EXPECT_FALSE(find<QComboBox>("cmbFileFormat")->isEnabled());
+    EXPECT_FALSE(find<QRadioButton>("optDataType_1")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("cmdNew")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("cmdEdit")->isEnabled());
+
+    openServer(5);
+    EXPECT_EQ(window()->windowTitle(), "Export ZOF to text file");
+    EXPECT_EQ(visibleRunButtons(), QStringList{"cmdZFOSQLExport"});
+    EXPECT_TRUE(find<QComboBox>("cmbFileFormat")->isEnabled());
+    openServer(6);
+    EXPECT_EQ(window()->windowTitle(), "Export ZOF to HV");
+    EXPECT_EQ(visibleRunButtons(), QStringList{"cmdZEDEDItoHV"});
+
+    shell_->itemClick(1);  // closes the export window
+    flushDeletes();
+    EXPECT_EQ(window(), nullptr);
+}
+
+TEST_F(ExportWindow, AttendanceModesOpenOnTheirLayout)
+{
+    terminaltool::WriteIniValue(terminaltool::kSection, terminaltool::key::FormatName, "Payroll",
+                                dir_.filePath("DefFMT.txt"));
+    shell_->itemClick(3);
+    EXPECT_EQ(find<QComboBox>("cmbFileFormat")->currentText(), "HV_format");
+    EXPECT_EQ(window()->layout().fields.size(), 3u);
+}
+
+TEST_F(ExportWindow, TextRun)
+{
+    terminaltool::WriteIniValue(terminaltool::kSection, terminaltool::key::FormatName, "Payroll",
+                                dir_.filePath("DefFMT.txt"));
+    terminaltool::WriteIniValue(terminaltool::kSection, terminaltool::key::IP, "10.0.0.7", dir_.filePath("DefFMT.txt"));
+    shell_->itemClick(2);
+    EXPECT_EQ(find<QComboBox>("cmbFileFormat")->currentText(), "Payroll");
+    EXPECT_EQ(find<QLineEdit>("txtSimpleExport")->text(), "0000,yyyy/MM/dd,HH:mm,0");
+
+    // A cancelled chooser writes nothing.
+    find<QPushButton>("cmdExport")->click();
+    EXPECT_TRUE(prompt_.requests().isEmpty());
+
+    const QString out = dir_.filePath("out.txt");
+    chooser_.queueAnswer(out);
+    find<QRadioButton>("optDataType_1")->setChecked(true);
+    find<QPushButton>("cmdExport")->click();
+    EXPECT_EQ(prompt_.last().text, "Export successfully");
+    EXPECT_EQ(fileLines(out), (QStringList{"0005,2024/01/05,08:00,I", "0005,2024/01/05,17:00,O",
+                                           "0007,2024/01/05,08:10,I"}));
+    EXPECT_EQ(chooser_.last().kind, platform::ChooserKind::SaveFile);
+    EXPECT_EQ(terminaltool::ReadIniValue(terminaltool::kSection, terminaltool::key::FormatName, "",
+                                         dir_.filePath("DefFMT.txt")),
+              "Payroll");
+    EXPECT_EQ(terminaltool::ReadIniValue(terminaltool::kSection, terminaltool::key::IP, "", dir_.filePath("DefFMT.txt")),
+              "10.0.0.7");
+    EXPECT_TRUE(find<QPushButton>("cmdExport")->isEnabled());
+
+    // Chosen IDs in their own order; a first day after the last: no data, file unchanged.
+    find<QRadioButton>("OptSearch_1")->setChecked(true);
+    find<QLineEdit>("txtEmployee")->setText(" 7 , 5,");
+    chooser_.queueAnswer(out);
+    find<QPushButton>("cmdExport")->click();
+    EXPECT_EQ(fileLines(out).first(), "0007,2024/01/05,08:10,I");
+    find<QRadioButton>("Option2")->setChecked(true);
+    find<QDateEdit>("dtpExport_0")->setDate(QDate(2024, 1, 6));
+    chooser_.queueAnswer(out);
+    find<QPushButton>("cmdExport")->click();
+    EXPECT_EQ(prompt_.last().text, " No data for export !!!");
+    EXPECT_EQ(fileLines(out).first(), "0007,2024/01/05,08:10,I");
+}
+
+TEST_F(ExportWindow, AttendanceRun)
+{
+    shell_->itemClick(3);
+    find<QPushButton>("cmdExportHV")->click();
+    EXPECT_TRUE(prompt_.last().text.startsWith("Export successfully")) << prompt_.last().text.toStdString();
+    EXPECT_TRUE(prompt_.last().text.contains("Written: 3")) << prompt_.last().text.toStdString();
+    QStringList got;
+    for (const auto& r : hv_.conn().readText("SELECT TerminalID, HumanID, StampDateTime, StampStat, Process, Upload "
+                                              "FROM tblTransaction ORDER BY HumanID, StampDateTime"))
+        got << r.join("|");
+    EXPECT_EQ(got, (QStringList{"1|5|2567/01/05 08:00:00|IN|0|1", "1|5|2567/01/05 17:00:00|OUT|0|1",
+                                "2|7|2567/01/05 08:10:00|IN|0|1"}));
+}
+
+TEST_F(ExportWindow, ServerRunsPullFirst)
+{
+    openServer(5);
+    const QString out = dir_.filePath("server.txt");
+    chooser_.queueAnswer(out);
+    prompt_.queueAnswer(platform::Button::No);
+    find<QRadioButton>("optDataType_1")->setChecked(true);
+    find<QPushButton>("cmdZFOSQLExport")->click();
+    const QList<platform::PromptRequest> asked = prompt_.requests();
+    ASSERT_GE(asked.size(), 2);
+    EXPECT_EQ(asked[0].title, "จัดการข้อมูลในเครื่องสแกน");
+    EXPECT_EQ(asked[0].text, "ลบข้อมูลในเครื่องสแกนหลังนำเข้าข้อมูลแล้ว");
+    EXPECT_EQ(prompt_.last().text, "Export successfully");
+    ASSERT_TRUE(server_.waitForFrames(2));
+    EXPECT_EQ(server_.frames()[1].value(), 3u);
+    EXPECT_EQ(server_.frames()[1].subCode(), 0);
+    // The window opened on the first layout, HV_format: UID, Date, Time.
+    EXPECT_EQ(fileLines(out), (QStringList{"0017,05/01/2024,07:04", "0017,05/01/2024,17:00"}));
+
+    openServer(6);
+    prompt_.queueAnswer(platform::Button::Yes);
+    find<QPushButton>("cmdZEDEDItoHV")->click();
+    ASSERT_TRUE(server_.waitForFrames(4));
+    EXPECT_EQ(server_.frames()[3].subCode(), 1);
+    EXPECT_EQ(hv_.conn().scalar("SELECT COUNT(*) FROM tblTransaction WHERE HumanID = '17'").toInt(), 2);
+}
+
+TEST_F(ExportWindow, PickersHandTheirChoiceToTheWindow)
+{
+    shell_->itemClick(2);
+    find<QRadioButton>("OptSearch_1")->setChecked(true);
+    EXPECT_TRUE(find<QPushButton>("cmdSearch")->isEnabled());
+    find<QPushButton>("cmdSearch")->click();
+    IdPicker* picker = host_->picker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->objectName(), "frmEmployee");
+    auto* list = picker->findChild<QListWidget*>("ListEmployee");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "5\t");
+    list->item(1)->setSelected(true);
+    list->item(0)->setSelected(true);
+    picker->cmdOK_Click();
+    EXPECT_EQ(find<QLineEdit>("txtEmployee")->text(), "5,7");
+
+    // Nothing chosen: the box keeps what it held; cancel changes nothing.
+    find<QPushButton>("cmdSearch")->click();
+    host_->picker()->cmdOK_Click();
+    EXPECT_EQ(find<QLineEdit>("txtEmployee")->text(), "5,7");
+
+    find<QRadioButton>("Option4")->setChecked(true);
+    find<QPushButton>("XPButton1")->click();
+    picker = host_->picker();
+    EXPECT_EQ(picker->objectName(), "frmQMID");
+    list = picker->findChild<QListWidget*>("ListFID");
+    ASSERT_EQ(list->count(), 2);
+    list->item(1)->setSelected(true);
+    picker->cmdCancel_Click();
+    EXPECT_EQ(find<QLineEdit>("txtFID")->text(), "");
+
+    openServer(5);
+    find<QRadioButton>("OptSearch_1")->setChecked(true);
+    find<QPushButton>("cmdSearch")->click();
+    list = host_->picker()->findChild<QListWidget*>("ListEmployee");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "17     Somchai");
+    EXPECT_EQ(list->item(1)->text(), "18     ");
+}
+
+TEST_F(ExportWindow, EditorNewLayoutSavedAndUsed)
+{
+    shell_->itemClick(2);
+    find<QPushButton>("cmdNew")->click();
+    frmEditExport* ed = host_->editor();
+    ASSERT_NE(ed, nullptr);
+    auto* all = ed->findChild<QTableWidget*>("MSHFlexGrid1");
+    for (int kind : {0, 6, 3}) {  // UID, Space, Date
+        all->setCurrentCell(kind, 0);
+        ed->cmdAdd_Click();
+    }
+    EXPECT_EQ(ed->findChild<QLineEdit*>("txtSimpleExport")->text(), "0000001 dd/MM/yyyy");
+    auto* grid = ed->findChild<QTableWidget*>("MSHFlexGrid2");
+    EXPECT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->currentRow(), 2);
+    EXPECT_TRUE(ed->findChild<QComboBox*>("cmbDataFormat")->isVisible());
+
+    // The width box takes digits and Backspace only.
+    auto* width = ed->findChild<QLineEdit*>("txtFormatData_1");
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_Backspace);
+    QTest::keyClicks(width, "8x");
+    EXPECT_EQ(width->text(), "18");
+    EXPECT_EQ(ed->editor().layout().fields[2].width, "18");
+
+    ed->findChild<QLineEdit*>("txtDelimiter")->setText("|");
+    ed->findChild<QRadioButton*>("optDelimiter_4")->click();
+    ed->findChild<QLineEdit*>("txtDelimiter")->setText("#");  // no effect until Custom is clicked again
+    EXPECT_EQ(ed->editor().layout().delimiter, "|");
+
+    // A blank name is refused; the editor stays.
+    ed->cmdSaveExit_Click();
+    EXPECT_EQ(prompt_.last().title, "ยังไม่ได้กรอกชื่อไฟล์รูปแบบ");
+    EXPECT_EQ(prompt_.last().text, "กรุณากรอกชื่อไฟล์รูปแบบ");
+    ed->findChild<QLineEdit*>("txtFileName")->setText(" Mine ");
+    ed->cmdSaveExit_Click();
+    flushDeletes();
+    EXPECT_EQ(host_->editor(), nullptr);
+    EXPECT_TRUE(QFile::exists(dir_.filePath("ExportFormat/Mine.ini")));
+    EXPECT_EQ(find<QComboBox>("cmbFileFormat")->currentText(), "Mine");
+    EXPECT_EQ(window()->layout().delimiter, "|");
+
+    const QString out = dir_.filePath("mine.txt");
+    chooser_.queueAnswer(out);
+    find<QPushButton>("cmdExport")->click();
+    EXPECT_EQ(fileLines(out).first(), "000000000005| |0000000005/01/2024");
+
+    // The same name again from New: asked first; No writes nothing and lists it once.
+    find<QPushButton>("cmdNew")->click();
+    ed = host_->editor();
+    ed->findChild<QTableWidget*>("MSHFlexGrid1")->setCurrentCell(0, 0);
+    ed->cmdAdd_Click();
+    ed->findChild<QLineEdit*>("txtFileName")->setText("Mine");
+    prompt_.queueAnswer(platform::Button::No);
+    ed->cmdSaveExit_Click();
+    EXPECT_TRUE(prompt_.last().text.contains("Replace")) << prompt_.last().text.toStdString();
+    EXPECT_NE(host_->editor(), nullptr);
+    prompt_.queueAnswer(platform::Button::Yes);
+    ed->cmdSaveExit_Click();
+    EXPECT_EQ(find<QComboBox>("cmbFileFormat")->findText("Mine"), find<QComboBox>("cmbFileFormat")->count() - 1);
+    int listed = 0;
+    for (int i = 0; i < find<QComboBox>("cmbFileFormat")->count(); ++i)
+        listed += find<QComboBox>("cmbFileFormat")->itemText(i) == "Mine";
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(window()->layout().fields.size(), 1u);
+}
+
+TEST_F(ExportWindow, EditorCancelLeavesTheExportAsItWas)
+{
+    terminaltool::WriteIniValue(terminaltool::kSection, terminaltool::key::FormatName, "Payroll",
+                                dir_.filePath("DefFMT.txt"));
+    shell_->itemClick(2);
+    const ExportLayout before = window()->layout();
+    QFile f(dir_.filePath("ExportFormat/Payroll.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray fileBefore = f.readAll();
+    f.close();
+    find<QPushButton>("cmdEdit")->click();
+    frmEditExport* ed = host_->editor();
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->findChild<QLineEdit*>("txtFileName")->text(), "Payroll");
+    EXPECT_TRUE(ed->findChild<QRadioButton*>("optDelimiter_1")->isChecked());
+    auto* grid = ed->findChild<QTableWidget*>("MSHFlexGrid2");
+    grid->setCurrentCell(1, 0);
+    ed->cmdDelete_Click();
+    ed->findChild<QRadioButton*>("optDelimiter_5")->click();
+    EXPECT_EQ(ed->editor().layout().delimiter, "");
+    ed->cmdCancel_Click();
+    flushDeletes();
+    EXPECT_EQ(window()->layout().fields, before.fields);
+    EXPECT_EQ(window()->layout().delimiter, ",");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), fileBefore);
+}

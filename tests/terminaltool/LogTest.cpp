@@ -1,0 +1,155 @@
+// The 16-byte log records, the progress text and the log file.
+
+#include "terminaltool/LogConversion.h"
+#include "terminaltool/TerminalText.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace att::terminaltool;
+
+namespace {
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+}  // namespace
+
+TEST(LogRecords, RecordTable)
+{
+    struct Case {
+        const char* bytes;
+        LogRow row;
+    } cases[] = {
+        {"15 CD 5B 07 00 00 02 05 D9 07 03 07 08 05 09 01", {"123456789", "2", "5", "2009/03/07", "08:05:09", "1"}},
+        {"FF 0F A5 D4 E8 00 FF 63 E0 07 0C 1F 17 3B 3B 02",
+         {"999999999999", "255", "99", "2016/12/31", "23:59:59", "2"}},
+        {"00 00 00 00 00 00 00 00 D0 07 02 1D 00 00 00 00", {"0", "0", "0", "2000/02/29", "00:00:00", "0"}},
+        {"FF FF FF FF FF FF 01 01 0F 27 01 01 0C 00 00 FF",
+         {"281474976710655", "1", "1", "9999/01/01", "12:00:00", "255"}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray b = hex(c.bytes);
+        const auto row = parseRecord(reinterpret_cast<const unsigned char*>(b.constData()));
+        ASSERT_TRUE(row) << c.bytes;
+        EXPECT_EQ(*row, c.row) << c.bytes;
+    }
+}
+
+TEST(LogRecords, ImpossibleDatesAndTimesAreRefused)
+{
+    for (const char* bytes : {
+             "01 00 00 00 00 00 01 01 D9 07 00 07 08 05 09 01",  // month 0
+             "01 00 00 00 00 00 01 01 D9 07 0D 07 08 05 09 01",  // month 13
+             "01 00 00 00 00 00 01 01 D9 07 02 1D 08 05 09 01",  // 29 February 2009
+             "01 00 00 00 00 00 01 01 D9 07 04 1F 08 05 09 01",  // 31 April
+             "01 00 00 00 00 00 01 01 D9 07 03 00 08 05 09 01",  // day 0
+             "01 00 00 00 00 00 01 01 D9 07 03 07 18 05 09 01",  // hour 24
+             "01 00 00 00 00 00 01 01 D9 07 03 07 08 3C 09 01",  // minute 60
+             "01 00 00 00 00 00 01 01 D9 07 03 07 08 05 3C 01",  // second 60
+             "01 00 00 00 00 00 01 01 00 00 03 07 08 05 09 01",  // year 0
+         }) {
+        const QByteArray b = hex(bytes);
+        EXPECT_FALSE(parseRecord(reinterpret_cast<const unsigned char*>(b.constData()))) << bytes;
+    }
+}
+
+TEST(LogRecords, ParseLogCountsRefusedAndTrailing)
+{
+    const QByteArray good = hex("15 CD 5B 07 00 00 02 05 D9 07 03 07 08 05 09 01");
+    const QByteArray bad = hex("01 00 00 00 00 00 01 01 D9 07 0D 07 08 05 09 01");
+    const ParsedLog parsed = parseLog(good + bad + good + QByteArray(7, '\x01'));
+    EXPECT_EQ(parsed.records, 3);
+    EXPECT_EQ(parsed.rows.size(), 2u);  // repeats are kept here; the table keeps one
+    EXPECT_EQ(parsed.refused, 1);
+    EXPECT_EQ(parsed.trailingBytes, 7);
+    EXPECT_TRUE(parseLog({}).rows.empty());
+}
+
+TEST(LogRecords, ProgressText)
+{
+    struct Case {
+        qsizetype i, count;
+        const char* text;
+    } cases[] = {{1, 2, "50"}, {2, 2, "100"}, {1, 3, "33.3333333333333"}, {2, 3, "66.6666666666667"},
+                 {1, 8, "12.5"}, {1, 4000000, "2.5E-05"}, {0, 0, "0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(progressText(c.i, c.count), c.text) << c.i << "/" << c.count;
+}
+
+TEST(LogFile, ReplacedWholeWithTrailingZero)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("QM44_log.bin");
+    ASSERT_FALSE(writeLogFile(file, QByteArray(64, 'x')));
+    ASSERT_FALSE(writeLogFile(file, QByteArray(32, 'y')));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(32, 'y') + QByteArray(1, '\0'));
+}
+
+TEST(LogFile, WriteFailureIsTold)
+{
+    // A folder where the file should be: it cannot be written (also as root).
+    QTemporaryDir dir;
+    const QString file = dir.filePath("QM44_log.bin");
+    ASSERT_TRUE(QDir().mkdir(file));
+    const auto error = writeLogFile(file, QByteArray(32, 'b'));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->contains("QM44_log.bin"));
+}
+
+TEST(TerminalTarget, ChecksTable)
+{
+    struct Case {
+        const char* ip;
+        const char* port;
+        std::optional<TargetProblem::Kind> problem;
+        int port_ = 0;
+    } cases[] = {
+        {"10.0.0.7", "5001", std::nullopt, 5001},
+        {"  10.0.0.7  ", " 80 ", std::nullopt, 80},
+        {"host", "5001.5", std::nullopt, 5002},  // a half rounds to the even number
+        {"host", "5000.5", std::nullopt, 5000},
+        {"host", "1", std::nullopt, 1},
+        {"host", "65535", std::nullopt, 65535},
+        {"host", "65535.4", std::nullopt, 65535},
+        {"host", "0.5", TargetProblem::PortOutOfRange},  // rounds to 0
+        {"   ", "5001", TargetProblem::AddressRequired},
+        {"", "", TargetProblem::AddressRequired},  // the address is checked first
+        {"ไทย", "5001", TargetProblem::AddressNotAscii},
+        {"10.0.0.7", "0", TargetProblem::PortOutOfRange},
+        {"10.0.0.7", "65536", TargetProblem::PortOutOfRange},
+        {"10.0.0.7", "-5", TargetProblem::PortOutOfRange},
+        {"10.0.0.7", "abc", TargetProblem::PortNotNumber},
+        {"10.0.0.7", "", TargetProblem::PortNotNumber},
+        {"10.0.0.7", "1,5", TargetProblem::PortNotNumber},
+        {"10.0.0.7", "inf", TargetProblem::PortNotNumber},
+    };
+    for (const auto& c : cases) {
+        TerminalTarget target;
+        const auto problem = checkTarget(QString::fromUtf8(c.ip), c.port, target);
+        if (c.problem) {
+            ASSERT_TRUE(problem) << c.ip << " " << c.port;
+            EXPECT_EQ(problem->kind, *c.problem) << c.ip << " " << c.port;
+        } else {
+            ASSERT_FALSE(problem) << c.ip << " " << c.port << ": " << problem->text.toStdString();
+            EXPECT_EQ(target.port, c.port_);
+            EXPECT_EQ(target.address, QString::fromUtf8(c.ip).trimmed().toLatin1());
+        }
+    }
+    TerminalTarget t;
+    EXPECT_EQ(checkTarget("", "1", t)->text, "IP address is required!");
+    EXPECT_EQ(checkTarget("a", "0", t)->text, "Port number is invalid! Range:1-65535");
+    EXPECT_EQ(checkTarget("a", "x", t)->title, "connect");
+}
+
+TEST(TerminalText, ErrorTexts)
+{
+    EXPECT_EQ(GetErrorText(49), "Encryption Key is not set!");
+    EXPECT_EQ(GetErrorText(91), "Too many VIP Users!");
+    EXPECT_EQ(GetErrorText(0), "Unknown error!");
+    EXPECT_EQ(GetErrorText(72), "Unknown error!");
+}
