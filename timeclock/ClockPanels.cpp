@@ -7,7 +7,6 @@
 
 namespace att::timeclock {
 
-namespace {
 QLabel* makeLabel(QWidget* parent, const char* name, int pointSize)
 {
     auto* l = new QLabel(parent);
@@ -18,7 +17,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, int pointSize)
     l->setStyleSheet(QStringLiteral("color: white;"));
     return l;
 }
-}  // namespace
 
 MessageLine::MessageLine(QWidget* parent) : QFrame(parent)
 {

@@ -11,6 +11,9 @@ class QPushButton;
 
 namespace att::timeclock {
 
+// A white label of the clock window in the given size.
+QLabel* makeLabel(QWidget* parent, const char* name, int pointSize);
+
 // `picStatus` with the message line `msgDisplay`.
 class MessageLine : public QFrame {
     Q_OBJECT

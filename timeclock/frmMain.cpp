@@ -29,11 +29,7 @@ const QColor kRed(230, 0, 0);
 
 QLabel* panelLabel(QWidget* parent, const char* name, int pointSize)
 {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    QFont f = l->font();
-    f.setPointSize(pointSize);
-    l->setFont(f);
+    QLabel* l = makeLabel(parent, name, pointSize);
     l->setStyleSheet(QStringLiteral("color: white; background: rgba(0, 0, 0, 150);"));
     l->setAlignment(Qt::AlignCenter);
     return l;
