@@ -6,15 +6,6 @@
 
 namespace att::timeclock {
 
-std::vector<StampStatEntry> LoadStampStatTable(db::Connection& conn)
-{
-    std::vector<StampStatEntry> out;
-    for (const auto& r : conn.rows(QStringLiteral("SELECT StampID, StampTime, StampStat FROM tblStampStat "
-                                                  "ORDER BY StampTime")))
-        out.push_back({r[0].toString(), r[1].toString(), r[2].toString()});
-    return out;
-}
-
 std::optional<QByteArray> decodeOldTemplate(const QString& hex)
 {
     if (hex.size() > 2 * kOldTemplateBytes)

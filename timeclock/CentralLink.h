@@ -14,16 +14,6 @@
 
 namespace att::timeclock {
 
-// One entry of tblStampStat: from StampTime on, the employees of StampID punch StampStat.
-struct StampStatEntry {
-    QString stampId;
-    QString stampTime;  // "hh:mm"
-    QString stampStat;
-};
-
-// The whole tblStampStat in StampTime order. Throws db::DbError.
-std::vector<StampStatEntry> LoadStampStatTable(db::Connection& conn);
-
 // Templates of the older layout are 400 bytes; a longer hex text is skipped.
 inline constexpr int kOldTemplateBytes = 400;
 // Decodes a hex template into a 400-byte buffer (a non-hex digit counts 0, an odd last

@@ -5,11 +5,13 @@
 #include "shared/db/Database.h"
 #include "timeclock/ClockOptions.h"
 #include "timeclock/ClockTexts.h"
+#include "timeclock/PunchRecorder.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace att::timeclock {
 
@@ -21,6 +23,7 @@ struct ClockEnv {
     bool languageFailed = false;  // a chosen language could not be read in this run
     std::unique_ptr<db::Connection> lookup;  // typed-ID and template look-ups
     std::unique_ptr<db::Connection> record;  // punch display and punch rows
+    std::vector<StampStatEntry> stampStats;  // tblStampStat, for the central look-up
     // Plays a wave file without waiting; a missing file plays nothing.
     std::function<void(const QString&)> playSound = [](const QString&) {};
     // Prepares and reads the language in use into `texts`; false when it cannot be read.

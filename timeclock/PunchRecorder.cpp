@@ -124,6 +124,15 @@ PunchResult recordPunch(db::Connection& conn, const QString& humanId, PressedBut
     return r;
 }
 
+std::vector<StampStatEntry> LoadStampStatTable(db::Connection& conn)
+{
+    std::vector<StampStatEntry> out;
+    for (const auto& r : conn.rows(QStringLiteral("SELECT StampID, StampTime, StampStat FROM tblStampStat "
+                                                  "ORDER BY StampTime")))
+        out.push_back({r[0].toString(), r[1].toString(), r[2].toString()});
+    return out;
+}
+
 std::optional<TypedEmployee> findTypedEmployee(db::Connection& conn, const QString& typed)
 {
     const auto rows = conn.rows(QStringLiteral("SELECT HumanID, UseKeys FROM Employee WHERE HumanID = ?"), {typed});

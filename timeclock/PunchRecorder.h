@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace att::timeclock {
 
@@ -80,6 +81,16 @@ struct PunchResult {
 PunchResult recordPunch(db::Connection& conn, const QString& humanId, PressedButton pressed,
                         const ClockOptions& options, const StatusCaptions& captions,
                         const platform::Clock& clock);
+
+// One entry of tblStampStat: from StampTime on, the employees of StampID punch StampStat.
+struct StampStatEntry {
+    QString stampId;
+    QString stampTime;  // "hh:mm"
+    QString stampStat;
+};
+
+// The whole tblStampStat in StampTime order. Throws db::DbError.
+std::vector<StampStatEntry> LoadStampStatTable(db::Connection& conn);
 
 // An employee typed into the ID box, looked up by the exact text.
 struct TypedEmployee {
