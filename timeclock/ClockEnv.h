@@ -6,6 +6,7 @@
 #include "timeclock/ClockOptions.h"
 #include "timeclock/ClockTexts.h"
 #include "timeclock/PunchRecorder.h"
+#include "shared/lang/LanguageFolder.h"
 
 #include <QString>
 
@@ -26,16 +27,24 @@ struct ClockEnv {
     std::vector<StampStatEntry> stampStats;  // tblStampStat, for the central look-up
     // Plays a wave file without waiting; a missing file plays nothing.
     std::function<void(const QString&)> playSound = [](const QString&) {};
-    // Prepares and reads the language in use into `texts`; false when it cannot be read.
-    std::function<bool(ClockEnv&)> applyLanguage = [](ClockEnv& env) {
-        env.texts.useEnglish();
-        return true;
-    };
 
     QString productName() const { return texts(201); }
     // Where the placeholder photo lies.
     QString placeholderPhoto() const;
+    // The folder of the language files.
+    QString languageFolder() const;
+    // The language choice of the options, with the desktop language.
+    shared::LanguageChoice languageChoice() const;
 };
+
+// Prepares the language in use (decodes its master, reads its plain copy) and sets the
+// texts: true when a language file is in use or English is chosen. When a chosen language
+// cannot be read and `report` is set, says so once per run and goes back to English for
+// good: the failure flag is set and optLanguage is stored as "Default (English)".
+bool applyClockLanguage(ClockEnv& env, bool report);
+
+// The date line under the time, in the texts in use (the system date is Christian).
+QString clockDateLine(const ClockEnv& env, const QDate& date);
 
 // Prompt countdown: half-second ticks for `promptMs`, rounded half to even.
 int promptTicks(int promptMs);

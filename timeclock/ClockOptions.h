@@ -2,12 +2,14 @@
 // The time clock's settings: every option with its default, read from and written to the
 // values under HKCU\Kalvoss, and the installation settings (program paths, passwords).
 
+#include "shared/lang/LanguageFolder.h"
+
 #include <QString>
 
 namespace att::timeclock {
 
 inline const QString kClockKey = QStringLiteral("HKCU\\Kalvoss");
-inline const QString kDefaultLanguage = QStringLiteral("Default (English)");
+using shared::kDefaultLanguage;
 
 // Settings of the installation, read once at start. Each is a value under the clock's key;
 // an empty value gives the default.

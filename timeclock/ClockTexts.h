@@ -1,26 +1,26 @@
 #pragma once
 // The clock's texts by entry number: the built-in English texts, or the entries of the
-// chosen language file where it holds them.
+// chosen language file when one is in use.
 
-#include <QMap>
+#include "shared/lang/LanguageTexts.h"
+
 #include <QString>
 
 namespace att::timeclock {
 
 class ClockTexts {
 public:
-    // The built-in English texts.
-    ClockTexts();
-    // The English text of an entry; empty for an entry without one.
-    static QString english(int entry);
-    // Texts of a language: each entry the table holds replaces the English one.
-    void useLanguage(const QMap<int, QString>& table);
-    void useEnglish();
+    ClockTexts() : table_(shared::clockEnglishTexts()) {}
+    // The table a language file is read into.
+    shared::LanguageTexts& table() { return table_; }
+    const shared::LanguageTexts& table() const { return table_; }
+    // True while the texts come from a language file.
     bool fromLanguage() const { return fromLanguage_; }
-    QString operator()(int entry) const;
+    void setFromLanguage(bool on) { fromLanguage_ = on; }
+    QString operator()(int entry) const { return table_.pick(entry, fromLanguage_); }
 
 private:
-    QMap<int, QString> language_;
+    shared::LanguageTexts table_;
     bool fromLanguage_ = false;
 };
 

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -117,7 +116,7 @@ frmMain::frmMain(ClockEnv& env, QWidget* parent) : QWidget(parent), env_(env)
     setWindowTitle(env_.productName() + QLatin1Char(' ') + QLatin1String(kProductVersion));
     picUserInfo->hide();
     StatePrompt();
-    systemLanguage_ = QLocale::languageToString(QLocale::system().language());
+    systemLanguage_ = shared::desktopLanguageName();
 
     tmrClock = new QTimer(this);
     tmrClock->setInterval(500);
@@ -287,17 +286,17 @@ void frmMain::onRecord()
 void frmMain::ClockTick()
 {
     const QDateTime now = platform::now();
-    const QString language = QLocale::languageToString(QLocale::system().language());
+    const QString language = shared::desktopLanguageName();
     if (language != systemLanguage_) {
         systemLanguage_ = language;
         if (env_.options.winsLang > 0)
-            env_.applyLanguage(env_);
+            applyClockLanguage(env_, false);
         ApplyTexts();
         if (currentMessage_ >= 1 && currentMessage_ <= 8)
             PrintMessage(currentMessage_);
         setWindowTitle(env_.productName() + QStringLiteral("  ") + QLatin1String(kProductVersion));
     }
-    lbDate->setText(QLocale(QLocale::English).toString(now.date(), QStringLiteral("dddd ,d MMMM yyyy")));
+    lbDate->setText(clockDateLine(env_, now.date()));
     btIN->show();
     lbTime->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
     if (countdown_ > 0) {

@@ -5,6 +5,7 @@
 #include "platform/Prompt.h"
 #include "shared/app/modKillProcess.h"
 #include "shared/app/modRegistry.h"
+#include "shared/lang/DateText.h"
 #include "shared/ui/WindowUtil.h"
 
 #include <QCalendarWidget>
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -197,9 +197,7 @@ void frmOptions::fill()
 {
     const ClockOptions& o = env_.options;
     cboLanguage->clear();
-    cboLanguage->addItem(kDefaultLanguage);
-    if (o.language != kDefaultLanguage)
-        cboLanguage->addItem(o.language);
+    cboLanguage->addItems(shared::LanguageFolder(env_.languageFolder()).languageList());
     const bool windows = o.winsLang == 1;
     optWinFormat->setChecked(windows);
     optCustom->setChecked(!windows);
@@ -236,8 +234,13 @@ void frmOptions::fill()
 void frmOptions::showSelectedDate()
 {
     const QDate d = calDate->selectedDate();
-    lbMonthYear->setText(env_.texts(507 + calDate->monthShown()) + QLatin1Char(' ')
-                         + QString::number(calDate->yearShown()));
+    const int month = calDate->monthShown(), year = calDate->yearShown();
+    lbMonthYear->setText(env_.texts.fromLanguage()
+                             ? shared::monthNameLanguage(month, env_.texts.table()) + QLatin1Char(' ')
+                                   + QString::number(shared::yearForLanguage(year, env_.texts.table().text(
+                                                                                       shared::kYearOffsetEntry)))
+                             : shared::monthNameEnglish(month) + QLatin1Char(' ')
+                                   + QString::number(shared::yearForEnglish(year, false, env_.languageChoice())));
     lbSelDate->setText(QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year()));
 }
 
@@ -295,7 +298,7 @@ void frmOptions::ApplyOptions()
     o.txtClock = txtClock->text();
     o.txtUserImgPath = txtUserImgPath->text();
     o.timeClock = dtpAlarm->time().toString(QStringLiteral("HH:mm:ss"));
-    env_.languageFailed = !env_.applyLanguage(env_);
+    applyClockLanguage(env_, false);
     SaveOptions(o, env_.languageFailed);
 
     if (o.autoScan && !oldAutoScan_)

@@ -3,6 +3,7 @@
 #include "platform/Processes.h"
 #include "platform/Prompt.h"
 #include "shared/app/modRegistry.h"
+#include "shared/lang/LanguageFolder.h"
 #include "updater/FingerSync.h"
 #include "updater/ImageFolder.h"
 #include "updater/MasterCopy.h"
@@ -29,7 +30,7 @@ void UpdateRun::loadTexts()
         language = settings_.systemLanguage();
     while (language.endsWith(QLatin1Char(' ')))
         language.chop(1);
-    if (!isSafeLanguageName(language) || !settings_.loadLanguage)
+    if (!shared::isLanguageFileName(language) || !settings_.loadLanguage)
         return;
     if (const auto table = settings_.loadLanguage(language))
         texts_.useLanguage(*table);

@@ -54,10 +54,4 @@ QString UpdaterTexts::operator()(int number) const
     return it != language_.cend() ? *it : english(number);
 }
 
-bool isSafeLanguageName(const QString& name)
-{
-    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
-}
-
 }  // namespace att::updater

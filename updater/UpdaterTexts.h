@@ -21,7 +21,4 @@ private:
     QMap<int, QString> language_;
 };
 
-// A language name that may name a file: not empty, no path separator, no "..".
-bool isSafeLanguageName(const QString& name);
-
 }  // namespace att::updater

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 
@@ -196,6 +197,60 @@ TEST_F(ClockWindowTest, FailedInsertShowsFailureNeverSuccess)
     EXPECT_FALSE(w.picUserInfo->isVisible());
     EXPECT_EQ(sounds_, QStringList{env_.options.txtFpIdenFail});
     EXPECT_EQ(punchCount(), 0);
+}
+
+// Writes the scrambled master of a language with the given plain lines (code page 874).
+void writeLanguageMaster(const QString& programFolder, const QString& name, const QStringList& lines)
+{
+    QStringEncoder cp874("windows-874");
+    const QByteArray plain = cp874.encode(lines.join("\r\n"));
+    QByteArray master;
+    for (char c : plain) {
+        const quint8 b = quint8(c);
+        master.append(char(0)).append(char(255 - b)).append(char(255 - b));
+    }
+    QDir().mkpath(programFolder + "/zuvuzavir/bin");
+    QFile f(programFolder + "/zuvuzavir/bin/" + name + ".lng");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(master);
+}
+
+TEST_F(ClockWindowTest, TextsAndDateLineFromALanguageFile)
+{
+    EXPECT_EQ(window().lbDate->text(), "Thursday ,5 March 2026");
+    main_.reset();
+
+    QStringList lines{"; the clock in Thai", "345 บันทึกด้วยรหัส_สำเร็จ", "351 เข้า", "352 ออก", "527 +543", "505 พฤหัสบดี",
+                      "510 มีนาคม"};
+    writeLanguageMaster(env_.programFolder, "Thai", lines);
+    env_.options.language = "Thai";
+    ASSERT_TRUE(applyClockLanguage(env_, true));
+    frmMain& w = window();
+    EXPECT_EQ(w.btIN->text(), "เข้า");
+    EXPECT_EQ(w.lbDate->text(), "พฤหัสบดี ,5 มีนาคม 2569");
+    type("0001");
+    QTest::mouseClick(w.lbKeyPad->btnR, Qt::LeftButton);
+    EXPECT_EQ(w.picStatus->text(), "บันทึกด้วยรหัส\rสำเร็จ");
+    EXPECT_EQ(w.picUserInfo->lbStat->text(), "เข้า 08:00:00");
+    // The stored status stays the system's own word.
+    EXPECT_EQ(db_->conn().scalar("SELECT StampStat FROM tblTransaction"), "IN");
+    EXPECT_TRUE(prompt_.requests().isEmpty());
+}
+
+TEST_F(ClockWindowTest, UnreadableLanguageIsReportedOnceAndForgotten)
+{
+    env_.options.language = "Lao";
+    EXPECT_FALSE(applyClockLanguage(env_, true));
+    EXPECT_EQ(prompt_.last().title, "Language");
+    EXPECT_EQ(prompt_.last().text, "Lao Language file path not found!!");
+    EXPECT_EQ(shared::GetSettingString(kClockKey, "optLanguage"), "Default (English)");
+    EXPECT_EQ(env_.texts(351), "IN");
+    // Once per run: a later failure says nothing, and a language read later is not used.
+    writeLanguageMaster(env_.programFolder, "Thai", {"351 เข้า"});
+    env_.options.language = "Thai";
+    EXPECT_FALSE(applyClockLanguage(env_, true));
+    EXPECT_EQ(prompt_.requests().size(), 1);
+    EXPECT_EQ(env_.texts(351), "IN");
 }
 
 TEST_F(ClockWindowTest, PasswordCountdownAndWrongPassword)

@@ -77,12 +77,6 @@ TEST(UpdaterTexts, EnglishAndLanguageEntries)
     EXPECT_EQ(t(156), "Tavrel has been last update");
     EXPECT_EQ(t(999), "");
 
-    const std::pair<const char*, bool> names[] = {
-        {"Thai", true}, {"Default (English)", true}, {"", false}, {"  ", false},
-        {"../Thai", false}, {"a/b", false}, {"a\\b", false}, {"..", false},
-    };
-    for (const auto& [name, ok] : names)
-        EXPECT_EQ(isSafeLanguageName(name), ok) << name;
 }
 
 TEST(UpdaterCommands, ConfigurationProgramCommandLine)
