@@ -25,8 +25,6 @@ struct ClockEnv {
     std::unique_ptr<db::Connection> lookup;  // typed-ID and template look-ups
     std::unique_ptr<db::Connection> record;  // punch display and punch rows
     std::vector<StampStatEntry> stampStats;  // tblStampStat, for the central look-up
-    // Plays a wave file without waiting; a missing file plays nothing.
-    std::function<void(const QString&)> playSound = [](const QString&) {};
 
     QString productName() const { return texts(201); }
     // Where the placeholder photo lies.

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "platform/Sound.h"
 #include "shared/app/ModPicture.h"
 #include "shared/app/modRegistry.h"
 #include "timeclock/frmOptions.h"
@@ -182,7 +183,7 @@ void frmMain::LiveScanAndVerify(const QString& humanId)
             photo = QImage(env_.placeholderPhoto());
         picUserInfo->setPhoto(photo);
         picUserInfo->show();
-        env_.playSound(env_.options.txtFpIden);
+        platform::playSound(env_.options.txtFpIden);
         raise();
         btIN->setChecked(false);
         btOUT->setChecked(false);
@@ -218,14 +219,14 @@ void frmMain::StateIdenFail(const QString& message)
     picUserInfo->setPhoto({});
     picUserInfo->hide();
     showWindowForResult();
-    env_.playSound(env_.options.txtFpIdenFail);
+    platform::playSound(env_.options.txtFpIdenFail);
 }
 
 void frmMain::StateSearching(const QString& message)
 {
     currentMessage_ = message.isEmpty() ? MsgSearching : MsgNone;
     picStatus->show(message.isEmpty() ? messageText(MsgSearching) : message, kYellow);
-    env_.playSound(env_.options.txtFpSearch);
+    platform::playSound(env_.options.txtFpSearch);
 }
 
 void frmMain::StatePrompt(const QString& message)

@@ -1,6 +1,7 @@
 #include "timeclock/frmOptions.h"
 
 #include "platform/Clock.h"
+#include "platform/FileChooser.h"
 #include "platform/Processes.h"
 #include "platform/Prompt.h"
 #include "shared/app/modKillProcess.h"
@@ -11,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -121,13 +123,32 @@ frmOptions::frmOptions(ClockEnv& env, QWidget* parent) : QDialog(parent), env_(e
     dtpAlarm->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     cmdDBConfig = named(new QPushButton(QStringLiteral("Database Config ")), "cmdDBConfig");
     cmdPassword = named(new QPushButton(tx(329)), "cmdPassword");
+    // Each file box with its "..." button.
+    const QString wave = QStringLiteral("Wave file (*.WAV *.wav)");
+    const QString pictures = QStringLiteral("Picture Files (*.GIF *.JPG *.BMP *.gif *.jpg *.bmp);;All Files (*)");
+    auto browse = [this](QLineEdit* box, const char* name, const QString& filter) {
+        auto* row = new QWidget;
+        auto* lay = new QHBoxLayout(row);
+        lay->setContentsMargins(0, 0, 0, 0);
+        auto* button = named(new QPushButton(QStringLiteral("...")), name);
+        button->setFixedWidth(32);
+        lay->addWidget(box);
+        lay->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [box, filter] {
+            const QString chosen =
+                platform::chooseOpenFile(QString(), QFileInfo(box->text()).absolutePath(), filter);
+            if (!chosen.isEmpty())
+                box->setText(chosen);
+        });
+        return row;
+    };
     auto* configLay = new QFormLayout(config);
-    configLay->addRow(tx(319), txtWallpaper);
-    configLay->addRow(tx(320), txtFpIden);
-    configLay->addRow(tx(321), txtFpIdenFail);
-    configLay->addRow(tx(322), txtFpSearch);
-    configLay->addRow(tx(323), txtFpFake);
-    configLay->addRow(tx(562), txtClock);
+    configLay->addRow(tx(319), browse(txtWallpaper, "cmdBrowseWallpaper", pictures));
+    configLay->addRow(tx(320), browse(txtFpIden, "cmdBrowseIden", wave));
+    configLay->addRow(tx(321), browse(txtFpIdenFail, "cmdBrowseIdenFail", wave));
+    configLay->addRow(tx(322), browse(txtFpSearch, "cmdBrowseSearch", wave));
+    configLay->addRow(tx(323), browse(txtFpFake, "cmdBrowseFake", wave));
+    configLay->addRow(tx(562), browse(txtClock, "cmdBrowseClock", wave));
     configLay->addRow(tx(561), dtpAlarm);
     configLay->addRow(chkStampStat, txtStampStat);
     configLay->addRow(cmdDBConfig, cmdPassword);

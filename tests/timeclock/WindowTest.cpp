@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
+#include "platform/RecordingSound.h"
 #include "platform/Registry.h"
+#include "platform/ScriptedFileChooser.h"
 #include "platform/ScriptedPrompt.h"
 #include "shared/app/modRegistry.h"
 #include "tests/engine/EngineFixture.h"
@@ -63,7 +65,6 @@ protected:
         SaveOptions(env_.options, false);
         env_.record = db_->openAnother();
         env_.lookup = db_->openAnother();
-        env_.playSound = [this](const QString& f) { sounds_ << f; };
     }
 
     frmMain& window()
@@ -87,7 +88,10 @@ protected:
     platform::PromptScope promptScope_{prompt_};
     std::unique_ptr<test::TestDb> db_;
     ClockEnv env_;
-    QStringList sounds_;
+    platform::ScriptedFileChooser chooser_;
+    platform::FileChooserScope chooserScope_{chooser_};
+    platform::RecordingSound sound_;
+    platform::SoundScope soundScope_{sound_};
     std::unique_ptr<frmMain> main_;
 };
 
@@ -127,7 +131,7 @@ TEST_F(ClockWindowTest, TypedIdPunchWithoutFinger)
     EXPECT_EQ(db_->conn().rows("SELECT TerminalID, HumanID, StampDateTime, StampStat, Process, Upload "
                                "FROM tblTransaction"),
               (std::vector<db::Row>{{"GATE", "0001", "2569/03/05 08:00:00", "IN", "0", "0"}}));
-    EXPECT_EQ(sounds_, QStringList{env_.options.txtFpIden});
+    EXPECT_EQ(sound_.played(), QStringList{env_.options.txtFpIden});
     EXPECT_EQ(shared::GetSettingString(kClockKey, "UpdateTavrel"), "False");
     EXPECT_EQ(w.promptCountdown(), 10);
 
@@ -195,7 +199,7 @@ TEST_F(ClockWindowTest, FailedInsertShowsFailureNeverSuccess)
     QTest::mouseClick(w.lbKeyPad->btnR, Qt::LeftButton);
     EXPECT_EQ(w.picStatus->text(), "Your record has not been saved");
     EXPECT_FALSE(w.picUserInfo->isVisible());
-    EXPECT_EQ(sounds_, QStringList{env_.options.txtFpIdenFail});
+    EXPECT_EQ(sound_.played(), QStringList{env_.options.txtFpIdenFail});
     EXPECT_EQ(punchCount(), 0);
 }
 
@@ -291,6 +295,7 @@ TEST_F(ClockWindowTest, PasswordCountdownAndWrongPassword)
 
 TEST_F(ClockWindowTest, OptionsThroughThePassword)
 {
+    chooser_.queueAnswer("/snd/ok.wav");
     frmMain& w = window();
     onNextModal([](QWidget* pwd) {
         pwd->findChild<QLineEdit*>("txtPwd")->setText("vorlu");
@@ -301,6 +306,7 @@ TEST_F(ClockWindowTest, OptionsThroughThePassword)
             EXPECT_EQ(delay->text(), "59");
             opts->findChild<QCheckBox*>("chkAutoScan")->setChecked(true);
             opts->findChild<QLineEdit*>("txtTerminalID")->setText("FRONT");
+            QTest::mouseClick(opts->findChild<QPushButton*>("cmdBrowseIden"), Qt::LeftButton);
             QTest::mouseClick(opts->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
         });
         QTest::mouseClick(pwd->findChild<QPushButton*>("cmdConfirm"), Qt::LeftButton);
@@ -313,6 +319,9 @@ TEST_F(ClockWindowTest, OptionsThroughThePassword)
     EXPECT_EQ(shared::GetSettingLong(kClockKey, "optAutoScan"), 1);
     EXPECT_EQ(shared::GetSettingString(kClockKey, "optTerminalID"), "FRONT");
     EXPECT_EQ(env_.options.terminalId, "FRONT");
+    EXPECT_EQ(env_.options.txtFpIden, "/snd/ok.wav");
+    ASSERT_EQ(chooser_.requests().size(), 1);
+    EXPECT_TRUE(chooser_.requests()[0].filter.contains("*.WAV"));
 }
 
 TEST_F(ClockWindowTest, OptionsCancelAndClose)
