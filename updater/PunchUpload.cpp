@@ -1,0 +1,102 @@
+#include "updater/PunchUpload.h"
+
+#include <QHash>
+
+#include <map>
+
+namespace att::updater {
+
+namespace {
+
+const QStringList kPunchColumns{"TerminalID", "HumanID", "StampDateTime", "StampStat", "Process", "Upload"};
+
+struct Pending {
+    qint64 rowId = 0;
+    QString terminal, humanId, stamp, status, process;
+};
+
+QString keyOf(const QString& terminal, const QString& stamp, const QString& status)
+{
+    return terminal + QChar(0x1F) + stamp + QChar(0x1F) + status;
+}
+
+}  // namespace
+
+UploadResult CheckUploadTransactions(const UpdateConnections& connections, RunFlags& flags, UpdaterHost& host)
+{
+    auto local = connections.openLocal();
+    auto server = connections.openServer();
+    requireColumns(*local, QStringLiteral("clock file"), QStringLiteral("tblTransaction"), kPunchColumns);
+    requireColumns(*server, QStringLiteral("attendance database"), QStringLiteral("tblTransaction"), kPunchColumns);
+
+    UploadResult result;
+    std::map<QString, std::vector<Pending>> byEmployee;
+    try {
+        for (const QStringList& r : local->readText(
+                 QStringLiteral("SELECT CAST(rowid AS TEXT), TerminalID, HumanID, StampDateTime, StampStat, Process "
+                                "FROM tblTransaction WHERE RTRIM(Upload) = '0' ORDER BY StampDateTime DESC"))) {
+            byEmployee[r[2]].push_back({r[0].toLongLong(), r[1], r[2], r[3], r[4], r[5]});
+            ++result.pending;
+        }
+        if (result.pending == 0) {
+            if (!server->scalar(QStringLiteral("SELECT COUNT(*) FROM tblTransaction")).toLongLong())
+                flags.updated = true;
+            return result;
+        }
+    } catch (const db::DbError& e) {
+        throw UpdateFailure(UpdateFailure::Kind::Database, e.text());
+    }
+
+    try {
+        // What the attendance database holds already, one range read per employee.
+        std::vector<const Pending*> missing;
+        for (const auto& [humanId, rows] : byEmployee) {
+            QString first = rows.front().stamp, last = rows.front().stamp;
+            for (const Pending& p : rows) {
+                first = std::min(first, p.stamp);
+                last = std::max(last, p.stamp);
+            }
+            QHash<QString, int> held;
+            for (const QStringList& r : server->readText(
+                     QStringLiteral("SELECT TerminalID, StampDateTime, StampStat FROM tblTransaction "
+                                    "WHERE HumanID = ? AND StampDateTime >= ? AND StampDateTime <= ?"),
+                     {humanId, first, last}))
+                ++held[keyOf(r[0], r[1], r[2])];
+            for (const Pending& p : rows) {
+                int& n = held[keyOf(p.terminal, p.stamp, p.status)];
+                if (n > 0)
+                    --n;
+                else
+                    missing.push_back(&p);
+            }
+            host.yield();
+        }
+
+        if (!missing.empty()) {
+            db::Transaction tx(*server);
+            db::Statement insert = server->prepare(
+                QStringLiteral("INSERT INTO tblTransaction (TerminalID, HumanID, StampDateTime, StampStat, Process, "
+                               "Upload) VALUES (?, ?, ?, ?, ?, '1')"));
+            for (const Pending* p : missing)
+                insert.run({p->terminal, p->humanId, p->stamp, p->status, p->process});
+            tx.commit();
+            result.appended = int(missing.size());
+        }
+
+        // Exactly the rows read are marked; punches recorded since stay pending.
+        db::Transaction tx(*local);
+        db::Statement mark = local->prepare(QStringLiteral("UPDATE tblTransaction SET Upload = '1' WHERE rowid = ?"));
+        for (const auto& [humanId, rows] : byEmployee)
+            for (const Pending& p : rows)
+                mark.run({p.rowId});
+        tx.commit();
+    } catch (const db::DbError& e) {
+        flags.uploadFailed = true;
+        throw UpdateFailure(UpdateFailure::Kind::Database, e.text());
+    }
+    if (result.appended > 0)
+        flags.updated = true;
+    return result;
+}
+
+}  // namespace att::updater
