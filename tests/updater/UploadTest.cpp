@@ -1,0 +1,137 @@
+#include "tests/engine/EngineFixture.h"
+#include "tests/updater/UpdaterFixture.h"
+#include "updater/PunchUpload.h"
+
+#include <gtest/gtest.h>
+
+using namespace att;
+using namespace att::updater;
+
+namespace {
+
+class UploadTest : public test::UpdaterDbTest {
+protected:
+    void punch(db::Connection& c, const char* id, const char* stamp, const char* stat, const char* upload = "0",
+               const char* process = "0")
+    {
+        c.exec("INSERT INTO tblTransaction VALUES ('GATE', ?, ?, ?, ?, ?)", {id, stamp, stat, process, upload});
+    }
+    std::vector<db::Row> serverPunches()
+    {
+        return server().rows("SELECT TerminalID, HumanID, StampDateTime, StampStat, Process, Upload FROM "
+                             "tblTransaction ORDER BY StampDateTime, HumanID");
+    }
+    QStringList localUploads()
+    {
+        QStringList out;
+        for (const auto& r : local().rows("SELECT HumanID, StampDateTime, Upload FROM tblTransaction "
+                                          "ORDER BY StampDateTime, HumanID"))
+            out << r[0].toString() + " " + r[1].toString().right(8) + " " + r[2].toString();
+        return out;
+    }
+};
+
+TEST_P(UploadTest, AllPendingAppendedOnceAndMarked)
+{
+    punch(local(), "0001", "2569/03/05 08:00:00", "IN");
+    punch(local(), "0001", "2569/03/05 17:00:00", "OUT", "0", "1");
+    punch(local(), "0002", "2569/03/05 08:01:00", "IN");
+    punch(local(), "0003", "2569/03/04 08:00:00", "IN", "1");  // uploaded before
+    const UploadResult r = CheckUploadTransactions(connections(), flags_, host_);
+    EXPECT_EQ(r.pending, 3);
+    EXPECT_EQ(r.appended, 3);
+    EXPECT_TRUE(flags_.updated);
+    EXPECT_EQ(serverPunches(), (std::vector<db::Row>{{"GATE", "0001", "2569/03/05 08:00:00", "IN", "0", "1"},
+                                                     {"GATE", "0002", "2569/03/05 08:01:00", "IN", "0", "1"},
+                                                     {"GATE", "0001", "2569/03/05 17:00:00", "OUT", "1", "1"}}));
+    EXPECT_EQ(localUploads(),
+              (QStringList{"0003 08:00:00 1", "0001 08:00:00 1", "0002 08:01:00 1", "0001 17:00:00 1"}));
+
+    // A second run finds nothing pending and writes nothing.
+    flags_ = {};
+    EXPECT_EQ(CheckUploadTransactions(connections(), flags_, host_).pending, 0);
+    EXPECT_EQ(serverPunches().size(), 3u);
+    EXPECT_FALSE(flags_.updated);
+}
+
+TEST_P(UploadTest, OnlyTheMissingOnesAreAppended)
+{
+    // Two punches already there (a mark lost after an earlier upload), one of another
+    // employee at the same stamp, and a pending pair of identical punches.
+    punch(server(), "0001", "2569/03/05 08:00:00", "IN", "1");
+    punch(server(), "0009", "2569/03/05 09:00:00", "IN", "1");
+    punch(local(), "0001", "2569/03/05 08:00:00", "IN");
+    punch(local(), "0001", "2569/03/05 09:00:00", "OUT");
+    punch(local(), "0002", "2569/03/05 09:00:00", "IN");
+    punch(local(), "0002", "2569/03/05 09:00:00", "IN");
+    const UploadResult r = CheckUploadTransactions(connections(), flags_, host_);
+    EXPECT_EQ(r.pending, 4);
+    EXPECT_EQ(r.appended, 3);
+    const auto rows = server().rows("SELECT HumanID, StampDateTime, COUNT(*) FROM tblTransaction "
+                                    "GROUP BY HumanID, StampDateTime ORDER BY HumanID, StampDateTime");
+    EXPECT_EQ(rows, (std::vector<db::Row>{{"0001", "2569/03/05 08:00:00", 1},
+                                          {"0001", "2569/03/05 09:00:00", 1},
+                                          {"0002", "2569/03/05 09:00:00", 2},
+                                          {"0009", "2569/03/05 09:00:00", 1}}));
+    EXPECT_EQ(local().scalar("SELECT COUNT(*) FROM tblTransaction WHERE Upload = '0'").toInt(), 0);
+}
+
+TEST_P(UploadTest, NothingPending)
+{
+    // An empty attendance table counts as an update, as the upload with no rows did.
+    EXPECT_EQ(CheckUploadTransactions(connections(), flags_, host_).appended, 0);
+    EXPECT_TRUE(flags_.updated);
+    punch(server(), "0001", "2569/03/05 08:00:00", "IN", "1");
+    flags_ = {};
+    CheckUploadTransactions(connections(), flags_, host_);
+    EXPECT_FALSE(flags_.updated);
+    EXPECT_EQ(serverPunches().size(), 1u);
+}
+
+TEST_P(UploadTest, InterruptedRunsNeitherDoubleNorSkip)
+{
+    punch(local(), "0001", "2569/03/05 08:00:00", "IN");
+    punch(local(), "0002", "2569/03/05 08:01:00", "IN");
+    punch(local(), "0003", "2569/03/05 08:02:00", "IN");
+
+    // The attendance database refuses one row: nothing is appended, nothing marked.
+    test::refuseInserts(server(), "tblTransaction", "NEW.HumanID = '0002'");
+    EXPECT_THROW(CheckUploadTransactions(connections(), flags_, host_), UpdateFailure);
+    EXPECT_TRUE(flags_.uploadFailed);
+    EXPECT_TRUE(serverPunches().empty());
+    EXPECT_EQ(local().scalar("SELECT COUNT(*) FROM tblTransaction WHERE Upload = '0'").toInt(), 3);
+    server().exec("DROP TRIGGER att_refuse");
+
+    // Appended, but the clock's file cannot be marked: the next run marks without doubling.
+    local().exec("CREATE TRIGGER att_nomark BEFORE UPDATE ON tblTransaction BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    flags_ = {};
+    EXPECT_THROW(CheckUploadTransactions(connections(), flags_, host_), UpdateFailure);
+    EXPECT_EQ(serverPunches().size(), 3u);
+    EXPECT_EQ(local().scalar("SELECT COUNT(*) FROM tblTransaction WHERE Upload = '0'").toInt(), 3);
+    local().exec("DROP TRIGGER att_nomark");
+    flags_ = {};
+    const UploadResult r = CheckUploadTransactions(connections(), flags_, host_);
+    EXPECT_EQ(r.appended, 0);
+    EXPECT_EQ(serverPunches().size(), 3u);
+    EXPECT_EQ(local().scalar("SELECT COUNT(*) FROM tblTransaction WHERE Upload = '0'").toInt(), 0);
+}
+
+TEST_P(UploadTest, PunchRecordedDuringTheRunStaysPending)
+{
+    punch(local(), "0001", "2569/03/05 08:00:00", "IN");
+    host_.onYield = [this] {
+        host_.onYield = nullptr;
+        auto other = db::Connection::open(localString_);
+        other->exec("INSERT INTO tblTransaction VALUES ('GATE', '0005', '2569/03/05 08:05:00', 'IN', '0', '0')");
+    };
+    CheckUploadTransactions(connections(), flags_, host_);
+    EXPECT_EQ(localUploads(), (QStringList{"0001 08:00:00 1", "0005 08:05:00 0"}));
+    EXPECT_EQ(serverPunches().size(), 1u);
+    flags_ = {};
+    EXPECT_EQ(CheckUploadTransactions(connections(), flags_, host_).appended, 1);
+    EXPECT_EQ(serverPunches().size(), 2u);
+}
+
+ATT_INSTANTIATE_DB_TEST(UploadTest);
+
+}  // namespace
