@@ -114,6 +114,15 @@ void ReportBuilder::buildType()
     case 1: buildEmployeeData(*this); return;
     case 2: buildEmployeeTimes(*this); return;
     case 4: buildLateEarly(*this); return;
+    case 5: buildTimesSummary(*this); return;
+    case 6: buildDailyWork(*this); return;
+    case 11: buildDailySummary(*this); return;
+    case 12:
+        // One day, the chosen one, whatever the period holds.
+        request_.dayCount = 1;
+        lastKey_ = firstKey_;
+        buildWorkingTime(*this);
+        return;
     case 8: buildOvertime(*this); return;
     case 9: buildLateAbsence(*this); return;
     case 10: buildLateMinutes(*this); return;

@@ -155,6 +155,12 @@ void buildWorkSummary(ReportBuilder& frame);
 // Type 1, employee data; type 2, employee in and out times.
 void buildEmployeeData(ReportBuilder& frame);
 void buildEmployeeTimes(ReportBuilder& frame);
+// Types 5, 6, 11 and 12: in and out times summary, daily work, daily work summary and
+// working time summary.
+void buildTimesSummary(ReportBuilder& frame);
+void buildDailyWork(ReportBuilder& frame);
+void buildDailySummary(ReportBuilder& frame);
+void buildWorkingTime(ReportBuilder& frame);
 // Type 4, late arrival and early leave.
 void buildLateEarly(ReportBuilder& frame);
 // Type 8, overtime.

@@ -115,14 +115,11 @@ void ReportData::prefetch(const std::vector<EmployeeInfo>& list, size_t from, co
     const auto rows = read(
         QStringLiteral("SELECT HumanID, wDate, wDateType, wDateStatus, wWorkStatus, "
                        "CASE WHEN wWorkStatus IS NULL THEN '1' ELSE '' END, %1, wTotalTime, wOTstate, wTotalOT, "
-                       "comLeave_Lose FROM wDravole WHERE HumanID IN (%2) AND wDate >= ? AND wDate <= ? "
-                       "AND wProcessed = '1' ORDER BY HumanID, wDate")
+                       "comLeave_Lose, wProcessed FROM wDravole WHERE HumanID IN (%2) AND wDate >= ? AND wDate <= ? "
+                       "ORDER BY HumanID, wDate")
             .arg(kPairColumns, in),
         params + QVariantList{firstKey, lastKey});
     for (const QStringList& r : rows) {
-        auto& days = records_[r.value(0)];
-        if (days.contains(r.value(1)))
-            continue;  // the first row of a day counts
         DayRecord d;
         d.dateType = r.value(2);
         d.dateStatus = r.value(3);
@@ -136,7 +133,8 @@ void ReportData::prefetch(const std::vector<EmployeeInfo>& list, size_t from, co
         d.otState = r.value(19);
         d.totalOT = r.value(20);
         d.comment = r.value(21);
-        days.insert(r.value(1), d);
+        d.processed = r.value(22) == QLatin1String("1");
+        records_[r.value(0)][r.value(1)].push_back(d);
     }
     if (withPunches) {
         // Stamps of the days firstKey..lastKey: from the first key up to the key after
@@ -157,7 +155,20 @@ const DayRecord* ReportData::dayRecord(const QString& humanId, const QString& da
     if (e == records_.constEnd())
         return nullptr;
     const auto d = e->constFind(dayKey);
-    return d == e->constEnd() ? nullptr : &*d;
+    if (d == e->constEnd())
+        return nullptr;
+    for (const DayRecord& r : *d)
+        if (r.processed)
+            return &r;  // the first saved row of the day counts
+    return nullptr;
+}
+
+std::vector<DayRecord> ReportData::dayRecords(const QString& humanId, const QString& dayKey) const
+{
+    const auto e = records_.constFind(humanId);
+    if (e == records_.constEnd())
+        return {};
+    return e->value(dayKey);
 }
 
 std::vector<Punch> ReportData::punchesOf(const QString& humanId, const QString& dayKey) const

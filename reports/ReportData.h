@@ -40,6 +40,7 @@ struct DayRecord {
     bool workStatusNull = false;  // the status holds no value at all
     std::array<QString, 6> in, out;
     QString totalTime, otState, totalOT, comment;
+    bool processed = false;  // wProcessed is '1'
 };
 
 struct Punch {
@@ -67,8 +68,11 @@ public:
     // read with an earlier block.
     void prefetch(const std::vector<EmployeeInfo>& list, size_t from, const QString& firstKey,
                   const QString& lastKey, bool withPunches);
-    // The saved day record of an employee on a day; nullptr when there is none.
+    // The saved day record of an employee on a day (the first with wProcessed '1');
+    // nullptr when there is none.
     const DayRecord* dayRecord(const QString& humanId, const QString& dayKey) const;
+    // Every day record of an employee on a day, saved or not, in the order read.
+    std::vector<DayRecord> dayRecords(const QString& humanId, const QString& dayKey) const;
     // The punches of an employee whose stamp begins with the day key, by stamp.
     std::vector<Punch> punchesOf(const QString& humanId, const QString& dayKey) const;
 
@@ -81,7 +85,7 @@ private:
     QSet<QString> holidays_;
     QHash<QString, ScheduleRow> schedules_;  // PosID + U+001F + weekday name
     QSet<QString> fetched_;                  // HumanIDs read with a block
-    QHash<QString, QHash<QString, DayRecord>> records_;
+    QHash<QString, QHash<QString, std::vector<DayRecord>>> records_;
     QHash<QString, std::vector<Punch>> punches_;  // by HumanID, ordered by stamp
     int statements_ = 0;
 };

@@ -67,6 +67,25 @@ const std::vector<ViewerLayout>& layouts()
                               {"rProcess", u"สถานะ", 3}, {"rComm", u"หมายเหตุ", 6}},
                              {"rEmpName", "rComm"}),
                      QPageLayout::Portrait});
+        l.push_back({QStringLiteral("rptProcessTimeIN_OUT"), QStringLiteral("รายงานสรุปผลเวลาเข้าออก"),
+                     QStringLiteral("rptSumTimeIN_OUT"), QStringLiteral("rID"),
+                     columns({{"Name", u"ชื่อพนักงาน", 8}, {"sDate", u"วันที่", 4}, {"sTimeIN1", u"เวลาเข้า1", 3},
+                              {"sTimeOUT1", u"เวลาออก1", 3}, {"sTimeIN2", u"เวลาเข้า2", 3}, {"sTimeOUT2", u"เวลาออก2", 3},
+                              {"sTimeIN3", u"เวลาเข้า3", 3}, {"sTimeOUT3", u"เวลาออก3", 3}, {"Comment", u"หมายเหตุ", 6}},
+                             {"Name", "Comment"}),
+                     QPageLayout::Landscape});
+        l.push_back({QStringLiteral("rptDaily"), QStringLiteral("รายงานประจำวัน"), QStringLiteral("rptTimeIN_OUT"),
+                     QStringLiteral("rID"),
+                     columns({{"rEmpName", u"ชื่อพนักงาน", 7}, {"rDate", u"วันที่", 4}, {"rIN_OUT", u"เวลาเข้า", 4},
+                              {"rComm", u"หมายเหตุ", 6}},
+                             {"rEmpName", "rComm"}),
+                     QPageLayout::Portrait});
+        l.push_back({QStringLiteral("rptSumINOUT_NEW"), QStringLiteral("รายงานสรุปผลเวลาเข้าออก2"),
+                     QStringLiteral("rptSumTimeIN_OUT"), QStringLiteral("rID"),
+                     columns({{"Name", u"ชื่อพนักงาน", 8}, {"sDate", u"วันที่", 4}, {"sTimeIN1", u"เวลาเข้า1", 3},
+                              {"sTimeOUT1", u"เวลาออก1", 3}, {"Comment", u"หมายเหตุ", 6}},
+                             {"Name", "Comment"}),
+                     QPageLayout::Portrait});
         l.push_back({QStringLiteral("rptLateIn_Out"), QStringLiteral("รายงานแสดงเวลาเข้าเวลาออก"),
                      QStringLiteral("rptLateIN_OUT"), QStringLiteral("rID"),
                      columns({{"Late_Emp", u"ชื่อพนักงาน", 8}, {"Late_Date", u"วันที่", 4}, {"Late_IN", u"มาสายในเวลา", 4},
@@ -109,7 +128,7 @@ QStringList titleLines(const ReportDocument& doc)
 {
     QStringList lines = doc.headerLines;
     const bool named = std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(doc.caption); });
-    if (!named && !doc.caption.isEmpty())
+    if (!named && doc.captionTitle && !doc.caption.isEmpty())
         lines.prepend(doc.caption);
     return lines;
 }
@@ -279,8 +298,15 @@ ReportDocument loadReportDocument(db::Connection& conn, const QString& viewer, c
                                      ? doc.company->address + QLatin1Char(' ') + tel
                                      : doc.company->address + QLatin1Char('\n') + tel;
     }
-    if (viewer == QLatin1String("rptHoliday"))
+    if (viewer == QLatin1String("rptHoliday")) {
         doc.headerLines << holidayTitle(context.yearText, context.calendar);
+    } else if (viewer == QLatin1String("rptDaily")) {
+        // Its title is the one printing gave it; the period always "dd/mm/yyyy".
+        doc.captionTitle = false;
+        doc.headerLines << context.nameReport << periodText(context.begin, context.end, context.calendar);
+    } else if (viewer == QLatin1String("rptSumINOUT_NEW")) {
+        doc.headerLines << QStringLiteral("ประจำวันที่ ") + dateText(context.work, context.calendar);
+    }
     else if (viewer != QLatin1String("rptLoseLate") && viewer != QLatin1String("rptEmployee"))
         doc.headerLines << periodText(context.begin, context.end, context.calendar);
 

@@ -58,6 +58,7 @@ struct ReportDocument {
     std::optional<Company> company;
     QString companyAddressLine;  // address and telephone as the viewer writes them
     QStringList headerLines;     // period, titles, counts
+    bool captionTitle = true;    // the viewer's caption stands above the header lines
     std::vector<LayoutColumn> columns;
     std::vector<QStringList> rows;
     QPageLayout::Orientation orientation = QPageLayout::Landscape;

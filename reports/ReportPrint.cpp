@@ -68,6 +68,20 @@ std::optional<Mapping> mappingOf(const PrintRequest& r)
         return Mapping{QStringLiteral("rptTimeIN_OUT"),
                        {{"rID", kRow}, {"rEmpName", kName}, {"rDate", key("rpt2")}, {"rIN_OUT", key("rpt3")},
                         {"rProcess", key("rpt4")}, {"rComm", key("rpt5")}}};
+    case 5:
+        return Mapping{QStringLiteral("rptSumTimeIN_OUT"),
+                       {{"rID", kRow}, {"Name", kName}, {"sDate", key("rpt2")}, {"sTimeIN1", key("rpt3")},
+                        {"sTimeOUT1", key("rpt4")}, {"sTimeIN2", key("rpt5")}, {"sTimeOUT2", key("rpt6")},
+                        {"sTimeIN3", key("rpt7")}, {"sTimeOUT3", key("rpt8")}, {"Comment", key("rpt9")}}};
+    case 6:
+    case 11:
+        return Mapping{QStringLiteral("rptTimeIN_OUT"),
+                       {{"rID", kRow}, {"rEmpName", kName}, {"rDate", key("rpt2")}, {"rIN_OUT", key("rpt3")},
+                        {"rComm", key("rpt4")}}};
+    case 12:
+        return Mapping{QStringLiteral("rptSumTimeIN_OUT"),
+                       {{"rID", kRow}, {"Name", kName}, {"sDate", key("rpt2")}, {"sTimeIN1", key("rpt3")},
+                        {"sTimeOUT1", key("rpt4")}, {"Comment", key("rpt5")}}};
     case 4:
         return Mapping{QStringLiteral("rptLateIN_OUT"),
                        {{"rID", kRow}, {"Late_Emp", kName}, {"Late_Date", key("rpt2")}, {"Late_IN", key("rpt3")},
@@ -91,6 +105,15 @@ std::optional<Mapping> mappingOf(const PrintRequest& r)
 }
 
 }  // namespace
+
+QString dailyTitle(int type)
+{
+    if (type == 6)
+        return QStringLiteral("รายงานการทำงานประจำวัน");
+    if (type == 11)
+        return QStringLiteral("รายงานสรุปการทำงานประจำวัน");
+    return QString();
+}
 
 bool printable(const PrintRequest& request)
 {

@@ -30,6 +30,10 @@ bool printable(const PrintRequest& request);
 // Copies the grid into the type's work table. Nothing happens when no type is chosen.
 PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const PrintRequest& request);
 
+// The title the daily viewer (rptDaily) shows for a type: 6 and 11 have their own; empty
+// for the other types.
+QString dailyTitle(int type);
+
 // Adds rptSumRecord.rSumTime when the catalogue lacks it.
 void ensureSumTimeColumn(db::Connection& conn);
 

@@ -494,6 +494,7 @@ void mMainReport::printReport()
     ctx.end = dtpEnd_->date();
     ctx.work = dtpWork_->date();
     ctx.yearText = cmbYear_->currentText();
+    ctx.nameReport = dailyTitle(req.type);
     ctx.calendar = engine::systemCalendar();
     ReportDocument doc;
     try {

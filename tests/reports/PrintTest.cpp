@@ -105,7 +105,7 @@ TEST_P(Printing, AFailedPrintIsReportedAndKeepsTheTable)
     EXPECT_EQ(tableRows(conn(), "SELECT rHolidayName FROM rptHoliday ORDER BY rNo"),
               (QStringList{"วันขึ้นปีใหม่", "วันเด็ก"}));
     // A type whose printing is not in this version says so.
-    const PrintResult other = printReport(conn(), next, {5, false, -1});
+    const PrintResult other = printReport(conn(), next, {7, false, -1});
     EXPECT_FALSE(other.ok);
 }
 

@@ -199,7 +199,7 @@ TEST_P(WorkSummary, AFailureIsReportedAndLeavesNoRows)
     EXPECT_FALSE(r.failure.isEmpty());
     EXPECT_EQ(grid.rowCountOf(), 0);
     // A type without its builder in this version says so.
-    const BuildResult other = b.build(request(5, Tab::Department, {"ขาย"}, kMonday, 7));
+    const BuildResult other = b.build(request(7, Tab::Department, {"ขาย"}, kMonday, 7));
     EXPECT_FALSE(other.ok);
     EXPECT_EQ(other.failure, typeNotAvailableMessage());
 }

@@ -197,6 +197,7 @@ int main(int argc, char** argv)
         ctx.end = last.value_or(QDate());
         ctx.work = ctx.begin;
         ctx.yearText = year;
+        ctx.nameReport = reports::dailyTitle(*type);
         ctx.calendar = cal;
         try {
             const reports::ReportDocument doc = reports::loadReportDocument(*conn, printed.viewer, ctx);
