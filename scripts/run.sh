@@ -57,12 +57,6 @@ mkdir -p "$progdir"
 [ -f "$progdir/localdb.db" ] || "$build/bin/attdb" localdb "$progdir/localdb.db"
 [ -f "$progdir/dataexport.db" ] || "$build/bin/attdb" workdb "$progdir/dataexport.db"
 
-# The time clock's and the terminal tool's own databases live in the program folder: the
-# build's bin folder, or $ATT_PROGRAM_DIR when it is set (the programs then look there).
-progdir=${ATT_PROGRAM_DIR:-$root/$build/bin}
-mkdir -p "$progdir"
-[ -f "$progdir/localdb.db" ] || "$build/bin/attdb" localdb "$progdir/localdb.db"
-[ -f "$progdir/dataexport.db" ] || "$build/bin/attdb" workdb "$progdir/dataexport.db"
 
 echo "Database: $db"
 echo "Log in as \"admin\" with the password in $pwfile: $(cat "$pwfile")"
