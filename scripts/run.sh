@@ -57,7 +57,6 @@ mkdir -p "$progdir"
 [ -f "$progdir/localdb.db" ] || "$build/bin/attdb" localdb "$progdir/localdb.db"
 [ -f "$progdir/dataexport.db" ] || "$build/bin/attdb" workdb "$progdir/dataexport.db"
 
-
 echo "Database: $db"
 echo "Log in as \"admin\" with the password in $pwfile: $(cat "$pwfile")"
 
