@@ -21,7 +21,7 @@ protected:
 
     int run(const QStringList& args, QString* out = nullptr, QString* err = nullptr)
     {
-        return test::runProgram(ATT_ATTREPORT, QStringList{"--connect", testDb().connectionString()} + args, out,
+        return test::runProgram(ATT_ATTREPORT, QStringList{"--connect-file", testDb().connectFile()} + args, out,
                                 err);
     }
 };
@@ -101,6 +101,14 @@ TEST_P(Attreport, BadCommandLinesAndFailures)
     };
     for (const QStringList& args : bad)
         EXPECT_EQ(run(args, &out, &err), 2) << args.join(' ').toStdString();
+
+    // A password never has to stand on the command line: a string that holds one is refused.
+    EXPECT_EQ(test::runProgram(ATT_ATTREPORT,
+                               {"--connect", "Driver={SQLite3};Database=" + testDb().dir() + "/x.db;PWD=secret",
+                                "--type", "0", "--from", "01/01/2024", "--to", "02/01/2024"},
+                               &out, &err),
+              2);
+    EXPECT_TRUE(err.contains("--connect-file")) << err.toStdString();
 
     // A failing build and an unwritable PDF end with 1 and say why.
     EXPECT_EQ(run({"--type", "0", "--from", "01/01/2024", "--to", "02/01/2024", "--pdf",

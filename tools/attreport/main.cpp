@@ -2,9 +2,12 @@
 // report's work table as the print command does, writes the viewer's pages to a PDF file
 // when asked, and prints the rows as tab-separated lines (cells in the grid's column
 // order).
-//   attreport --connect "ODBC CONNECTION STRING" --type N --from DD/MM/YYYY --to DD/MM/YYYY
+//   attreport [--connect "ODBC CONNECTION STRING" | --connect-file FILE] --type N
+//             --from DD/MM/YYYY --to DD/MM/YYYY
 //             [--departments A,B | --positions P1,P2 | --employees E1,E2] [--year YYYY]
 //             [--calendar christian|buddhist] [--pdf FILE]
+// Without a connection option the stored connection settings are used; a string with a
+// password is given in a file of mode 0600 (--connect-file).
 // Without a list every department is taken. Dates carry the Christian year; --year is
 // the year as the report window's list shows it in the chosen calendar (type 3).
 // Exit status: 0 done, 1 the build, the print or the PDF failed, 2 the command line is
@@ -17,6 +20,7 @@
 #include "reports/ReportPanels.h"
 #include "reports/ReportPrint.h"
 #include "shared/db/Database.h"
+#include "tools/common/ToolConnection.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -33,11 +37,14 @@ int usage(const QString& problem = {})
     if (!problem.isEmpty())
         std::fprintf(stderr, "attreport: %s\n", qUtf8Printable(problem));
     std::fprintf(stderr,
-                 "usage: attreport --connect \"ODBC CONNECTION STRING\" --type N --from DD/MM/YYYY --to DD/MM/YYYY\n"
+                 "usage: attreport %s\n"
+                 "                 --type N --from DD/MM/YYYY --to DD/MM/YYYY\n"
                  "                 [--departments A,B | --positions P1,P2 | --employees E1,E2]\n"
                  "                 [--year YYYY] [--calendar christian|buddhist] [--pdf FILE]\n"
                  "  N is the report type 0 to 12. Dates carry the Christian year; --year (type 3) is the\n"
-                 "  year as the chosen calendar shows it. Without a list every department is taken.\n");
+                 "  year as the chosen calendar shows it. Without a list every department is taken.\n"
+                 "  Without a connection option the stored connection settings are used.\n",
+                 tools::kConnectUsage);
     return 2;
 }
 
@@ -74,9 +81,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
 
-    QString connect, from, to, year, pdf;
+    QString problem;
+    const std::optional<QString> connect = tools::takeConnection(args, &problem);
+    if (!connect)
+        return usage(problem);
+    QString from, to, year, pdf;
     std::optional<int> type;
     std::optional<engine::Calendar> calendar;
     std::optional<std::pair<reports::Tab, QStringList>> list;
@@ -85,9 +96,7 @@ int main(int argc, char** argv)
         if (!a.startsWith(QLatin1String("--")) || i + 1 >= args.size())
             return usage(QStringLiteral("\"%1\" is not understood").arg(a));
         const QString v = args[++i];
-        if (a == QLatin1String("--connect")) {
-            connect = v;
-        } else if (a == QLatin1String("--type")) {
+        if (a == QLatin1String("--type")) {
             bool ok = false;
             const int n = v.toInt(&ok);
             if (!ok || !reports::reportType(n))
@@ -120,8 +129,8 @@ int main(int argc, char** argv)
             return usage(QStringLiteral("\"%1\" is not understood").arg(a));
         }
     }
-    if (connect.isEmpty() || !type)
-        return usage(QStringLiteral("--connect and --type are needed"));
+    if (!type)
+        return usage(QStringLiteral("--type is needed"));
     const reports::ReportType* rt = reports::reportType(*type);
     std::optional<QDate> first, last;
     if (rt->input == reports::Input::Period || rt->input == reports::Input::SingleDay) {
@@ -146,7 +155,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<db::Connection> conn;
     try {
-        conn = db::Connection::open(connect);
+        conn = db::Connection::open(*connect);
     } catch (const db::DbError& e) {
         return fail(e.text());
     }
