@@ -102,14 +102,15 @@ void BulkStore::prefetch(const QString& humanId, const QString& firstKey, const 
     for (const QString& id : ids)
         params << id;
     // The punches of the range and of the day after it (overnight slots look there).
-    const QString afterRange = nextDayKey(nextDayKey(lastKey));
+    readFrom_ = firstKey;
+    readTo_ = nextDayKey(nextDayKey(lastKey));
     for (const QStringList& r :
-         read(QStringLiteral("SELECT HumanID, StampDateTime, StampStat FROM tblTransaction "
+         read(QStringLiteral("SELECT HumanID, StampDateTime, StampStat, Process FROM tblTransaction "
                              "WHERE HumanID IN (%1) AND StampDateTime >= ? AND StampDateTime < ? "
                              "ORDER BY HumanID, StampDateTime")
                   .arg(placeholders(int(ids.size()))),
-              params + QVariantList{firstKey, afterRange}))
-        prefetched_[r.value(0)].punches.emplace_back(r.value(1), r.value(2));
+              params + QVariantList{readFrom_, readTo_}))
+        prefetched_[r.value(0)].punches.push_back({r.value(1), r.value(2), r.value(3)});
     for (const QStringList& r : read(QStringLiteral("SELECT HumanID, wDate, wWorkStatus FROM wDravole "
                                                     "WHERE HumanID IN (%1) AND wDate >= ? AND wDate <= ?")
                                          .arg(placeholders(int(ids.size()))),
@@ -144,9 +145,9 @@ void BulkStore::beginEmployee(const EmployeeRow& employee, const QString& firstK
         prefetch(employee.humanId, firstKey, lastKey);
     EmployeeData data = prefetched_.take(employee.humanId);
     punches_.reserve(data.punches.size());
-    for (auto& [stamp, stat] : data.punches) {
+    for (auto& [stamp, stat, stored] : data.punches) {
         days_[stamp.left(10)].push_back(punches_.size());
-        punches_.push_back({std::move(stamp), std::move(stat), false});
+        punches_.push_back({std::move(stamp), std::move(stat), std::move(stored), false});
     }
     dayRecordStatuses_ = std::move(data.dayRecordStatuses);
 }
@@ -285,55 +286,35 @@ void BulkStore::writeDravole(const DayRecord& record, bool deleteExisting)
 
 void BulkStore::writeMarks()
 {
-    // Every punch of the employee goes back to '0' except the ones the run read, marked
-    // by stamp and status as the run's own statements would.
-    QStringList in, out;
-    QSet<QString> seenIn, seenOut;
-    for (size_t i : markLog_) {
-        const Punch& p = punches_[i];
-        QStringList& list = p.stat == QLatin1String("IN") ? in : out;
-        QSet<QString>& seen = p.stat == QLatin1String("IN") ? seenIn : seenOut;
-        if (!seen.contains(p.stamp)) {
-            seen.insert(p.stamp);
-            list << p.stamp;
+    // Every punch of the employee goes back to '0' except the ones the run read, marked by
+    // stamp and status as the run's own statements would; only marks that change are
+    // written. Outside the days read, no punch is read: the statement finds those that
+    // are not '0' yet.
+    run(QStringLiteral("UPDATE tblTransaction SET Process = '0' WHERE HumanID = ? "
+                       "AND (StampDateTime < ? OR StampDateTime >= ?) AND (Process IS NULL OR Process <> '0')"),
+        QStringList{employee_.humanId, readFrom_, readTo_});
+    // The stamps whose mark becomes '0' / '1', by status.
+    std::map<std::pair<QString, QString>, QStringList> changes;
+    QSet<QString> seen;
+    for (const Punch& p : punches_) {
+        const QString mark = p.marked ? QStringLiteral("1") : QStringLiteral("0");
+        if (p.stored == mark)
+            continue;
+        const QString key = mark + p.stat + QChar(0x1f) + p.stamp;
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        changes[{mark, p.stat}] << p.stamp;
+    }
+    for (const auto& [markAndStat, stamps] : changes) {
+        for (qsizetype at = 0; at < stamps.size(); at += kMaxParams - 3) {
+            const QStringList chunk = stamps.mid(at, kMaxParams - 3);
+            run(QStringLiteral("UPDATE tblTransaction SET Process = ? WHERE HumanID = ? AND StampStat = ? "
+                               "AND StampDateTime IN (%1)")
+                    .arg(placeholders(int(chunk.size()))),
+                QStringList{markAndStat.first, employee_.humanId, markAndStat.second} + chunk);
         }
     }
-    const QString resetAll = QStringLiteral("UPDATE tblTransaction SET Process = '0' WHERE HumanID = ?");
-    if (in.size() + out.size() + 1 > kMaxParams) {
-        run(resetAll, QStringList{employee_.humanId});
-        for (int pass = 0; pass < 2; ++pass) {
-            const QStringList& list = pass == 0 ? in : out;
-            const QString stat = pass == 0 ? QStringLiteral("IN") : QStringLiteral("OUT");
-            for (qsizetype at = 0; at < list.size(); at += kMaxParams - 2) {
-                const QStringList chunk = list.mid(at, kMaxParams - 2);
-                const QStringList params = QStringList{employee_.humanId, stat} + chunk;
-                run(QStringLiteral("UPDATE tblTransaction SET Process = '1' WHERE HumanID = ? AND StampStat = ? "
-                                   "AND StampDateTime IN (%1)")
-                        .arg(placeholders(int(chunk.size()))),
-                    params);
-            }
-        }
-        return;
-    }
-    if (in.isEmpty() && out.isEmpty()) {
-        run(resetAll, QStringList{employee_.humanId});
-        return;
-    }
-    QStringList conditions;
-    QStringList params;
-    if (!in.isEmpty()) {
-        conditions << QStringLiteral("(StampStat = 'IN' AND StampDateTime IN (%1))").arg(placeholders(int(in.size())));
-        params += in;
-    }
-    if (!out.isEmpty()) {
-        conditions
-            << QStringLiteral("(StampStat = 'OUT' AND StampDateTime IN (%1))").arg(placeholders(int(out.size())));
-        params += out;
-    }
-    params << employee_.humanId;
-    run(QStringLiteral("UPDATE tblTransaction SET Process = CASE WHEN %1 THEN '1' ELSE '0' END WHERE HumanID = ?")
-            .arg(conditions.join(QStringLiteral(" OR "))),
-        params);
 }
 
 void BulkStore::deleteDays(const QString& table, const QStringList& keys)

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -49,6 +50,7 @@ private:
     struct Punch {
         QString stamp;
         QString stat;
+        QString stored;  // Process as read
         bool marked = false;
     };
     struct ScheduleEntry {
@@ -57,7 +59,7 @@ private:
     };
 
     struct EmployeeData {
-        std::vector<std::pair<QString, QString>> punches;  // stamp, status; ascending
+        std::vector<std::array<QString, 3>> punches;       // stamp, status, Process; ascending
         QHash<QString, QStringList> dayRecordStatuses;     // wDate -> wWorkStatus values
     };
 
@@ -85,6 +87,7 @@ private:
     size_t cursor_ = 0;  // where the next employee is looked for in employees_
     QHash<QString, EmployeeData> prefetched_;
     bool runDataLoaded_ = false;
+    QString readFrom_, readTo_;                // the stamps read: readFrom_ <= stamp < readTo_
     QHash<QString, ScheduleEntry> schedules_;  // PosID + '\x1f' + wDateType -> first row
     QSet<QString> positions_;                  // PosID of nPosition
     QSet<QString> holidays_;                   // hDate within the range

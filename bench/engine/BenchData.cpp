@@ -54,8 +54,13 @@ private:
 BenchSize benchSize()
 {
     if (qEnvironmentVariable("ATT_BENCH_SMOKE") == QLatin1String("1"))
-        return {20, 7};
-    return {1000, 31};
+        return {20, 7, 0};
+    auto number = [](const char* name, int otherwise) {
+        bool ok = false;
+        const int n = qEnvironmentVariableIntValue(name, &ok);
+        return ok && n >= 0 ? n : otherwise;
+    };
+    return {number("ATT_BENCH_EMPLOYEES", 1000), number("ATT_BENCH_DAYS", 31), number("ATT_BENCH_HISTORY_YEARS", 0)};
 }
 
 void fillBenchData(db::Connection& conn, const QDate& first, const BenchSize& size, unsigned seed)
@@ -73,13 +78,16 @@ void fillBenchData(db::Connection& conn, const QDate& first, const BenchSize& si
     plan.holidays = {{first.addDays(size.days / 3), QStringLiteral("holiday")},
                      {first.addDays(2 * size.days / 3), QStringLiteral("holiday")}};
     plan.seed = seed;
+    plan.historyDays = 365 * size.historyYears;
     fillAttendanceData(conn, plan);
 }
 
 std::vector<GeneratedPunch> fillAttendanceData(db::Connection& conn, const DataPlan& plan)
 {
     std::mt19937 rng(plan.seed);
-    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    std::mt19937 historyRng(plan.seed + 1);
+    std::mt19937* source = &rng;
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(*source); };
     std::vector<GeneratedPunch> heldBack;
 
     db::Transaction t(conn);
@@ -129,7 +137,8 @@ std::vector<GeneratedPunch> fillAttendanceData(db::Connection& conn, const DataP
         const QString terminal = plan.terminals.value(e % int(plan.terminals.size()));
         employees.add({who.humanId, who.name, who.nameEn.isNull() ? QVariant() : QVariant(who.nameEn), position.id,
                        QStringLiteral("1")});
-        for (int day = 0; day < plan.days; ++day) {
+        for (int day = -plan.historyDays; day < plan.days; ++day) {
+            source = day < 0 ? &historyRng : &rng;
             const QDate date = plan.first.addDays(day);
             const bool weekend = date.dayOfWeek() >= 6;
             if (weekend && !position.weekends)

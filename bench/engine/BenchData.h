@@ -49,6 +49,9 @@ struct DataPlan {
     // date writes them all.
     QDate heldBackFrom;
     unsigned seed = 7;
+    // Days before `first` that get punches too, from a generator of their own, so the days
+    // from `first` on hold the same punches whatever the history.
+    int historyDays = 0;
 };
 
 // Fills a provisioned database that holds no employees yet, in one transaction. Returns
@@ -58,13 +61,16 @@ std::vector<GeneratedPunch> fillAttendanceData(db::Connection& conn, const DataP
 struct BenchSize {
     int employees;
     int days;
+    int historyYears = 0;  // years of punches already stored before the first day
 };
 
-// 1,000 employees x 31 days; with ATT_BENCH_SMOKE=1, 20 employees x 7 days.
+// 1,000 employees x 31 days without history, or as ATT_BENCH_EMPLOYEES, ATT_BENCH_DAYS
+// and ATT_BENCH_HISTORY_YEARS say; with ATT_BENCH_SMOKE=1, 20 employees x 7 days.
 BenchSize benchSize();
 
 // The benchmark's data: four two-period positions (two overnight), two holidays. The days
-// are first..first + days - 1; overnight punches reach into the day after.
+// are first..first + days - 1; overnight punches reach into the day after. Before them lie
+// size.historyYears years (365 days each) of punches already processed (Process '0').
 void fillBenchData(db::Connection& conn, const QDate& first, const BenchSize& size, unsigned seed = 7);
 
 }  // namespace att::bench

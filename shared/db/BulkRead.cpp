@@ -1,5 +1,6 @@
 // Fast reads of all-text result sets: rows are fetched in arrays of bound columns on a
-// statement of the connection's own ODBC handle instead of one row at a time.
+// statement of the connection's own ODBC handle instead of one row at a time. On MariaDB
+// texts travel as UTF-8 bytes, which its driver passes without converting them.
 
 #include "shared/db/Database.h"
 #include "shared/db/OdbcHandle.h"
@@ -67,14 +68,26 @@ std::vector<QStringList> Connection::readText(const QString& sql, const QVariant
             throw Unsuitable{};
 
         // Parameters: every value is bound as text, the way the statements compare them.
+        const bool utf8 = dialect_ == Dialect::MariaDB;
         std::vector<std::u16string> paramText;
+        std::vector<QByteArray> paramBytes;
         std::vector<SQLLEN> paramLen(size_t(params.size()));
         paramText.reserve(size_t(params.size()));
         for (const QVariant& p : params) {
             if (p.typeId() != QMetaType::QString && p.typeId() != QMetaType::Int &&
                 p.typeId() != QMetaType::LongLong)
                 throw Unsuitable{};
-            paramText.push_back(toUtf16(p.toString()));
+            if (utf8)
+                paramBytes.push_back(p.toString().toUtf8());
+            else
+                paramText.push_back(toUtf16(p.toString()));
+        }
+        for (size_t i = 0; i < paramBytes.size(); ++i) {
+            paramLen[i] = SQLLEN(paramBytes[i].size());
+            if (!SQL_SUCCEEDED(SQLBindParameter(st.h, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                                std::max<SQLULEN>(1, SQLULEN(paramBytes[i].size())), 0,
+                                                (SQLPOINTER)paramBytes[i].constData(), paramLen[i], &paramLen[i])))
+                throw Unsuitable{};
         }
         for (size_t i = 0; i < paramText.size(); ++i) {
             paramLen[i] = SQLLEN(paramText[i].size() * sizeof(char16_t));
@@ -96,18 +109,21 @@ std::vector<QStringList> Connection::readText(const QString& sql, const QVariant
 
         // Each column gets the width the driver declares for it (capped); the buffers are
         // left uninitialised, so a small result touches only the pages it fills.
-        std::vector<SQLLEN> widths(size_t(cols), kMaxChars + 1);
+        // A width counts UTF-16 units, or bytes (up to four a character) for UTF-8.
+        const SQLLEN unitsPerChar = utf8 ? 4 : 1;
+        const SQLLEN unit = utf8 ? 1 : SQLLEN(sizeof(SQLWCHAR));
+        std::vector<SQLLEN> widths(size_t(cols), kMaxChars * unitsPerChar + 1);
         for (SQLSMALLINT c = 0; c < cols; ++c) {
             SQLULEN size = 0;
             if (SQL_SUCCEEDED(SQLDescribeColW(st.h, SQLUSMALLINT(c + 1), nullptr, 0, nullptr, nullptr, &size,
                                               nullptr, nullptr)) &&
                 size > 0 && size < SQLULEN(kMaxChars))
-                widths[size_t(c)] = SQLLEN(size) + 1;
+                widths[size_t(c)] = SQLLEN(size) * unitsPerChar + 1;
         }
-        std::vector<std::unique_ptr<SQLWCHAR[]>> buffers;
+        std::vector<std::unique_ptr<char[]>> buffers;
         buffers.reserve(size_t(cols));
         for (SQLSMALLINT c = 0; c < cols; ++c)
-            buffers.emplace_back(new SQLWCHAR[size_t(widths[size_t(c)]) * kRowsPerFetch]);
+            buffers.emplace_back(new char[size_t(widths[size_t(c)] * unit) * kRowsPerFetch]);
         std::vector<std::vector<SQLLEN>> ind{static_cast<size_t>(cols), std::vector<SQLLEN>(kRowsPerFetch)};
         SQLULEN fetched = 0;
         SQLSetStmtAttr(st.h, SQL_ATTR_ROW_BIND_TYPE, (SQLPOINTER)SQL_BIND_BY_COLUMN, 0);
@@ -115,8 +131,8 @@ std::vector<QStringList> Connection::readText(const QString& sql, const QVariant
             throw Unsuitable{};
         SQLSetStmtAttr(st.h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
         for (SQLSMALLINT c = 0; c < cols; ++c) {
-            if (!SQL_SUCCEEDED(SQLBindCol(st.h, SQLUSMALLINT(c + 1), SQL_C_WCHAR, buffers[size_t(c)].get(),
-                                          widths[size_t(c)] * SQLLEN(sizeof(SQLWCHAR)), ind[size_t(c)].data())))
+            if (!SQL_SUCCEEDED(SQLBindCol(st.h, SQLUSMALLINT(c + 1), utf8 ? SQL_C_CHAR : SQL_C_WCHAR,
+                                          buffers[size_t(c)].get(), widths[size_t(c)] * unit, ind[size_t(c)].data())))
                 throw Unsuitable{};
         }
 
@@ -137,11 +153,13 @@ std::vector<QStringList> Connection::readText(const QString& sql, const QVariant
                         continue;
                     }
                     const SQLLEN width = widths[size_t(c)];
-                    if (n == SQL_NO_TOTAL || n / SQLLEN(sizeof(SQLWCHAR)) >= width)
+                    if (n == SQL_NO_TOTAL || n / unit >= width)
                         throw Unsuitable{};
-                    const SQLWCHAR* p = buffers[size_t(c)].get() + row * SQLULEN(width);
-                    values << QString::fromUtf16(reinterpret_cast<const char16_t*>(p),
-                                                 n / SQLLEN(sizeof(SQLWCHAR)));
+                    const char* p = buffers[size_t(c)].get() + row * SQLULEN(width * unit);
+                    if (utf8)
+                        values << QString::fromUtf8(p, n);
+                    else
+                        values << QString::fromUtf16(reinterpret_cast<const char16_t*>(p), n / unit);
                 }
                 out.push_back(std::move(values));
             }

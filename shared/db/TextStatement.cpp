@@ -37,7 +37,8 @@ DbError statementError(SQLHSTMT stmt, const QString& what)
 
 }  // namespace
 
-TextStatement::TextStatement(Connection& conn, const QString& sql) : conn_(conn), sql_(sql)
+TextStatement::TextStatement(Connection& conn, const QString& sql)
+    : conn_(conn), sql_(sql), utf8_(conn.dialect() == Dialect::MariaDB)
 {
     SQLHANDLE hdbc = detail::odbcHandle(conn.qt().driver()->handle());
     if (!hdbc)
@@ -72,8 +73,19 @@ void TextStatement::run(const QStringList& values)
     SQLHSTMT stmt = stmt_;
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
     texts_.resize(size_t(values.size()));
+    bytes_.resize(size_t(values.size()));
     lengths_.resize(size_t(values.size()));
     for (qsizetype i = 0; i < values.size(); ++i) {
+        if (utf8_) {
+            QByteArray& b = bytes_[size_t(i)];
+            b = values[i].toUtf8();
+            lengths_[size_t(i)] = long(b.size());
+            if (!SQL_SUCCEEDED(SQLBindParameter(stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                                std::max<SQLULEN>(1, SQLULEN(b.size())), 0, (SQLPOINTER)b.constData(),
+                                                SQLLEN(b.size()), reinterpret_cast<SQLLEN*>(&lengths_[size_t(i)]))))
+                throw statementError(stmt, QStringLiteral("Statement failed"));
+            continue;
+        }
         std::u16string& t = texts_[size_t(i)];
         t.assign(reinterpret_cast<const char16_t*>(values[i].utf16()), size_t(values[i].size()));
         // The length without a terminator: MariaDB's driver counts a terminator against
@@ -103,8 +115,29 @@ void TextStatement::runRows(int columns, const QStringList& values)
     SQLHSTMT stmt = stmt_;
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
     columnTexts_.resize(size_t(columns));
+    columnBytes_.resize(size_t(columns));
     columnLengths_.resize(size_t(columns));
-    for (int c = 0; c < columns; ++c) {
+    for (int c = 0; c < columns && utf8_; ++c) {
+        std::vector<QByteArray> cells(static_cast<size_t>(rows));
+        qsizetype width = 1;
+        for (qsizetype r = 0; r < rows; ++r) {
+            cells[size_t(r)] = values[r * columns + c].toUtf8();
+            width = std::max(width, cells[size_t(r)].size());
+        }
+        std::vector<char>& bytes = columnBytes_[size_t(c)];
+        std::vector<long>& length = columnLengths_[size_t(c)];
+        bytes.assign(size_t(rows * (width + 1)), '\0');
+        length.resize(size_t(rows));
+        for (qsizetype r = 0; r < rows; ++r) {
+            std::copy_n(cells[size_t(r)].constData(), cells[size_t(r)].size(), bytes.data() + r * (width + 1));
+            length[size_t(r)] = long(cells[size_t(r)].size());
+        }
+        if (!SQL_SUCCEEDED(SQLBindParameter(stmt, SQLUSMALLINT(c + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                            SQLULEN(width), 0, (SQLPOINTER)bytes.data(), SQLLEN(width + 1),
+                                            reinterpret_cast<SQLLEN*>(length.data()))))
+            throw statementError(stmt, QStringLiteral("Statement failed"));
+    }
+    for (int c = 0; c < columns && !utf8_; ++c) {
         qsizetype width = 1;
         for (qsizetype r = 0; r < rows; ++r)
             width = std::max(width, values[r * columns + c].size());

@@ -3,7 +3,8 @@
 // values that are all bound as text: the write-side companion of Connection::readText for
 // the run's batches of hundreds of values, where binding through Qt SQL costs about a
 // microsecond a value. It takes part in the connection's transaction. Without an ODBC
-// handle it runs through the connection's ordinary statements.
+// handle it runs through the connection's ordinary statements. On MariaDB the texts go as
+// their UTF-8 bytes, which its driver takes without converting them.
 
 #include "shared/db/Database.h"
 
@@ -34,9 +35,12 @@ private:
     Connection& conn_;
     QString sql_;
     void* stmt_ = nullptr;  // SQLHSTMT
+    bool utf8_ = false;     // bind UTF-8 bytes rather than UTF-16 texts
     std::vector<std::u16string> texts_;
+    std::vector<QByteArray> bytes_;
     std::vector<long> lengths_;  // SQLLEN
     std::vector<std::vector<char16_t>> columnTexts_;
+    std::vector<std::vector<char>> columnBytes_;
     std::vector<std::vector<long>> columnLengths_;
     std::vector<unsigned short> rowStatus_;  // SQLUSMALLINT
 };
