@@ -1,9 +1,8 @@
 #include "timeclock/ClockPanels.h"
 
-#include <QGridLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace att::timeclock {
 
@@ -18,14 +17,31 @@ QLabel* makeLabel(QWidget* parent, const char* name, int pointSize)
     return l;
 }
 
-MessageLine::MessageLine(QWidget* parent) : QFrame(parent)
+GlassPanel::GlassPanel(QWidget* parent, const char* name) : QFrame(parent)
 {
-    setObjectName(QStringLiteral("picStatus"));
-    setStyleSheet(QStringLiteral("#picStatus { background: rgba(0, 0, 0, 150); }"));
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+}
+
+void GlassPanel::setBackdrop(const QImage& backdrop)
+{
+    backdrop_ = backdrop;
+    update();
+}
+
+void GlassPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (backdrop_.isNull())
+        painter.fillRect(rect(), QColor(32, 32, 32));
+    else
+        painter.drawImage(rect(), backdrop_);
+}
+
+MessageLine::MessageLine(QWidget* parent) : GlassPanel(parent, "picStatus")
+{
     msgDisplay_ = makeLabel(this, "msgDisplay", 20);
     msgDisplay_->setAlignment(Qt::AlignCenter);
-    auto* lay = new QVBoxLayout(this);
-    lay->addWidget(msgDisplay_);
 }
 
 void MessageLine::show(const QString& text, const QColor& colour)
@@ -40,13 +56,10 @@ QString MessageLine::text() const
     return msgDisplay_->text();
 }
 
-UserPanel::UserPanel(QWidget* parent) : QFrame(parent)
+UserPanel::UserPanel(QWidget* parent) : GlassPanel(parent, "picUserInfo")
 {
-    setObjectName(QStringLiteral("picUserInfo"));
-    setStyleSheet(QStringLiteral("#picUserInfo { background: rgba(0, 0, 0, 150); }"));
     imgUser = new QLabel(this);
     imgUser->setObjectName(QStringLiteral("imgUser"));
-    imgUser->setFixedSize(150, 200);
     imgUser->setScaledContents(true);
     lbUserID = makeLabel(this, "lbUserID", 14);
     lbUserID->setAlignment(Qt::AlignCenter);
@@ -54,14 +67,6 @@ UserPanel::UserPanel(QWidget* parent) : QFrame(parent)
     lbPosName = makeLabel(this, "lbPosName", 16);
     lbDepName = makeLabel(this, "lbDepName", 16);
     lbStat = makeLabel(this, "lbStat", 20);
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(imgUser, 0, 0, 4, 1);
-    grid->addWidget(lbUserID, 4, 0);
-    grid->addWidget(lbName, 0, 1);
-    grid->addWidget(lbPosName, 1, 1);
-    grid->addWidget(lbDepName, 2, 1);
-    grid->addWidget(lbStat, 3, 1);
-    grid->setColumnStretch(1, 1);
 }
 
 void UserPanel::fill(const Shown& s, const QColor& statusColour)
@@ -91,18 +96,15 @@ void UserPanel::setPhoto(const QImage& photo)
 KeypadPanel::KeypadPanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("lbKeyPad"));
-    setStyleSheet(QStringLiteral("#lbKeyPad { background: rgba(0, 0, 0, 120); }"));
+    setStyleSheet(QStringLiteral("#lbKeyPad { background: rgba(0, 0, 0, 120); border-radius: 6px; }"));
     txtUserID = new QLineEdit(this);
     txtUserID->setObjectName(QStringLiteral("txtUserID"));
     QFont f = txtUserID->font();
     f.setPointSize(18);
     txtUserID->setFont(f);
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(txtUserID, 0, 0, 1, 3);
     auto button = [this](const QString& name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(name);
-        b->setFixedSize(56, 48);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
@@ -110,14 +112,19 @@ KeypadPanel::KeypadPanel(QWidget* parent) : QFrame(parent)
         digit[d] = button(QStringLiteral("btn%1").arg(d), QString::number(d));
     btnC = button(QStringLiteral("btnC"), QStringLiteral("C"));
     btnR = button(QStringLiteral("btnR"), QStringLiteral("R"));
-    const int rows[4][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {-1, 0, -2}};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c) {
-            const int d = rows[r][c];
-            grid->addWidget(d == -1 ? btnC : d == -2 ? btnR : digit[d], r + 1, c);
-        }
     connect(btnR, &QPushButton::clicked, this, &KeypadPanel::recordPressed);
     connect(txtUserID, &QLineEdit::returnPressed, this, &KeypadPanel::recordPressed);
+}
+
+void KeypadPanel::place(const KeypadPlaces& k)
+{
+    const QPoint origin = k.frame.topLeft();
+    setGeometry(k.frame);
+    txtUserID->setGeometry(k.txtUserID.translated(-origin));
+    for (int d = 0; d < 10; ++d)
+        digit[d]->setGeometry(k.digit[d].translated(-origin));
+    btnC->setGeometry(k.btnC.translated(-origin));
+    btnR->setGeometry(k.btnR.translated(-origin));
 }
 
 }  // namespace att::timeclock

@@ -2,6 +2,8 @@
 // The pieces of the clock window, each a widget of its own: the message line, the user
 // panel with the photo, and the ID keypad.
 
+#include "timeclock/ClockLayout.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -14,8 +16,24 @@ namespace att::timeclock {
 // A white label of the clock window in the given size.
 QLabel* makeLabel(QWidget* parent, const char* name, int pointSize);
 
+// A dark "glass" panel: it paints the darkened copy of the background under it, so the
+// wallpaper shows through dimmed. Without a copy it paints a plain dark grey.
+class GlassPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit GlassPanel(QWidget* parent = nullptr, const char* name = nullptr);
+    void setBackdrop(const QImage& backdrop);
+    const QImage& backdrop() const { return backdrop_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage backdrop_;
+};
+
 // `picStatus` with the message line `msgDisplay`.
-class MessageLine : public QFrame {
+class MessageLine : public GlassPanel {
     Q_OBJECT
 public:
     explicit MessageLine(QWidget* parent = nullptr);
@@ -28,7 +46,7 @@ private:
 };
 
 // `picUserInfo`: the photo `imgUser` and the labels of the employee who punched.
-class UserPanel : public QFrame {
+class UserPanel : public GlassPanel {
     Q_OBJECT
 public:
     explicit UserPanel(QWidget* parent = nullptr);
@@ -57,6 +75,8 @@ public:
     QPushButton* digit[10];
     QPushButton* btnC;
     QPushButton* btnR;
+    // Puts the frame and its controls where the keypad's places say.
+    void place(const KeypadPlaces& places);
 
 signals:
     void recordPressed();

@@ -10,14 +10,10 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSystemTrayIcon>
-#include <QVBoxLayout>
 
 namespace att::timeclock {
 
@@ -26,21 +22,13 @@ const QColor kWhite(Qt::white);
 const QColor kGreen(0, 200, 0);
 const QColor kYellow(255, 220, 0);
 const QColor kRed(230, 0, 0);
-
-QLabel* panelLabel(QWidget* parent, const char* name, int pointSize)
-{
-    QLabel* l = makeLabel(parent, name, pointSize);
-    l->setStyleSheet(QStringLiteral("color: white; background: rgba(0, 0, 0, 150);"));
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
 }  // namespace
 
 frmMain::frmMain(ClockEnv& env, QWidget* parent) : QWidget(parent), env_(env)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setMinimumSize(12120 / 15, 9435 / 15);
-    setStyleSheet(QStringLiteral("#frmMain { background: #203040; }"));
+    imgMainBk = new QLabel(this);
+    imgMainBk->setObjectName(QStringLiteral("imgMainBk"));
 
     FingerImg = new QLabel(this);
     FingerImg->setObjectName(QStringLiteral("FingerImg"));
@@ -49,17 +37,18 @@ frmMain::frmMain(ClockEnv& env, QWidget* parent) : QWidget(parent), env_(env)
     picStatus = new MessageLine(this);
     picUserInfo = new UserPanel(this);
     lbKeyPad = new KeypadPanel(this);
-    picDateTime = panelLabel(this, "picDateTime", 28);
-    lbTime = picDateTime;
-    lbTime->setObjectName(QStringLiteral("lbTime"));
-    lbDate = panelLabel(this, "lbDate", 16);
+    picDateTime = new GlassPanel(this, "picDateTime");
+    lbTime = makeLabel(picDateTime, "lbTime", 28);
+    picDate = new GlassPanel(this, "picDate");
+    lbDate = makeLabel(picDate, "lbDate", 16);
+    for (QLabel* l : {lbTime, lbDate})
+        l->setAlignment(Qt::AlignCenter);
     btIN = new QPushButton(this);
     btIN->setObjectName(QStringLiteral("btIN"));
     btOUT = new QPushButton(this);
     btOUT->setObjectName(QStringLiteral("btOUT"));
     for (QPushButton* b : {btIN, btOUT}) {
         b->setCheckable(true);
-        b->setFixedSize(100, 48);
         b->setFocusPolicy(Qt::NoFocus);
     }
     connect(btIN, &QPushButton::toggled, this, [this](bool on) {
@@ -70,37 +59,11 @@ frmMain::frmMain(ClockEnv& env, QWidget* parent) : QWidget(parent), env_(env)
         if (on)
             btIN->setChecked(false);
     });
-    imgOptions = new QLabel(QStringLiteral("⚙"), this);
+    imgOptions = new QLabel(this);
     imgOptions->setObjectName(QStringLiteral("imgOptions"));
-    imgWindow = new QLabel(QStringLiteral("▢"), this);
+    imgWindow = new QLabel(this);
     imgWindow->setObjectName(QStringLiteral("imgWindow"));
-    for (QLabel* l : {imgOptions, imgWindow}) {
-        l->setStyleSheet(QStringLiteral("color: white; font-size: 20px;"));
-        l->installEventFilter(this);
-    }
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(FingerImg);
-    top->addWidget(picStatus, 1);
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(picUserInfo, 1);
-    auto* right = new QVBoxLayout;
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btIN);
-    buttons->addWidget(btOUT);
-    right->addLayout(buttons);
-    right->addWidget(lbKeyPad);
-    right->addStretch();
-    middle->addLayout(right);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(lbTime);
-    bottom->addWidget(lbDate, 1);
-    bottom->addWidget(imgOptions);
-    bottom->addWidget(imgWindow);
-    auto* lay = new QVBoxLayout(this);
-    lay->addLayout(top);
-    lay->addLayout(middle, 1);
-    lay->addLayout(bottom);
+    setUpDisplay();
 
     connect(lbKeyPad->txtUserID, &QLineEdit::textChanged, this, &frmMain::onIdChanged);
     connect(lbKeyPad, &KeypadPanel::recordPressed, this, &frmMain::onRecord);
@@ -124,6 +87,10 @@ frmMain::frmMain(ClockEnv& env, QWidget* parent) : QWidget(parent), env_(env)
     connect(tmrClock, &QTimer::timeout, this, &frmMain::ClockTick);
     ClockTick();
     tmrClock->start();
+    tmrAlarm = new QTimer(this);
+    tmrAlarm->setInterval(1000);
+    connect(tmrAlarm, &QTimer::timeout, this, &frmMain::CheckAlarm);
+    tmrAlarm->start();
 }
 
 void frmMain::applyKeypadOption()
@@ -200,6 +167,7 @@ void frmMain::StateIdenSuccess(const QString& message)
     currentMessage_ = number;
     picStatus->show(messageText(number), kGreen);
     showWindowForResult();
+    ChangeIcon(PicTraySuccess);
 }
 
 void frmMain::StateIdenSuccess1()
@@ -219,6 +187,7 @@ void frmMain::StateIdenFail(const QString& message)
     picUserInfo->setPhoto({});
     picUserInfo->hide();
     showWindowForResult();
+    ChangeIcon(PicTrayFailure);
     platform::playSound(env_.options.txtFpIdenFail);
 }
 
@@ -235,10 +204,12 @@ void frmMain::StatePrompt(const QString& message)
     picUserInfo->clear();
     picUserInfo->hide();
     lbKeyPad->txtUserID->clear();
+    ChangeIcon(PicTrayWaiting);
 }
 
 void frmMain::showWindowForResult()
 {
+    state_.showForResult();
     if (isHidden())
         show();
     if (isMinimized())
@@ -293,9 +264,7 @@ void frmMain::ClockTick()
         if (env_.options.winsLang > 0)
             applyClockLanguage(env_, false);
         ApplyTexts();
-        if (currentMessage_ >= 1 && currentMessage_ <= 8)
-            PrintMessage(currentMessage_);
-        setWindowTitle(env_.productName() + QStringLiteral("  ") + QLatin1String(kProductVersion));
+        RetryPrintMsg();
     }
     lbDate->setText(clockDateLine(env_, now.date()));
     btIN->show();
@@ -330,9 +299,11 @@ void frmMain::OpenOptions()
                 picStatus->show(QString(), kWhite);
         }
     }
-    if (wallpaper != env_.options.txtWallpaper || keyPad != env_.options.keyPad)
-        applyKeypadOption();
     applyKeypadOption();
+    if (wallpaper != env_.options.txtWallpaper || keyPad != env_.options.keyPad) {
+        loadWallpaper();
+        LayoutWindow();
+    }
     if (flagCloseApp_) {
         allowClose_ = true;
         emit closeClock();
@@ -341,6 +312,10 @@ void frmMain::OpenOptions()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Enter && (watched == imgOptions || watched == imgWindow))
+        hoverCornerIcon(static_cast<QLabel*>(watched));
+    else if (event->type() == QEvent::Leave && (watched == imgOptions || watched == imgWindow))
+        hoverCornerIcon(nullptr);
     if (event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == imgOptions) {
@@ -348,14 +323,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (watched == imgWindow) {
-            const bool fullscreen = isFullScreen();
-            if (fullscreen && env_.options.fullscreen) {
-                frmPassword pwd(env_, frmPassword::Mode::Window, this);
-                pwd.exec();
-                if (!pwd.accepted())
-                    return true;
-            }
-            fullscreen ? showNormal() : showFullScreen();
+            WindowIconClicked();
             return true;
         }
     }
@@ -371,8 +339,8 @@ void frmMain::closeEvent(QCloseEvent* event)
     }
     // The close box hides the clock into the tray where there is one.
     event->ignore();
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        hide();
+    if (state_.shown())
+        ToggleHide();
 }
 
 void frmMain::changeEvent(QEvent* event)

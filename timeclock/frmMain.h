@@ -2,15 +2,18 @@
 // The clock window: message line, status buttons, ID keypad, user panel with photo, time
 // and date, and the two corner icons for the options and the window state.
 
+#include "timeclock/ClockDisplay.h"
 #include "timeclock/ClockEnv.h"
 #include "timeclock/ClockPanels.h"
 #include "timeclock/PunchRecorder.h"
 
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
+class QShortcut;
 
 namespace att::timeclock {
 
@@ -18,6 +21,7 @@ class frmMain : public QWidget {
     Q_OBJECT
 public:
     explicit frmMain(ClockEnv& env, QWidget* parent = nullptr);
+    ~frmMain() override;
 
     // Records or refuses the punch of `humanId` and shows the result.
     void LiveScanAndVerify(const QString& humanId);
@@ -42,18 +46,46 @@ public:
     // Opens the options behind the password (the options icon).
     void OpenOptions();
 
+    // --- Window, layout, tray and hot keys (frmMainDisplay.cpp) ---
+    // Shows the window as the options say: full screen or windowed.
+    void ShowAtStart();
+    // Hides the window when shown, else shows it (Ctrl+F4, the tray icon's double click).
+    void ToggleHide();
+    // Flips the corner icons and stores the choice (Ctrl+F10).
+    void ToggleBtImg();
+    // Applies the windowed flag: the window icon's picture and the window's state.
+    void imgWindow_cmd();
+    // The window icon: full screen that the options asked for needs the password to leave.
+    void WindowIconClicked();
+    // Shows the current message again and renews the caption.
+    void RetryPrintMsg();
+    // Lays the window out for its size: places, keypad, glass panels.
+    void LayoutWindow();
+    // One tick of the alarm timer (every second).
+    void CheckAlarm();
+    // A message of the tray icon: a double click toggles the window, the rest is ignored.
+    void TrayActivated(QSystemTrayIcon::ActivationReason reason);
+    // The tray icon; null where the desktop has no tray.
+    QSystemTrayIcon* trayIcon() const { return tray_; }
+    // The picture the tray icon shows (6, 7 or 8), also without a tray.
+    int trayPicture() const { return trayPicture_; }
+    const ClockWindowState& windowState() const { return state_; }
+
     MessageLine* picStatus;
     UserPanel* picUserInfo;
     KeypadPanel* lbKeyPad;
     QLabel* FingerImg;
-    QLabel* picDateTime;
+    GlassPanel* picDateTime;
     QLabel* lbTime;
+    GlassPanel* picDate;
     QLabel* lbDate;
     QPushButton* btIN;
     QPushButton* btOUT;
+    QLabel* imgMainBk;
     QLabel* imgOptions;
     QLabel* imgWindow;
     QTimer* tmrClock;
+    QTimer* tmrAlarm;
 
 signals:
     // Emitted when the options close with the close request set.
@@ -63,6 +95,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void onIdChanged();
@@ -71,6 +104,18 @@ private:
     StatusCaptions captions() const;
     QString messageText(int number) const;
     void applyKeypadOption();
+
+    // Window, layout, tray and hot keys (frmMainDisplay.cpp).
+    void setUpDisplay();
+    void loadWallpaper();
+    void ChangeIcon(int picture);
+    void DelIcon();
+    void hoverCornerIcon(QLabel* icon);
+    ClockWindowState state_{false};
+    AlarmCheck alarm_;
+    QImage wallpaper_;
+    QSystemTrayIcon* tray_ = nullptr;
+    int trayPicture_ = 0;
 
     ClockEnv& env_;
     bool keyinout_ = false;        // the punch under way was made by typed ID alone

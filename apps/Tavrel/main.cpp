@@ -33,9 +33,6 @@ int main(int argc, char** argv)
         window.close();
         QApplication::quit();
     });
-    if (env.options.fullscreen)
-        window.showFullScreen();
-    else
-        window.show();
+    window.ShowAtStart();
     return app.exec();
 }
