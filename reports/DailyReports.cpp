@@ -37,18 +37,6 @@ QString judgeFirstIn(std::optional<int> t, const ScheduleRow* s)
     return engine::kWorkNormal;
 }
 
-// Writes a row of a name block: the name and light green when a block starts, else cream.
-void blockRow(ReportBuilder& f, const EmployeeInfo& emp, std::map<QString, QString> cells,
-              const QColor& instead = {})
-{
-    QColor colour = kRowCream;
-    if (f.startsNameBlock(emp.name)) {
-        cells[QStringLiteral("rpt1")] = emp.name;
-        colour = kRowGreen;
-    }
-    f.writeRow(cells, instead.isValid() ? instead : colour);
-}
-
 }  // namespace
 
 void buildTimesSummary(ReportBuilder& f)
@@ -56,8 +44,7 @@ void buildTimesSummary(ReportBuilder& f)
     f.forEachEmployee([&](const QString&, const EmployeeInfo& emp) {
         f.forEachDay([&](const QString& key, const QDate&) {
             for (const DayRecord& r : f.data().dayRecords(emp.humanId, key))
-                blockRow(f, emp,
-                         {{QStringLiteral("rpt2"), f.dayText(key)},
+                f.writeBlockRow(emp.name, {{QStringLiteral("rpt2"), f.dayText(key)},
                           {QStringLiteral("rpt3"), r.in[0]},
                           {QStringLiteral("rpt4"), r.out[0]},
                           {QStringLiteral("rpt5"), r.in[1]},
@@ -91,7 +78,7 @@ void buildDailyWork(ReportBuilder& f)
                     cells[QStringLiteral("rpt3")] = time;
                     cells[QStringLiteral("rpt4")] = judgeFirstIn(engine::readTimeOfDay(time), s);
                 }
-                blockRow(f, emp, cells, instead);
+                f.writeBlockRow(emp.name, cells, instead);
             });
         },
         true);
@@ -109,8 +96,7 @@ void buildDailySummary(ReportBuilder& f)
                     if (s && s->dateStatus == engine::kDayOff)
                         remark = engine::kDayOff;
                 }
-                blockRow(f, emp,
-                         {{QStringLiteral("rpt2"), f.dayText(key)},
+                f.writeBlockRow(emp.name, {{QStringLiteral("rpt2"), f.dayText(key)},
                           {QStringLiteral("rpt3"), r.in[0]},
                           {QStringLiteral("rpt4"), remark}});
             }
@@ -122,8 +108,7 @@ void buildWorkingTime(ReportBuilder& f)
 {
     f.forEachEmployee([&](const QString&, const EmployeeInfo& emp) {
         for (const DayRecord& r : f.data().dayRecords(emp.humanId, f.firstKey()))
-            blockRow(f, emp,
-                     {{QStringLiteral("rpt2"), f.dayText(f.firstKey())},
+            f.writeBlockRow(emp.name, {{QStringLiteral("rpt2"), f.dayText(f.firstKey())},
                       {QStringLiteral("rpt3"), r.in[0]},
                       {QStringLiteral("rpt4"), r.out[0]},
                       {QStringLiteral("rpt5"), incompleteRemark(r)}});

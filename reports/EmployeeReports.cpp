@@ -32,12 +32,7 @@ void buildEmployeeTimes(ReportBuilder& f)
                         {QStringLiteral("rpt5"), QStringLiteral("")},
                         {QStringLiteral("rpt6"), QStringLiteral("")},
                     };
-                    QColor colour = kRowCream;
-                    if (f.startsNameBlock(emp.name)) {
-                        cells[QStringLiteral("rpt1")] = emp.name;
-                        colour = kRowGreen;
-                    }
-                    f.writeRow(cells, colour);
+                    f.writeBlockRow(emp.name, cells);
                 }
             });
         },

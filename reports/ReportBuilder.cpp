@@ -105,8 +105,12 @@ BuildResult ReportBuilder::build(const BuildRequest& request)
 
 void ReportBuilder::buildType()
 {
-    if (request_.special)
-        throw std::invalid_argument(typeNotAvailableMessage().toStdString());
+    if (request_.special) {
+        // Special report 1 (and no choice) has no rows.
+        if (request_.specialType == 0)
+            buildSpecialTimes(*this);
+        return;
+    }
     switch (request_.type) {
     case -1:
     case 3: return;  // the holiday rows come from the year list
@@ -116,6 +120,7 @@ void ReportBuilder::buildType()
     case 4: buildLateEarly(*this); return;
     case 5: buildTimesSummary(*this); return;
     case 6: buildDailyWork(*this); return;
+    case 7: buildHolidayWork(*this); return;
     case 11: buildDailySummary(*this); return;
     case 12:
         // One day, the chosen one, whatever the period holds.
@@ -209,6 +214,16 @@ int ReportBuilder::writeRow(const std::map<QString, QString>& cells, const QColo
         grid_.setRowColour(row, colour.isValid() ? colour : alternateRowColour(row));
     grid_.setDrawing(true);
     return row;
+}
+
+int ReportBuilder::writeBlockRow(const QString& name, std::map<QString, QString> cells, const QColor& instead)
+{
+    QColor colour = kRowCream;
+    if (startsNameBlock(name)) {
+        cells[QStringLiteral("rpt1")] = name;
+        colour = kRowGreen;
+    }
+    return writeRow(cells, instead.isValid() ? instead : colour);
 }
 
 }  // namespace att::reports

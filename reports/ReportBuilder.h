@@ -130,6 +130,9 @@ public:
     // alternating colour of its row number), unless `coloured` is false; returns the row
     // number.
     int writeRow(const std::map<QString, QString>& cells, const QColor& colour = {}, bool coloured = true);
+    // Appends a row of a name block: the name in rpt1 on light green when it starts a block,
+    // else no name on cream; `instead` replaces that colour when given.
+    int writeBlockRow(const QString& name, std::map<QString, QString> cells, const QColor& instead = {});
     void yieldToWindow() const;
 
 private:
@@ -161,6 +164,8 @@ void buildTimesSummary(ReportBuilder& frame);
 void buildDailyWork(ReportBuilder& frame);
 void buildDailySummary(ReportBuilder& frame);
 void buildWorkingTime(ReportBuilder& frame);
+// Type 7, holiday work summary: one row per employee.
+void buildHolidayWork(ReportBuilder& frame);
 // Type 4, late arrival and early leave.
 void buildLateEarly(ReportBuilder& frame);
 // Type 8, overtime.
@@ -169,5 +174,7 @@ void buildOvertime(ReportBuilder& frame);
 void buildLateAbsence(ReportBuilder& frame);
 // Type 10, lateness in minutes.
 void buildLateMinutes(ReportBuilder& frame);
+// Special report 0, employee in and out times (from the processing runs' day table).
+void buildSpecialTimes(ReportBuilder& frame);
 
 }  // namespace att::reports

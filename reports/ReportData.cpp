@@ -115,9 +115,9 @@ void ReportData::prefetch(const std::vector<EmployeeInfo>& list, size_t from, co
     const auto rows = read(
         QStringLiteral("SELECT HumanID, wDate, wDateType, wDateStatus, wWorkStatus, "
                        "CASE WHEN wWorkStatus IS NULL THEN '1' ELSE '' END, %1, wTotalTime, wOTstate, wTotalOT, "
-                       "comLeave_Lose, wProcessed FROM wDravole WHERE HumanID IN (%2) AND wDate >= ? AND wDate <= ? "
+                       "comLeave_Lose, wProcessed FROM %3 WHERE HumanID IN (%2) AND wDate >= ? AND wDate <= ? "
                        "ORDER BY HumanID, wDate")
-            .arg(kPairColumns, in),
+            .arg(kPairColumns, in, engineDays_ ? QStringLiteral("wDravoleEmp") : QStringLiteral("wDravole")),
         params + QVariantList{firstKey, lastKey});
     for (const QStringList& r : rows) {
         DayRecord d;

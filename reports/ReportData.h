@@ -63,6 +63,10 @@ public:
     std::vector<EmployeeInfo> employeesOf(Tab tab, const QString& item, const records::UserScope& scope,
                                           bool byCode = false);
 
+    // The day records come from the processing runs' own table (wDravoleEmp) rather than
+    // the saved ones (wDravole); call before the first prefetch.
+    void readEngineDays() { engineDays_ = true; }
+
     // Reads the day records (and, when asked, the punches) of the employees
     // list[from .. from + block) for the days firstKey..lastKey, unless `list[from]` was
     // read with an earlier block.
@@ -88,6 +92,7 @@ private:
     QHash<QString, QHash<QString, std::vector<DayRecord>>> records_;
     QHash<QString, std::vector<Punch>> punches_;  // by HumanID, ordered by stamp
     int statements_ = 0;
+    bool engineDays_ = false;
 };
 
 }  // namespace att::reports

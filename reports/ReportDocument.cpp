@@ -112,6 +112,20 @@ const std::vector<ViewerLayout>& layouts()
                               {"rLate3", u"สายเข้า3(นาที)", 3}, {"rSumLate", u"สรุปสาย(นาที)", 3}},
                              {"HumanID", "rEmpName"}),
                      QPageLayout::Portrait});
+        l.push_back({QStringLiteral("rptSumWorkHoliday"), QStringLiteral("รายงานสรุปการทำงานในวันหยุด"),
+                     QStringLiteral("rptSumRecord"), QStringLiteral("rID"),
+                     columns({{"rDep_Pos", u"แผนก/ตำแหน่ง", 7}, {"rName", u"ชื่อ-นามสกุล", 8},
+                              {"rHoliday", u"วันหยุดรวม", 3}, {"rUsual", u"มาทำงาน", 3}, {"rLateIn", u"มาสายในเวลา", 3},
+                              {"rLateOver", u"มาสายนอกเวลา", 3}, {"rLateOut", u"ออกก่อนเวลา", 3}},
+                             {"rDep_Pos", "rName"}),
+                     QPageLayout::Portrait});
+        l.push_back({QStringLiteral("rptRewTime_IN_OUT"), QStringLiteral("แสดงเวลาเข้าออก"),
+                     QStringLiteral("rptRewTimeIN_OUT"), QString(),
+                     columns({{"Name", u"ชื่อพนักงาน", 8}, {"tDate", u"วัน", 2}, {"sDate", u"วันที่", 4},
+                              {"sTimeIN1", u"เวลาเข้า1", 3}, {"sTimeOUT1", u"เวลาออก1", 3}, {"sTimeIN2", u"เวลาเข้า2", 3},
+                              {"sTimeOUT2", u"เวลาออก2", 3}, {"sTimeIN3", u"เวลาเข้า3", 3}, {"sTimeOUT3", u"เวลาออก3", 3}},
+                             {"Name"}),
+                     QPageLayout::Landscape});
         return l;
     }();
     return all;
@@ -291,7 +305,9 @@ ReportDocument loadReportDocument(db::Connection& conn, const QString& viewer, c
     doc.caption = layout->caption;
     doc.columns = layout->columns;
     doc.orientation = layout->orientation;
-    doc.company = readCompanyHeader(conn);
+    // The special report's viewer shows the period only, no company.
+    if (viewer != QLatin1String("rptRewTime_IN_OUT"))
+        doc.company = readCompanyHeader(conn);
     if (doc.company) {
         const QString tel = QStringLiteral("โทร ") + doc.company->tel;
         doc.companyAddressLine = viewer == QLatin1String("rptSumReport")

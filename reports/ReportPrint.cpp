@@ -43,8 +43,14 @@ Source key(const char* k)
 // The mapping of a type; nullopt for a type whose printing this build does not have.
 std::optional<Mapping> mappingOf(const PrintRequest& r)
 {
-    if (r.special)
-        return std::nullopt;
+    if (r.special) {
+        if (r.specialType != 0)
+            return std::nullopt;
+        return Mapping{QStringLiteral("rptRewTimeIN_OUT"),
+                       {{"Name", kName}, {"tDate", key("rpt2")}, {"sDate", key("rpt3")}, {"sTimeIN1", key("rpt4")},
+                        {"sTimeOUT1", key("rpt5")}, {"sTimeIN2", key("rpt6")}, {"sTimeOUT2", key("rpt7")},
+                        {"sTimeIN3", key("rpt8")}, {"sTimeOUT3", key("rpt9")}}};
+    }
     switch (r.type) {
     case 0:
         return Mapping{QStringLiteral("rptSumRecord"),
@@ -86,6 +92,11 @@ std::optional<Mapping> mappingOf(const PrintRequest& r)
         return Mapping{QStringLiteral("rptLateIN_OUT"),
                        {{"rID", kRow}, {"Late_Emp", kName}, {"Late_Date", key("rpt2")}, {"Late_IN", key("rpt3")},
                         {"Late_Over", key("rpt4")}, {"Late_OUT", key("rpt5")}, {"Late_Comm", key("rpt6")}}};
+    case 7:
+        return Mapping{QStringLiteral("rptSumRecord"),
+                       {{"rID", kRow}, {"rDep_Pos", key("rpt1")}, {"rName", key("rpt2")}, {"rHoliday", key("rpt3")},
+                        {"rUsual", key("rpt4")}, {"rLateIn", key("rpt5")}, {"rLateOver", key("rpt6")},
+                        {"rLateOut", key("rpt7")}}};
     case 8:
         return Mapping{QStringLiteral("rptTimeIN_OUT"),
                        {{"rID", kRow}, {"rComm", key("rpt1")}, {"rEmpName", key("rpt2")}, {"rDate", key("rpt3")},
@@ -135,11 +146,62 @@ void ensureLateColumns(db::Connection& conn)
                                            255));
 }
 
+namespace {
+
+QString createSpecialTableSql(db::Dialect dialect)
+{
+    // Every text column is wider than any value written into it (a name may have 254
+    // characters); on MariaDB the table takes the character set and collation of the
+    // delivered tables.
+    const char* const columns[] = {"Name", "tDate", "sDate", "sTimeIN1", "sTimeOUT1",
+                                   "sTimeIN2", "sTimeOUT2", "sTimeIN3", "sTimeOUT3"};
+    QStringList defs;
+    for (int i = 0; i < 9; ++i) {
+        const QString name = QString::fromLatin1(columns[i]);
+        const QString notNull = i < 3 ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL");
+        defs << (dialect == db::Dialect::SqlServer ? QStringLiteral("[%1] [nvarchar](255)").arg(name)
+                                                   : QStringLiteral("%1 VARCHAR(255)").arg(name)) +
+                    notNull;
+    }
+    switch (dialect) {
+    case db::Dialect::SqlServer:
+        return QStringLiteral("CREATE TABLE [dbo].[rptRewTimeIN_OUT] (%1)").arg(defs.join(QStringLiteral(", ")));
+    case db::Dialect::MariaDB:
+        return QStringLiteral("CREATE TABLE rptRewTimeIN_OUT (%1) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
+                              "COLLATE=utf8mb4_nopad_bin")
+            .arg(defs.join(QStringLiteral(", ")));
+    case db::Dialect::SQLite:
+    case db::Dialect::Unknown: break;
+    }
+    return QStringLiteral("CREATE TABLE rptRewTimeIN_OUT (%1)").arg(defs.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
+void ensureSpecialTable(db::Connection& conn)
+{
+    if (!conn.tableExists(QStringLiteral("rptRewTimeIN_OUT")))
+        conn.exec(createSpecialTableSql(conn.dialect()));
+}
+
 PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const PrintRequest& request)
 {
     PrintResult result;
     if (!request.special && request.type < 0)
         return result;  // no type chosen
+    if (request.special) {
+        // The special reports' table is made when missing, whichever is chosen; only
+        // special report 0 fills it.
+        try {
+            ensureSpecialTable(conn);
+        } catch (const db::DbError& e) {
+            result.ok = false;
+            result.failure = e.text();
+            return result;
+        }
+        if (request.specialType != 0)
+            return result;
+    }
     const auto mapping = mappingOf(request);
     if (!mapping) {
         result.ok = false;
@@ -183,14 +245,18 @@ PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const Prin
                 continue;
             QVariantList values;
             for (const auto& [column, source] : mapping->columns) {
+                QString value;
                 switch (source.kind) {
-                case Source::Key: values << grid.value(l, source.text); break;
-                case Source::RowNumber: values << QString::number(l); break;
-                case Source::Fixed: values << source.text; break;
-                case Source::CarriedName: values << name; break;
-                case Source::CarriedCode: values << code; break;
-                case Source::RunningTotal: values << records::durationText(total); break;
+                case Source::Key: value = grid.value(l, source.text); break;
+                case Source::RowNumber: value = QString::number(l); break;
+                case Source::Fixed: value = source.text; break;
+                case Source::CarriedName: value = name; break;
+                case Source::CarriedCode: value = code; break;
+                case Source::RunningTotal: value = records::durationText(total); break;
                 }
+                // An empty cell goes in as an empty text, never as null (some work-table
+                // columns refuse null).
+                values << (value.isNull() ? QStringLiteral("") : value);
             }
             insert.run(values);
             ++result.rows;

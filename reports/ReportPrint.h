@@ -37,4 +37,7 @@ QString dailyTitle(int type);
 // Adds rptSumRecord.rSumTime when the catalogue lacks it.
 void ensureSumTimeColumn(db::Connection& conn);
 
+// Creates the special reports' work table rptRewTimeIN_OUT when the catalogue lacks it.
+void ensureSpecialTable(db::Connection& conn);
+
 }  // namespace att::reports

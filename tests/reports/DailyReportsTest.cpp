@@ -27,25 +27,7 @@ void day(db::Connection& c, const QString& human, const QString& key, const QStr
 
 }  // namespace
 
-class DailyReports : public test::DbTest {
-protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        test::insertReportWorkplace(conn());
-    }
-
-    QStringList build(const BuildRequest& r)
-    {
-        grid.setColumns(reportType(r.type)->columns);
-        ReportBuilder b(conn(), grid);
-        const BuildResult result = b.build(r);
-        EXPECT_TRUE(result.ok) << result.failure.toStdString();
-        return test::gridRows(grid);
-    }
-
-    ReportGrid grid;
-};
+class DailyReports : public test::ReportTest {};
 
 TEST_P(DailyReports, InAndOutTimesSummary)
 {

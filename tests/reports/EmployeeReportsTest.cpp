@@ -12,26 +12,9 @@ using namespace att;
 using namespace att::reports;
 using test::request;
 
-class EmployeeReports : public test::DbTest {
+class EmployeeReports : public test::ReportTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        test::insertReportWorkplace(conn());
-    }
-
-    QStringList build(const BuildRequest& r)
-    {
-        grid.setColumns(reportType(r.type)->columns);
-        ReportBuilder b(conn(), grid);
-        const BuildResult result = b.build(r);
-        EXPECT_TRUE(result.ok) << result.failure.toStdString();
-        return test::gridRows(grid);
-    }
-
     QStringList table(const QString& sql) { return test::tableRows(conn(), sql); }
-
-    ReportGrid grid;
 };
 
 TEST_P(EmployeeReports, EmployeeDataWithoutDays)

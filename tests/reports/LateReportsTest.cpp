@@ -21,33 +21,14 @@ const QDate kMonday{2024, 1, 1};
 
 }  // namespace
 
-class LateReports : public test::DbTest {
+class LateReports : public test::ReportTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        test::insertReportWorkplace(conn());
-    }
-
-    QStringList build(BuildRequest r)
-    {
-        grid.setColumns(reportType(r.type)->columns);
-        if (!builder)
-            builder = std::make_unique<ReportBuilder>(conn(), grid);
-        const BuildResult result = builder->build(r);
-        EXPECT_TRUE(result.ok) << result.failure.toStdString();
-        return test::gridRows(grid);
-    }
-
     PrintResult print(int type)
     {
         const PrintResult r = printReport(conn(), grid, {type, false, -1});
         EXPECT_TRUE(r.ok) << r.failure.toStdString();
         return r;
     }
-
-    ReportGrid grid;
-    std::unique_ptr<ReportBuilder> builder;
 };
 
 TEST_P(LateReports, LateArrivalAndEarlyLeave)

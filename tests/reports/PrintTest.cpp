@@ -104,8 +104,8 @@ TEST_P(Printing, AFailedPrintIsReportedAndKeepsTheTable)
     EXPECT_TRUE(r.viewer.isEmpty());
     EXPECT_EQ(tableRows(conn(), "SELECT rHolidayName FROM rptHoliday ORDER BY rNo"),
               (QStringList{"วันขึ้นปีใหม่", "วันเด็ก"}));
-    // A type whose printing is not in this version says so.
-    const PrintResult other = printReport(conn(), next, {7, false, -1});
+    // A type number outside the list says so.
+    const PrintResult other = printReport(conn(), next, {13, false, -1});
     EXPECT_FALSE(other.ok);
 }
 

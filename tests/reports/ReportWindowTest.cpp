@@ -225,6 +225,37 @@ TEST_P(ReportWindow, HolidayYearAndItsViewer)
     EXPECT_EQ(conn().readText("SELECT rHoliday FROM rptHoliday ORDER BY rNo").size(), 2u);
 }
 
+TEST_P(ReportWindow, SpecialReportsInTheWindow)
+{
+    test::storedDay(conn(), "wDravoleEmp", "E10", "2567/01/02", "ปกติ", {"08:02:41", "17:05:09"}, "");
+    auto w = open();
+    child<QAction>(w.get(), "mnunew")->trigger();
+    auto* combo10 = child<QComboBox>(w.get(), "Combo10");
+    choose(combo10, reportType(0, true)->name);
+    child<QDateEdit>(w.get(), "dtpBegin")->setDate(QDate(2024, 1, 1));
+    child<QDateEdit>(w.get(), "dtpEnd")->setDate(QDate(2024, 1, 7));
+    check(child<QListWidget>(w.get(), "List1"), "ขาย");
+    QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
+    ASSERT_EQ(w->grid()->rowCountOf(), 1);
+    EXPECT_EQ(w->grid()->value(1, "rpt3"), "02/01/2567");
+    QTest::mouseClick(child<QToolButton>(w.get(), "Image3"), Qt::LeftButton);
+    ReportViewer* v = w->viewer("rptRewTime_IN_OUT");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->windowTitle(), "แสดงเวลาเข้าออก");
+    EXPECT_EQ(v->document().headerLines, QStringList{"ระหว่างวันที่  01/01/2024  ถึง  07/01/2024"});
+    EXPECT_EQ(v->document().rows.size(), 1u);
+    v->close();
+
+    // Special 1: no rows, nothing copied, no viewer and nothing to tell.
+    choose(combo10, reportType(1, true)->name);
+    QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
+    EXPECT_EQ(w->grid()->rowCountOf(), 0);
+    QTest::mouseClick(child<QToolButton>(w.get(), "Image3"), Qt::LeftButton);
+    EXPECT_EQ(conn().readText("SELECT Name FROM rptRewTimeIN_OUT").size(), 1u);
+    EXPECT_TRUE(!w->viewer("rptRewTime_IN_OUT") || !w->viewer("rptRewTime_IN_OUT")->isVisible());
+    EXPECT_TRUE(seams.prompt.requests().isEmpty());
+}
+
 TEST_P(ReportWindow, PanelsRefillWithinTheScope)
 {
     auto w = open();

@@ -12,6 +12,7 @@
 // Holidays: 2567/01/01 (Monday) and 2567/01/06 (Saturday).
 
 #include "reports/ReportBuilder.h"
+#include "reports/ReportCatalogue.h"
 #include "reports/ReportGrid.h"
 #include "tests/records/DayRecordFixture.h"
 #include "tests/support/TestDb.h"
@@ -100,6 +101,33 @@ inline int runProgram(const QString& program, const QStringList& args, QString* 
         *err = QString::fromUtf8(p.readAllStandardError());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
+
+// A database test on the report workplace with a grid and one builder for every build of
+// a test (so that a build after another shows that each starts afresh).
+class ReportTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        insertReportWorkplace(conn());
+    }
+
+    // Builds into the grid with the request's columns and gives the rows (gridRows).
+    QStringList build(const reports::BuildRequest& r)
+    {
+        const reports::ReportType* type = reports::reportType(r.special ? r.specialType : r.type, r.special);
+        if (type)
+            grid.setColumns(type->columns);
+        if (!builder)
+            builder = std::make_unique<reports::ReportBuilder>(conn(), grid);
+        const reports::BuildResult result = builder->build(r);
+        EXPECT_TRUE(result.ok) << result.failure.toStdString();
+        return gridRows(grid);
+    }
+
+    reports::ReportGrid grid;
+    std::unique_ptr<reports::ReportBuilder> builder;
+};
 
 // Thai text as it comes back from a PDF, folded so that it compares with the text written:
 // the shifted marks that Qt writes as private-use characters become the marks again,

@@ -24,12 +24,11 @@ const QString kE13 = "ขาย|มานะ|7|4||0|0|0|0|0|0|0|0|0|0|0|0|0|0|00
 
 }  // namespace
 
-class WorkSummary : public test::DbTest {
+class WorkSummary : public test::ReportTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        test::insertReportWorkplace(conn());
+        ReportTest::SetUp();
         grid.setColumns(reportType(0)->columns);
     }
 
@@ -54,18 +53,6 @@ protected:
         saved(c, "E11", "2567/01/05", "ปฎิบัติงาน", {});
         saved(c, "E11", "2567/01/07", "ลาป่วย", {});  // Sunday judged as the Friday before
     }
-
-    QStringList build(const BuildRequest& r)
-    {
-        if (!builder)
-            builder = std::make_unique<ReportBuilder>(conn(), grid);
-        const BuildResult result = builder->build(r);
-        EXPECT_TRUE(result.ok) << result.failure.toStdString();
-        return test::gridRows(grid);
-    }
-
-    ReportGrid grid;
-    std::unique_ptr<ReportBuilder> builder;  // one builder for every build of a test
 };
 
 TEST_P(WorkSummary, WorkedWeekOnTheDepartmentTabInBothCalendars)
@@ -198,8 +185,8 @@ TEST_P(WorkSummary, AFailureIsReportedAndLeavesNoRows)
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.failure.isEmpty());
     EXPECT_EQ(grid.rowCountOf(), 0);
-    // A type without its builder in this version says so.
-    const BuildResult other = b.build(request(7, Tab::Department, {"ขาย"}, kMonday, 7));
+    // A type number outside the list says so.
+    const BuildResult other = b.build(request(13, Tab::Department, {"ขาย"}, kMonday, 7));
     EXPECT_FALSE(other.ok);
     EXPECT_EQ(other.failure, typeNotAvailableMessage());
 }
