@@ -1,10 +1,13 @@
-// attreport end to end: types 0 and 3 built, printed into their work tables, their rows
-// on standard output and their pages in a PDF; the command-line and failure exits.
+// attreport end to end: types 0, 3, 7 and 9 and the special reports built, printed into
+// their work tables, their rows on standard output and their pages in a PDF; the
+// command-line and failure exits.
 
 #include "reports/CompanyHeader.h"
 #include "tests/reports/ReportsFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 using namespace att;
 
@@ -84,6 +87,69 @@ TEST_P(Attreport, DailyLateAndAbsenceFromThePunches)
     for (const QString& s : {QString("รายงานการมาสายและขาดงานประจำวัน"), QString("มาสาย 1 ครั้ง"),
                              QString("ขาดงาน 1 ครั้ง"), QString("รวม 2 ครั้ง"), QString("สมศรี 02/01/2024 08:20 สายนอกเวลา")})
         EXPECT_TRUE(text.contains(test::foldThai(s))) << s.toStdString() << "\n" << text.toStdString();
+}
+
+TEST_P(Attreport, HolidayWorkAcrossTheYearEnd)
+{
+    // มานะ works Sunday 31 December and New Year's Day (a Monday, judged against Monday's
+    // times: 08:20 is beyond the limit of 08:15).
+    for (const char* key : {"2566/12/31", "2567/01/01"}) {
+        const QString k = QString::fromLatin1(key);
+        test::saved(conn(), "E13", k, "ปกติ", {k == "2566/12/31" ? "09:00" : "08:20", "17:00"});
+        conn().exec("UPDATE wDravole SET wDateStatus = 'วันหยุด' WHERE HumanID = 'E13' AND wDate = ?", {k});
+    }
+    QString out, err;
+    const QString pdf = testDb().dir() + "/holidaywork.pdf";
+    ASSERT_EQ(run({"--type", "7", "--from", "30/12/2023", "--to", "02/01/2024", "--departments", "ขาย", "--calendar",
+                   "buddhist", "--pdf", pdf},
+                  &out, &err),
+              0)
+        << err.toStdString();
+    EXPECT_EQ(out, "พนักงานขาย\tสมศรี\t2\t0\t0\t0\t0\t\n"
+                   "หัวหน้า\tสมชาย\t0\t0\t0\t0\t0\t\n"
+                   "พนักงานขาย\tมานะ\t2\t2\t1\t1\t0\t\n");
+    EXPECT_EQ(test::tableRows(conn(), "SELECT rID, rName, rHoliday, rUsual, rLateIn, rLateOver FROM rptSumRecord "
+                                      "ORDER BY rID"),
+              (QStringList{"1|สมศรี|2|0|0|0", "2|สมชาย|0|0|0|0", "3|มานะ|2|2|1|1"}));
+    const QString text = test::pdfText(pdf);
+    for (const QString& s : {QString("บริษัท ทดสอบ จำกัด"), QString("รายงานสรุปการทำงานในวันหยุด"),
+                             QString("ระหว่างวันที่ 30/12/2566 ถึง 02/01/2567"), QString("พนักงานขาย มานะ 2 2 1 1 0")})
+        EXPECT_TRUE(text.contains(test::foldThai(s))) << s.toStdString() << "\n" << text.toStdString();
+}
+
+TEST_P(Attreport, TheSpecialReports)
+{
+    test::storedDay(conn(), "wDravoleEmp", "E10", "2566/12/31", "ปกติ", {"08:02:41", "17:05:09"}, "");
+    test::storedDay(conn(), "wDravoleEmp", "E10", "2567/01/02", "ปกติ", {"08:00:00", "12:00:00", "13:00:00", "17:00:00"},
+                    "");
+    QString out, err;
+    // Special 1: no rows, no viewer; its print makes the work table.
+    ASSERT_EQ(run({"--special", "1", "--from", "31/12/2023", "--to", "02/01/2024"}, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_TRUE(conn().tableExists("rptRewTimeIN_OUT"));
+    EXPECT_EQ(run({"--special", "1", "--from", "31/12/2023", "--to", "02/01/2024", "--pdf", testDb().dir() + "/s1.pdf"},
+                  &out, &err),
+              2);
+    EXPECT_FALSE(QFile::exists(testDb().dir() + "/s1.pdf"));
+
+    // Special 0 in the Christian calendar: the dates keep the day keys' year.
+    const QString pdf = testDb().dir() + "/special.pdf";
+    ASSERT_EQ(run({"--special", "0", "--from", "31/12/2023", "--to", "02/01/2024", "--employees", "E10,E11", "--pdf", pdf},
+                  &out, &err),
+              0)
+        << err.toStdString();
+    EXPECT_EQ(out, "สมศรี\tอา.\t31/12/2566\t08:02\t17:05\t\t\t\t\n"
+                   "\tอ.\t02/01/2567\t08:00\t12:00\t13:00\t17:00\t\t\n");
+    EXPECT_EQ(test::tableRows(conn(), "SELECT Name, tDate, sDate, sTimeIN1 FROM rptRewTimeIN_OUT ORDER BY sDate"),
+              (QStringList{"สมศรี|อ.|02/01/2567|08:00", "สมศรี|อา.|31/12/2566|08:02"}));
+    const QString text = test::pdfText(pdf);
+    for (const QString& s : {QString("แสดงเวลาเข้าออก"), QString("ระหว่างวันที่ 31/12/2023 ถึง 02/01/2024"),
+                             QString("สมศรี อ. 02/01/2567 08:00 12:00 13:00 17:00")})
+        EXPECT_TRUE(text.contains(test::foldThai(s))) << s.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(test::foldThai("บริษัท ทดสอบ จำกัด")));
+
+    EXPECT_EQ(run({"--special", "2", "--from", "31/12/2023", "--to", "02/01/2024"}, &out, &err), 2);
+    EXPECT_EQ(run({"--type", "0", "--special", "0", "--from", "31/12/2023", "--to", "02/01/2024"}, &out, &err), 2);
 }
 
 TEST_P(Attreport, BadCommandLinesAndFailures)

@@ -2,7 +2,7 @@
 // report's work table as the print command does, writes the viewer's pages to a PDF file
 // when asked, and prints the rows as tab-separated lines (cells in the grid's column
 // order).
-//   attreport [--connect "ODBC CONNECTION STRING" | --connect-file FILE] --type N
+//   attreport [--connect "ODBC CONNECTION STRING" | --connect-file FILE] (--type N | --special N)
 //             --from DD/MM/YYYY --to DD/MM/YYYY
 //             [--departments A,B | --positions P1,P2 | --employees E1,E2] [--year YYYY]
 //             [--calendar christian|buddhist] [--pdf FILE]
@@ -10,6 +10,8 @@
 // password is given in a file of mode 0600 (--connect-file).
 // Without a list every department is taken. Dates carry the Christian year; --year is
 // the year as the report window's list shows it in the chosen calendar (type 3).
+// --special 0 is the special report of employee in and out times; --special 1 has no rows
+// and no viewer (its print only makes the special reports' work table when missing).
 // Exit status: 0 done, 1 the build, the print or the PDF failed, 2 the command line is
 // wrong.
 
@@ -38,10 +40,10 @@ int usage(const QString& problem = {})
         std::fprintf(stderr, "attreport: %s\n", qUtf8Printable(problem));
     std::fprintf(stderr,
                  "usage: attreport %s\n"
-                 "                 --type N --from DD/MM/YYYY --to DD/MM/YYYY\n"
+                 "                 (--type N | --special N) --from DD/MM/YYYY --to DD/MM/YYYY\n"
                  "                 [--departments A,B | --positions P1,P2 | --employees E1,E2]\n"
                  "                 [--year YYYY] [--calendar christian|buddhist] [--pdf FILE]\n"
-                 "  N is the report type 0 to 12. Dates carry the Christian year; --year (type 3) is the\n"
+                 "  N is the report type 0 to 12, or the special report 0 or 1. Dates carry the Christian year; --year (type 3) is the\n"
                  "  year as the chosen calendar shows it. Without a list every department is taken.\n"
                  "  Without a connection option the stored connection settings are used.\n",
                  tools::kConnectUsage);
@@ -89,6 +91,7 @@ int main(int argc, char** argv)
         return usage(problem);
     QString from, to, year, pdf;
     std::optional<int> type;
+    bool special = false;
     std::optional<engine::Calendar> calendar;
     std::optional<std::pair<reports::Tab, QStringList>> list;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -96,11 +99,15 @@ int main(int argc, char** argv)
         if (!a.startsWith(QLatin1String("--")) || i + 1 >= args.size())
             return usage(QStringLiteral("\"%1\" is not understood").arg(a));
         const QString v = args[++i];
-        if (a == QLatin1String("--type")) {
+        if (a == QLatin1String("--type") || a == QLatin1String("--special")) {
+            if (type)
+                return usage(QStringLiteral("choose one of --type, --special"));
+            special = a == QLatin1String("--special");
             bool ok = false;
             const int n = v.toInt(&ok);
-            if (!ok || !reports::reportType(n))
-                return usage(QStringLiteral("--type is a number from 0 to 12"));
+            if (!ok || !reports::reportType(n, special))
+                return usage(special ? QStringLiteral("--special is 0 or 1")
+                                     : QStringLiteral("--type is a number from 0 to 12"));
             type = n;
         } else if (a == QLatin1String("--from")) {
             from = v;
@@ -130,8 +137,10 @@ int main(int argc, char** argv)
         }
     }
     if (!type)
-        return usage(QStringLiteral("--type is needed"));
-    const reports::ReportType* rt = reports::reportType(*type);
+        return usage(QStringLiteral("--type or --special is needed"));
+    const reports::ReportType* rt = reports::reportType(*type, special);
+    if (!pdf.isEmpty() && rt->viewer.isEmpty())
+        return usage(QStringLiteral("this report has no viewer: --pdf cannot be given"));
     std::optional<QDate> first, last;
     if (rt->input == reports::Input::Period || rt->input == reports::Input::SingleDay) {
         if (from.isEmpty() || to.isEmpty())
@@ -173,7 +182,9 @@ int main(int argc, char** argv)
             }
         } else {
             reports::BuildRequest req;
-            req.type = *type;
+            req.type = special ? -1 : *type;
+            req.special = special;
+            req.specialType = special ? *type : -1;
             req.calendar = cal;
             if (list) {
                 req.tab = list->first;
@@ -196,7 +207,8 @@ int main(int argc, char** argv)
         return fail(e.text());
     }
 
-    const reports::PrintResult printed = reports::printReport(*conn, grid, {*type, false, -1});
+    const reports::PrintResult printed =
+        reports::printReport(*conn, grid, {special ? -1 : *type, special, special ? *type : -1});
     if (!printed.ok)
         return fail(printed.failure);
 
@@ -206,7 +218,7 @@ int main(int argc, char** argv)
         ctx.end = last.value_or(QDate());
         ctx.work = ctx.begin;
         ctx.yearText = year;
-        ctx.nameReport = reports::dailyTitle(*type);
+        ctx.nameReport = special ? QString() : reports::dailyTitle(*type);
         ctx.calendar = cal;
         try {
             const reports::ReportDocument doc = reports::loadReportDocument(*conn, printed.viewer, ctx);
