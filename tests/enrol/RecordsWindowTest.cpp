@@ -8,6 +8,8 @@
 #include "enrol/objEmpDep.h"
 #include "enrol/objHoliday.h"
 #include "engine/Calendar.h"
+#include "engine/DayKeys.h"
+#include "engine/MultiPeriod.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ScriptedFileChooser.h"
@@ -18,6 +20,8 @@
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -184,6 +188,75 @@ TEST_P(RecordsWindow, WorkTimesSaveOnTheSecondTab)
     // The back office sees the position's schedule as a one-period work type.
     att::records::ImportRoundTime(conn());
     EXPECT_EQ(conn().scalar("SELECT WorkID FROM nPosition WHERE PosID = '101'").toString(), "1");
+}
+
+// An employee, position and week saved here are what the back office's tree shows and
+// its processing run works over.
+TEST_P(RecordsWindow, TheBackOfficeTreeAndRunSeeASavedEmployee)
+{
+    EnrollEmp& w = open();
+    auto choose = [](QComboBox* c, const QString& text) {
+        c->setCurrentIndex(c->findText(text));
+        ASSERT_GE(c->currentIndex(), 0) << text.toStdString();
+        emit c->activated(c->currentIndex());
+    };
+    choose(find<QComboBox>("cmbDepartment2"), "สำนักงาน");
+    choose(find<QComboBox>("cmbPosition2"), "ธุรการ");
+    auto* grid = find<QTableWidget>("lvTime");
+    qobject_cast<QComboBox*>(grid->cellWidget(0, 1))->setCurrentText("ทำงาน");
+    grid->item(0, 4)->setText("8:00");
+    grid->item(0, 5)->setText("17:00");
+    QTest::mouseClick(find<QPushButton>("cmdCopy"), Qt::LeftButton);
+    w.SaveWorkTimes();
+    ASSERT_EQ(prompt_.last().text, "บันทึกข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+
+    QTest::mouseClick(find<QPushButton>("xbtnNEW"), Qt::LeftButton);
+    find<QLineEdit>("txtName")->setText("สมศรี");
+    find<QComboBox>("cmbDepartment")->setCurrentText("สำนักงาน");
+    find<QComboBox>("cmbPosition")->setCurrentText("ธุรการ");
+    prompt_.queueAnswer(Button::Yes);
+    ASSERT_TRUE(w.SaveEmployee()) << prompt_.last().text.toStdString();
+
+    // The back office's tree: the employee under its department and position.
+    att::records::ImportRoundTime(conn());
+    att::records::UserScope scope;
+    scope.readWrite = true;
+    const auto tree = att::records::buildEmployeeTree(conn(), scope);
+    const att::records::TreeNode* employee = nullptr;
+    std::function<void(const att::records::TreeNode&, QStringList)> walk = [&](const auto& n, QStringList path) {
+        path << n.text;
+        if (n.level == 3 && n.col1 == "008") {
+            employee = &n;
+            EXPECT_EQ(path.mid(1), (QStringList{"สำนักงาน", "ธุรการ", n.text}));
+        }
+        for (const auto& c : n.children)
+            walk(c, path);
+    };
+    for (const auto& root : tree)
+        walk(root, {});
+    ASSERT_NE(employee, nullptr);
+    EXPECT_EQ(employee->col2, "สมศรี");
+
+    // A processing run over a Monday and the Tuesday after it.
+    conn().exec("INSERT INTO BetweenTime (Time_Type, Time_Del, Time_Add) VALUES ('IN', '02:00', '01:00')");
+    conn().exec("INSERT INTO BetweenTime (Time_Type, Time_Del, Time_Add) VALUES ('OUT', '01:00', '03:00')");
+    const QDate monday(2024, 6, 3);
+    const QString day = att::engine::dayKeyOf(monday);
+    conn().exec("INSERT INTO tblTransaction (TerminalID, HumanID, StampDateTime, StampStat, Process, Upload) "
+                "VALUES ('T1', '008', ?, 'IN', '0', '1'), ('T1', '008', ?, 'OUT', '0', '1')",
+                {day + " 07:52:00", day + " 17:04:00"});
+    const auto result = att::engine::runMultiPeriod(conn(), att::engine::Selection::all(), monday,
+                                                    monday.addDays(1), att::engine::systemCalendar());
+    ASSERT_TRUE(result.ok) << result.failure.toStdString();
+    const auto rows = conn().rows("SELECT wDate, wDateStatus, wRecordIN1, wRecordOUT1 FROM wDravole "
+                                  "WHERE HumanID = '008' ORDER BY wDate");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0].toString(), day);
+    EXPECT_EQ(rows[0][1].toString(), "ทำงาน");
+    EXPECT_EQ(rows[0][2].toString(), "07:52");
+    EXPECT_EQ(rows[0][3].toString(), "17:04");
+    EXPECT_EQ(rows[1][0].toString(), att::engine::dayKeyOf(monday.addDays(1)));
+    EXPECT_TRUE(rows[1][2].toString().isEmpty());
 }
 
 TEST_P(RecordsWindow, AReadOnlyLoginDisablesTheWritingControls)
