@@ -1,6 +1,7 @@
 #include "engine/RunCommand.h"
 
 #include "engine/OnePeriod.h"
+#include "engine/TwoPeriod.h"
 #include "engine/objProcess.h"
 #include "platform/Prompt.h"
 
@@ -118,6 +119,14 @@ RunResult ProcessOnePeriodOT(db::Connection& conn, QWidget* window, const Select
 {
     return runInWindow(window, [&](const RunProgress& progress) {
         return ProcessOnePeriodOT(conn, selection, first, last, progress);
+    });
+}
+
+RunResult ProcessTwoPeriods(db::Connection& conn, QWidget* window, const Selection& selection, const QDate& first,
+                            const QDate& last)
+{
+    return runInWindow(window, [&](const RunProgress& progress) {
+        return ProcessTwoPeriods(conn, selection, first, last, progress);
     });
 }
 

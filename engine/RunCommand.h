@@ -20,6 +20,10 @@ RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window, const Select
 RunResult ProcessOnePeriodOT(db::Connection& conn, QWidget* window, const Selection& selection, const QDate& first,
                              const QDate& last);
 
+// The two-period run over the given selection and days.
+RunResult ProcessTwoPeriods(db::Connection& conn, QWidget* window, const Selection& selection, const QDate& first,
+                            const QDate& last);
+
 // Whether a run started through this module is under way.
 bool runUnderWay();
 

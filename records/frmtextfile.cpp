@@ -1,12 +1,12 @@
 #include "records/frmtextfile.h"
 
 #include "engine/objProcess.h"
+#include "platform/FileChooser.h"
 #include "platform/Prompt.h"
 #include "records/PunchImport.h"
 #include "shared/ui/WindowUtil.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,8 +50,7 @@ frmtextfile::frmtextfile(const QString& path, QWidget* parent)
 
 void frmtextfile::bltBrowse_Click()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), txtDataPath_->text(),
-                                                      QStringLiteral("Text File (*.txt)"));
+    const QString file = platform::chooseOpenFile(QString(), txtDataPath_->text(), QStringLiteral("Text File (*.txt)"));
     if (!file.isEmpty())
         txtDataPath_->setText(file);
 }

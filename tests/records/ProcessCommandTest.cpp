@@ -4,6 +4,7 @@
 #include "engine/Calendar.h"
 #include "engine/HandOver.h"
 #include "platform/Clock.h"
+#include "platform/ScriptedFileChooser.h"
 #include "platform/ScriptedPrompt.h"
 #include "records/BetweenTimeDialog.h"
 #include "records/Dravoler.h"
@@ -339,13 +340,21 @@ TEST_P(ProcessCommand, ImportDialogImportsAndOpensAgainAfterAFailure)
         b.write(enc(QString("E002;1;05/01/2566;08:00;IN\r\nE002;1;05/01/2566;17:00;ออก\r\n")));
     }
     auto w = open(&runs);
+    platform::ScriptedFileChooser chooser;
+    platform::FileChooserScope chooserScope(chooser);
 
     // An empty path does nothing; a good file closes the dialog without a message.
     test::onModal<frmtextfile>([&](frmtextfile* d) {
         EXPECT_EQ(d->windowTitle(), "Find text File");
         click(d, "bltOk");
         EXPECT_TRUE(d->isVisible());
-        d->findChild<QLineEdit*>("txtDataPath")->setText(good);
+        // Browse goes through the file chooser; a cancelled choice keeps the path.
+        click(d, "bltBrowse");
+        EXPECT_TRUE(d->findChild<QLineEdit*>("txtDataPath")->text().isEmpty());
+        chooser.queueAnswer(good);
+        click(d, "bltBrowse");
+        EXPECT_EQ(chooser.last().filter, "Text File (*.txt)");
+        EXPECT_EQ(d->findChild<QLineEdit*>("txtDataPath")->text(), good);
         click(d, "bltOk");
     });
     w->findChild<QAction*>("mnuinput")->trigger();
