@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,8 +80,12 @@ int main(int argc, char** argv)
     w.picUserInfo->fill({"0001", "นายสมชาย ใจดี", "ช่างเทคนิค", "ฝ่ายผลิต", "IN 08:00:00"}, QColor(0, 200, 0));
     w.picUserInfo->setPhoto(samplePhoto());
     w.picUserInfo->show();
-    w.FingerImg->setScaledContents(true);
-    w.FingerImg->setPixmap(QPixmap::fromImage(fingerFrame()));
+    // The frame over the finger picture, whatever draws it.
+    auto* frame = new QLabel(w.FingerImg);
+    frame->setGeometry(w.FingerImg->rect());
+    frame->setScaledContents(true);
+    frame->setPixmap(QPixmap::fromImage(fingerFrame()));
+    frame->show();
     save(&w, out + "/clock-windowed.png");
 
     w.WindowIconClicked();
