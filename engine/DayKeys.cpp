@@ -253,11 +253,12 @@ std::optional<int> readPunchTime(const QString& text)
     if (text.size() != 8 || text[2] != QLatin1Char(':') || text[5] != QLatin1Char(':'))
         return std::nullopt;
     for (int i : {0, 1, 3, 4, 6, 7})
-        if (!text[i].isDigit() || text[i].unicode() > 0x7f)
+        if (text[i].unicode() < '0' || text[i].unicode() > '9')
             return std::nullopt;
-    const int h = text.left(2).toInt();
-    const int m = text.mid(3, 2).toInt();
-    const int s = text.right(2).toInt();
+    auto two = [&](int at) { return (text[at].unicode() - '0') * 10 + (text[at + 1].unicode() - '0'); };
+    const int h = two(0);
+    const int m = two(3);
+    const int s = two(6);
     if (h > 23 || m > 59 || s > 59)
         return std::nullopt;
     return h * 3600 + m * 60 + s;

@@ -59,11 +59,11 @@ QString minutesText(int minutes)
 // The first slot (from 0) that lies on the following calendar day: a slot whose scheduled
 // IN is earlier in the day than that of a slot before it starts after midnight, and so do
 // the slots after it. 6 when the schedule does not cross midnight between its slots.
-size_t firstNextDaySlot(const ScheduleRow& schedule)
+size_t firstNextDaySlot(const std::array<std::optional<int>, 6>& scheduledIns)
 {
     std::optional<int> latest;
     for (size_t k = 0; k < 6; ++k) {
-        const auto in = readTimeOfDay(schedule.in[k].trimmed());
+        const auto& in = scheduledIns[k];
         if (!in)
             return 6;  // the slots end here, or the time is read (and refused) by the matching
         if (latest && *in < *latest)
@@ -76,9 +76,29 @@ size_t firstNextDaySlot(const ScheduleRow& schedule)
 // Values that live from one day and employee to the next during a run.
 struct RunValues {
     TimeWindows windows;
-    QString span;       // "23:59:59" stands for a day without a span
-    QString savedSpan;  // the span as CalcFirstSpan last set it
+    // Seconds; 23:59:59 stands for a day without a span. Unset until a day sets it.
+    std::optional<int> span;
+    std::optional<int> savedSpan;  // the span as CalcFirstSpan last set it
 };
+
+// A time text with its seconds after midnight, read once; reading the seconds of a text
+// that is not a time stops the day.
+struct Time {
+    QString text;
+    std::optional<int> at;
+
+    int seconds() const
+    {
+        if (!at)
+            throw UnreadableTime{text};
+        return *at;
+    }
+};
+
+Time punchTime(const QString& text)
+{
+    return {text, readPunchTime(text)};
+}
 
 // One employee and one day: reads the day's punches, puts them into the slots of the
 // day's schedule and writes the day's records.
@@ -94,13 +114,13 @@ public:
 
 private:
     void CalcFirstSpan();
-    void MatchInSlot(const QString& punch);
+    void MatchInSlot(const Time& punch);
     void MatchOutSlots();
     // The slots of the following day take their IN and OUT punches from that day.
     void MatchNextDaySlots();
     // The stamp taken, and whether it lies on the next day.
     std::pair<QString, bool> FindNextDayOut(int k, QString sameDayStart);
-    void appendOut(const QString& time);
+    void appendOut(const Time& time);
     // Whether an OUT at `time` (of the next day when `nextDay`) lies after the OUT of slot k.
     bool laterThanOut(size_t k, int time, bool nextDay) const;
 
@@ -112,26 +132,40 @@ private:
     const QString& nextKey_;  // the key of the following calendar day
 
     ScheduleRow schedule_;
-    size_t nextDaySlot_ = 6;                     // slots from here on lie on the next day
-    std::array<QString, 6> schedIn_, schedOut_;  // scheduled times, trimmed
-    std::array<QString, 6> in_, out_;            // matched times "hh:mm:ss"
-    std::array<bool, 6> outNextDay_{};           // the OUT of the slot lies on the next day
+    size_t nextDaySlot_ = 6;                  // slots from here on lie on the next day
+    std::array<Time, 6> schedIn_, schedOut_;  // scheduled times, trimmed, read once a day
+    std::array<Time, 6> in_, out_;            // matched times "hh:mm:ss"
+    std::array<bool, 6> outNextDay_{};        // the OUT of the slot lies on the next day
     QString firstIn_, firstOut_;
     // The OUT punch times of the day so far, followed by the punch that an overnight
     // search placed (until the next OUT punch of the day takes its position).
-    std::vector<QString> outList_;
+    std::vector<Time> outList_;
     std::vector<bool> outListNextDay_;  // the entry is the next day's punch the search placed
     size_t ownOuts_ = 0;
     // Per pass of MatchOutSlots.
-    std::array<QString, 6> sameDayStart_, previousDayStart_, windowEnd_;
+    std::array<QString, 6> previousDayStart_, windowEnd_;
+    std::array<Time, 6> sameDayStart_;
     bool found_ = false;
     bool lateSlot_ = false;
 };
 
 void MultiPeriodDay::ProcessDay()
 {
+    // The scheduled times as written, read once for the day.
     schedule_ = store_.schedule(name_);
-    nextDaySlot_ = firstNextDaySlot(schedule_);
+    std::array<std::optional<int>, 6> scheduledIns;
+    for (size_t k = 0; k < 6; ++k) {
+        if (!schedule_.in[k].isEmpty()) {
+            const QString in = schedule_.in[k].trimmed();
+            schedIn_[k] = {in, readTimeOfDay(in)};
+        }
+        if (!schedule_.out[k].isEmpty()) {
+            const QString out = schedule_.out[k].trimmed();
+            schedOut_[k] = {out, readTimeOfDay(out)};
+        }
+        scheduledIns[k] = schedIn_[k].at;
+    }
+    nextDaySlot_ = firstNextDaySlot(scheduledIns);
 
     QStringList outs = store_.openPunches(key_, kOut);
     firstOut_ = outs.isEmpty() ? QString() : timeText(needPunchTime(punchTimeOf(outs.first())));
@@ -140,13 +174,12 @@ void MultiPeriodDay::ProcessDay()
     if (ins.isEmpty()) {
         firstIn_.clear();
         CalcFirstSpan();
-        MatchInSlot(QString());
     } else {
         firstIn_ = timeText(needPunchTime(punchTimeOf(ins.first())));
         CalcFirstSpan();
         for (const QString& stamp : ins) {
-            run_.span = kEndOfDay;
-            MatchInSlot(punchTimeOf(stamp));
+            run_.span = kLastSecond;
+            MatchInSlot(punchTime(punchTimeOf(stamp)));
             store_.markPunch(stamp, kIn);
         }
     }
@@ -155,15 +188,15 @@ void MultiPeriodDay::ProcessDay()
     if (outs.isEmpty()) {
         firstOut_.clear();
         CalcFirstSpan();
-        appendOut(QString());
+        appendOut({});
         MatchOutSlots();
     } else {
         firstOut_ = timeText(needPunchTime(punchTimeOf(outs.first())));
         CalcFirstSpan();
         for (qsizetype i = 0; i < outs.size(); ++i) {
             if (i == 1)
-                run_.span = kEndOfDay;
-            appendOut(punchTimeOf(outs[i]));
+                run_.span = kLastSecond;
+            appendOut(punchTime(punchTimeOf(outs[i])));
             MatchOutSlots();
             store_.markPunch(outs[i], kOut);
         }
@@ -175,8 +208,8 @@ void MultiPeriodDay::ProcessDay()
     record.dayName = name_;
     record.dayKey = key_;
     for (size_t k = 0; k < 6; ++k) {
-        record.times[2 * k] = in_[k];
-        record.times[2 * k + 1] = out_[k];
+        record.times[2 * k] = in_[k].text;
+        record.times[2 * k + 1] = out_[k].text;
     }
     store_.replaceDravoleEmp(record);
 
@@ -207,7 +240,7 @@ void MultiPeriodDay::ProcessDay()
     store_.writeDravole(record, !statuses.isEmpty());
 }
 
-void MultiPeriodDay::appendOut(const QString& time)
+void MultiPeriodDay::appendOut(const Time& time)
 {
     outList_.resize(ownOuts_);
     outList_.push_back(time);
@@ -222,31 +255,28 @@ void MultiPeriodDay::CalcFirstSpan()
         if (needTime(firstIn_) <= needTime(firstOut_)) {
             minutes = MinutesBetween(firstIn_, firstOut_).value_or(0);
             if (minutes == 1440) {
-                run_.span = run_.savedSpan = QStringLiteral("00:00");
+                run_.span = run_.savedSpan = 0;
                 return;
             }
         } else {
             minutes = MinutesBetween(firstOut_, firstIn_).value_or(0);
         }
-        run_.span = run_.savedSpan = minutesText(minutes);
+        run_.span = run_.savedSpan = minutes * 60;
     } else if (!firstIn_.isEmpty() || !firstOut_.isEmpty()) {
-        run_.span = run_.savedSpan = kEndOfDay;
+        run_.span = run_.savedSpan = kLastSecond;
     }
 }
 
-void MultiPeriodDay::MatchInSlot(const QString& punch)
+void MultiPeriodDay::MatchInSlot(const Time& punch)
 {
-    for (size_t k = 0; k < 6; ++k)
-        if (!schedule_.in[k].isEmpty())
-            schedIn_[k] = schedule_.in[k].trimmed();
-    if (punch.isEmpty())
+    if (punch.text.isEmpty())
         return;
     const TimeWindows& w = run_.windows;
-    for (size_t k = 0; k < nextDaySlot_ && !schedIn_[k].isEmpty(); ++k) {
-        const int p = needPunchTime(punch);
-        const int s = needTime(schedIn_[k]);
+    for (size_t k = 0; k < nextDaySlot_ && !schedIn_[k].text.isEmpty(); ++k) {
+        const int p = punch.seconds();
+        const int s = schedIn_[k].seconds();
         if (p >= s - w.inBefore && p <= s + w.inAfter) {
-            if (in_[k].isEmpty() || p < needPunchTime(in_[k]))
+            if (in_[k].text.isEmpty() || p < in_[k].seconds())
                 in_[k] = punch;
             return;
         }
@@ -256,7 +286,7 @@ void MultiPeriodDay::MatchInSlot(const QString& punch)
 void MultiPeriodDay::MatchOutSlots()
 {
     const TimeWindows& w = run_.windows;
-    sameDayStart_.fill(QString());
+    sameDayStart_.fill(Time{});
     previousDayStart_.fill(QString());
     windowEnd_.fill(QString());
     found_ = false;
@@ -268,54 +298,55 @@ void MultiPeriodDay::MatchOutSlots()
     for (size_t k = 0; k < 6; ++k) {
         if (schedule_.out[k].isEmpty())
             continue;
-        schedOut_[k] = schedule_.out[k].trimmed();
         lateSlot_ = k >= 2;
         if (k >= nextDaySlot_)
             continue;  // taken from the next day's punches by MatchNextDaySlots
-        const int o = needTime(schedOut_[k]);
-        if (!(o < needTime(schedIn_[k])))
+        const int o = schedOut_[k].seconds();
+        if (!(o < schedIn_[k].seconds()))
             continue;
         if (o <= w.outBefore) {
-            const int back = MinutesBetween(w.outBeforeText, schedOut_[k]).value_or(0);
+            const int back = MinutesBetween(w.outBeforeText, schedOut_[k].text).value_or(0);
             previousDayStart_[k] = minutesText(back);
         } else {
-            sameDayStart_[k] = timeText(o - w.outBefore);
+            sameDayStart_[k] = {timeText(o - w.outBefore), o - w.outBefore};
         }
         windowEnd_[k] = timeText(o + w.outAfter);
-        std::tie(foundStamp, foundNextDay) = FindNextDayOut(int(k), sameDayStart_[k]);
+        std::tie(foundStamp, foundNextDay) = FindNextDayOut(int(k), sameDayStart_[k].text);
         found_ = !foundStamp.isEmpty();
     }
     if (found_) {
-        outList_.push_back(punchTimeOf(foundStamp));
+        outList_.push_back(punchTime(punchTimeOf(foundStamp)));
         outListNextDay_.push_back(foundNextDay);
     }
     else if (lateSlot_)
-        run_.span = kEndOfDay;
+        run_.span = kLastSecond;
 
     for (size_t j = 0; j < outList_.size(); ++j) {
-        QString& entry = outList_[j];
+        Time& entry = outList_[j];
         const bool nextDay = outListNextDay_[j];
         for (size_t k = 0; k < 6; ++k) {
-            if (k >= nextDaySlot_ || schedOut_[k].isEmpty() || entry.isEmpty())
+            if (k >= nextDaySlot_ || schedOut_[k].text.isEmpty() || entry.text.isEmpty())
                 break;
-            QString q = entry;
-            const int qt = needPunchTime(q);
-            const int so = needTime(schedOut_[k]);
+            Time q = entry;
+            const int qt = q.seconds();
+            const int so = schedOut_[k].seconds();
             if (qt >= so - w.outBefore && qt <= so + w.outAfter) {
                 if (k >= 2 && lateSlot_ && !found_)
                     run_.span = run_.savedSpan;
-                if (needTime(run_.span) <= kTwoMinutes) {
-                    entry.clear();
-                    q.clear();
+                if (!run_.span)
+                    throw UnreadableTime{};
+                if (*run_.span <= kTwoMinutes) {
+                    entry = {};
+                    q = {};
                 }
-                if (out_[k].isEmpty() || q.isEmpty() || laterThanOut(k, qt, nextDay)) {
+                if (out_[k].text.isEmpty() || q.text.isEmpty() || laterThanOut(k, qt, nextDay)) {
                     out_[k] = q;
-                    outNextDay_[k] = nextDay && !q.isEmpty();
+                    outNextDay_[k] = nextDay && !q.text.isEmpty();
                 }
                 break;
             }
-            if (!sameDayStart_[k].isEmpty() && qt >= needTime(sameDayStart_[k]) && qt <= kLastSecond) {
-                if (out_[k].isEmpty() || laterThanOut(k, qt, nextDay)) {
+            if (!sameDayStart_[k].text.isEmpty() && qt >= sameDayStart_[k].seconds() && qt <= kLastSecond) {
+                if (out_[k].text.isEmpty() || laterThanOut(k, qt, nextDay)) {
                     out_[k] = q;
                     outNextDay_[k] = nextDay;
                 }
@@ -332,18 +363,18 @@ void MultiPeriodDay::MatchNextDaySlots()
     const TimeWindows& w = run_.windows;
     // Each open punch of the next day goes to the first of these slots whose window holds
     // it (bounds included) and is consumed; the others are left to that day.
-    auto place = [&](const QString& stat, const std::array<QString, 6>& scheduled, int before, int after,
-                     std::array<QString, 6>& matched, bool earliest) {
+    auto place = [&](const QString& stat, const std::array<Time, 6>& scheduled, int before, int after,
+                     std::array<Time, 6>& matched, bool earliest) {
         for (const QString& stamp : store_.openPunches(nextKey_, stat)) {
-            const QString time = punchTimeOf(stamp);
-            const auto p = readPunchTime(time);
-            if (!p)
+            const Time time = punchTime(punchTimeOf(stamp));
+            if (!time.at)
                 continue;
-            for (size_t k = nextDaySlot_; k < 6 && !scheduled[k].isEmpty(); ++k) {
-                const int s = needTime(scheduled[k]);
-                if (*p < s - before || *p > s + after)
+            const int p = *time.at;
+            for (size_t k = nextDaySlot_; k < 6 && !scheduled[k].text.isEmpty(); ++k) {
+                const int s = scheduled[k].seconds();
+                if (p < s - before || p > s + after)
                     continue;
-                if (matched[k].isEmpty() || (earliest ? *p < needPunchTime(matched[k]) : *p > needPunchTime(matched[k])))
+                if (matched[k].text.isEmpty() || (earliest ? p < matched[k].seconds() : p > matched[k].seconds()))
                     matched[k] = time;
                 store_.markPunch(stamp, stat);
                 break;
@@ -360,7 +391,7 @@ bool MultiPeriodDay::laterThanOut(size_t k, int time, bool nextDay) const
     // day itself, whatever the time of day says.
     if (nextDay != outNextDay_[k])
         return nextDay;
-    return time > needPunchTime(out_[k]);
+    return time > out_[k].seconds();
 }
 
 std::pair<QString, bool> MultiPeriodDay::FindNextDayOut(int k, QString sameDayStart)
@@ -370,13 +401,13 @@ std::pair<QString, bool> MultiPeriodDay::FindNextDayOut(int k, QString sameDaySt
     const QString start = previousDayStart_[i].isEmpty() ? kStartOfDay : previousDayStart_[i];
     if (sameDayStart.isEmpty()) {
         sameDayStart = kEndOfDay;
-        sameDayStart_[i] = kEndOfDay;
+        sameDayStart_[i] = {kEndOfDay, kLastSecond};
     }
     const QChar blank = QLatin1Char(' ');
     QString stamp = store_.firstOpenOut(nextKey + blank + start, nextKey + blank + windowEnd_[i]);
     const bool nextDay = !stamp.isEmpty();
     if (nextDay) {
-        run_.span = kEndOfDay;
+        run_.span = kLastSecond;
     } else {
         stamp = store_.firstOpenOut(key_ + blank + sameDayStart, key_ + blank + kEndOfDay);
         if (stamp.isEmpty())
@@ -452,7 +483,7 @@ RunResult runMultiPeriod(RunStore& store, const Selection& selection, const QDat
         const std::vector<RunDay> days = runDays(firstKey, lastKey);
 
         const std::vector<EmployeeRow> employees = store.employees(selection);
-        RunValues run{*windows, {}, {}};
+        RunValues run{*windows};
         runEmployees(store, employees, firstKey, lastKey, progress, result,
                      [&](const EmployeeRow& employee, EmployeeTally& tally) {
                          for (const RunDay& day : days) {

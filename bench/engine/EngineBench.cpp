@@ -2,7 +2,8 @@
 // punches: 1,000 employees x 31 days (20 x 7 with ATT_BENCH_SMOKE=1; ATT_BENCH_EMPLOYEES,
 // ATT_BENCH_DAYS and ATT_BENCH_HISTORY_YEARS set the size and the years of punches stored
 // before the month), on the embedded SQLite file and, when ATT_TEST_MARIADB names a
-// server, on MariaDB. "fresh" runs find no day records of the month yet; "rerun" runs
+// server, on MariaDB. "fresh" runs find no day records of the month yet and every punch
+// unprocessed (Process '0'); "rerun" runs
 // process the month again over their own records (the one-period run replaces the
 // wDravole rows of a multi-period run made before the timing, as it writes no wDravole
 // row where none is). "Floor" does the same reads and inserts bare: per block of
@@ -132,6 +133,7 @@ void BM_Month(benchmark::State& state, Run run, Backend backend, bool fresh, eng
             state.PauseTiming();
             b.conn->exec(QStringLiteral("DELETE FROM wDravole"));
             b.conn->exec(QStringLiteral("DELETE FROM wDravoleEmp"));
+            b.conn->exec(QStringLiteral("UPDATE tblTransaction SET Process = '0' WHERE Process <> '0'"));
             state.ResumeTiming();
         }
         r = runOnce(run);

@@ -4,7 +4,7 @@
 // second period starts after midnight, weekdays
 // without a schedule, repeated schedule rows, holidays, duplicate and stray punches,
 // stamps that can't be read, hand-set and older day records, employees without a
-// position row or a PosID.
+// position row or a PosID, employee codes with quotes, backslashes and tabs.
 
 #include "tests/engine/EngineFixture.h"
 
@@ -83,7 +83,9 @@ public:
 
         const int employees = employees_;
         for (int e = 1; e <= employees; ++e) {
-            const QString id = QStringLiteral("E%1").arg(e, 3, 10, QLatin1Char('0'));
+            QString id = QStringLiteral("E%1").arg(e, 3, 10, QLatin1Char('0'));
+            if (e % 10 == 5)
+                id += QStringLiteral(" \"q\\\tข");  // characters a list of texts must escape
             data_.employee(id, e == employees ? QString() : positions[pick(int(positions.size()))]);
             for (QDate d = first.addDays(-1); d <= last.addDays(2); d = d.addDays(1))
                 punchesOfDay(id, d, templates[size_t(pick(8))]);
