@@ -14,11 +14,11 @@
 #include "engine/OnePeriod.h"
 #include "engine/TwoPeriod.h"
 #include "shared/db/Database.h"
+#include "tools/common/ToolArgs.h"
 #include "tools/common/ToolConnection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 
 #include <cstdio>
 #include <optional>
@@ -39,26 +39,6 @@ int usage(const QString& problem = {})
                  "                  [--calendar christian|buddhist]\n"
                  "  Dates carry the Christian year. Without a selection every employee is processed.\n");
     return 2;
-}
-
-std::optional<QDate> readDate(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})$)"));
-    const auto m = form.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
-}
-
-QStringList items(const QString& list)
-{
-    QStringList out;
-    for (const QString& s : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        out << s.trimmed();
-    return out;
 }
 
 }  // namespace
@@ -108,7 +88,7 @@ int main(int argc, char** argv)
                 return usage(QStringLiteral("--calendar is christian or buddhist"));
         } else if (a == QLatin1String("--departments") || a == QLatin1String("--positions") ||
                    a == QLatin1String("--employees")) {
-            const QStringList chosen = items(*v);
+            const QStringList chosen = tools::listItems(*v);
             if (chosen.isEmpty())
                 return usage(QStringLiteral("%1 names nothing").arg(a));
             const engine::Selection s = a == QLatin1String("--departments") ? engine::Selection::departments(chosen)
@@ -122,8 +102,8 @@ int main(int argc, char** argv)
     }
     if (from.isEmpty() || to.isEmpty() || mode.isEmpty())
         return usage(QStringLiteral("--from, --to and --mode are needed"));
-    const auto first = readDate(from);
-    const auto last = readDate(to);
+    const auto first = tools::readDayMonthYear(from);
+    const auto last = tools::readDayMonthYear(to);
     if (!first || !last)
         return usage(QStringLiteral("dates are DD/MM/YYYY"));
     if (*first > *last)

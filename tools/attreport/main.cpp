@@ -22,10 +22,10 @@
 #include "reports/ReportPanels.h"
 #include "reports/ReportPrint.h"
 #include "shared/db/Database.h"
+#include "tools/common/ToolArgs.h"
 #include "tools/common/ToolConnection.h"
 
 #include <QGuiApplication>
-#include <QRegularExpression>
 
 #include <cstdio>
 #include <optional>
@@ -54,25 +54,6 @@ int fail(const QString& text)
 {
     std::fprintf(stderr, "attreport: %s\n", qUtf8Printable(text));
     return 1;
-}
-
-std::optional<QDate> readDate(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})$)"));
-    const auto m = form.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
-}
-
-QStringList items(const QString& list)
-{
-    QStringList out;
-    for (const QString& s : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (!s.trimmed().isEmpty())
-            out << s.trimmed();
-    return out;
 }
 
 }  // namespace
@@ -125,7 +106,7 @@ int main(int argc, char** argv)
                    a == QLatin1String("--employees")) {
             if (list)
                 return usage(QStringLiteral("choose one of --departments, --positions, --employees"));
-            const QStringList chosen = items(v);
+            const QStringList chosen = tools::listItems(v);
             if (chosen.isEmpty())
                 return usage(QStringLiteral("%1 names nothing").arg(a));
             const reports::Tab tab = a == QLatin1String("--departments") ? reports::Tab::Department
@@ -145,8 +126,8 @@ int main(int argc, char** argv)
     if (rt->input == reports::Input::Period || rt->input == reports::Input::SingleDay) {
         if (from.isEmpty() || to.isEmpty())
             return usage(QStringLiteral("--from and --to are needed for this type"));
-        first = readDate(from);
-        last = readDate(to);
+        first = tools::readDayMonthYear(from);
+        last = tools::readDayMonthYear(to);
         if (!first || !last)
             return usage(QStringLiteral("dates are DD/MM/YYYY"));
         if (*first > *last)
