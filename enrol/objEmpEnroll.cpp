@@ -1,5 +1,6 @@
 #include "enrol/objEmpEnroll.h"
 
+#include "enrol/CaptureScanner.h"
 #include "enrol/FingerSession.h"
 #include "enrol/Pictures.h"
 #include "platform/Clock.h"
@@ -27,6 +28,7 @@ objEmpEnroll::objEmpEnroll(ScannerSdk& sdk, FingerSession& session, const QStrin
     setWindowTitle(QStringLiteral("ลงทะเบียนลายนิ้วมือ"));
 
     runner_ = new scanner::CaptureRunner(sdk_, this);
+    scanner_ = std::make_unique<CaptureScanner>(sdk_, *runner_);
     picture_ = new shared::GreyImageView(this);
     picture_->setObjectName(QStringLiteral("picFinger"));
     picture_->setFixedSize(134, 201);
@@ -114,25 +116,14 @@ void objEmpEnroll::showEvent(QShowEvent* event)
 
 bool objEmpEnroll::SetVuqStart()
 {
-    const int init = sdk_.initialize();
-    if (init != kScannerOk) {
+    const auto opened = scanner_->open(*picture_, [this](const QString& text) { PrintTextMsg(text); });
+    if (opened.init != kScannerOk) {
         // The scanner cannot start: say so and close this window; the program goes on.
-        scanner::showVuqErrorBox(init);
+        scanner::showVuqErrorBox(opened.init);
         QTimer::singleShot(0, this, &QDialog::reject);
         return false;
     }
-    scannerOpen_ = true;
-    auto check = [this](int code) {
-        if (code != kScannerOk)
-            PrintTextMsg(scanner::GetVuqErrorText(code));
-    };
-    check(sdk_.setParam(kParamFrameSource, 1));
-    check(runner_->attach());
-    check(sdk_.setParam(kParamSecurity, scanner::kEnrolmentSecurity));
-    qint64 width = 0, height = 0;
-    check(sdk_.getParam(kParamFrameWidth, width));
-    check(sdk_.getParam(kParamFrameHeight, height));
-    return picture_->prepare(int(width), int(height), 8);
+    return opened.prepared;
 }
 
 void objEmpEnroll::EnrollFinger()
@@ -197,12 +188,8 @@ void objEmpEnroll::captureFinished(int code, const QByteArray& templ)
 void objEmpEnroll::endScanner()
 {
     timer_->stop();
-    runner_->stop();
+    scanner_->close();
     runner_->setLastSignal(kSignalTakeOff);
-    if (scannerOpen_) {
-        sdk_.terminate();
-        scannerOpen_ = false;
-    }
 }
 
 void objEmpEnroll::done(int result)

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -20,6 +22,8 @@ class CaptureRunner;
 }
 
 namespace att::enrol {
+
+class CaptureScanner;
 
 class FingerSession;
 
@@ -64,8 +68,8 @@ private:
     int ticks_ = 0;
     bool started_ = false;
     bool filed_ = false;
-    bool scannerOpen_ = false;
     scanner::CaptureRunner* runner_;
+    std::unique_ptr<CaptureScanner> scanner_;
     shared::GreyImageView* picture_;
     QLabel* status_;
     QLabel* finger_;

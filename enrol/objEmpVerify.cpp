@@ -1,5 +1,6 @@
 #include "enrol/objEmpVerify.h"
 
+#include "enrol/CaptureScanner.h"
 #include "enrol/FingerSession.h"
 #include "enrol/TemplateStore.h"
 #include "platform/Prompt.h"
@@ -26,6 +27,7 @@ objEmpVerify::objEmpVerify(ScannerSdk& sdk, const TemplateStore& store, db::Conn
     setObjectName(QStringLiteral("objEmpVerify"));
     setWindowTitle(QStringLiteral("ตรวจสอบลายนิ้วมือ"));
     runner_ = new scanner::CaptureRunner(sdk_, this);
+    scanner_ = std::make_unique<CaptureScanner>(sdk_, *runner_);
     picture_ = new shared::GreyImageView(this);
     picture_->setObjectName(QStringLiteral("picFinger"));
     picture_->setFixedSize(134, 201);
@@ -90,28 +92,13 @@ bool objEmpVerify::SetVuqVerifyStart()
 {
     if (runner_->running())
         return false;  // a capture is already under way
-    if (scannerOpen_) {
-        sdk_.terminate();
-        scannerOpen_ = false;
-    }
-    const int init = sdk_.initialize();
-    if (init != kScannerOk) {
-        scanner::showVuqErrorBox(init);
+    const auto opened = scanner_->open(*picture_, [this](const QString& text) { PrintTextMsg(text); });
+    if (opened.init != kScannerOk) {
+        scanner::showVuqErrorBox(opened.init);
         reject();
         return false;
     }
-    scannerOpen_ = true;
-    auto check = [this](int code) {
-        if (code != kScannerOk)
-            PrintTextMsg(scanner::GetVuqErrorText(code));
-    };
-    check(sdk_.setParam(kParamFrameSource, 1));
-    check(runner_->attach());
-    check(sdk_.setParam(kParamSecurity, scanner::kEnrolmentSecurity));
-    qint64 width = 0, height = 0;
-    check(sdk_.getParam(kParamFrameWidth, width));
-    check(sdk_.getParam(kParamFrameHeight, height));
-    return picture_->prepare(int(width), int(height), 8);
+    return opened.prepared;
 }
 
 void objEmpVerify::VerifyFinger()
@@ -150,11 +137,7 @@ void objEmpVerify::captureFinished(int code, const QByteArray& templ)
 
 void objEmpVerify::endScanner()
 {
-    runner_->stop();
-    if (scannerOpen_) {
-        sdk_.terminate();
-        scannerOpen_ = false;
-    }
+    scanner_->close();
 }
 
 void objEmpVerify::done(int result)

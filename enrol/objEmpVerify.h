@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -22,6 +24,8 @@ class CaptureRunner;
 }
 
 namespace att::enrol {
+
+class CaptureScanner;
 
 class TemplateStore;
 
@@ -47,8 +51,8 @@ private:
     platform::ScannerSdk& sdk_;
     const TemplateStore& store_;
     db::Connection& conn_;
-    bool scannerOpen_ = false;
     scanner::CaptureRunner* runner_;
+    std::unique_ptr<CaptureScanner> scanner_;
     shared::GreyImageView* picture_;
     QLabel* status_;
     QLabel* scan_;

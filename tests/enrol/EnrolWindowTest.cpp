@@ -76,7 +76,7 @@ protected:
         QStringList labels;
         auto watch = whenModal("objEmpEnroll", [&](QWidget* w) {
             auto* status = w->findChild<QLabel*>("lblStatus");
-            QTest::qWaitFor([&] {
+            (void)QTest::qWaitFor([&] {
                 return status->text() == "ยืนยันการบันทึกลายนิ้วมือเสร็จสิ้น" || status->text() == "Fail!!!" ||
                        status->text().contains("Unable");
             },
@@ -103,7 +103,7 @@ protected:
             if (!finger) {
                 EXPECT_TRUE(scanner_.waitUntilWaiting(5000));
             } else {
-                QTest::qWaitFor([&] { return list->count() > 0; }, 5000);
+                (void)QTest::qWaitFor([&] { return list->count() > 0; }, 5000);
             }
             for (int i = 0; i < list->count(); ++i)
                 lines << list->item(i)->text();
@@ -325,7 +325,7 @@ TEST_P(EnrolWindow, AMissingScannerClosesOnlyTheEnrolmentWindow)
     QString status;
     auto watch = whenModal("objEmpEnroll", [&](QWidget* d) {
         auto* label = d->findChild<QLabel*>("lblStatus");
-        QTest::qWaitFor([&] { return label->text() == "Unable to capture"; }, 5000);
+        (void)QTest::qWaitFor([&] { return label->text() == "Unable to capture"; }, 5000);
         status = label->text();
         d->close();
     });
@@ -384,7 +384,7 @@ TEST_P(EnrolWindow, Screenshots)
     EXPECT_TRUE(w.grab().save(QDir(dir).filePath("EnrollEmp-fingers.png")));
     scanner_.present(12);
     auto watch = whenModal("objEmpEnroll", [&](QWidget* d) {
-        QTest::qWaitFor([&] { return scanner_.pendingPresentations() == 0 && scanner_.waitingForFinger(); }, 5000);
+        (void)QTest::qWaitFor([&] { return scanner_.pendingPresentations() == 0 && scanner_.waitingForFinger(); }, 5000);
         QTest::qWait(100);
         EXPECT_TRUE(d->grab().save(QDir(dir).filePath("objEmpEnroll-frame.png")));
         d->close();
@@ -399,7 +399,7 @@ TEST_P(EnrolWindow, Screenshots)
         scanner_.present(11);
         auto* list = d->findChild<QListWidget*>("lstResult");
         QTest::mouseClick(d->findChild<QPushButton*>("cmdVerify"), Qt::LeftButton);
-        QTest::qWaitFor([&] { return list->count() > 0; }, 5000);
+        (void)QTest::qWaitFor([&] { return list->count() > 0; }, 5000);
         QTest::qWait(100);
         EXPECT_TRUE(d->grab().save(QDir(dir).filePath("objEmpVerify.png")));
         d->close();
