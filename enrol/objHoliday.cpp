@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "shared/db/Database.h"
+#include "shared/ui/WindowUtil.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -41,22 +42,14 @@ frmdis::frmdis(const QString& date, QWidget* parent) : QDialog(parent)
     dateBox->setReadOnly(true);
     desc_ = new QLineEdit(QStringLiteral("วันแม่"), frame);
     desc_->setObjectName(QStringLiteral("txtDesc"));
-    auto* ok = new QPushButton(QStringLiteral("ตกลง"), this);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    auto* cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
     auto* grid = new QGridLayout(frame);
     grid->addWidget(new QLabel(QStringLiteral("วันหยุด"), frame), 0, 0);
     grid->addWidget(dateBox, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("รายละเอียด"), frame), 1, 0);
     grid->addWidget(desc_, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* col = new QVBoxLayout(this);
     col->addWidget(frame);
-    col->addLayout(buttons);
+    const auto [ok, cancel] = shared::addOkCancelRow(col, this);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (desc_->text().isEmpty()) {
             message(QStringLiteral("เตือน"), QStringLiteral(" กรอกรายระเอียดวันหยุด "), Icon::Warning);

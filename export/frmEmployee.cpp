@@ -1,5 +1,6 @@
 #include "export/frmEmployee.h"
 
+#include "shared/ui/WindowUtil.h"
 #include "terminaltool/ToolWindows.h"
 
 #include <QHBoxLayout>
@@ -20,15 +21,7 @@ IdPicker::IdPicker(const QString& name, const QString& caption, const QString& l
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setMinimumSize(260, 260);
     layout->addWidget(list_);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("ตกลง"), this);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    auto* cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    const auto [ok, cancel] = shared::addOkCancelRow(layout, this);
     connect(ok, &QPushButton::clicked, this, &IdPicker::cmdOK_Click);
     connect(cancel, &QPushButton::clicked, this, &IdPicker::cmdCancel_Click);
 }

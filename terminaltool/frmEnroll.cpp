@@ -250,6 +250,21 @@ int frmEnroll::showImage()
     return r;
 }
 
+std::optional<QString> frmEnroll::captureForMatch()
+{
+    if (waitForFinger(false) == Wait::Stopped)
+        return kCanceled;
+    auto& api = currentTerminalApi();
+    int r = api.Qm44CaptureImage(hTerminal_);
+    if (r != 0)
+        return GetErrorText(r);
+    showImage();
+    r = api.Qm44ProcessImage(hTerminal_);
+    if (r != 0)
+        return GetErrorText(r);
+    return std::nullopt;
+}
+
 void frmEnroll::cmdCapture_Click()
 {
     runBusy([this]() -> QString {
@@ -271,17 +286,10 @@ void frmEnroll::cmdVerify_Click()
     if (!user)
         return;
     runBusy([this, &user]() -> QString {
+        if (const auto ended = captureForMatch())
+            return *ended;
         auto& api = currentTerminalApi();
-        if (waitForFinger(false) == Wait::Stopped)
-            return kCanceled;
-        int r = api.Qm44CaptureImage(hTerminal_);
-        if (r != 0)
-            return GetErrorText(r);
-        showImage();
-        r = api.Qm44ProcessImage(hTerminal_);
-        if (r != 0)
-            return GetErrorText(r);
-        r = api.Qm44Verify(hTerminal_, user->uid.toLatin1(), user->group, user->finger);
+        const int r = api.Qm44Verify(hTerminal_, user->uid.toLatin1(), user->group, user->finger);
         return r == 0 ? QStringLiteral("Verify successfully!") : GetErrorText(r);
     });
 }
@@ -331,18 +339,11 @@ void frmEnroll::cmdEnroll_Click()
 void frmEnroll::cmdIdentify_Click()
 {
     runBusy([this]() -> QString {
+        if (const auto ended = captureForMatch())
+            return *ended;
         auto& api = currentTerminalApi();
-        if (waitForFinger(false) == Wait::Stopped)
-            return kCanceled;
-        int r = api.Qm44CaptureImage(hTerminal_);
-        if (r != 0)
-            return GetErrorText(r);
-        showImage();
-        r = api.Qm44ProcessImage(hTerminal_);
-        if (r != 0)
-            return GetErrorText(r);
         unsigned char answer[qm44::kIdentifyBytes] = {};
-        r = api.Qm44Identify(hTerminal_, answer);
+        const int r = api.Qm44Identify(hTerminal_, answer);
         if (r != 0)
             return GetErrorText(r);
         return QStringLiteral("รหัส  ") + identifiedUser(answer);

@@ -64,6 +64,9 @@ private:
     void runBusy(const std::function<QString()>& body);
     // Downloads the last capture and draws it; the result code.
     int showImage();
+    // Waits for a finger, captures, shows and processes its image: the status text of a
+    // stop or a failure, nothing when the image is ready to verify or identify.
+    std::optional<QString> captureForMatch();
     void terminate();
 
     MDIForm1& shell_;

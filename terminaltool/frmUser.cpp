@@ -1,6 +1,7 @@
 #include "terminaltool/frmUser.h"
 
 #include "platform/Prompt.h"
+#include "shared/ui/WindowUtil.h"
 #include "terminaltool/ToolWindows.h"
 
 #include <QComboBox>
@@ -51,15 +52,7 @@ frmUser::frmUser(bool enrol, QWidget* parent) : QDialog(parent), enrol_(enrol)
     grid->addWidget(lblVO, 4, 0);
     grid->addWidget(comboVO, 4, 1);
     root->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("ตกลง"), this);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    auto* cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    root->addLayout(buttons);
+    const auto [ok, cancel] = shared::addOkCancelRow(root, this);
     connect(ok, &QPushButton::clicked, this, &frmUser::cmdOK_Click);
     connect(cancel, &QPushButton::clicked, this, &frmUser::cmdCancel_Click);
 

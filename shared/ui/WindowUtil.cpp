@@ -1,6 +1,8 @@
 #include "shared/ui/WindowUtil.h"
 
+#include <QBoxLayout>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -48,6 +50,20 @@ void centreOnOwner(QWidget* window)
     QRect r = window->frameGeometry();
     r.moveCenter(owner->frameGeometry().center());
     window->move(r.topLeft());
+}
+
+OkCancel addOkCancelRow(QBoxLayout* layout, QWidget* owner)
+{
+    auto* ok = new QPushButton(QStringLiteral("ตกลง"), owner);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    auto* cancel = new QPushButton(QStringLiteral("ยกเลิก"), owner);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    return {ok, cancel};
 }
 
 }  // namespace att::shared

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QSize>
 
+class QBoxLayout;
+class QPushButton;
 class QWidget;
 
 namespace att::shared {
@@ -17,5 +19,13 @@ void centreOnScreen(QWidget* window);
 // Centres a window on its parent, or on the screen without one. A window not shown yet and
 // given no size of its own (resize) first takes its layout's size.
 void centreOnOwner(QWidget* window);
+
+// The buttons "ตกลง" (cmdOK) and "ยกเลิก" (cmdCancel) of `owner`, at the right end of a
+// row added to `layout`.
+struct OkCancel {
+    QPushButton* ok;
+    QPushButton* cancel;
+};
+OkCancel addOkCancelRow(QBoxLayout* layout, QWidget* owner);
 
 }  // namespace att::shared
