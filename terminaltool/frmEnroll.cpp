@@ -250,12 +250,15 @@ int frmEnroll::showImage()
     return r;
 }
 
-std::optional<QString> frmEnroll::captureForMatch()
+std::optional<QString> frmEnroll::captureAndProcess(bool againWithoutImage)
 {
-    if (waitForFinger(false) == Wait::Stopped)
-        return kCanceled;
     auto& api = currentTerminalApi();
-    int r = api.Qm44CaptureImage(hTerminal_);
+    int r = 0;
+    do {
+        if (waitForFinger(false) == Wait::Stopped)
+            return kCanceled;
+        r = api.Qm44CaptureImage(hTerminal_);
+    } while (againWithoutImage && r == qm44::kNoImage);
     if (r != 0)
         return GetErrorText(r);
     showImage();
@@ -286,7 +289,7 @@ void frmEnroll::cmdVerify_Click()
     if (!user)
         return;
     runBusy([this, &user]() -> QString {
-        if (const auto ended = captureForMatch())
+        if (const auto ended = captureAndProcess(false))
             return *ended;
         auto& api = currentTerminalApi();
         const int r = api.Qm44Verify(hTerminal_, user->uid.toLatin1(), user->group, user->finger);
@@ -307,21 +310,10 @@ void frmEnroll::cmdEnroll_Click()
     runBusy([this, &user]() -> QString {
         auto& api = currentTerminalApi();
         for (int n = 0; n < qm44::kSamples; ++n) {
-            int r = 0;
-            for (;;) {
-                if (waitForFinger(false) == Wait::Stopped)
-                    return kCanceled;
-                r = api.Qm44CaptureImage(hTerminal_);
-                if (r != qm44::kNoImage)
-                    break;  // no image: the same sample again
-            }
-            if (r != 0)
-                return GetErrorText(r);
-            showImage();
-            r = api.Qm44ProcessImage(hTerminal_);
-            if (r != 0)
-                return GetErrorText(r);
-            r = api.Qm44StoreSample(hTerminal_, n);
+            // No image: the same sample again.
+            if (const auto ended = captureAndProcess(true))
+                return *ended;
+            const int r = api.Qm44StoreSample(hTerminal_, n);
             if (r != 0)
                 return GetErrorText(r);
             barEnroll->setValue(n + 1);
@@ -339,7 +331,7 @@ void frmEnroll::cmdEnroll_Click()
 void frmEnroll::cmdIdentify_Click()
 {
     runBusy([this]() -> QString {
-        if (const auto ended = captureForMatch())
+        if (const auto ended = captureAndProcess(false))
             return *ended;
         auto& api = currentTerminalApi();
         unsigned char answer[qm44::kIdentifyBytes] = {};

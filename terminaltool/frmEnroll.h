@@ -64,9 +64,10 @@ private:
     void runBusy(const std::function<QString()>& body);
     // Downloads the last capture and draws it; the result code.
     int showImage();
-    // Waits for a finger, captures, shows and processes its image: the status text of a
-    // stop or a failure, nothing when the image is ready to verify or identify.
-    std::optional<QString> captureForMatch();
+    // Waits for a finger, captures, shows and processes its image (with
+    // `againWithoutImage`, a capture that found no image waits for the finger again): the
+    // status text of a stop or a failure, nothing when the image is processed.
+    std::optional<QString> captureAndProcess(bool againWithoutImage);
     void terminate();
 
     MDIForm1& shell_;
