@@ -74,6 +74,7 @@ BuildResult ReportBuilder::build(const BuildRequest& request)
     fixedLoaded_ = false;
     lastName_.clear();
     nameWritten_ = false;
+    employees_ = 0;
     const QDate& d = request.firstDay;
     firstKey_ = engine::ToBuddhistYear(d.year()) + QStringLiteral("/%1/%2")
                                                       .arg(d.month(), 2, 10, QLatin1Char('0'))
@@ -100,6 +101,7 @@ BuildResult ReportBuilder::build(const BuildRequest& request)
     }
     grid_.setDrawing(true);
     result.statements = data_->statements();
+    result.employees = employees_;
     return result;
 }
 
@@ -149,6 +151,7 @@ void ReportBuilder::forEachEmployee(const std::function<void(const QString&, con
             if (withDays)
                 data_->prefetch(employees, i, firstKey_, lastKey_, withPunches);
             perEmployee(item, employees[i]);
+            ++employees_;
         }
         yieldToWindow();
     }

@@ -44,8 +44,8 @@ struct BuildRequest {
 struct BuildResult {
     bool ok = true;
     QString failure;  // the reason, when !ok
-    int employees = 0;
-    int statements = 0;
+    int employees = 0;   // employees walked
+    int statements = 0;  // statements sent
 };
 
 // A sum of "hh:mm" texts: the first two characters are the hours, the last two the
@@ -149,6 +149,7 @@ private:
     bool fixedLoaded_ = false;
     QString lastName_;
     bool nameWritten_ = false;
+    int employees_ = 0;
 };
 
 // ---- Type computations (each in its own file)

@@ -191,6 +191,35 @@ TEST_P(WorkSummary, AFailureIsReportedAndLeavesNoRows)
     EXPECT_EQ(other.failure, typeNotAvailableMessage());
 }
 
+TEST_P(WorkSummary, NoTypeReadsPerEmployeeAndDay)
+{
+    // The statements of a build do not grow with the days of the period: the day records
+    // and punches are read in blocks, every lookup after that by key.
+    workedWeek();
+    test::punch(conn(), "T1", "E10", "2567/01/02 08:00:00", "IN");
+    std::vector<std::pair<int, bool>> all;
+    for (int type = 0; type < kReportTypes; ++type)
+        if (type != 3)
+            all.push_back({type, false});
+    all.push_back({0, true});
+    for (const auto& [type, special] : all) {
+        BuildRequest r = request(type, Tab::Department, {"ขาย", "ผลิต"}, kMonday, 7);
+        r.special = special;
+        r.specialType = special ? type : -1;
+        ReportBuilder b(conn(), grid);
+        grid.setColumns(reportType(type, special)->columns);
+        const BuildResult week = b.build(r);
+        r.dayCount = 60;
+        const BuildResult months = b.build(r);
+        ASSERT_TRUE(week.ok && months.ok) << type << special;
+        EXPECT_EQ(week.employees, 4) << type << special;
+        EXPECT_EQ(months.statements, week.statements) << type << special;
+        // Holidays and schedules, then per department its employees, their day records
+        // and (types 2, 6, 9) their punches.
+        EXPECT_LE(week.statements, 8) << type << special;
+    }
+}
+
 TEST(TimeSums, CarryAndHalfDays)
 {
     TimeSum s;
