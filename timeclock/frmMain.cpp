@@ -5,8 +5,10 @@
 #include "platform/Sound.h"
 #include "shared/app/ModPicture.h"
 #include "shared/app/modRegistry.h"
+#include "shared/ui/GreyImageView.h"
 #include "timeclock/frmOptions.h"
 #include "timeclock/frmPassword.h"
+#include "timeclock/ScanControl.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -30,10 +32,9 @@ frmMain::frmMain(ClockEnv& env, QWidget* parent) : QWidget(parent), env_(env)
     imgMainBk = new QLabel(this);
     imgMainBk->setObjectName(QStringLiteral("imgMainBk"));
 
-    FingerImg = new QLabel(this);
+    FingerImg = new shared::GreyImageView(this);
     FingerImg->setObjectName(QStringLiteral("FingerImg"));
     FingerImg->setFixedSize(110, 170);
-    FingerImg->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 100);"));
     picStatus = new MessageLine(this);
     picUserInfo = new UserPanel(this);
     lbKeyPad = new KeypadPanel(this);
@@ -79,6 +80,7 @@ frmMain::frmMain(ClockEnv& env, QWidget* parent) : QWidget(parent), env_(env)
     ApplyTexts();
     setWindowTitle(env_.productName() + QLatin1Char(' ') + QLatin1String(kProductVersion));
     picUserInfo->hide();
+    wireScanner();
     StatePrompt();
     systemLanguage_ = shared::desktopLanguageName();
 
@@ -119,6 +121,12 @@ void frmMain::PrintMessage(int number)
 {
     currentMessage_ = number;
     picStatus->show(messageText(number), kGreen);
+}
+
+void frmMain::PrintTextMsg(const QString& message)
+{
+    picStatus->show(message, kGreen);
+    picStatus->repaint();
 }
 
 void frmMain::LiveScanAndVerify(const QString& humanId)
@@ -240,6 +248,7 @@ void frmMain::onRecord()
         return;
     }
     if (emp->useKeys == 1) {
+        scan_->stopLightTimer();
         keyinout_ = true;
         LiveScanAndVerify(emp->humanId);
         countdown_ = promptTicks(env_.options.tmrStatePrompt);
@@ -248,9 +257,10 @@ void frmMain::onRecord()
     }
     // Anyone else proves the code with a finger: at the next capture, or by a verification.
     if (env_.options.autoScan) {
-        typedEmployee_ = true;
+        scan_->limitNextMatchTo(emp->humanId);
     } else {
         PrintMessage(MsgPutFinger);
+        scan_->StartVerifyThread(emp->humanId);
     }
     lbKeyPad->btnR->setEnabled(false);
 }
@@ -274,11 +284,14 @@ void frmMain::ClockTick()
         if (countdown_ == 1) {
             picUserInfo->hide();
             PrintMessage(env_.options.autoScan ? MsgPutFinger : MsgTypeIdVerify);
+            if (env_.options.autoScan)
+                scan_->startLightTimer();
             lbKeyPad->btnR->setEnabled(true);
         }
     }
     if (!env_.options.autoScan && !env_.options.keyPad)
         picStatus->show(QString(), kWhite);
+    scan_->clockTick();
 }
 
 void frmMain::OpenOptions()
@@ -292,6 +305,7 @@ void frmMain::OpenOptions()
         restart_ = restart_ || pwd.optionsResult()->autoScanChanged;
         const auto& o = *pwd.optionsResult();
         if (o.accepted) {
+            scannerOptionsApplied(o.autoScanChanged && !env_.options.autoScan);
             systemLanguage_.clear();  // the next tick applies the texts again
             if (!env_.options.autoScan && env_.options.keyPad)
                 PrintMessage(MsgTypeIdVerify);
@@ -334,6 +348,7 @@ void frmMain::closeEvent(QCloseEvent* event)
 {
     if (allowClose_ || event->spontaneous() == false) {
         shared::SaveSettingLong(kClockKey, QStringLiteral("optAppRun"), 0);
+        scan_->shutdown();
         event->accept();
         return;
     }

@@ -3,6 +3,7 @@
 // and date, and the two corner icons for the options and the window state.
 
 #include "timeclock/ClockDisplay.h"
+#include "shared/ui/GreyImageView.h"
 #include "timeclock/ClockEnv.h"
 #include "timeclock/ClockPanels.h"
 #include "timeclock/PunchRecorder.h"
@@ -16,6 +17,8 @@ class QPushButton;
 class QShortcut;
 
 namespace att::timeclock {
+
+class ScanControl;
 
 class frmMain : public QWidget {
     Q_OBJECT
@@ -34,6 +37,10 @@ public:
     void StatePrompt(const QString& message = {});
     // Shows a numbered message (1..8) in green and keeps its number.
     void PrintMessage(int number);
+    // Shows a message in green at once (the scanner's texts).
+    void PrintTextMsg(const QString& message);
+    // The scanner driver (identification, captures, lights).
+    ScanControl* scanner() const { return scan_; }
     // The main-window texts, after a language change too.
     void ApplyTexts();
 
@@ -74,7 +81,7 @@ public:
     MessageLine* picStatus;
     UserPanel* picUserInfo;
     KeypadPanel* lbKeyPad;
-    QLabel* FingerImg;
+    shared::GreyImageView* FingerImg;
     GlassPanel* picDateTime;
     QLabel* lbTime;
     GlassPanel* picDate;
@@ -104,6 +111,10 @@ private:
     StatusCaptions captions() const;
     QString messageText(int number) const;
     void applyKeypadOption();
+    // The scanner driver and its signals (frmMainScanner.cpp).
+    void wireScanner();
+    // The options closed with OK: the scanner's part (frmMainScanner.cpp).
+    void scannerOptionsApplied(bool autoScanSwitchedOff);
 
     // Window, layout, tray and hot keys (frmMainDisplay.cpp).
     void setUpDisplay();
@@ -119,7 +130,7 @@ private:
 
     ClockEnv& env_;
     bool keyinout_ = false;        // the punch under way was made by typed ID alone
-    bool typedEmployee_ = false;   // the next capture is matched against the typed employee
+    ScanControl* scan_ = nullptr;
     int currentMessage_ = 0;
     int countdown_ = 0;
     bool flagCloseApp_ = false;

@@ -1,8 +1,11 @@
 // Tavrel, the PC time clock: one instance per user, punches into its local file.
+// The scanner is the simulated one; its panel lets a person put a finger on it.
 
 #include "platform/ProgramFolder.h"
 #include "platform/QtPrompt.h"
 #include "platform/QtSound.h"
+#include "platform/SimulatedScanner.h"
+#include "platform/SimulatedScannerPanel.h"
 #include "platform/SingleInstance.h"
 #include "platform/Sound.h"
 #include "timeclock/ClockStartup.h"
@@ -19,6 +22,8 @@ int main(int argc, char** argv)
     att::platform::PromptScope promptScope(prompt);
     att::platform::QtSound sound;
     att::platform::SoundScope soundScope(sound);
+    att::platform::SimulatedScanner scanner;
+    att::platform::ScannerScope scannerScope(scanner);
 
     att::timeclock::ClockEnv env;
     env.programFolder = att::platform::programFolder();
@@ -28,11 +33,15 @@ int main(int argc, char** argv)
         return start.exitCode;
     QDir::setCurrent(env.programFolder);
 
+    att::platform::SimulatedScannerPanel panel(scanner);
+    panel.setAttribute(Qt::WA_QuitOnClose, false);
     att::timeclock::frmMain window(env);
     QObject::connect(&window, &att::timeclock::frmMain::closeClock, &app, [&window] {
         window.close();
         QApplication::quit();
     });
     window.ShowAtStart();
+    panel.move(window.frameGeometry().topRight() + QPoint(8, 0));
+    panel.show();
     return app.exec();
 }

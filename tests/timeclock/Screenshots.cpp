@@ -5,6 +5,7 @@
 // fonts and a real full screen).
 
 #include "platform/SimulatedScanner.h"
+#include "shared/ui/GreyImageView.h"
 #include "timeclock/frmMain.h"
 
 #include <QApplication>
@@ -45,15 +46,6 @@ QImage samplePhoto()
     return img;
 }
 
-QImage fingerFrame()
-{
-    using platform::SimulatedScanner;
-    const QByteArray frame = SimulatedScanner::frameFor(1, SimulatedScanner::kFramesPerSample - 1);
-    QImage img(reinterpret_cast<const uchar*>(frame.constData()), SimulatedScanner::kFrameWidth,
-               SimulatedScanner::kFrameHeight, SimulatedScanner::kFrameWidth, QImage::Format_Grayscale8);
-    return img.copy();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -73,6 +65,8 @@ int main(int argc, char** argv)
     env.options = ClockOptions::defaults(env.programFolder, env.install.defaultAppPwd);
     env.options.keyPad = true;
 
+    platform::SimulatedScanner scanner;  // the finger picture takes its frame size
+    platform::ScannerScope scannerScope(scanner);
     frmMain w(env);
     w.resize(1024, 768);
     w.ShowAtStart();
@@ -80,12 +74,7 @@ int main(int argc, char** argv)
     w.picUserInfo->fill({"0001", "นายสมชาย ใจดี", "ช่างเทคนิค", "ฝ่ายผลิต", "IN 08:00:00"}, QColor(0, 200, 0));
     w.picUserInfo->setPhoto(samplePhoto());
     w.picUserInfo->show();
-    // The frame over the finger picture, whatever draws it.
-    auto* frame = new QLabel(w.FingerImg);
-    frame->setGeometry(w.FingerImg->rect());
-    frame->setScaledContents(true);
-    frame->setPixmap(QPixmap::fromImage(fingerFrame()));
-    frame->show();
+    w.FingerImg->drawFrame(platform::SimulatedScanner::frameFor(1, platform::SimulatedScanner::kFramesPerSample - 1));
     save(&w, out + "/clock-windowed.png");
 
     w.WindowIconClicked();

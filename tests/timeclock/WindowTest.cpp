@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/RecordingSound.h"
 #include "platform/Registry.h"
+#include "platform/SimulatedScanner.h"
 #include "platform/ScriptedFileChooser.h"
 #include "platform/ScriptedPrompt.h"
 #include "shared/app/modRegistry.h"
@@ -92,6 +93,8 @@ protected:
     platform::FileChooserScope chooserScope_{chooser_};
     platform::RecordingSound sound_;
     platform::SoundScope soundScope_{sound_};
+    platform::SimulatedScanner scanner_;
+    platform::ScannerScope scannerScope_{scanner_};
     std::unique_ptr<frmMain> main_;
 };
 
