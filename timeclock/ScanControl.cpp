@@ -128,8 +128,15 @@ bool ScanControl::StartAutoScanThread()
 
 bool ScanControl::StartVerifyThread(const QString& humanId)
 {
-    if (shutDown_ || runner_.running())
+    if (shutDown_)
         return false;
+    if (runner_.running()) {
+        // A verification still waits for its finger: it now verifies the ID confirmed last.
+        if (mode_ != Mode::Verify)
+            return false;
+        verifyId_ = humanId;
+        return true;
+    }
     mode_ = Mode::Verify;
     verifyId_ = humanId;
     return runner_.start(platform::kPurposeMatch);

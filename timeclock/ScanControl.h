@@ -64,8 +64,9 @@ public:
     // employee's templates; the one after it all templates again.
     void limitNextMatchTo(const QString& humanId);
     std::optional<QString> typedEmployee() const { return typed_; }
-    // Typed-ID verification: one capture, matched against `humanId`'s templates. False
-    // when a capture is still under way.
+    // Typed-ID verification: one capture, matched against `humanId`'s templates. While a
+    // verification still waits for its finger, it takes the new ID instead. False while an
+    // automatic capture is under way.
     bool StartVerifyThread(const QString& humanId);
 
     // Every tick of the clock timer: the restart after "Number of retries is overflow".

@@ -352,8 +352,12 @@ TEST_F(ScanControlTest, TypedIdVerification)
     QSignalSpy ended(control_.get(), &ScanControl::verifyEnded);
     ASSERT_TRUE(control_->SetVuqStart());
     shared::SaveSettingString(kClockKey, "UpdateFinger", "True");
+    // A second ID confirmed while the first waits for its finger takes its place.
+    ASSERT_TRUE(control_->StartVerifyThread("0001"));
+    ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+    const int threads = threadCount();
     ASSERT_TRUE(control_->StartVerifyThread("0002"));
-    EXPECT_FALSE(control_->StartVerifyThread("0002"));  // one capture at a time
+    EXPECT_EQ(threadCount(), threads);  // still the one capture
     presentAndMatch(7, true);
     ASSERT_EQ(matched_->size(), 1);
     EXPECT_EQ(matched_->at(0).at(0).toString(), "0002");
@@ -431,6 +435,10 @@ TEST_F(ScanControlTest, ErrorTexts)
     EXPECT_TRUE(deviceFailed.isEmpty());  // with automatic scan on the program goes on
 
     env_.options.autoScan = false;
+    ASSERT_TRUE(control_->StartAutoScanThread());
+    EXPECT_FALSE(control_->StartVerifyThread("0002"));  // not while an automatic capture runs
+    control_->optionsApplied(true);
+    ASSERT_TRUE(control_->SetVuqStart());
     ASSERT_TRUE(control_->StartVerifyThread("0002"));
     ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
     scanner_.presentError(platform::kDeviceFailure);
