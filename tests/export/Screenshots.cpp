@@ -6,6 +6,7 @@
 #include "export/ExportWindows.h"
 #include "platform/ScriptedPrompt.h"
 #include "terminaltool/MDIForm1.h"
+#include "tests/support/Screenshot.h"
 #include "tests/terminaltool/ToolFixture.h"
 
 #include <QApplication>
@@ -16,27 +17,12 @@
 
 using namespace att;
 
-namespace {
-
-void save(QWidget* w, const QString& file)
-{
-    QTest::qWait(200);
-    if (!w->grab().save(file))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    else
-        std::printf("%s\n", qPrintable(file));
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: export_screenshots FOLDER\n");
+    const QString out = test::screenshotFolder(argc, argv, "export_screenshots FOLDER");
+    if (out.isEmpty())
         return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
     test::makeWorkDatabase(dir.path());
     QDir().mkpath(dir.filePath("ExportFormat"));
@@ -57,7 +43,7 @@ int main(int argc, char** argv)
     shell.resize(1280, 860);
     shell.show();
     shell.itemClick(2);
-    save(&shell, out + "/frmExport.png");
+    test::saveScreenshot(&shell, out + "/frmExport.png", 200);
 
     windows->window()->findChild<QWidget*>("cmdEdit")->setProperty("down", false);
     QMetaObject::invokeMethod(windows->window()->findChild<QObject*>("cmdEdit"), "click");
@@ -65,7 +51,7 @@ int main(int argc, char** argv)
     if (auto* editor = windows->editor()) {
         editor->findChild<QTableWidget*>("MSHFlexGrid2")->setCurrentCell(2, 0);
         editor->MSHFlexGrid2_Click();
-        save(editor, out + "/frmEditExport.png");
+        test::saveScreenshot(editor, out + "/frmEditExport.png", 200);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/ScriptedPrompt.h"
 #include "records/Dravoler.h"
 #include "records/EmployeeTree.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestDb.h"
 #include "tools/attdb/DemoCompany.h"
 
@@ -27,15 +28,6 @@ using namespace att;
 
 namespace {
 
-void save(QWidget* w, const QString& file)
-{
-    QTest::qWait(300);
-    if (!w->grab().save(file))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    else
-        std::printf("%s\n", qPrintable(file));
-}
-
 QModelIndex employeeNode(const QStandardItemModel& m, const QString& id, const QModelIndex& parent = {})
 {
     for (int r = 0; r < m.rowCount(parent); ++r) {
@@ -53,11 +45,9 @@ QModelIndex employeeNode(const QStandardItemModel& m, const QString& id, const Q
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: records_demo_screenshot FOLDER [buddhist]\n");
+    const QString out = test::screenshotFolder(argc, argv, "records_demo_screenshot FOLDER [buddhist]");
+    if (out.isEmpty())
         return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
     const bool buddhist = argc > 2 && QByteArray(argv[2]) == "buddhist";
     QTemporaryDir dir;
     qputenv("ATT_REGISTRY", dir.filePath("registry").toLocal8Bit());
@@ -99,9 +89,9 @@ int main(int argc, char** argv)
         w.findChild<QDateEdit*>("dtpBegin")->setDate(today.addDays(-14));
         w.findChild<QDateEdit*>("dtpEnd")->setDate(today.addDays(-1));
         QTest::mouseClick(w.findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
-        save(&w, out + QStringLiteral("/demo-%1%2.png").arg(QLatin1String(id), buddhist ? "-buddhist" : ""));
+        test::saveScreenshot(&w, out + QStringLiteral("/demo-%1%2.png").arg(QLatin1String(id), buddhist ? "-buddhist" : ""));
     }
     w.findChild<QTabWidget*>("TabStrip1")->setCurrentIndex(1);
-    save(&w, out + QStringLiteral("/demo-raw%1.png").arg(buddhist ? "-buddhist" : ""));
+    test::saveScreenshot(&w, out + QStringLiteral("/demo-raw%1.png").arg(buddhist ? "-buddhist" : ""));
     return 0;
 }

@@ -2,7 +2,6 @@
 //   records_screenshots FOLDER
 // (run on a display, e.g. under xvfb-run, for the real fonts).
 
-#include "tests/support/TestDb.h"
 #include "engine/Calendar.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedPrompt.h"
@@ -12,6 +11,8 @@
 #include "records/objChooseDep.h"
 #include "records/objSelectTime.h"
 #include "tests/records/RecordsFixture.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/TestDb.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,15 +34,6 @@ using namespace att;
 
 namespace {
 
-void save(QWidget* w, const QString& file)
-{
-    QTest::qWait(200);
-    if (!w->grab().save(file))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    else
-        std::printf("%s\n", qPrintable(file));
-}
-
 QModelIndex employeeNode(const QStandardItemModel& m, const QString& id, const QModelIndex& parent = {})
 {
     for (int r = 0; r < m.rowCount(parent); ++r) {
@@ -59,11 +51,9 @@ QModelIndex employeeNode(const QStandardItemModel& m, const QString& id, const Q
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: records_screenshots FOLDER\n");
+    const QString out = test::screenshotFolder(argc, argv, "records_screenshots FOLDER");
+    if (out.isEmpty())
         return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
     qputenv("ATT_REGISTRY", dir.filePath("registry").toLocal8Bit());
     test::TestDb testDb(test::Backend::SQLite);
@@ -91,7 +81,7 @@ int main(int argc, char** argv)
     window.findChild<QDateEdit*>("dtpEnd")->setDate(QDate(2023, 1, 6));
     window.findChild<QPushButton*>("cmdRecordTime")->click();
     window.findChild<QTabWidget*>("TabStrip1")->setCurrentIndex(1);
-    save(&window, out + "/records-main-window.png");
+    test::saveScreenshot(&window, out + "/records-main-window.png", 200);
 
     records::objChooseDep choose(conn, scope, &window);
     choose.show();
@@ -106,18 +96,18 @@ int main(int argc, char** argv)
     auto* lv3 = choose.findChild<QTreeWidget*>("ListView3");
     lv3->setCurrentItem(lv3->topLevelItem(0));
     choose.findChild<QAbstractButton*>("cmdSelect_2")->click();
-    save(&choose, out + "/records-selection-dialog.png");
+    test::saveScreenshot(&choose, out + "/records-selection-dialog.png", 200);
     choose.close();
 
     records::objSelectTime period(&window);
     period.show();
     period.findChild<QDateEdit*>("dtpEnd")->setDate(QDate(2023, 1, 31));
     period.findChild<QAbstractButton*>("Check3")->click();
-    save(&period, out + "/records-period-dialog.png");
+    test::saveScreenshot(&period, out + "/records-period-dialog.png", 200);
     period.close();
 
     records::frmtextfile import(QStringLiteral("/home/supervisor/punches/2566-01.txt"), &window);
     import.show();
-    save(&import, out + "/records-import-dialog.png");
+    test::saveScreenshot(&import, out + "/records-import-dialog.png", 200);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "reports/mMainReport.h"
 #include "reports/objCompany.h"
 #include "tests/reports/ReportsFixture.h"
+#include "tests/support/Screenshot.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,27 +24,12 @@
 
 using namespace att;
 
-namespace {
-
-void save(QWidget* w, const QString& file)
-{
-    QTest::qWait(300);
-    if (!w->grab().save(file))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    else
-        std::printf("%s\n", qPrintable(file));
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: reports_screenshots FOLDER\n");
+    const QString out = test::screenshotFolder(argc, argv, "reports_screenshots FOLDER");
+    if (out.isEmpty())
         return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
     platform::ScriptedPrompt prompt;
     platform::PromptScope promptScope(prompt);
     platform::TestClock clock(QDateTime(QDate(2024, 1, 31), QTime(9, 0)));
@@ -75,17 +61,17 @@ int main(int argc, char** argv)
     for (int i = 0; i < list->count(); ++i)
         list->item(i)->setCheckState(Qt::Checked);
     w.showReport(reports::Tab::Department);
-    save(&w, out + "/report_window.png");
+    test::saveScreenshot(&w, out + "/report_window.png");
 
     reports::objCompanyReport chooser(conn, &w);
     chooser.show();
-    save(&chooser, out + "/company_chooser.png");
+    test::saveScreenshot(&chooser, out + "/company_chooser.png");
     chooser.close();
 
     w.printReport();
     if (reports::ReportViewer* v = w.viewer("rptSumReport")) {
         v->resize(1200, 800);
-        save(v, out + "/viewer_sum.png");
+        test::saveScreenshot(v, out + "/viewer_sum.png");
         v->savePdf(out + "/work_summary.pdf");
         std::printf("%s\n", qPrintable(out + "/work_summary.pdf"));
     }

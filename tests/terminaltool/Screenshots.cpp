@@ -7,6 +7,7 @@
 #include "terminaltool/MDIForm1.h"
 #include "terminaltool/frmEnroll.h"
 #include "terminaltool/frmUser.h"
+#include "tests/support/Screenshot.h"
 #include "tests/terminaltool/ToolFixture.h"
 
 #include <QApplication>
@@ -22,15 +23,6 @@ using namespace att::terminaltool;
 
 namespace {
 
-void save(QWidget* w, const QString& file)
-{
-    QTest::qWait(200);
-    if (!w->grab().save(file))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    else
-        std::printf("%s\n", qPrintable(file));
-}
-
 class NoExports : public ExportHost {
     void showExport(ExportMode) override {}
     void showExportAsIs() override {}
@@ -43,11 +35,9 @@ class NoExports : public ExportHost {
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: terminaltool_screenshots FOLDER\n");
+    const QString out = test::screenshotFolder(argc, argv, "terminaltool_screenshots FOLDER");
+    if (out.isEmpty())
         return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
     test::makeWorkDatabase(dir.path());
     platform::ScriptedPrompt prompt;
@@ -60,20 +50,20 @@ int main(int argc, char** argv)
     shell.setExportHost(std::make_unique<NoExports>());
     shell.resize(1000, 700);
     shell.show();
-    save(&shell, out + "/MDIForm1.png");
+    test::saveScreenshot(&shell, out + "/MDIForm1.png", 200);
 
     shell.itemClick(1);
     frmconnect* w = shell.connectWindow();
     w->findChild<QLineEdit*>("txtIP")->setText("192.168.1.201");
-    save(&shell, out + "/frmconnect-connect.png");
+    test::saveScreenshot(&shell, out + "/frmconnect-connect.png", 200);
     w->btnconnect_Click();
     terminal.setKeyRequired(true);
     w->btnGetlog_Click();
-    save(&shell, out + "/frmconnect-operations.png");
+    test::saveScreenshot(&shell, out + "/frmconnect-operations.png", 200);
 
     frmSplash* splash = shell.showSplash();
     splash->setProgress("33.3333333333333 %");
-    save(&shell, out + "/frmSplash.png");
+    test::saveScreenshot(&shell, out + "/frmSplash.png", 200);
     shell.closeSplash();
 
     shell.itemClick(5);
@@ -82,7 +72,7 @@ int main(int argc, char** argv)
     sql->findChild<QLineEdit*>("dxtxtport")->setText("1433");
     sql->findChild<QLineEdit*>("dxtxtUser")->setText("sa");
     sql->findChild<QLineEdit*>("dxtxtpass")->setText("secret");
-    save(&shell, out + "/frmconnectsql.png");
+    test::saveScreenshot(&shell, out + "/frmconnectsql.png", 200);
     sql->btnExit_Click();
     QApplication::processEvents();
 
@@ -95,9 +85,9 @@ int main(int argc, char** argv)
     terminal.setFinger(3);
     terminal.queuePresence({true});
     enroll->cmdCapture_Click();
-    save(&shell, out + "/frmEnroll.png");
+    test::saveScreenshot(&shell, out + "/frmEnroll.png", 200);
     frmUser user(true);
     user.show();
-    save(&user, out + "/frmUser.png");
+    test::saveScreenshot(&user, out + "/frmUser.png", 200);
     return 0;
 }

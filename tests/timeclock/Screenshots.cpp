@@ -6,6 +6,7 @@
 
 #include "platform/SimulatedScanner.h"
 #include "shared/ui/GreyImageView.h"
+#include "tests/support/Screenshot.h"
 #include "timeclock/frmMain.h"
 
 #include <QApplication>
@@ -21,15 +22,6 @@ using namespace att;
 using namespace att::timeclock;
 
 namespace {
-
-void save(QWidget* w, const QString& file)
-{
-    QTest::qWait(300);
-    if (!w->grab().save(file))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    else
-        std::printf("%s\n", qPrintable(file));
-}
 
 // A stand-in photo: a head and shoulders on a light background.
 QImage samplePhoto()
@@ -51,11 +43,9 @@ QImage samplePhoto()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: timeclock_screenshots FOLDER\n");
+    const QString out = test::screenshotFolder(argc, argv, "timeclock_screenshots FOLDER");
+    if (out.isEmpty())
         return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
     qputenv("ATT_REGISTRY", dir.filePath("registry").toLocal8Bit());
 
@@ -75,9 +65,9 @@ int main(int argc, char** argv)
     w.picUserInfo->setPhoto(samplePhoto());
     w.picUserInfo->show();
     w.FingerImg->drawFrame(platform::SimulatedScanner::frameFor(1, platform::SimulatedScanner::kFramesPerSample - 1));
-    save(&w, out + "/clock-windowed.png");
+    test::saveScreenshot(&w, out + "/clock-windowed.png");
 
     w.WindowIconClicked();
-    save(&w, out + "/clock-fullscreen.png");
+    test::saveScreenshot(&w, out + "/clock-fullscreen.png");
     return 0;
 }
