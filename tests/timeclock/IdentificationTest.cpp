@@ -9,6 +9,7 @@
 #include "platform/RecordingSound.h"
 #include "shared/app/modRegistry.h"
 #include "shared/ui/GreyImageView.h"
+#include "tests/shared/UiTestUtil.h"
 #include "tests/support/TestDb.h"
 #include "timeclock/ClockPanels.h"
 #include "timeclock/Identification.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -727,6 +729,55 @@ TEST_F(ClockScanWindowTest, OverflowRestartOnTheClockTick)
     w.scanner()->Timer1_Timer();
     putFinger(2);
     EXPECT_EQ(punches().size(), 1u);
+}
+
+TEST_F(ClockScanWindowTest, LightsAfterThePromptAndForATypedIdPunch)
+{
+    env_.options.autoScan = true;
+    env_.options.keyPad = true;
+    db_->exec("UPDATE Employee SET UseKeys = 1 WHERE HumanID = '0003'");
+    frmMain& w = window();
+    ScanControl* s = w.scanner();
+    startCycle();
+    putFinger(1);
+    s->stopLightTimer();
+    for (int tick = 0; tick < 9; ++tick)
+        w.ClockTick();
+    EXPECT_EQ(w.picStatus->text(), "Put your finger on scaner");
+    EXPECT_TRUE(s->Timer3->isActive());  // the end of the prompt asks for a finger again
+
+    w.lbKeyPad->txtUserID->setText("0003");
+    QTest::mouseClick(w.lbKeyPad->btnR, Qt::LeftButton);
+    EXPECT_EQ(w.picStatus->text(), "Verify your ID success");
+    EXPECT_FALSE(s->Timer3->isActive());
+    EXPECT_EQ(punches().size(), 2u);
+}
+
+TEST_F(ClockScanWindowTest, OptionsSwitchingAutomaticScanOffStopTheScanner)
+{
+    env_.options.autoScan = true;
+    SaveOptions(env_.options, false);
+    frmMain& w = window();
+    startCycle();
+    ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+    const int threads = threadCount();
+    auto options = test::whenModal("frmOptions", [](QWidget* opts) {
+        opts->findChild<QCheckBox*>("chkAutoScan")->setChecked(false);
+        QTest::mouseClick(opts->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    auto password = test::whenModal("frmPassword", [](QWidget* pwd) {
+        pwd->findChild<QLineEdit*>("txtPwd")->setText("vorlu");
+        QTest::mouseClick(pwd->findChild<QPushButton*>("cmdConfirm"), Qt::LeftButton);
+    });
+    w.OpenOptions();
+    ASSERT_TRUE(options.done());
+    EXPECT_EQ(prompt_.last().text, "Turn off automatic scan, Tavrel 'll be restart");
+    EXPECT_FALSE(w.scanner()->capturing());
+    EXPECT_EQ(threadCount(), threads - 1);
+    EXPECT_EQ(scanner_.terminateCount(), 1);
+    EXPECT_FALSE(w.tmrClock->isActive());
+    EXPECT_EQ(w.scanner()->fingerState(), 0);
+    EXPECT_TRUE(w.restartRequested());
 }
 
 TEST_F(ClockScanWindowTest, CloseDownWhileACaptureIsBlocked)
