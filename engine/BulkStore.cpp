@@ -289,10 +289,13 @@ void BulkStore::writeMarks()
     // Every punch of the employee goes back to '0' except the ones the run read, marked by
     // stamp and status as the run's own statements would; only marks that change are
     // written. Outside the days read, no punch is read: the statement finds those that
-    // are not '0' yet.
-    run(QStringLiteral("UPDATE tblTransaction SET Process = '0' WHERE HumanID = ? "
-                       "AND (StampDateTime < ? OR StampDateTime >= ?) AND (Process IS NULL OR Process <> '0')"),
-        QStringList{employee_.humanId, readFrom_, readTo_});
+    // are not '0' yet as three ranges of the (HumanID, Process) index, so a long history
+    // of punches already at '0' is not visited. (Written as one OR of whole ranges: with
+    // HumanID apart, SQLite would walk every index entry of the employee.)
+    run(QStringLiteral("UPDATE tblTransaction SET Process = '0' WHERE ((HumanID = ? AND Process IS NULL) "
+                       "OR (HumanID = ? AND Process < '0') OR (HumanID = ? AND Process > '0')) "
+                       "AND NOT (StampDateTime >= ? AND StampDateTime < ?)"),
+        QStringList{employee_.humanId, employee_.humanId, employee_.humanId, readFrom_, readTo_});
     // The stamps whose mark becomes '0' / '1', by status.
     std::map<std::pair<QString, QString>, QStringList> changes;
     QSet<QString> seen;

@@ -118,6 +118,8 @@ CREATE TABLE IF NOT EXISTS tblTransaction (
     Upload        TEXT
 );
 CREATE INDEX IF NOT EXISTS ix_tblTransaction_HumanID_Stamp ON tblTransaction (HumanID, StampDateTime);
+-- Processing runs find an employee's punches whose Process mark is not '0' through it.
+CREATE INDEX IF NOT EXISTS ix_tblTransaction_HumanID_Process ON tblTransaction (HumanID, Process);
 
 -- Older fingerprint templates: hexadecimal text, two characters a byte.
 CREATE TABLE IF NOT EXISTS DataFinger (

@@ -3,6 +3,7 @@
 #include "tests/engine/EngineFixture.h"
 
 #include "engine/DayKeys.h"
+#include "engine/RunLock.h"
 
 #include <QRegularExpression>
 
@@ -291,6 +292,96 @@ TEST_P(MultiPeriodRun, OvernightAcrossMonthEndAndOutsideTheRange)
                                      "E1 2566/02/02 05:58:00 OUT=1",
                                      "E1 2566/02/02 21:59:00 IN=0",
                                  }));
+}
+
+TEST_P(MultiPeriodRun, EveryOtherMarkOfTheEmployeeOutsideTheRangeGoesBackToZero)
+{
+    // Marks a run or another program may have left: NULL, empty, '1', '2', '00', ' 0',
+    // '0 ', 'x' and '0' itself, before and after the range; another employee's stay.
+    data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
+    data_->punch("E1", "2566/01/02 07:55:00", "IN");
+    data_->punch("E1", "2566/01/02 17:05:00", "OUT", "1");
+    const QStringList odd = {"", "1", "2", "00", " 0", "0 ", "x", "0"};
+    for (int i = 0; i < odd.size(); ++i) {
+        data_->punch("E1", QStringLiteral("2565/12/%1 08:00:00").arg(10 + i), "IN", odd[i]);
+        data_->punch("E1", QStringLiteral("2566/02/%1 08:00:00").arg(10 + i), "IN", odd[i]);
+        data_->punch("E2", QStringLiteral("2565/12/%1 08:00:00").arg(10 + i), "IN", odd[i]);
+    }
+    for (const char* who : {"E1", "E2"})
+        conn().exec("INSERT INTO tblTransaction (TerminalID, HumanID, StampDateTime, StampStat, Process) "
+                    "VALUES ('1', ?, '2565/11/30 08:00:00', 'IN', NULL)",
+                    {QString::fromLatin1(who)});
+    const auto marks = [&] {
+        QStringList out;
+        for (const auto& r : conn().rows("SELECT HumanID, StampDateTime, COALESCE(Process, '<null>') "
+                                         "FROM tblTransaction"))
+            out << QStringLiteral("%1 %2=[%3]").arg(r[0].toString(), r[1].toString(), r[2].toString());
+        out.sort();
+        return out;
+    };
+    QStringList expected;
+    for (const QString& m : marks()) {
+        if (m.startsWith("E2"))
+            expected << m;
+        else if (m.startsWith("E1 2566/01/02"))
+            expected << m.left(m.indexOf('=')) + "=[1]";
+        else
+            expected << m.left(m.indexOf('=')) + "=[0]";
+    }
+    ASSERT_TRUE(run(Selection::all(), kMonday, kMonday).ok);
+    EXPECT_EQ(marks(), expected);
+    ASSERT_TRUE(run(Selection::all(), kMonday, kMonday).ok);  // a rerun changes nothing
+    EXPECT_EQ(marks(), expected);
+}
+
+TEST_P(MultiPeriodRun, RunGivesAnOlderDatabaseTheMarkIndex)
+{
+    const auto hasIndex = [&] {
+        const QString sql = conn().dialect() == db::Dialect::MariaDB
+                                ? "SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = DATABASE() "
+                                  "AND table_name = 'tblTransaction' AND index_name = 'ix_tblTransaction_HumanID_Process'"
+                                : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
+                                  "AND name = 'ix_tblTransaction_HumanID_Process'";
+        return conn().scalar(sql).toInt() > 0;
+    };
+    ASSERT_TRUE(hasIndex());  // the delivered schema has it
+    conn().exec(conn().dialect() == db::Dialect::MariaDB
+                    ? "DROP INDEX ix_tblTransaction_HumanID_Process ON tblTransaction"
+                    : "DROP INDEX ix_tblTransaction_HumanID_Process");
+    data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
+    data_->punch("E1", "2566/01/02 07:55:00", "IN");
+    ASSERT_TRUE(run(Selection::all(), kMonday, kMonday).ok);
+    EXPECT_TRUE(hasIndex());
+    ASSERT_TRUE(run(Selection::all(), kMonday, kMonday).ok);  // found the second time
+    EXPECT_EQ(readMarks(conn()), QStringList{"E1 2566/01/02 07:55:00 IN=1"});
+}
+
+TEST_P(MultiPeriodRun, RunGoesOnWhenTheMarkIndexCannotBeMade)
+{
+    // SQLite: a table holds the index's name. MariaDB: another session keeps the table
+    // in use longer than the run waits to build the index.
+    const int wait = engine::runLockWaitSeconds();
+    std::unique_ptr<db::Connection> other;
+    if (conn().dialect() == db::Dialect::MariaDB) {
+        conn().exec("DROP INDEX ix_tblTransaction_HumanID_Process ON tblTransaction");
+        engine::setRunLockWaitSeconds(1);
+        other = db_->openAnother();
+        other->begin();
+        other->scalar("SELECT COUNT(*) FROM tblTransaction");
+    } else {
+        conn().exec("DROP INDEX ix_tblTransaction_HumanID_Process");
+        conn().exec("CREATE TABLE ix_tblTransaction_HumanID_Process (x TEXT)");
+    }
+    data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
+    data_->punch("E1", "2566/01/02 07:55:00", "IN");
+    data_->punch("E1", "2566/01/01 07:55:00", "IN", "1");
+    const RunResult r = run(Selection::all(), kMonday, kMonday);
+    engine::setRunLockWaitSeconds(wait);
+    if (other)
+        other->rollback();
+    ASSERT_TRUE(r.ok) << r.failure.toStdString();
+    EXPECT_EQ(r.daysWritten, 1);
+    EXPECT_EQ(readMarks(conn()), (QStringList{"E1 2566/01/01 07:55:00 IN=0", "E1 2566/01/02 07:55:00 IN=1"}));
 }
 
 TEST_P(MultiPeriodRun, RangeAcrossTheYearEnd)
