@@ -85,6 +85,24 @@ protected:
         ASSERT_FALSE(found.isEmpty()) << text.toStdString();
         tree->setCurrentIndex(found.front());
     }
+    // On the work-time tab: chooses the department and position, makes Monday a working
+    // day of 8:00-17:00 and copies it to the whole week (not saved yet).
+    void fillWeek(const QString& department, const QString& position)
+    {
+        auto choose = [](QComboBox* c, const QString& text) {
+            c->setCurrentIndex(c->findText(text));
+            ASSERT_GE(c->currentIndex(), 0) << text.toStdString();
+            emit c->activated(c->currentIndex());
+        };
+        choose(find<QComboBox>("cmbDepartment2"), department);
+        choose(find<QComboBox>("cmbPosition2"), position);
+        auto* grid = find<QTableWidget>("lvTime");
+        ASSERT_EQ(grid->rowCount(), 7);
+        qobject_cast<QComboBox*>(grid->cellWidget(0, 1))->setCurrentText("ทำงาน");
+        grid->item(0, 4)->setText("8:00");
+        grid->item(0, 5)->setText("17:00");
+        QTest::mouseClick(find<QPushButton>("cmdCopy"), Qt::LeftButton);
+    }
     bool treeHas(const QString& text)
     {
         auto* model = qobject_cast<QStandardItemModel*>(find<QTreeView>("TreeView1")->model());
@@ -163,22 +181,11 @@ TEST_P(RecordsWindow, NewFillSaveReloadAndDelete)
 TEST_P(RecordsWindow, WorkTimesSaveOnTheSecondTab)
 {
     EnrollEmp& w = open();
-    auto choose = [](QComboBox* c, const QString& text) {
-        c->setCurrentIndex(c->findText(text));
-        ASSERT_GE(c->currentIndex(), 0) << text.toStdString();
-        emit c->activated(c->currentIndex());
-    };
-    choose(find<QComboBox>("cmbDepartment2"), "ผลิต");
-    choose(find<QComboBox>("cmbPosition2"), "ช่าง");
+    ASSERT_NO_FATAL_FAILURE(fillWeek("ผลิต", "ช่าง"));
     EXPECT_EQ(find<QComboBox>("cmbDepartment")->currentText(), "ผลิต");
     EXPECT_TRUE(find<QRadioButton>("optAddTime")->isChecked());
     auto* grid = find<QTableWidget>("lvTime");
-    ASSERT_EQ(grid->rowCount(), 7);
     EXPECT_EQ(grid->item(0, 0)->text(), "วันจันทร์");
-    qobject_cast<QComboBox*>(grid->cellWidget(0, 1))->setCurrentText("ทำงาน");
-    grid->item(0, 4)->setText("8:00");
-    grid->item(0, 5)->setText("17:00");
-    QTest::mouseClick(find<QPushButton>("cmdCopy"), Qt::LeftButton);
     EXPECT_EQ(grid->item(6, 5)->text(), "17:00");
     w.SaveWorkTimes();
     EXPECT_EQ(prompt_.last().text, "บันทึกข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
@@ -195,18 +202,7 @@ TEST_P(RecordsWindow, WorkTimesSaveOnTheSecondTab)
 TEST_P(RecordsWindow, TheBackOfficeTreeAndRunSeeASavedEmployee)
 {
     EnrollEmp& w = open();
-    auto choose = [](QComboBox* c, const QString& text) {
-        c->setCurrentIndex(c->findText(text));
-        ASSERT_GE(c->currentIndex(), 0) << text.toStdString();
-        emit c->activated(c->currentIndex());
-    };
-    choose(find<QComboBox>("cmbDepartment2"), "สำนักงาน");
-    choose(find<QComboBox>("cmbPosition2"), "ธุรการ");
-    auto* grid = find<QTableWidget>("lvTime");
-    qobject_cast<QComboBox*>(grid->cellWidget(0, 1))->setCurrentText("ทำงาน");
-    grid->item(0, 4)->setText("8:00");
-    grid->item(0, 5)->setText("17:00");
-    QTest::mouseClick(find<QPushButton>("cmdCopy"), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(fillWeek("สำนักงาน", "ธุรการ"));
     w.SaveWorkTimes();
     ASSERT_EQ(prompt_.last().text, "บันทึกข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
 
