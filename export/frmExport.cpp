@@ -52,6 +52,16 @@ QString captionOf(ExportMode mode)
     return {};
 }
 
+// The outcome text with the notes of the run under it.
+QString withNotes(QString text, QStringList notes, int skippedServerPunches)
+{
+    if (skippedServerPunches > 0)
+        notes << QStringLiteral("%1 server punch(es) without a user or a date were left out.").arg(skippedServerPunches);
+    if (!notes.isEmpty())
+        text += QLatin1Char('\n') + notes.join(QLatin1Char('\n'));
+    return text;
+}
+
 bool writesAttendance(ExportMode mode) { return mode == ExportMode::TerminalHv || mode == ExportMode::ServerHv; }
 
 // The column guide above the sample line: "0" and then "|10" ... "|80".
@@ -387,25 +397,13 @@ void frmExport::runText(bool server)
         platform::message(kProgramTitle, QStringLiteral("The database of the export is not open."), platform::Icon::Critical);
         return;
     }
-    setRunning(true);
-    try {
+    runBusy(QString(), [&] {
         const ExportChoices c = choices();
         int skipped = 0;
         const auto rows = selectRows(*work, zof, c, &skipped);
         const RunResult r = exportText(*work, rows, c, layout_, target, [this](int p) { progress(p); });
-        QString text = r.noData ? kNoData : kExportDone;
-        if (skipped > 0)
-            notes << QStringLiteral("%1 server punch(es) without a user or a date were left out.").arg(skipped);
-        if (!notes.isEmpty())
-            text += QLatin1Char('\n') + notes.join(QLatin1Char('\n'));
-        finishRun(text);
-    } catch (const db::DbError& e) {
-        setRunning(false);
-        platform::message(kProgramTitle, e.text(), platform::Icon::Critical);
-    } catch (const std::exception& e) {
-        setRunning(false);
-        platform::message(kProgramTitle, QString::fromStdString(e.what()), platform::Icon::Critical);
-    }
+        finishRun(withNotes(r.noData ? kNoData : kExportDone, notes, skipped));
+    });
 }
 
 void frmExport::runAttendance(bool server)
@@ -422,29 +420,31 @@ void frmExport::runAttendance(bool server)
         platform::message(kProgramTitle, QStringLiteral("The database of the export is not open."), platform::Icon::Critical);
         return;
     }
-    setRunning(true);
-    try {
+    runBusy(QStringLiteral("Nothing was written: "), [&] {
         ExportChoices c = choices();
         c.processed = true;  // punches go into the attendance database labelled IN or OUT
         int skipped = 0;
         const auto rows = selectRows(*work, zof, c, &skipped);
         const RunResult r = exportAttendance(*work, *hv, rows, [this](int p) { progress(p); });
-        QString text;
-        if (r.noData) {
-            text = kNoData;
-        } else {
-            text = kExportDone + QStringLiteral("\nWritten: %1 punch(es); left out (neither IN nor OUT): %2.")
-                                     .arg(r.written)
-                                     .arg(r.skipped);
-        }
-        if (skipped > 0)
-            notes << QStringLiteral("%1 server punch(es) without a user or a date were left out.").arg(skipped);
-        if (!notes.isEmpty())
-            text += QLatin1Char('\n') + notes.join(QLatin1Char('\n'));
-        finishRun(text);
+        const QString text = r.noData ? kNoData
+                                      : kExportDone + QStringLiteral("\nWritten: %1 punch(es); left out (neither IN nor OUT): %2.")
+                                                          .arg(r.written)
+                                                          .arg(r.skipped);
+        finishRun(withNotes(text, notes, skipped));
+    });
+}
+
+void frmExport::runBusy(const QString& failurePrefix, const std::function<void()>& work)
+{
+    setRunning(true);
+    try {
+        work();
     } catch (const db::DbError& e) {
         setRunning(false);
-        platform::message(kProgramTitle, QStringLiteral("Nothing was written: ") + e.text(), platform::Icon::Critical);
+        platform::message(kProgramTitle, failurePrefix + e.text(), platform::Icon::Critical);
+    } catch (const std::exception& e) {
+        setRunning(false);
+        platform::message(kProgramTitle, failurePrefix + QString::fromStdString(e.what()), platform::Icon::Critical);
     }
 }
 

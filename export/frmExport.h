@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -80,6 +81,9 @@ private:
     void setRunning(bool running);
     void progress(int percent);
     void finishRun(const QString& text);
+    // Runs `work` with the window busy; a failure ends the run and is told, after
+    // `failurePrefix`.
+    void runBusy(const QString& failurePrefix, const std::function<void()>& work);
 
     terminaltool::MDIForm1& shell_;
     terminaltool::ExportMode mode_;

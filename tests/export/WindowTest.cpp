@@ -208,6 +208,14 @@ TEST_F(ExportWindow, TextRun)
     find<QPushButton>("cmdExport")->click();
     EXPECT_EQ(prompt_.last().text, " No data for export !!!");
     EXPECT_EQ(fileLines(out).first(), "0007,2024/01/05,08:10,I");
+
+    // A file that cannot be written is told as a failure and the window takes the next run.
+    find<QRadioButton>("Option1")->setChecked(true);
+    chooser_.queueAnswer(dir_.filePath("no-such-folder/out.txt"));
+    find<QPushButton>("cmdExport")->click();
+    EXPECT_NE(prompt_.last().text, "Export successfully");
+    EXPECT_EQ(prompt_.last().icon, platform::Icon::Critical);
+    EXPECT_TRUE(find<QPushButton>("cmdExport")->isEnabled());
 }
 
 TEST_F(ExportWindow, AttendanceRun)
@@ -222,6 +230,12 @@ TEST_F(ExportWindow, AttendanceRun)
         got << r.join("|");
     EXPECT_EQ(got, (QStringList{"1|5|2567/01/05 08:00:00|IN|0|1", "1|5|2567/01/05 17:00:00|OUT|0|1",
                                 "2|7|2567/01/05 08:10:00|IN|0|1"}));
+
+    // A database failure says that nothing was written.
+    hv_.conn().exec("DROP TABLE tblTransaction");
+    find<QPushButton>("cmdExportHV")->click();
+    EXPECT_TRUE(prompt_.last().text.startsWith("Nothing was written: ")) << prompt_.last().text.toStdString();
+    EXPECT_TRUE(find<QPushButton>("cmdExportHV")->isEnabled());
 }
 
 TEST_F(ExportWindow, ServerRunsPullFirst)

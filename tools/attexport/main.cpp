@@ -6,6 +6,7 @@
 #include "export/ExportLayout.h"
 #include "export/ExportRuns.h"
 #include "terminaltool/ToolConnections.h"
+#include "tools/common/ToolArgs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -61,9 +62,9 @@ int main(int argc, char** argv)
         if (!ok)
             return usage();
     }
-    const QDate first = QDate::fromString(from, QStringLiteral("dd/MM/yyyy"));
-    const QDate last = QDate::fromString(to, QStringLiteral("dd/MM/yyyy"));
-    if (workdb.isEmpty() || layoutFile.isEmpty() || out.isEmpty() || !first.isValid() || !last.isValid())
+    const auto first = tools::readDayMonthYear(from);
+    const auto last = tools::readDayMonthYear(to);
+    if (workdb.isEmpty() || layoutFile.isEmpty() || out.isEmpty() || !first || !last)
         return usage();
     try {
         if (!QFileInfo(layoutFile).isFile())
@@ -73,8 +74,8 @@ int main(int argc, char** argv)
         exports::ExportChoices choices;
         choices.processed = processed;
         choices.chosenDays = true;
-        choices.d1 = exports::ConVDate(first);
-        choices.d2 = exports::ConVDate(last);
+        choices.d1 = exports::ConVDate(*first);
+        choices.d2 = exports::ConVDate(*last);
         if (haveIds) {
             choices.chosenIds = true;
             choices.ids = exports::splitList(ids);
