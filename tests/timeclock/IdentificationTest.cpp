@@ -21,11 +21,18 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <mutex>
+#include <set>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace att;
 using namespace att::timeclock;
@@ -38,11 +45,28 @@ namespace {
 const Light kGreenLight{130, 0};
 const Light kRedLight{0, 130};
 
-int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
-
-// A simulated scanner whose comparisons or security setting can be made to fail.
+// A simulated scanner whose comparisons or security setting can be made to fail. It
+// remembers the threads its captures ran on, so that tests can tell whether those are
+// still alive without counting the process's other threads (Qt starts some of its own).
 class FailingScanner : public SimulatedScanner {
 public:
+    int enroll(int reserved, int purpose, QByteArray& templ) override
+    {
+        {
+            std::lock_guard lock(tidsMutex_);
+            captureTids_.insert(pid_t(::syscall(SYS_gettid)));
+        }
+        return SimulatedScanner::enroll(reserved, purpose, templ);
+    }
+    // Capture threads that have not ended yet.
+    int liveCaptureThreads() const
+    {
+        std::lock_guard lock(tidsMutex_);
+        int live = 0;
+        for (pid_t tid : captureTids_)
+            live += QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(tid)) ? 1 : 0;
+        return live;
+    }
     int identifyCode = platform::kScannerOk;
     int securityCode = platform::kScannerOk;
     int identify(const QByteArray& candidate, int& matches) override
@@ -59,6 +83,10 @@ public:
             return securityCode;
         return SimulatedScanner::setParam(param, value);
     }
+
+private:
+    mutable std::mutex tidsMutex_;
+    std::set<pid_t> captureTids_;
 };
 
 // The clock's local file with three employees and their templates: 0001 finger 1,
@@ -357,9 +385,8 @@ TEST_F(ScanControlTest, TypedIdVerification)
     // A second ID confirmed while the first waits for its finger takes its place.
     ASSERT_TRUE(control_->StartVerifyThread("0001"));
     ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
-    const int threads = threadCount();
     ASSERT_TRUE(control_->StartVerifyThread("0002"));
-    EXPECT_EQ(threadCount(), threads);  // still the one capture
+    EXPECT_EQ(scanner_.liveCaptureThreads(), 1);  // still the one capture
     presentAndMatch(7, true);
     ASSERT_EQ(matched_->size(), 1);
     EXPECT_EQ(matched_->at(0).at(0).toString(), "0002");
@@ -536,12 +563,11 @@ TEST_F(ScanControlTest, LightTimer)
 TEST_F(ScanControlTest, AutomaticScanSwitchedOffStopsTheCaptureAndTheScanner)
 {
     ASSERT_TRUE(control_->SetVuqStart());
-    const int before = threadCount();
     control_->StartAutoScanThread();
     ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
     control_->optionsApplied(true);
     EXPECT_FALSE(control_->capturing());
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(scanner_.liveCaptureThreads(), 0);
     EXPECT_EQ(scanner_.terminateCount(), 1);
     EXPECT_FALSE(scanner_.initialized());
     QTest::qWait(50);
@@ -552,13 +578,12 @@ TEST_F(ScanControlTest, CloseDownWhileACaptureIsBlocked)
 {
     ASSERT_TRUE(control_->SetVuqStart());
     QSignalSpy frames(control_.get(), &ScanControl::frame);
-    const int before = threadCount();
     control_->StartAutoScanThread();
     ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
-    EXPECT_EQ(threadCount(), before + 1);
+    EXPECT_EQ(scanner_.liveCaptureThreads(), 1);
     control_->shutdown();
     EXPECT_FALSE(control_->capturing());
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(scanner_.liveCaptureThreads(), 0);
     EXPECT_EQ(scanner_.terminateCount(), 1);
     control_->shutdown();
     EXPECT_EQ(scanner_.terminateCount(), 1);
@@ -575,7 +600,7 @@ TEST_F(ScanControlTest, CloseDownWhileACaptureIsBlocked)
     control_->StartAutoScanThread();
     ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
     control_.reset();
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(scanner_.liveCaptureThreads(), 0);
 }
 
 // ---- the clock window with the driver ----
@@ -760,7 +785,6 @@ TEST_F(ClockScanWindowTest, OptionsSwitchingAutomaticScanOffStopTheScanner)
     frmMain& w = window();
     startCycle();
     ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
-    const int threads = threadCount();
     auto options = test::whenModal("frmOptions", [](QWidget* opts) {
         opts->findChild<QCheckBox*>("chkAutoScan")->setChecked(false);
         QTest::mouseClick(opts->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
@@ -773,7 +797,7 @@ TEST_F(ClockScanWindowTest, OptionsSwitchingAutomaticScanOffStopTheScanner)
     ASSERT_TRUE(options.done());
     EXPECT_EQ(prompt_.last().text, "Turn off automatic scan, Tavrel 'll be restart");
     EXPECT_FALSE(w.scanner()->capturing());
-    EXPECT_EQ(threadCount(), threads - 1);
+    EXPECT_EQ(scanner_.liveCaptureThreads(), 0);
     EXPECT_EQ(scanner_.terminateCount(), 1);
     EXPECT_FALSE(w.tmrClock->isActive());
     EXPECT_EQ(w.scanner()->fingerState(), 0);
@@ -784,15 +808,15 @@ TEST_F(ClockScanWindowTest, CloseDownWhileACaptureIsBlocked)
 {
     env_.options.autoScan = true;
     frmMain& w = window();
-    const int before = threadCount();
     startCycle();
     ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+    EXPECT_EQ(scanner_.liveCaptureThreads(), 1);
     EXPECT_TRUE(w.close());  // closed by the program
     EXPECT_FALSE(w.scanner()->capturing());
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(scanner_.liveCaptureThreads(), 0);
     EXPECT_EQ(scanner_.terminateCount(), 1);
     main_.reset();
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(scanner_.liveCaptureThreads(), 0);
 }
 
 }  // namespace
