@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace att::enrol {
 
 namespace {
@@ -55,13 +57,21 @@ Schedule loadSchedule(db::Connection& conn, const QString& department, const QSt
     Schedule s;
     s.posId = positionId(conn, department, position).value_or(QString());
     if (!s.posId.isEmpty()) {
-        for (const db::Row& r :
-             conn.rows(QStringLiteral("SELECT %1 FROM wSetTimeEmp WHERE PosID = ?").arg(kColumns), {s.posId})) {
+        for (const db::Row& r : conn.rows(
+                 QStringLiteral("SELECT %1 FROM wSetTimeEmp WHERE PosID = ? ORDER BY wID").arg(kColumns), {s.posId})) {
             ScheduleRow row;
             for (size_t i = 0; i < row.size(); ++i)
                 row[i] = r[int(i)].toString();
             s.rows.push_back(row);
         }
+        // Monday to Sunday whatever order the rows come in (an index on the weekday's name
+        // returns them in the order of the Thai names); a name that is no weekday goes last.
+        const auto dayNumber = [](const ScheduleRow& row) {
+            const qsizetype i = scheduleWeekdays().indexOf(row[0]);
+            return i < 0 ? scheduleWeekdays().size() : i;
+        };
+        std::stable_sort(s.rows.begin(), s.rows.end(),
+                         [&](const ScheduleRow& a, const ScheduleRow& b) { return dayNumber(a) < dayNumber(b); });
     }
     s.stored = !s.rows.empty();
     if (!s.stored)

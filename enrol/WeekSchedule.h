@@ -32,7 +32,8 @@ struct Schedule {
     bool stored = false;           // the position has rows (edit) or not (add)
     std::vector<ScheduleRow> rows;  // the stored rows, or the seven empty weekdays
 };
-// The schedule of the position `position` of `department`. Throws db::DbError.
+// The schedule of the position `position` of `department`, Monday to Sunday whatever
+// order the database gives the rows in. Throws db::DbError.
 Schedule loadSchedule(db::Connection& conn, const QString& department, const QString& position);
 
 // Every row takes the first row's value in each of the columns 1..15 where that value is

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QImage>
 
@@ -326,6 +328,44 @@ TEST_P(Records, SchedulesAreCheckedWholeThenAddedOrEdited)
     EXPECT_TRUE(conn().scalar("SELECT wRecordIN1 FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันจันทร์'")
                     .toString()
                     .isEmpty());
+}
+
+// The week reads Monday to Sunday whatever order the database returns the rows in: after
+// a save (SQLite's index on the weekday returns the Thai names' order) and for rows that
+// another program wrote Sunday first.
+TEST_P(Records, TheWeekReadsMondayToSundayWhateverTheRowOrder)
+{
+    auto names = [](const Schedule& s) {
+        QStringList out;
+        for (const ScheduleRow& r : s.rows)
+            out << r[0];
+        return out;
+    };
+    Schedule s = loadSchedule(conn(), "ผลิต", "ช่าง");
+    s.rows[1][3] = "08:10";  // Tuesday's lateness time
+    ASSERT_EQ(saveSchedule(conn(), true, "ผลิต", "ช่าง", s.rows).outcome, ScheduleOutcome::Saved);
+    Schedule saved = loadSchedule(conn(), "ผลิต", "ช่าง");
+    EXPECT_EQ(names(saved), scheduleWeekdays());
+    EXPECT_EQ(saved.rows[1][3], "08:10:00");
+
+    // The second row is Tuesday when it is edited.
+    saved.rows[1][3] = "08:20";
+    ASSERT_EQ(saveSchedule(conn(), true, "ผลิต", "ช่าง", saved.rows).outcome, ScheduleOutcome::Saved);
+    EXPECT_EQ(conn().scalar("SELECT wTimeLate FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันอังคาร'").toString(),
+              "08:20:00");
+    EXPECT_TRUE(conn().scalar("SELECT wTimeLate FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันพฤหัสบดี'")
+                    .toString()
+                    .isEmpty());
+
+    // Rows written Sunday first, and one whose day is no weekday name, which goes last.
+    conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('301', 'ยาม', 'ผลิต')");
+    QStringList scrambled = scheduleWeekdays();
+    std::reverse(scrambled.begin(), scrambled.end());
+    scrambled.insert(3, "วันหยุดพิเศษ");
+    int wId = 500;
+    for (const QString& day : scrambled)
+        conn().exec("INSERT INTO wSetTimeEmp (wID, PosID, wDateType, wRecordCount) VALUES (?, '301', ?, '1')", {wId++, day});
+    EXPECT_EQ(names(loadSchedule(conn(), "ผลิต", "ยาม")), scheduleWeekdays() + QStringList{"วันหยุดพิเศษ"});
 }
 
 TEST_P(Records, HolidaysOnBothCalendars)

@@ -5,6 +5,7 @@
 #include "enrol/FingerPanel.h"
 #include "enrol/FingerStore.h"
 #include "enrol/TemplateStore.h"
+#include "enrol/WeekSchedule.h"
 #include "enrol/objEmpDep.h"
 #include "enrol/objHoliday.h"
 #include "engine/Calendar.h"
@@ -195,6 +196,29 @@ TEST_P(RecordsWindow, WorkTimesSaveOnTheSecondTab)
     // The back office sees the position's schedule as a one-period work type.
     att::records::ImportRoundTime(conn());
     EXPECT_EQ(conn().scalar("SELECT WorkID FROM nPosition WHERE PosID = '101'").toString(), "1");
+}
+
+// After a save the grid shows Monday to Sunday, so the second row a person edits is Tuesday.
+TEST_P(RecordsWindow, TheWeekGridKeepsMondayToSundayAfterASave)
+{
+    EnrollEmp& w = open();
+    ASSERT_NO_FATAL_FAILURE(fillWeek("ผลิต", "ช่าง"));
+    w.SaveWorkTimes();
+    ASSERT_TRUE(find<QRadioButton>("optEditTime")->isChecked());
+    auto* grid = find<QTableWidget>("lvTime");
+    ASSERT_EQ(grid->rowCount(), 7);
+    QStringList days;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        days << grid->item(r, 0)->text();
+    EXPECT_EQ(days, scheduleWeekdays());
+
+    grid->item(1, 3)->setText("08:15");
+    w.SaveWorkTimes();
+    EXPECT_EQ(prompt_.last().text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+    EXPECT_EQ(conn().scalar("SELECT wTimeLate FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันอังคาร'").toString(),
+              "08:15:00");
+    EXPECT_EQ(grid->item(1, 0)->text(), "วันอังคาร");
+    EXPECT_EQ(grid->item(1, 3)->text(), "08:15:00");
 }
 
 // An employee, position and week saved here are what the back office's tree shows and
