@@ -6,6 +6,7 @@
 #include "shared/app/ModPicture.h"
 #include "shared/app/modRegistry.h"
 #include "shared/ui/GreyImageView.h"
+#include "timeclock/ClockPlaceholder.h"
 #include "timeclock/frmOptions.h"
 #include "timeclock/frmPassword.h"
 #include "timeclock/ScanControl.h"
@@ -82,6 +83,7 @@ frmMain::frmMain(ClockEnv& env, QWidget* parent) : QWidget(parent), env_(env)
     picUserInfo->hide();
     wireScanner();
     StatePrompt();
+    showFirstPrompt();
     systemLanguage_ = shared::desktopLanguageName();
 
     tmrClock = new QTimer(this);
@@ -93,6 +95,16 @@ frmMain::frmMain(ClockEnv& env, QWidget* parent) : QWidget(parent), env_(env)
     tmrAlarm->setInterval(1000);
     connect(tmrAlarm, &QTimer::timeout, this, &frmMain::CheckAlarm);
     tmrAlarm->start();
+}
+
+void frmMain::showFirstPrompt()
+{
+    if (env_.options.autoScan)
+        PrintMessage(MsgPutFinger);
+    else if (env_.options.keyPad)
+        PrintMessage(MsgTypeIdVerify);
+    else
+        picStatus->show(QString(), kWhite);
 }
 
 void frmMain::applyKeypadOption()
@@ -156,6 +168,8 @@ void frmMain::LiveScanAndVerify(const QString& humanId)
         QImage photo;
         if (!r.info.hasPhotoRow || !shared::LoadPictureFromBytes(r.info.photo, r.info.photoSize, photo))
             photo = QImage(env_.placeholderPhoto());
+        if (photo.isNull())
+            photo = placeholderPicture();
         picUserInfo->setPhoto(photo);
         picUserInfo->show();
         platform::playSound(env_.options.txtFpIden);
@@ -233,8 +247,12 @@ void frmMain::onIdChanged()
 void frmMain::onRecord()
 {
     QLineEdit* box = lbKeyPad->txtUserID;
-    box->setStyleSheet(QStringLiteral("color: red;"));
     const QString typed = box->text();
+    // A second press of R or Enter just after a punch finds the box the punch emptied:
+    // while that punch's result is shown it is the same punch, not an unknown ID.
+    if (typed.isEmpty() && countdown_ > 0)
+        return;
+    box->setStyleSheet(QStringLiteral("color: red;"));
     std::optional<TypedEmployee> emp;
     try {
         if (env_.lookup)
@@ -307,10 +325,8 @@ void frmMain::OpenOptions()
         if (o.accepted) {
             scannerOptionsApplied(o.autoScanChanged && !env_.options.autoScan);
             systemLanguage_.clear();  // the next tick applies the texts again
-            if (!env_.options.autoScan && env_.options.keyPad)
-                PrintMessage(MsgTypeIdVerify);
-            if (!env_.options.autoScan && !env_.options.keyPad)
-                picStatus->show(QString(), kWhite);
+            if (!env_.options.autoScan)
+                showFirstPrompt();
         }
     }
     applyKeypadOption();

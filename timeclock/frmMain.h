@@ -111,6 +111,10 @@ private:
     StatusCaptions captions() const;
     QString messageText(int number) const;
     void applyKeypadOption();
+    // The prompt the options call for while the clock waits: "Put your finger on scaner"
+    // with automatic scan, "Type your ID and verify fingerprint" with the keypad alone, an
+    // empty message line with neither.
+    void showFirstPrompt();
     // The scanner driver and its signals (frmMainScanner.cpp).
     void wireScanner();
     // The options closed with OK: the scanner's part (frmMainScanner.cpp).

@@ -7,6 +7,7 @@
 #include "shared/app/modRegistry.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/TestDb.h"
+#include "timeclock/ClockPlaceholder.h"
 #include "timeclock/frmMain.h"
 #include "timeclock/frmOptions.h"
 #include "timeclock/frmPassword.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -157,6 +159,59 @@ TEST_F(ClockWindowTest, TypedIdPunchWithoutFinger)
     EXPECT_EQ(punchCount(), 2);
 }
 
+// An employee without a usable photo gets the placeholder: the program folder's
+// Images/EmpFalse.jpg, or the clock's own drawing when that file is missing; never the
+// previous employee's photo.
+TEST_F(ClockWindowTest, PlaceholderPhotoForAnEmployeeWithoutOne)
+{
+    auto shownPhoto = [this] {
+        return window().picUserInfo->imgUser->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto punch = [this](const char* id) {
+        clock_.advanceSecs(60);
+        type(QString::fromLatin1(id));
+        QTest::mouseClick(window().lbKeyPad->btnR, Qt::LeftButton);
+        while (window().promptCountdown() > 0)
+            window().ClockTick();
+    };
+    QImage own(120, 160, QImage::Format_RGB32);
+    own.fill(QColor(90, 140, 200));
+    QByteArray png;
+    QBuffer buf(&png);
+    own.save(&buf, "PNG");
+    db_->conn().exec("INSERT INTO Employee (HumanID, Name, PosID, UseKeys) VALUES ('0005', 'มีรูป', '101', 1), "
+                     "('0006', 'รูปเสีย', '101', 1)");
+    db_->conn().exec("INSERT INTO tbl_Userimage (HumanID, USR_Image, Image_Size) VALUES ('0005', ?, ?), ('0006', ?, 4)",
+                     {png, png.size(), QByteArray("junk")});
+    const QImage drawn = placeholderPicture().convertToFormat(QImage::Format_RGB32);
+
+    ASSERT_FALSE(QFile::exists(env_.placeholderPhoto()));
+    punch("0005");
+    EXPECT_EQ(shownPhoto(), own);
+    punch("0001");  // no photo row
+    EXPECT_EQ(shownPhoto(), drawn);
+    punch("0006");  // a row that is no picture
+    EXPECT_EQ(shownPhoto(), drawn);
+
+    QImage file(60, 80, QImage::Format_RGB32);
+    file.fill(Qt::white);
+    QDir().mkpath(QFileInfo(env_.placeholderPhoto()).absolutePath());
+    ASSERT_TRUE(file.save(env_.placeholderPhoto(), "JPG", 100));
+    punch("0001");
+    EXPECT_EQ(shownPhoto().size(), file.size());
+    EXPECT_EQ(shownPhoto().pixelColor(30, 40), QColor(Qt::white));
+
+    // The build puts the placeholder beside the programs: the same drawing as a JPEG.
+    const QImage shipped(QDir(QCoreApplication::applicationDirPath()).filePath("Images/EmpFalse.jpg"));
+    ASSERT_FALSE(shipped.isNull());
+    ASSERT_EQ(shipped.size(), drawn.size());
+    for (const QPoint at : {QPoint(5, 5), QPoint(75, 80), QPoint(75, 190), QPoint(140, 20)}) {
+        const QColor a = shipped.pixelColor(at), b = drawn.pixelColor(at);
+        EXPECT_LE(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 12)
+            << at.x() << "," << at.y();
+    }
+}
+
 TEST_F(ClockWindowTest, OutButtonAndDuplicate)
 {
     frmMain& w = window();
@@ -242,6 +297,69 @@ TEST_F(ClockWindowTest, TextsAndDateLineFromALanguageFile)
     // The stored status stays the system's own word.
     EXPECT_EQ(db_->conn().scalar("SELECT StampStat FROM tblTransaction"), "IN");
     EXPECT_TRUE(prompt_.requests().isEmpty());
+}
+
+// The message line at start, for every combination of the two input options, in English
+// and from a language file (entries 347 "Put your finger on scaner" and 350 "Type your ID
+// and verify fingerprint").
+TEST_F(ClockWindowTest, FirstPromptAtStartInEveryOptionCombination)
+{
+    writeLanguageMaster(env_.programFolder, "Thai", {"347 วางนิ้วบนเครื่องสแกน", "350 ใส่รหัสแล้ววางนิ้ว"});
+    const struct {
+        bool autoScan, keyPad, thai;
+        const char* shown;
+    } cases[] = {
+        {false, true, false, "Type your ID and verify fingerprint"},
+        {true, true, false, "Put your finger on scaner"},
+        {true, false, false, "Put your finger on scaner"},
+        {false, false, false, ""},
+        {false, true, true, "ใส่รหัสแล้ววางนิ้ว"},
+        {true, true, true, "วางนิ้วบนเครื่องสแกน"},
+        {true, false, true, "วางนิ้วบนเครื่องสแกน"},
+        {false, false, true, ""},
+    };
+    for (const auto& c : cases) {
+        env_.options.autoScan = c.autoScan;
+        env_.options.keyPad = c.keyPad;
+        env_.options.language = c.thai ? QStringLiteral("Thai") : kDefaultLanguage;
+        ASSERT_TRUE(applyClockLanguage(env_, true));
+        main_.reset();
+        const QString shown = window().picStatus->text();
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown))
+            << "autoScan " << c.autoScan << " keyPad " << c.keyPad << " thai " << c.thai;
+        EXPECT_EQ(window().lbKeyPad->isVisibleTo(main_.get()), c.keyPad);
+    }
+    main_.reset();
+    EXPECT_TRUE(prompt_.requests().isEmpty());
+}
+
+// R (or Enter) pressed twice quickly: the second press finds the box the punch emptied and
+// is part of the same punch while its result is shown; afterwards an empty box is an
+// unknown ID again.
+TEST_F(ClockWindowTest, ASecondRecordPressOnTheEmptiedBoxIsIgnoredWhileTheResultShows)
+{
+    frmMain& w = window();
+    const std::function<void()> presses[] = {
+        [&] { QTest::mouseClick(w.lbKeyPad->btnR, Qt::LeftButton); },
+        [&] { QTest::keyClick(w.lbKeyPad->txtUserID, Qt::Key_Return); },
+    };
+    int punches = 0;
+    for (const auto& press : presses) {
+        clock_.advanceSecs(60);
+        type("0001");
+        press();
+        press();
+        EXPECT_EQ(punchCount(), ++punches);
+        EXPECT_TRUE(prompt_.requests().isEmpty());
+        EXPECT_EQ(w.picStatus->text(), "Verify your ID success");
+        EXPECT_TRUE(w.picUserInfo->isVisible());
+        EXPECT_FALSE(w.lbKeyPad->txtUserID->styleSheet().contains("red"));
+        while (w.promptCountdown() > 0)
+            w.ClockTick();
+    }
+    QTest::mouseClick(w.lbKeyPad->btnR, Qt::LeftButton);
+    EXPECT_EQ(prompt_.last().text, "Employee ID not found!! Try again");
+    EXPECT_EQ(punchCount(), 2);
 }
 
 TEST_F(ClockWindowTest, UnreadableLanguageIsReportedOnceAndForgotten)
