@@ -198,20 +198,23 @@ void ScanControl::matchResult(const IdentifyOutcome& outcome)
     }
 }
 
-namespace {
-IdentifyOutcome identifyOn(ClockEnv& env, platform::ScannerSdk& sdk, QByteArray& live,
-                           const std::optional<QString>& only)
+IdentifyOutcome ScanControl::identifyOn(const std::optional<QString>& only)
 {
-    const QByteArray templ = std::exchange(live, {});
-    if (!env.lookup) {
+    const QByteArray templ = std::exchange(live_, {});
+    if (!env_.lookup) {
         IdentifyOutcome out;
         out.kind = IdentifyOutcome::Kind::DbError;
         out.error = QStringLiteral("The local database is not open");
         return out;
     }
-    return IdentifyFingerprint(sdk, *env.lookup, templ, only);
+    // The templates stay in memory while the connections stay the same.
+    if (!stored_ || storedLookup_ != env_.lookup.get() || storedWatch_ != env_.record.get()) {
+        storedLookup_ = env_.lookup.get();
+        storedWatch_ = env_.record.get();
+        stored_ = std::make_unique<StoredTemplates>(*storedLookup_, storedWatch_);
+    }
+    return IdentifyFingerprint(sdk_, *stored_, templ, only);
 }
-}  // namespace
 
 void ScanControl::Timer1_Timer()
 {
@@ -224,7 +227,7 @@ void ScanControl::Timer1_Timer()
         return;
     }
     emit searching();
-    const IdentifyOutcome r = identifyOn(env_, sdk_, live_, typed_);
+    const IdentifyOutcome r = identifyOn(typed_);
     if (r.kind == IdentifyOutcome::Kind::SdkError) {
         ShowVuqError(r.code);  // the cycle stops here
         return;
@@ -242,7 +245,7 @@ void ScanControl::Timer2_Timer()
     if (shutDown_)
         return;
     emit searching();
-    const IdentifyOutcome r = identifyOn(env_, sdk_, live_, verifyId_);
+    const IdentifyOutcome r = identifyOn(verifyId_);
     if (r.kind == IdentifyOutcome::Kind::SdkError) {
         if (!r.beforeWalk)
             ShowVuqError(r.code);

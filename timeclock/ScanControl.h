@@ -34,6 +34,7 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 class QTimer;
@@ -133,6 +134,8 @@ private:
     void stopCapture();
     void armTimer1(const char* tag, int ms);
     void matchResult(const IdentifyOutcome& outcome);
+    // Matches the last capture's template against the stored ones.
+    IdentifyOutcome identifyOn(const std::optional<QString>& only);
 
     ClockEnv& env_;
     platform::ScannerSdk& sdk_;
@@ -150,6 +153,9 @@ private:
     bool deviceFailed_ = false;
     bool shutDown_ = false;
     std::atomic<quint64> frameGeneration_{0};
+    std::unique_ptr<StoredTemplates> stored_;
+    db::Connection* storedLookup_ = nullptr;
+    db::Connection* storedWatch_ = nullptr;
 };
 
 }  // namespace att::timeclock

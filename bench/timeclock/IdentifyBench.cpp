@@ -1,6 +1,9 @@
-// One 1:N identification at the clock: the stored templates read from the clock's local
-// file and compared one at a time with the live one, which matches none of them (the whole
-// table is walked). 1,000 templates of 4,666 bytes (100 with ATT_BENCH_SMOKE=1).
+// One 1:N identification at the clock: the live template, which matches none of the
+// stored ones, compared with every stored template (the whole table is walked). The clock
+// keeps the templates in memory and asks the file at each identification whether another
+// program changed it; BM_Identify1toN measures that, BM_ReadTemplates one read of the
+// table, and the program prints the ratio of the two (goal: at most a quarter).
+// 1,000 templates of 4,666 bytes (100 with ATT_BENCH_SMOKE=1).
 
 #include "platform/SimulatedScanner.h"
 #include "shared/db/Database.h"
@@ -24,7 +27,8 @@ int storedTemplates()
 
 struct TemplateFile {
     QTemporaryDir dir;
-    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<db::Connection> conn;   // the clock's look-up connection
+    std::unique_ptr<db::Connection> watch;  // the clock's punch connection
 
     explicit TemplateFile(int templates)
     {
@@ -41,6 +45,8 @@ struct TemplateFile {
             insert.run({QStringLiteral("E%1").arg(i / 2, 4, 10, QLatin1Char('0')), i % 2, templ});
         }
         tx.commit();
+        watch = db::Connection::open(db::buildConnectionString(
+            {{QStringLiteral("Driver"), QStringLiteral("SQLite3")}, {QStringLiteral("Database"), file}}));
     }
 };
 
@@ -51,11 +57,15 @@ void BM_Identify1toN(benchmark::State& state)
     platform::SimulatedScanner scanner;
     scanner.initialize();
     const QByteArray live = platform::SimulatedScanner::templateFor(3);
+    timeclock::StoredTemplates stored(*file.conn, file.watch.get());
+    stored.rows();  // read once when the clock starts
     for (auto _ : state) {
-        const timeclock::IdentifyOutcome r = timeclock::IdentifyFingerprint(scanner, *file.conn, live);
+        const timeclock::IdentifyOutcome r = timeclock::IdentifyFingerprint(scanner, stored, live);
         if (r.kind != timeclock::IdentifyOutcome::Kind::NoMatch || r.compared != templates)
             state.SkipWithError("the walk did not compare every template");
     }
+    if (stored.reads() != 1)
+        state.SkipWithError("the templates were read again");
     state.counters["templates"] = templates;
 }
 BENCHMARK(BM_Identify1toN)->Unit(benchmark::kMillisecond);

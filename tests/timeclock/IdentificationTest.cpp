@@ -21,18 +21,16 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
-#include <mutex>
-#include <set>
-
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 using namespace att;
 using namespace att::timeclock;
@@ -45,28 +43,39 @@ namespace {
 const Light kGreenLight{130, 0};
 const Light kRedLight{0, 130};
 
-// A simulated scanner whose comparisons or security setting can be made to fail. It
-// remembers the threads its captures ran on, so that tests can tell whether those are
-// still alive without counting the process's other threads (Qt starts some of its own).
+// A simulated scanner whose comparisons or security setting can be made to fail. It counts
+// the threads its captures run on while they live, so that tests can tell a capture thread
+// that outlives its stop; the count ignores the process's other threads (Qt starts some of
+// its own). A thread is counted off by the thread itself as it ends, and its end can be made
+// slow, so a stop that does not wait for the thread is seen every time.
 class FailingScanner : public SimulatedScanner {
+    struct CaptureThreads {
+        std::atomic<int> live{0};
+        std::atomic<int> endDelayMs{0};
+    };
+    // Lives on a capture thread from its first capture to the thread's end: a thread_local
+    // object is destroyed on its own thread as that ends, before a join of the thread
+    // returns.
+    struct CaptureThreadMark {
+        explicit CaptureThreadMark(std::shared_ptr<CaptureThreads> t) : threads(std::move(t)) { ++threads->live; }
+        ~CaptureThreadMark()
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(threads->endDelayMs.load()));
+            --threads->live;
+        }
+        std::shared_ptr<CaptureThreads> threads;
+    };
+
 public:
     int enroll(int reserved, int purpose, QByteArray& templ) override
     {
-        {
-            std::lock_guard lock(tidsMutex_);
-            captureTids_.insert(pid_t(::syscall(SYS_gettid)));
-        }
+        thread_local CaptureThreadMark mark(threads_);
         return SimulatedScanner::enroll(reserved, purpose, templ);
     }
     // Capture threads that have not ended yet.
-    int liveCaptureThreads() const
-    {
-        std::lock_guard lock(tidsMutex_);
-        int live = 0;
-        for (pid_t tid : captureTids_)
-            live += QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(tid)) ? 1 : 0;
-        return live;
-    }
+    int liveCaptureThreads() const { return threads_->live.load(); }
+    // How long a capture thread still takes to end once its capture has returned.
+    void setThreadEndDelay(int ms) { threads_->endDelayMs = ms; }
     int identifyCode = platform::kScannerOk;
     int securityCode = platform::kScannerOk;
     int identify(const QByteArray& candidate, int& matches) override
@@ -85,8 +94,7 @@ public:
     }
 
 private:
-    mutable std::mutex tidsMutex_;
-    std::set<pid_t> captureTids_;
+    std::shared_ptr<CaptureThreads> threads_ = std::make_shared<CaptureThreads>();
 };
 
 // The clock's local file with three employees and their templates: 0001 finger 1,
@@ -198,6 +206,46 @@ TEST_F(IdentificationTest, TemplatesAddedLaterTakePartAtOnce)
     auto updater = db::Connection::open(connString_);
     updater->exec("INSERT INTO DataFinger (HumanID, DataFinger) VALUES ('0003', ?)", {SimulatedScanner::templateFor(5)});
     EXPECT_EQ(identify(5).humanId, "0003");
+}
+
+// The templates stay in memory between identifications: the clock's own punches (through
+// its record connection) leave them, while a change through another connection (the
+// updater) is read at the next identification, also when the updater replaces the table
+// with as many rows as before (same count, same row ids).
+TEST_F(IdentificationTest, TemplatesStayInMemoryUntilAnotherConnectionWrites)
+{
+    StoredTemplates stored(*env_.lookup, env_.record.get());
+    auto identifyStored = [&](int finger) {
+        return IdentifyFingerprint(scanner_, stored, SimulatedScanner::templateFor(finger));
+    };
+    EXPECT_EQ(identifyStored(1).humanId, "0001");
+    EXPECT_EQ(identifyStored(9).kind, Kind::NoMatch);
+    EXPECT_EQ(identifyStored(7).humanId, "0002");
+    EXPECT_EQ(stored.reads(), 1);
+    env_.record->exec("INSERT INTO tblTransaction VALUES ('GATE', '0001', '2569/03/05 08:00:00', 'IN', '0', '0')");
+    EXPECT_EQ(identifyStored(2).humanId, "0002");
+    EXPECT_EQ(stored.reads(), 1);
+
+    auto updater = db::Connection::open(connString_);
+    updater->exec("INSERT INTO DataFinger (HumanID, DataFinger) VALUES ('0003', ?)", {SimulatedScanner::templateFor(5)});
+    EXPECT_EQ(identifyStored(5).humanId, "0003");
+    EXPECT_EQ(stored.reads(), 2);
+
+    {
+        db::Transaction tx(*updater);
+        const auto rows = updater->rows("SELECT HumanID, DataFinger FROM DataFinger");
+        updater->exec("DELETE FROM DataFinger");
+        for (const db::Row& r : rows)
+            updater->exec("INSERT INTO DataFinger (HumanID, DataFinger) VALUES (?, ?)",
+                          {r[0], r[0].toString() == "0003" ? SimulatedScanner::templateFor(6) : r[1].toByteArray()});
+        tx.commit();
+    }
+    EXPECT_EQ(identifyStored(5).kind, Kind::NoMatch);
+    EXPECT_EQ(identifyStored(6).humanId, "0003");
+    EXPECT_EQ(stored.reads(), 3);
+    // Only the typed employee's rows, from memory.
+    EXPECT_EQ(IdentifyFingerprint(scanner_, stored, SimulatedScanner::templateFor(6), QString("0002")).compared, 2);
+    EXPECT_EQ(stored.reads(), 3);
 }
 
 TEST_F(IdentificationTest, OversizedAndEmptyTemplatesAreSkipped)
@@ -576,6 +624,7 @@ TEST_F(ScanControlTest, AutomaticScanSwitchedOffStopsTheCaptureAndTheScanner)
 
 TEST_F(ScanControlTest, CloseDownWhileACaptureIsBlocked)
 {
+    scanner_.setThreadEndDelay(200);  // the close-down waits for the thread, not only its capture
     ASSERT_TRUE(control_->SetVuqStart());
     QSignalSpy frames(control_.get(), &ScanControl::frame);
     control_->StartAutoScanThread();
@@ -806,6 +855,7 @@ TEST_F(ClockScanWindowTest, OptionsSwitchingAutomaticScanOffStopTheScanner)
 
 TEST_F(ClockScanWindowTest, CloseDownWhileACaptureIsBlocked)
 {
+    scanner_.setThreadEndDelay(200);
     env_.options.autoScan = true;
     frmMain& w = window();
     startCycle();
