@@ -190,6 +190,14 @@ TEST_F(ClockWindowTest, PlaceholderPhotoForAnEmployeeWithoutOne)
     EXPECT_EQ(shownPhoto(), own);
     punch("0001");  // no photo row
     EXPECT_EQ(shownPhoto(), drawn);
+    if (const QString dir = qEnvironmentVariable("ATT_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        clock_.advanceSecs(60);
+        type("0001");
+        QTest::mouseClick(window().lbKeyPad->btnR, Qt::LeftButton);
+        window().grab().save(QDir(dir).filePath("timeclock-placeholder-photo.png"));
+        while (window().promptCountdown() > 0)
+            window().ClockTick();
+    }
     punch("0006");  // a row that is no picture
     EXPECT_EQ(shownPhoto(), drawn);
 
