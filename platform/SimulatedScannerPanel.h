@@ -1,32 +1,25 @@
 #pragma once
 // A small window beside a program that uses the simulated scanner: a person chooses a
 // finger number and puts that finger on the scanner (one sample per press), or puts an
-// unreadable finger, and can pull the scanner's plug.
+// unreadable finger, and can pull the scanner's plug. It stays usable while the
+// program's enrolment, verify or any other modal window waits for a finger.
 
-#include <QWidget>
-
-class QCheckBox;
-class QLabel;
-class QSpinBox;
-class QTimer;
+#include "platform/SimulatedDevicePanel.h"
 
 namespace att::platform {
 
 class SimulatedScanner;
 
-class SimulatedScannerPanel : public QWidget {
+class SimulatedScannerPanel : public SimulatedDevicePanel {
     Q_OBJECT
 public:
     explicit SimulatedScannerPanel(SimulatedScanner& scanner, QWidget* parent = nullptr);
 
-private:
-    void refresh();
+protected:
+    QString state() const override;
 
+private:
     SimulatedScanner& scanner_;
-    QSpinBox* finger_;
-    QCheckBox* connected_;
-    QLabel* state_;
-    QTimer* timer_;
 };
 
 }  // namespace att::platform

@@ -36,8 +36,10 @@ public:
     // finger lies on the sensor); with none left it answers `defaultPresence`.
     void queuePresence(const QList<bool>& presence) { presence_ += presence; }
     void setDefaultPresence(bool present) { defaultPresence_ = present; }
+    bool defaultPresence() const { return defaultPresence_; }
     // The simulated finger on the sensor (any number; equal numbers are the same finger).
     void setFinger(int finger) { finger_ = finger; }
+    int finger() const { return finger_; }
     // The results of the next captures in turn (qm44::kNoImage, errors); 0 when none left.
     void queueCaptureResults(const QList<int>& results) { captureResults_ += results; }
     // The frame of a simulated finger: 320 x 480 grey bytes, the same for the same finger.

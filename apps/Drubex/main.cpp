@@ -1,7 +1,8 @@
 // Drubex, the terminal tool: the shell with its side bar. It works in the program folder
 // (dataexport.db, DefFMT.txt, QM44_log.bin, ExportFormat) and drives the terminals through
 // libQM44API.so there; with ATT_TERMINAL_SIMULATOR set it drives a simulated terminal
-// instead, whose log is the file that variable names (or a few sample punches).
+// instead, whose log is the file that variable names (or a few sample punches), and a
+// small window beside the shell puts fingers on that terminal's sensor.
 
 #include "export/ExportWindows.h"
 #include "platform/FileChooser.h"
@@ -11,12 +12,14 @@
 #include "platform/QtFileChooser.h"
 #include "platform/QtPrompt.h"
 #include "platform/SimulatedTerminal.h"
+#include "platform/SimulatedTerminalPanel.h"
 #include "terminaltool/MDIForm1.h"
 #include "terminaltool/frmEnroll.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <QPoint>
 
 #include <memory>
 
@@ -65,10 +68,13 @@ int main(int argc, char** argv)
 
     const QString folder = att::platform::programFolder();
     std::unique_ptr<att::platform::TerminalApi> api;
+    std::unique_ptr<att::platform::SimulatedTerminalPanel> panel;
     if (qEnvironmentVariableIsSet("ATT_TERMINAL_SIMULATOR")) {
         auto sim = std::make_unique<att::platform::SimulatedTerminal>();
         QFile logFile(qEnvironmentVariable("ATT_TERMINAL_SIMULATOR"));
         sim->setLog(logFile.open(QIODevice::ReadOnly) ? logFile.readAll() : samplePunches());
+        panel = std::make_unique<att::platform::SimulatedTerminalPanel>(*sim);
+        panel->setAttribute(Qt::WA_QuitOnClose, false);  // closing the shell ends the program
         api = std::move(sim);
     } else {
         api = std::make_unique<att::platform::NativeTerminalApi>(
@@ -80,5 +86,9 @@ int main(int argc, char** argv)
     shell.setExportHost(std::make_unique<att::exports::ExportWindows>(shell));
     shell.setEnrolmentFactory([](att::terminaltool::MDIForm1& s) { return new att::terminaltool::frmEnroll(s); });
     shell.show();
+    if (panel) {
+        panel->move(shell.frameGeometry().topRight() + QPoint(8, 0));
+        panel->show();
+    }
     return app.exec();
 }

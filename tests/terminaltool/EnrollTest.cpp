@@ -3,6 +3,7 @@
 
 #include "platform/ScriptedPrompt.h"
 #include "platform/SimulatedTerminal.h"
+#include "platform/SimulatedTerminalPanel.h"
 #include "shared/ui/GreyImageView.h"
 #include "terminaltool/MDIForm1.h"
 #include "terminaltool/ToolWindows.h"
@@ -19,6 +20,8 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 using namespace att;
@@ -260,6 +263,44 @@ TEST_F(EnrollWindow, CaptureVerifyIdentify)
     terminal_.clearCalls();
     w_->cmdVerify_Click();
     EXPECT_TRUE(terminal_.calls().isEmpty());
+}
+
+TEST_F(EnrollWindow, FingersGivenThroughThePanelEnrolVerifyAndIdentify)
+{
+    // A person at the simulated terminal's panel: puts finger 7 on the sensor when the
+    // window asks for a finger and lifts it when the window asks for that.
+    platform::SimulatedTerminalPanel panel(terminal_);
+    panel.show();
+    auto* number = panel.findChild<QSpinBox*>("spnFinger");
+    number->setValue(7);
+    QTimer person;
+    person.setInterval(2);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (msg() == "วางนิ้วมือลงบน QM44..." && !terminal_.defaultPresence())
+            QTest::mouseClick(panel.findChild<QPushButton*>("btnPresent"), Qt::LeftButton);
+        else if (msg() == "ยกนิ้วมือขึ้นออกจาก QM44..." && terminal_.defaultPresence())
+            QTest::mouseClick(panel.findChild<QPushButton*>("btnLift"), Qt::LeftButton);
+    });
+    person.start();
+
+    w_->cmdEnroll_Click();
+    EXPECT_EQ(msg(), "1001 is enrolled successfully!");
+    EXPECT_EQ(terminal_.templates(), (QList<platform::SimulatedTerminal::Template>{{"1001", 2, 6, 6, 7}}));
+    EXPECT_EQ(terminal_.calls().filter("Qm44StoreSample").size(), 5);
+    EXPECT_EQ(panel.findChild<QLabel*>("lblState")->text(), "No finger on the sensor");
+
+    w_->cmdVerify_Click();
+    EXPECT_EQ(msg(), "Verify successfully!");
+    QTest::mouseClick(panel.findChild<QPushButton*>("btnLift"), Qt::LeftButton);
+    w_->cmdIdentify_Click();
+    EXPECT_EQ(msg(), "รหัส  1001");
+    EXPECT_EQ(panel.findChild<QLabel*>("lblState")->text(), "Finger 7 on the sensor");
+
+    // Another finger is nobody's.
+    QTest::mouseClick(panel.findChild<QPushButton*>("btnLift"), Qt::LeftButton);
+    number->setValue(8);
+    w_->cmdIdentify_Click();
+    EXPECT_EQ(msg(), "Unknown user!");
 }
 
 TEST_F(EnrollWindow, ClosingMidWaitEndsTheWaitFirst)
