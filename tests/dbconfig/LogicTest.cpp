@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "platform/ScriptedPrompt.h"
 #include "shared/app/modRegistry.h"
+#include "shared/settings/RegEdit.h"
 #include "tests/dbconfig/DbConfigTestUtil.h"
 #include "tests/support/OdbcTestEnv.h"
 #include "tests/support/TestDb.h"
@@ -17,6 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace att;
 using namespace att::dbconfig;
@@ -231,5 +237,33 @@ TEST_P(ConfigTestConnection, SucceedsOrSaysWhy)
 }
 
 ATT_INSTANTIATE_DB_TEST(ConfigTestConnection);
+
+// A server that takes the connection but never answers: the test gives up after the
+// login wait instead of hanging the window.
+TEST(ConfigTestConnectionWait, ServerThatNeverAnswersEndsAfterTheLoginWait)
+{
+    if (!connconfig::listInstalledDrivers().contains("MariaDB Unicode"))
+        GTEST_SKIP() << "the MariaDB ODBC driver is not installed";
+    QFile::remove(platform::Registry::defaultPath());
+    settings::RegWritePath(settings::kMesqinKey + "\\LoginTimeout", "2");
+    // Listening without ever accepting: the kernel completes the handshake, no greeting comes.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+
+    const TestResult r = testConnection(
+        QStringLiteral("Driver=MariaDB Unicode;Server=127.0.0.1;Port=%1;UID=att;PWD=Silent-99").arg(ntohs(addr.sin_port)));
+    ::close(fd);
+    QFile::remove(platform::Registry::defaultPath());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.reason.contains("did not answer within 2 s")) << r.reason.toStdString();
+    EXPECT_FALSE(r.reason.contains("Silent-99"));
+}
 
 }  // namespace
