@@ -26,7 +26,17 @@ QStringList supportedAmong(const QStringList& installed)
     return out;
 }
 
-bool CreateAccessDSN(const QString& name, const QString& filePath)
+namespace {
+
+bool create(DsnPlace place, const QString& name, const QString& driver, const Attributes& attributes)
+{
+    return place == DsnPlace::User ? writeDataSource(platform::DsnScope::User, name, driver, attributes)
+                                   : writeDataSourceWherePossible(name, driver, attributes);
+}
+
+}  // namespace
+
+bool CreateAccessDSN(const QString& name, const QString& filePath, DsnPlace place)
 {
     if (!QFileInfo(filePath).isFile()) {
         platform::message(QStringLiteral("Warning"), QStringLiteral("Database FilePath Not Found "),
@@ -34,31 +44,30 @@ bool CreateAccessDSN(const QString& name, const QString& filePath)
         return false;
     }
     // NoCreat: the driver never creates a database file that has gone missing.
-    return writeDataSourceWherePossible(name, settings::odbcDriverName(kAccessDriver),
-                                        {{QStringLiteral("Database"), filePath},
-                                         {QStringLiteral("NoCreat"), QStringLiteral("1")}});
+    return create(place, name, settings::odbcDriverName(kAccessDriver),
+                  {{QStringLiteral("Database"), filePath}, {QStringLiteral("NoCreat"), QStringLiteral("1")}});
 }
 
 bool CreateSqlServerDSN(const QString& name, const QString& server, const QString& description,
-                        const QString& database, const QString& port)
+                        const QString& database, const QString& port, DsnPlace place)
 {
     Attributes attributes{{QStringLiteral("Server"), server},
                           {QStringLiteral("Description"), description},
                           {QStringLiteral("Database"), database}};
     if (!port.isEmpty())
         attributes.emplace_back(QStringLiteral("Port"), port);
-    return writeDataSourceWherePossible(name, settings::odbcDriverName(kSqlServerDriver), attributes);
+    return create(place, name, settings::odbcDriverName(kSqlServerDriver), attributes);
 }
 
 bool CreateMySqlDSN(const QString& name, const QString& server, const QString& description,
-                    const QString& database, const QString& userId, const QString& port)
+                    const QString& database, const QString& userId, const QString& port, DsnPlace place)
 {
-    return writeDataSourceWherePossible(name, settings::odbcDriverName(kMySqlDriver),
-                                        {{QStringLiteral("Server"), server},
-                                         {QStringLiteral("Description"), description},
-                                         {QStringLiteral("Database"), database},
-                                         {QStringLiteral("User"), userId},
-                                         {QStringLiteral("Port"), port}});
+    return create(place, name, settings::odbcDriverName(kMySqlDriver),
+                  {{QStringLiteral("Server"), server},
+                   {QStringLiteral("Description"), description},
+                   {QStringLiteral("Database"), database},
+                   {QStringLiteral("User"), userId},
+                   {QStringLiteral("Port"), port}});
 }
 
 }  // namespace att::connconfig

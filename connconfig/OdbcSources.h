@@ -36,14 +36,19 @@ QStringList supportedAmong(const QStringList& installed);
 // The description that the data sources of the connection tool carry.
 inline const QString kDsnDescription = QStringLiteral("QIV");
 
+// Where a created data source goes: among the system data sources when this process may
+// write them (else the user's), or among the user's own.
+enum class DsnPlace { WherePossible, User };
+
 // Creates the data source for an embedded database file. A missing file is reported
 // ("Database FilePath Not Found ") and nothing is created.
-bool CreateAccessDSN(const QString& name, const QString& filePath);
+bool CreateAccessDSN(const QString& name, const QString& filePath, DsnPlace place = DsnPlace::WherePossible);
 // Creates the data source for a SQL Server database reached through FreeTDS.
 bool CreateSqlServerDSN(const QString& name, const QString& server, const QString& description,
-                        const QString& database, const QString& port);
+                        const QString& database, const QString& port, DsnPlace place = DsnPlace::WherePossible);
 // Creates the data source for a MariaDB database. The password is never written into it.
 bool CreateMySqlDSN(const QString& name, const QString& server, const QString& description,
-                    const QString& database, const QString& userId, const QString& port);
+                    const QString& database, const QString& userId, const QString& port,
+                    DsnPlace place = DsnPlace::WherePossible);
 
 }  // namespace att::connconfig

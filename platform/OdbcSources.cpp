@@ -80,14 +80,15 @@ namespace {
 using Enumerator = SQLRETURN (*)(SQLHENV, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLCHAR*,
                                  SQLSMALLINT, SQLSMALLINT*);
 
-// Every (name, second text) that the enumerator gives, skipping names of blanks only.
-QList<std::pair<QString, QString>> enumerate(Enumerator next)
+// Every (name, second text) that the enumerator gives from `first` on, skipping names of
+// blanks only.
+QList<std::pair<QString, QString>> enumerate(Enumerator next, SQLUSMALLINT first = SQL_FETCH_FIRST)
 {
     QList<std::pair<QString, QString>> out;
     Environment env;
     if (!env.handle())
         return out;
-    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    SQLUSMALLINT direction = first;
     for (;;) {
         SQLCHAR name[1024];
         SQLCHAR second[2048];
@@ -110,6 +111,15 @@ QList<DataSource> listDataSources()
 {
     QList<DataSource> out;
     for (const auto& [name, driver] : enumerate(&SQLDataSources))
+        out.append({name, driver});
+    return out;
+}
+
+QList<DataSource> listDataSources(DsnScope scope)
+{
+    QList<DataSource> out;
+    const SQLUSMALLINT first = scope == DsnScope::User ? SQL_FETCH_FIRST_USER : SQL_FETCH_FIRST_SYSTEM;
+    for (const auto& [name, driver] : enumerate(&SQLDataSources, first))
         out.append({name, driver});
     return out;
 }

@@ -19,14 +19,16 @@ struct DataSource {
     bool operator==(const DataSource&) const = default;
 };
 
+// Where a data source is kept.
+enum class DsnScope { System, User };
+
 // Every user and system data source, in the driver manager's order; empty when no ODBC
 // environment can be had.
 QList<DataSource> listDataSources();
+// The data sources of one scope only.
+QList<DataSource> listDataSources(DsnScope scope);
 // The names of the installed drivers, in the driver manager's order.
 QStringList listInstalledDrivers();
-
-// Where a data source is written.
-enum class DsnScope { System, User };
 // The odbc.ini file of the system data sources.
 QString systemOdbcIni();
 // True when this process may write the system data sources: the system odbc.ini is

@@ -55,6 +55,8 @@ fi
 progdir=${ATT_PROGRAM_DIR:-$root/$build/bin}
 mkdir -p "$progdir"
 [ -f "$progdir/localdb.db" ] || "$build/bin/attdb" localdb "$progdir/localdb.db"
+# The updater's configuration program belongs in the clock's folder as "Database Config/Config".
+[ -e "$progdir/Database Config" ] || ln -s "$root/$build/bin/Database Config" "$progdir/Database Config"
 [ -f "$progdir/dataexport.db" ] || "$build/bin/attdb" workdb "$progdir/dataexport.db"
 
 echo "Database: $db"

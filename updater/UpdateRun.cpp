@@ -46,11 +46,14 @@ RunEnd UpdateRun::run()
     flags_ = RunFlags{};
     host_.trayAdd(texts_(955));
 
-    UpdateConnections conns{GetSettingString(kUpdaterKey, QStringLiteral("ServerDB")),
-                            GetSettingString(kUpdaterKey, QStringLiteral("LocalDB"))};
+    const std::optional<QString> serverDb = readServerDB();
+    UpdateConnections conns{serverDb.value_or(QString()), GetSettingString(kUpdaterKey, QStringLiteral("LocalDB"))};
     const QString clockFolder = GetSettingString(kUpdaterKey, QStringLiteral("Tavrelpath"));
     const QString dbConfig = GetSettingString(kUpdaterKey, QStringLiteral("DBConfig"));
     try {
+        if (!serverDb)
+            throw UpdateFailure(UpdateFailure::Kind::Connection,
+                                QStringLiteral("ServerDB is sealed with a key this user does not have"));
         CopyEmployeeData(conns, flags_, host_);
         CheckFingerUpdate(conns, flags_, host_);
         CheckUploadTransactions(conns, flags_, host_);

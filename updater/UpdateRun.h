@@ -3,6 +3,7 @@
 // then the balloon, the final message (closed by itself after the final wait) and the
 // stop of the time clock. A failing step ends the pass through the error handler.
 
+#include "updater/ServerSettings.h"
 #include "updater/UpdateErrors.h"
 #include "updater/UpdaterTexts.h"
 
@@ -13,8 +14,6 @@
 #include <optional>
 
 namespace att::updater {
-
-inline const QString kUpdaterKey = QStringLiteral("HKCU\\Kalvoss");
 
 // The window side of the run beyond the tray and the programs.
 class UpdateRunHost : public UpdaterHost {

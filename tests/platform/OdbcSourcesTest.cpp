@@ -29,6 +29,11 @@ TEST_F(DataSourceScope, ListsAndReadsWhatWasWrittenUserBeforeSystem)
     std::sort(sources.begin(), sources.end(), [](auto& a, auto& b) { return a.name < b.name; });
     EXPECT_EQ(sources, (QList<DataSource>{{"Payroll", "MariaDB Unicode"}, {"TavrelLocal", "SQLite3"}}));
     EXPECT_TRUE(listInstalledDrivers().contains("SQLite3"));
+    // Each scope on its own: the user's copy of Payroll is the only user data source.
+    EXPECT_EQ(listDataSources(DsnScope::User), (QList<DataSource>{{"Payroll", "MariaDB Unicode"}}));
+    QList<DataSource> system = listDataSources(DsnScope::System);
+    std::sort(system.begin(), system.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    EXPECT_EQ(system, (QList<DataSource>{{"Payroll", "MariaDB Unicode"}, {"TavrelLocal", "SQLite3"}}));
 
     EXPECT_EQ(dataSourceValue("TavrelLocal", "Database"), "/opt/att/localdb.db");
     EXPECT_EQ(dataSourceValue("TavrelLocal", "Driver"), "SQLite3");

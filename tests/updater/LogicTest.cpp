@@ -1,5 +1,7 @@
+#include "platform/Registry.h"
 #include "updater/FingerSync.h"
 #include "updater/ImageFolder.h"
+#include "updater/ServerSettings.h"
 #include "updater/UpdateErrors.h"
 #include "updater/UpdaterTexts.h"
 
@@ -89,6 +91,71 @@ TEST(UpdaterCommands, ConfigurationProgramCommandLine)
     EXPECT_FALSE(splitCommandLine("Config.exe /x"));  // relative: refused
     EXPECT_FALSE(splitCommandLine("sh -c 'rm -rf /'"));
     EXPECT_EQ(configProgramBeside("/opt/clock/"), "/opt/clock/Database Config/Config");
+    // The configuration program writes its own path as a command line the split gives back.
+    for (const QString program : {"/opt/clock/Database Config/Config", "/opt/x\"q\" y/Config", "/opt/Config"}) {
+        const auto own = splitCommandLine(commandLineFor(program));
+        ASSERT_TRUE(own) << program.toStdString();
+        EXPECT_EQ(own->program, program);
+        EXPECT_TRUE(own->arguments.isEmpty());
+    }
+}
+
+// ServerDB: sealed for the user by the configuration program, or a string by hand.
+class UpdaterServerDB : public ::testing::Test {
+protected:
+    void SetUp() override { QFile::remove(att::platform::Registry::defaultPath()); }
+    static att::platform::RegValue stored()
+    {
+        att::platform::RegValue v;
+        att::platform::Registry().readValue("HKCU\\Kalvoss", "ServerDB", &v);
+        return v;
+    }
+};
+
+TEST_F(UpdaterServerDB, SealedValueHoldsNoPasswordAndReadsBack)
+{
+    EXPECT_EQ(readServerDB(), QString());  // missing
+    const QString cs = "Driver={MariaDB Unicode};Server=db1;Port=3307;UID=att;PWD={pa;ss}}Word7}";
+    ASSERT_TRUE(storeServerDB(cs));
+    EXPECT_EQ(stored().type, att::platform::RegType::Binary);
+    QFile file(att::platform::Registry::defaultPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.contains("ss}Word7"));
+    EXPECT_FALSE(text.contains("db1"));
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    EXPECT_EQ(readServerDB(), cs);
+
+    // Another user's key (or a lost key file) cannot open it: nothing is guessed.
+    QTemporaryDir other;
+    const QByteArray own = qgetenv("ATT_KEYFILE");
+    qputenv("ATT_KEYFILE", other.filePath("other.key").toLocal8Bit());
+    EXPECT_EQ(readServerDB(), std::nullopt);
+    qputenv("ATT_KEYFILE", own);
+    EXPECT_EQ(readServerDB(), cs);
+}
+
+TEST_F(UpdaterServerDB, StringWrittenByHandIsTakenAsItStands)
+{
+    const QString cs = "DSN=VIREZ;UID=att;PWD=secret";
+    att::platform::Registry reg;
+    ASSERT_EQ(reg.createKey("HKCU\\Kalvoss"), att::platform::RegResult::Ok);
+    ASSERT_EQ(reg.writeValue("HKCU\\Kalvoss", "ServerDB", att::platform::RegValue::string(cs)),
+              att::platform::RegResult::Ok);
+    EXPECT_EQ(readServerDB(), cs);
+}
+
+TEST(UpdaterServerDBText, ShownWithoutThePassword)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Driver={MariaDB Unicode};Server=db;UID=att;PWD=secret;Database=att", "Driver=MariaDB Unicode;Server=db;UID=att;Database=att"},
+        {"DSN=VIREZ;uid=att;pwd={a;b}", "DSN=VIREZ;uid=att"},
+        {"DSN=VIREZ;Password=x;UID=a", "DSN=VIREZ;UID=a"},
+        {"Driver=SQLite3;Database=/srv/att.db;NoCreat=1", "Driver=SQLite3;Database=/srv/att.db;NoCreat=1"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(withoutPassword(in), out) << in;
 }
 
 TEST(UpdaterImages, UsableSource)

@@ -1,6 +1,7 @@
 #include "platform/ScriptedPrompt.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/ImageFolder.h"
+#include "updater/ServerSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,21 @@ TEST_P(UpdateRunTest, ConnectionFailureShowsItsMessageAndKeepsTheClock)
     EXPECT_EQ(prompt_.last().icon, Icon::Critical);
     EXPECT_TRUE(host_.stopped.isEmpty());
     EXPECT_EQ(host_.log.last(), "failure:Upload Fail");
+}
+
+TEST_P(UpdateRunTest, SealedServerDBThatThisUserCannotOpenIsAConnectionFailure)
+{
+    ASSERT_TRUE(storeServerDB(testDb().connectionString()));
+    QTemporaryDir other;
+    const QByteArray own = qgetenv("ATT_KEYFILE");
+    qputenv("ATT_KEYFILE", other.filePath("other.key").toLocal8Bit());
+    const RunEnd end = run();
+    qputenv("ATT_KEYFILE", own);
+    EXPECT_EQ(end, RunEnd::Failed);
+    EXPECT_EQ(prompt_.last().title, "Error");
+    EXPECT_TRUE(prompt_.last().text.startsWith("Please check your ploblem below :"));
+    EXPECT_TRUE(host_.started.isEmpty());
+    EXPECT_TRUE(host_.stopped.isEmpty());
 }
 
 TEST_P(UpdateRunTest, MismatchStartsTheConfigurationPrograms)

@@ -1,0 +1,165 @@
+#include "dbconfig/DbConfig.h"
+
+#include "dbconfig/ConfigTexts.h"
+#include "shared/app/modRegistry.h"
+#include "shared/db/Database.h"
+#include "shared/lang/LanguageFolder.h"
+#include "updater/ImageFolder.h"
+#include "updater/ServerSettings.h"
+#include "updater/UpdateErrors.h"
+
+#include <QFileInfo>
+
+namespace att::dbconfig {
+
+using settings::DriverKind;
+
+namespace {
+
+bool sameKey(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+LinkForm linkFormFrom(const QString& connectionString)
+{
+    LinkForm form;
+    for (const auto& [key, value] : db::connectionAttributes(connectionString)) {
+        if (sameKey(key, "DSN"))
+            form.dsn = value;
+        else if (sameKey(key, "Driver"))
+            form.driver = value;
+        else if (sameKey(key, "Server"))
+            form.server = value;
+        else if (sameKey(key, "Port"))
+            form.port = value;
+        else if (sameKey(key, "Database"))
+            form.database = value;
+        else if (sameKey(key, "UID") || sameKey(key, "User"))
+            form.uid = value;
+        else if (sameKey(key, "PWD") || sameKey(key, "Password"))
+            form.pwd = value;
+    }
+    if (form.dsn.isEmpty())
+        form.dsn = connconfig::kNoDataSource;
+    else
+        form.dsnDriver = platform::dataSourceValue(form.dsn, QStringLiteral("Driver"));
+    return form;
+}
+
+QString linkConnectionString(const LinkForm& form) { return connconfig::GetConnString(form); }
+
+TestResult testConnection(const QString& connectionString)
+{
+    if (connectionString.isEmpty())
+        return {false, QStringLiteral("Choose a driver or a data source first.")};
+    try {
+        auto conn = db::Connection::open(connectionString);
+        return {true, {}};
+    } catch (const db::DbError& e) {
+        return {false, e.text()};
+    }
+}
+
+ImageFolderCheck checkImageFolder(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return ImageFolderCheck::Empty;
+    if (!updater::isUsableImageSource(path))
+        return ImageFolderCheck::NotImages;
+    if (!QFileInfo(path).isDir())
+        return ImageFolderCheck::Missing;
+    return ImageFolderCheck::Usable;
+}
+
+QString imageFolderProblem(ImageFolderCheck check, const QString& path)
+{
+    switch (check) {
+    case ImageFolderCheck::Usable: break;
+    case ImageFolderCheck::Empty: return QStringLiteral("Choose the folder of the employee pictures.");
+    case ImageFolderCheck::NotImages:
+        return QStringLiteral("The updater copies the employee pictures only from a folder whose name ends in "
+                              "\"images\" (for example /srv/attendance/Images).\n\"%1\" is not such a folder.")
+            .arg(path);
+    case ImageFolderCheck::Missing: return QStringLiteral("The folder \"%1\" does not exist.").arg(path);
+    }
+    return {};
+}
+
+StoredConfig readConfig()
+{
+    const QString key = updater::kUpdaterKey;
+    return {updater::readServerDB(), shared::GetSettingString(key, QStringLiteral("ServerImage")),
+            shared::GetSettingString(key, QStringLiteral("DBConfig"))};
+}
+
+bool storeConfig(const QString& serverDb, const QString& serverImage, const QString& ownProgram)
+{
+    const QString key = updater::kUpdaterKey;
+    QString dbConfig = shared::GetSettingString(key, QStringLiteral("DBConfig"));
+    const auto named = updater::splitCommandLine(dbConfig);
+    if (!named || !QFileInfo(named->program).isExecutable())
+        dbConfig = updater::commandLineFor(ownProgram);
+
+    if (!updater::storeServerDB(serverDb) || updater::readServerDB() != serverDb)
+        return false;
+    return shared::SaveSettingString(key, QStringLiteral("ServerImage"), serverImage)
+           && shared::SaveSettingString(key, QStringLiteral("DBConfig"), dbConfig)
+           && shared::GetSettingString(key, QStringLiteral("ServerImage")) == serverImage
+           && shared::GetSettingString(key, QStringLiteral("DBConfig")) == dbConfig;
+}
+
+QString clockLanguage()
+{
+    shared::LanguageChoice choice;
+    choice.language = shared::GetSettingString(updater::kUpdaterKey, QStringLiteral("optLanguage"));
+    choice.winsLang = shared::GetSettingLong(updater::kUpdaterKey, QStringLiteral("optWinsLang"));
+    if (choice.winsLang > 0)
+        choice.desktopLanguage = shared::desktopLanguageName();
+    return choice.used().trimmed() == kThai ? kThai : kEnglish;
+}
+
+bool isDatabaseFileDriver(const QString& driver) { return settings::driverKind(driver) == DriverKind::Access; }
+
+connconfig::Lists linkLists() { return connconfig::GetDSNsAndDrivers(); }
+
+QStringList userDataSourceNames()
+{
+    QStringList names;
+    for (const auto& ds : platform::listDataSources(platform::DsnScope::User))
+        names << ds.name;
+    return names;
+}
+
+bool dataSourceExists(const QString& name)
+{
+    for (const auto& ds : platform::listDataSources())
+        if (ds.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool createUserDataSource(const QString& driver, const QString& name, const QString& database)
+{
+    using connconfig::DsnPlace;
+    const QString n = name.trimmed();
+    if (n.isEmpty() || !connconfig::isSupportedDriver(driver))
+        return false;
+    switch (settings::driverKind(driver)) {
+    case DriverKind::Access: return connconfig::CreateAccessDSN(n, database.trimmed(), DsnPlace::User);
+    case DriverKind::MySql:
+        return connconfig::CreateMySqlDSN(n, {}, connconfig::kDsnDescription, database.trimmed(), {}, {},
+                                          DsnPlace::User);
+    case DriverKind::SqlServer:
+        return connconfig::CreateSqlServerDSN(n, {}, connconfig::kDsnDescription, database.trimmed(), {},
+                                              DsnPlace::User);
+    case DriverKind::Other: break;
+    }
+    return false;
+}
+
+bool deleteUserDataSource(const QString& name)
+{
+    return platform::removeDataSource(platform::DsnScope::User, name.trimmed());
+}
+
+}  // namespace att::dbconfig
