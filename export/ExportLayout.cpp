@@ -4,7 +4,10 @@
 #include "terminaltool/ToolHelpers.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSaveFile>
 #include <QStringEncoder>
 
@@ -25,11 +28,70 @@ QString read(const QString& file, const QString& section, const QString& key)
     return terminaltool::ReadIniString(section, key, file);
 }
 
+// The leading number of a text, nullopt when it has none.
+std::optional<double> leadingNumberOf(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[ \\t]*([+-]?(?:\\d+\\.?\\d*|\\.\\d+))"));
+    const auto m = number.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toDouble();
+}
+
 // A 16-bit number key: missing, no number or out of range read as 0.
 int smallNumber(const QString& text)
 {
     const double v = std::nearbyint(leadingNumber(text));
     return v < -32768 || v > 32767 ? 0 : int(v);
+}
+
+// Why a number key's text is no 16-bit whole number (the whole text a number, rounded),
+// nullopt when it is one; `value` receives it.
+std::optional<QString> numberProblem(const QString& text, int& value)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?(?:\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!whole.match(text).hasMatch())
+        return QStringLiteral("is not a number");
+    const double v = std::nearbyint(text.toDouble());
+    if (v < -32768 || v > 32767)
+        return QStringLiteral("is out of range");
+    value = int(v);
+    return std::nullopt;
+}
+
+// Why the bytes of `file` are no text of a layout: missing, not a regular file, empty,
+// NUL bytes or UTF-16; nullopt when they can be read as one.
+std::optional<QString> fileProblem(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return QStringLiteral("the file does not exist");
+    if (!info.isFile())
+        return QStringLiteral("it is not a regular file");
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read (%1)").arg(f.errorString());
+    bool first = true, blank = true;
+    for (;;) {
+        const QByteArray chunk = f.read(1 << 16);
+        if (chunk.isEmpty())
+            break;
+        if (first && (chunk.startsWith("\xFF\xFE") || chunk.startsWith("\xFE\xFF")))
+            return QStringLiteral("it is UTF-16 text; a layout is written in code page 874");
+        first = false;
+        if (chunk.contains('\0'))
+            return QStringLiteral("it holds NUL bytes: it is no text file");
+        for (const char c : chunk)
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+                blank = false;
+                break;
+            }
+    }
+    if (f.error() != QFileDevice::NoError)
+        return QStringLiteral("it cannot be read (%1)").arg(f.errorString());
+    if (blank)
+        return QStringLiteral("the file is empty");
+    return std::nullopt;
 }
 
 // The row numbers 1..rows whose sections the file holds, ascending.
@@ -125,9 +187,7 @@ QString layoutFile(const QString& formatFolder, const QString& name)
 
 double leadingNumber(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^[ \\t]*([+-]?(?:\\d+\\.?\\d*|\\.\\d+))"));
-    const auto m = number.match(text);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    return leadingNumberOf(text).value_or(0.0);
 }
 
 int fieldWidth(const QString& widthText)
@@ -140,12 +200,68 @@ int fieldWidth(const QString& widthText)
     return int(v);
 }
 
-void readLayout(ExportLayout& layout, const QString& file)
+const QStringList& fieldKinds()
+{
+    static const QStringList k = {QStringLiteral("UID"),  QStringLiteral("Gorvask ID"), QStringLiteral("Group"),
+                                  QStringLiteral("Date"), QStringLiteral("Time"),       QStringLiteral("Event"),
+                                  QStringLiteral("Space")};
+    return k;
+}
+
+std::optional<QString> layoutProblem(const QString& file)
+{
+    if (auto problem = fileProblem(file))
+        return problem;
+    const QString rowsText = read(file, kView, QStringLiteral("Rows"));
+    if (!platform::profileKeys(file, kView).contains(QStringLiteral("Rows"), Qt::CaseInsensitive))
+        return QStringLiteral("it has no Rows value in [%1]").arg(kView);
+    const auto rowsNumber = leadingNumberOf(rowsText);
+    if (!rowsNumber)
+        return QStringLiteral("Rows \"%1\" is not a number").arg(rowsText);
+    if (*rowsNumber < 1)
+        return QStringLiteral("Rows is %1: it has no field row").arg(rowsText);
+    QSet<QString> sections;
+    for (const QString& s : platform::profileSections(file))
+        sections.insert(s.toLower());
+    for (int n = 1; n <= *rowsNumber; ++n) {
+        const QString section = rowSection(n);
+        if (!sections.contains(section.toLower()))
+            return QStringLiteral("the section [%1] of row %2 of %3 is missing").arg(section).arg(n).arg(rowsText);
+        const QString kind = read(file, section, QStringLiteral("TextMatrix"));
+        if (!fieldKinds().contains(kind))
+            return kind.isEmpty() ? QStringLiteral("row %1 has no field kind (TextMatrix)").arg(n)
+                                  : QStringLiteral("row %1 has the unknown field kind (TextMatrix) \"%2\"").arg(n).arg(kind);
+        const QStringList keys = platform::profileKeys(file, section);
+        QStringList numbers = {QStringLiteral("AlignmentData"), QStringLiteral("FormatDateType"),
+                               QStringLiteral("FormatTimeType")};
+        const bool event = kind == QLatin1String("Event");
+        if (event)
+            numbers << QStringLiteral("INOnly") << QStringLiteral("OUTOnly");
+        for (const QString& key : numbers) {
+            if (!keys.contains(key, Qt::CaseInsensitive))
+                return QStringLiteral("row %1 has no %2 value").arg(n).arg(key);
+            const QString text = read(file, section, key);
+            int value = 0;
+            if (auto problem = numberProblem(text, value))
+                return QStringLiteral("%1 \"%2\" of row %3 %4").arg(key, text).arg(n).arg(*problem);
+            if ((key == QLatin1String("INOnly") || key == QLatin1String("OUTOnly")) && value != 0 && value != 1)
+                return QStringLiteral("%1 \"%2\" of row %3 is neither 0 nor 1").arg(key, text).arg(n);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> readLayout(ExportLayout& layout, const QString& file)
 {
     layout.path = file;
+    if (const auto problem = layoutProblem(file)) {
+        layout.fields.clear();
+        layout.delimiter.clear();
+        return QStringLiteral("The layout file \"%1\" cannot be used: %2.").arg(file, *problem);
+    }
     const RowValues v = readRows(layout, file);
     if (!v.anyRow)
-        return;
+        return std::nullopt;
     if (v.dateType >= 0 && v.dateType < datePatterns().size())
         layout.dateFormat = datePatterns()[v.dateType];
     layout.timeFormat = v.timeType == 1 ? timePatterns()[1] : timePatterns()[0];
@@ -155,6 +271,7 @@ void readLayout(ExportLayout& layout, const QString& file)
         layout.inCode = v.inCode;
     if (!v.outCode.isEmpty())
         layout.outCode = v.outCode;
+    return std::nullopt;
 }
 
 void readLayoutForEditor(ExportLayout& layout, const QString& file, int& dateIndex, int& timeIndex)

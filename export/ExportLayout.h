@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace att::exports {
@@ -47,13 +48,22 @@ double leadingNumber(const QString& text);
 // to the even one), at most 32767.
 int fieldWidth(const QString& widthText);
 
+// The seven field kinds, in the editor's list order.
+const QStringList& fieldKinds();
+
+// Why `file` cannot be an export layout, or nullopt when it can. A layout must be a
+// regular text file in code page 874 (not empty, no NUL byte, no UTF-16) whose `Rows` has
+// a leading number of at least 1, with a section for each row 1..Rows; each row a known
+// field kind and whole numbers (16-bit) for AlignmentData, FormatDateType and
+// FormatTimeType, and on an "Event" row INOnly and OUTOnly of 0 or 1.
+std::optional<QString> layoutProblem(const QString& file);
+
 // Loads `file` into `layout` by the export window's rules: the fields and the delimiter
-// are replaced (a missing file gives no field and no delimiter); the date pattern only by
-// a known number, the time pattern always; the era, the IN and OUT texts only by values
-// that are not empty, the IN-only and OUT-only marks only from an "Event" row. Rows
-// counts the row sections present among 1..Rows; number keys that are missing or no
-// number read as 0.
-void readLayout(ExportLayout& layout, const QString& file);
+// are replaced; the date pattern only by a known number, the time pattern always; the era,
+// the IN and OUT texts only by values that are not empty, the IN-only and OUT-only marks
+// only from an "Event" row. A file that layoutProblem() refuses loads no field and no
+// delimiter (the rest stays) and gives the message naming the file and the reason.
+[[nodiscard]] std::optional<QString> readLayout(ExportLayout& layout, const QString& file);
 
 // The editor's reading of the same file: as readLayout, but the era and the IN and OUT
 // texts take what the rows hold, empty values included, and the view name is read.

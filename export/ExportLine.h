@@ -22,13 +22,57 @@ QString formatDate(const QString& wDate, const QString& era, const QString& patt
 // `wTime` written with "HH:mm" or "HH:mm:ss".
 QString formatTime(const QString& wTime, const QString& pattern);
 
-// The export line of `row`: each field fitted to its width by its alignment and pad, the
-// "Event" field unfitted; the delimiter between fields, none after the last. `processed`:
-// the processed log is chosen (the Event field gives the layout's IN and OUT texts).
+// Where an export line goes, piece by piece.
+class LineOut {
+public:
+    virtual ~LineOut() = default;
+    virtual void text(QStringView piece) = 0;
+    // `piece` `times` times over (a pad), without the whole run ever being built.
+    virtual void repeat(QStringView piece, qsizetype times) = 0;
+};
+
+// A layout made ready for many export lines: the field kinds, widths, delimiter and
+// event texts worked out once. Not for use by two threads at once.
+class LineFormat {
+public:
+    // `processed`: the processed log is chosen (the Event field gives the layout's IN and
+    // OUT texts).
+    LineFormat(const ExportLayout& layout, bool processed);
+    // Hands the export line of `row` (no line end) to `out`: each field fitted to its
+    // width by its alignment and pad, the "Event" field unfitted; the delimiter between
+    // fields, none after the last.
+    void write(const WorkRow& row, LineOut& out) const;
+
+private:
+    enum class Kind { UID, FID, GID, Date, Time, Event, Space };
+    struct Field {
+        Kind kind;
+        int width;
+        int alignment;
+        QString pad;
+        QString separator;  // the delimiter, or nothing after the last field
+    };
+    QStringView dateText(const QString& wDate) const;
+    QStringView eventText(const QString& status) const;
+
+    std::vector<Field> fields_;
+    QString datePattern_;
+    bool thaiEra_ = false;
+    bool shortTime_ = false;
+    bool processed_ = false;
+    int inOnly_ = 0, outOnly_ = 0;
+    QString inCode_, outCode_, zero_ = QStringLiteral("0");
+    // The last date written: rows of one day follow each other.
+    mutable bool haveDate_ = false;
+    mutable QString lastDate_, lastDateText_;
+};
+
+// The export line of `row` as one text.
 QString GetDatabaseExport(const ExportLayout& layout, const WorkRow& row, bool processed);
 
 // The sample line of the fields with the given patterns: each kind's sample text fitted
-// with its nominal length.
+// with its nominal length. A preview: cut after kSampleChars characters.
+inline constexpr qsizetype kSampleChars = 4096;
 QString sampleLine(const std::vector<ExportField>& fields, const QString& delimiter, const QString& datePattern,
                    const QString& timePattern);
 // The sample line of a layout with its own patterns.

@@ -15,24 +15,24 @@ std::vector<WorkRow> selectRows(db::Connection& work, db::Connection* zof, const
     return rows;
 }
 
-RunResult exportText(db::Connection& work, const std::vector<WorkRow>& selected, const ExportChoices& choices,
-                     const ExportLayout& layout, const QString& target, const Progress& progress)
+RunResult exportText(db::Connection& work, db::Connection* zof, const ExportChoices& choices,
+                     const ExportLayout& layout, const QString& target, const Progress& progress, int* skipped)
 {
-    rebuildWorkTable(work, selected);
+    // The downloaded punches go from tblExport to the work table inside the database.
+    if (zof)
+        rebuildWorkTable(work, selectRows(work, zof, choices, skipped));
+    else
+        rebuildFromDownloaded(work, choices);
     const std::vector<WorkRow> rows = readWorkTable(work);
     RunResult result;
-    if (rows.empty()) {
+    const auto order = lineOrder(rows, choices.chosenIds ? &choices.ids : nullptr);
+    if (order.empty()) {
         result.noData = true;
         return result;
     }
-    const QStringList lines = exportLines(rows, layout, choices.processed, choices.chosenIds ? &choices.ids : nullptr);
-    if (lines.isEmpty()) {
-        result.noData = true;
-        return result;
-    }
-    if (const auto error = writeTextFile(target, lines, progress))
+    if (const auto error = writeTextFile(target, order, layout, choices.processed, progress))
         throw std::runtime_error(error->toStdString());
-    result.written = int(lines.size());
+    result.written = int(order.size());
     return result;
 }
 

@@ -24,11 +24,14 @@ struct RunResult {
 // given. Server rows left out are added to `skipped`. Throws db::DbError.
 std::vector<WorkRow> selectRows(db::Connection& work, db::Connection* zof, const ExportChoices& choices, int* skipped);
 
-// Rebuilds the work table from `selected` and writes it to `target` in `layout`; with
-// chosen IDs the lines are grouped in the order of the IDs. Throws db::DbError and
-// std::runtime_error (the file could not be written; the target stays as it was).
-RunResult exportText(db::Connection& work, const std::vector<WorkRow>& selected, const ExportChoices& choices,
-                     const ExportLayout& layout, const QString& target, const Progress& progress = {});
+// Rebuilds the work table from the punches of the run's choices (downloaded ones, or the
+// server's when `zof` is given; server rows left out are added to `skipped`) and writes it
+// to `target` in `layout`, line by line; with chosen IDs the lines are grouped in the
+// order of the IDs. Throws db::DbError and std::runtime_error (the file could not be
+// written; the target stays as it was).
+RunResult exportText(db::Connection& work, db::Connection* zof, const ExportChoices& choices,
+                     const ExportLayout& layout, const QString& target, const Progress& progress = {},
+                     int* skipped = nullptr);
 
 // Rebuilds the work table from `selected` (labelled) and writes it into the attendance
 // database. Throws db::DbError.

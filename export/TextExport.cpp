@@ -36,15 +36,14 @@ private:
 
 }  // namespace
 
-QStringList exportLines(const std::vector<WorkRow>& rows, const ExportLayout& layout, bool processed,
-                        const QStringList* idOrder)
+std::vector<const WorkRow*> lineOrder(const std::vector<WorkRow>& rows, const QStringList* idOrder)
 {
-    QStringList lines;
-    lines.reserve(qsizetype(rows.size()));
+    std::vector<const WorkRow*> out;
+    out.reserve(rows.size());
     if (!idOrder) {
         for (const WorkRow& r : rows)
-            lines << GetDatabaseExport(layout, r, processed);
-        return lines;
+            out.push_back(&r);
+        return out;
     }
     QHash<QString, std::vector<const WorkRow*>> byId;
     for (const WorkRow& r : rows)
@@ -54,33 +53,122 @@ QStringList exportLines(const std::vector<WorkRow>& rows, const ExportLayout& la
         if (done.contains(id))
             continue;
         done.insert(id);
-        for (const WorkRow* r : byId.value(id))
-            lines << GetDatabaseExport(layout, *r, processed);
+        const auto group = byId.constFind(id);
+        if (group != byId.cend())
+            out.insert(out.end(), group->begin(), group->end());
     }
-    return lines;
+    return out;
 }
 
-std::optional<QString> writeTextFile(const QString& target, const QStringList& lines, const Progress& progress)
+ExportFile::ExportFile(const QString& target) : target_(target) {}
+
+ExportFile::~ExportFile() = default;  // QSaveFile drops an uncommitted temporary file
+
+QString ExportFile::failure() const
 {
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return QStringLiteral("The file \"%1\" cannot be written: %2").arg(target, out.errorString());
-    QStringEncoder enc("windows-874");
-    PercentSteps steps(progress, lines.size());
-    QByteArray chunk;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        chunk += enc.encode(lines[i]);
-        chunk += "\r\n";
-        if (chunk.size() > (1 << 16)) {
-            out.write(chunk);
-            chunk.clear();
-        }
-        steps.step(i + 1);
+    return QStringLiteral("The file \"%1\" cannot be written: %2").arg(target_, file_ ? file_->errorString() : QString());
+}
+
+std::optional<QString> ExportFile::open()
+{
+    const QFileInfo info(target_);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("The file \"%1\" cannot be written: it is not a regular file.").arg(target_);
+    file_ = std::make_unique<QSaveFile>(target_);
+    encoder_ = std::make_unique<QStringEncoder>("windows-874");
+    buffer_.reserve(kBufferBytes + 1024);
+    if (!file_->open(QIODevice::WriteOnly)) {
+        failed_ = true;
+        return failure();
     }
-    out.write(chunk);
-    if (!out.commit())
-        return QStringLiteral("The file \"%1\" cannot be written: %2").arg(target, out.errorString());
     return std::nullopt;
+}
+
+void ExportFile::text(QStringView piece)
+{
+    if (failed_ || piece.isEmpty())
+        return;
+    // Plain ASCII is its own code page 874 form; anything else goes through the encoder.
+    const qsizetype at = buffer_.size();
+    buffer_.resize(at + piece.size());
+    char* p = buffer_.data() + at;
+    bool ascii = true;
+    for (const QChar c : piece) {
+        const char16_t u = c.unicode();
+        ascii &= u < 0x80;
+        *p++ = char(u);
+    }
+    if (!ascii) {
+        buffer_.truncate(at);
+        buffer_ += encoder_->encode(piece);
+    }
+    if (buffer_.size() >= kBufferBytes)
+        flush();
+}
+
+void ExportFile::repeat(QStringView piece, qsizetype times)
+{
+    if (failed_ || piece.isEmpty() || times <= 0)
+        return;
+    const qsizetype at = buffer_.size();
+    text(piece);
+    if (failed_)
+        return;
+    const QByteArray one = buffer_.size() > at ? buffer_.mid(at) : encoder_->encode(piece);
+    for (qsizetype i = 1; i < times && !failed_; ++i) {
+        buffer_ += one;
+        if (buffer_.size() >= kBufferBytes)
+            flush();
+    }
+}
+
+void ExportFile::endLine() { text(u"\r\n"); }
+
+void ExportFile::flush()
+{
+    if (failed_ || buffer_.isEmpty())
+        return;
+    if (file_->write(buffer_) != buffer_.size())
+        failed_ = true;
+    else
+        written_ += buffer_.size();
+    buffer_.clear();
+}
+
+std::optional<QString> ExportFile::commit()
+{
+    if (!file_)
+        return failure();
+    flush();
+    if (failed_) {
+        const QString error = failure();
+        file_->cancelWriting();
+        file_.reset();
+        return error;
+    }
+    if (!file_->commit()) {
+        const QString error = failure();
+        file_.reset();
+        return error;
+    }
+    file_.reset();
+    return std::nullopt;
+}
+
+std::optional<QString> writeTextFile(const QString& target, const std::vector<const WorkRow*>& rows,
+                                     const ExportLayout& layout, bool processed, const Progress& progress)
+{
+    ExportFile file(target);
+    if (auto error = file.open())
+        return error;
+    const LineFormat format(layout, processed);
+    PercentSteps steps(progress, qsizetype(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        format.write(*rows[i], file);
+        file.endLine();
+        steps.step(qsizetype(i + 1));
+    }
+    return file.commit();
 }
 
 QString stampOf(const WorkRow& row)

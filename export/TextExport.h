@@ -8,23 +8,66 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QSaveFile;
+class QStringEncoder;
 
 namespace att::exports {
 
 // Called with the percent of rows done, each time it changes.
 using Progress = std::function<void(int percent)>;
 
-// The lines of `rows` in `layout`. With `idOrder` given, the rows are grouped by those
-// IDs in that order (each ID once), each group in the rows' own order.
-QStringList exportLines(const std::vector<WorkRow>& rows, const ExportLayout& layout, bool processed,
-                        const QStringList* idOrder = nullptr);
+// The rows in the order of their lines: all of them, or with `idOrder` the rows grouped by
+// those IDs in that order (each ID once), each group in the rows' own order.
+std::vector<const WorkRow*> lineOrder(const std::vector<WorkRow>& rows, const QStringList* idOrder = nullptr);
 
-// Writes `lines` (code page 874, each ended by CR LF) as the whole new content of
-// `target`: written to a temporary file in the target's folder and renamed over it at the
-// end. The error text when it cannot; the target stays as it was then.
-std::optional<QString> writeTextFile(const QString& target, const QStringList& lines, const Progress& progress = {});
+// A text file written line by line that replaces `target` only once it is complete: the
+// lines go to a temporary file in the target's folder (code page 874, each ended by CR LF)
+// through a buffer of at most kBufferBytes, however long a line is, and commit() renames it
+// over the target. Until then, and whenever a step fails, the target stays as it was; a
+// file not committed is removed. A target that exists and is no regular file (a device,
+// a folder) is refused.
+class ExportFile : public LineOut {
+public:
+    static constexpr qsizetype kBufferBytes = 1 << 16;
+
+    explicit ExportFile(const QString& target);
+    ~ExportFile() override;
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
+
+    // Creates the temporary file; the error text when it cannot.
+    std::optional<QString> open();
+    void text(QStringView piece) override;
+    void repeat(QStringView piece, qsizetype times) override;
+    void endLine();
+    // Writes what is left and puts the file in place of the target; the error text when a
+    // write, the flush, the close or the rename failed (the target is then unchanged).
+    std::optional<QString> commit();
+
+    // Bytes handed to the file so far, and bytes held back in the buffer.
+    qint64 written() const { return written_; }
+    qsizetype buffered() const { return buffer_.size(); }
+
+private:
+    void flush();
+    QString failure() const;
+
+    QString target_;
+    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QStringEncoder> encoder_;
+    QByteArray buffer_;
+    qint64 written_ = 0;
+    bool failed_ = false;
+};
+
+// Writes the line of each of `rows` in `layout` as the whole new content of `target`. The
+// error text when it cannot; the target stays as it was then.
+std::optional<QString> writeTextFile(const QString& target, const std::vector<const WorkRow*>& rows,
+                                     const ExportLayout& layout, bool processed, const Progress& progress = {});
 
 struct HvResult {
     int written = 0;

@@ -75,13 +75,23 @@ void labelRows(std::vector<WorkRow>& rows)
     }
 }
 
-std::vector<WorkRow> selectLocal(db::Connection& work, const ExportChoices& choices)
+namespace {
+
+// The WHERE part of the downloaded punches the choices select, with its values.
+QString localConditions(const ExportChoices& choices, QVariantList& params)
 {
-    QVariantList params;
-    const QString where = conditions(choices, QStringLiteral("HID"), params, [&](QStringList& parts, QVariantList& p) {
+    return conditions(choices, QStringLiteral("HID"), params, [&](QStringList& parts, QVariantList& p) {
         parts << QStringLiteral("wDate >= ? AND wDate <= ?");
         p << choices.d1 << choices.d2;
     });
+}
+
+}  // namespace
+
+std::vector<WorkRow> selectLocal(db::Connection& work, const ExportChoices& choices)
+{
+    QVariantList params;
+    const QString where = localConditions(choices, params);
     const QString order = choices.processed ? QStringLiteral(" ORDER BY HID, wDate, wTime") : QStringLiteral(" ORDER BY HID");
     std::vector<WorkRow> rows;
     for (const QStringList& r :
@@ -129,6 +139,7 @@ std::vector<WorkRow> selectServer(db::Connection& zof, const ExportChoices& choi
 
 void rebuildWorkTable(db::Connection& work, const std::vector<WorkRow>& rows)
 {
+    db::RelaxedDurability relaxed(work);
     db::Transaction tx(work);
     work.exec(QStringLiteral("DELETE FROM tblExport1"));
     terminaltool::BatchInsert insert(work, QStringLiteral("INSERT INTO tblExport1 (HID, FID, GID, wDate, wTime, Status)"), 6);
@@ -138,12 +149,52 @@ void rebuildWorkTable(db::Connection& work, const std::vector<WorkRow>& rows)
     tx.commit();
 }
 
+void rebuildFromDownloaded(db::Connection& work, const ExportChoices& choices)
+{
+    QVariantList params;
+    const QString where = localConditions(choices, params);
+    // Empty (NULL) values are written as empty texts. The rows go in in the order they are
+    // read back in, sorted on the table's own columns (which its index serves).
+    QString sql = QStringLiteral(
+        "INSERT INTO tblExport1 (HID, FID, GID, wDate, wTime, Status) SELECT COALESCE(HID, ''), COALESCE(FID, ''), "
+        "COALESCE(GID, ''), COALESCE(wDate, ''), COALESCE(wTime, ''), ");
+    if (!choices.processed) {
+        sql += QStringLiteral("COALESCE(Status, '') FROM tblExport%1 "
+                              "ORDER BY tblExport.HID, tblExport.wDate, tblExport.wTime, tblExport.rowid")
+                   .arg(where);
+    } else {
+        // As labelRows labels: within a day (one employee, one date, in time order) the
+        // unlabelled punches (status "0") alternate, counted from the first of them: IN
+        // first, unless the day opens with an IN (then OUT first). Other statuses stay.
+        sql += QStringLiteral(
+                   "CASE WHEN Status IS NOT '0' THEN COALESCE(Status, '') "
+                   "WHEN (FIRST_VALUE(Status) OVER day IS '1') = (COUNT(*) FILTER (WHERE Status = '0') OVER day % 2 = 1) "
+                   "THEN '2' ELSE '1' END FROM tblExport%1 "
+                   "WINDOW day AS (PARTITION BY HID, wDate ORDER BY wTime, rowid "
+                   "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)")
+                   .arg(where);
+    }
+    // The work table is rebuilt by every run: its commits need not wait for the disk.
+    db::RelaxedDurability relaxed(work);
+    db::Transaction tx(work);
+    work.exec(QStringLiteral("DELETE FROM tblExport1"));
+    work.exec(sql, params);
+    tx.commit();
+}
+
 std::vector<WorkRow> readWorkTable(db::Connection& work)
 {
+    std::vector<QStringList> read =
+        work.readText(QStringLiteral("SELECT HID, FID, GID, wDate, wTime, Status FROM tblExport1 ORDER BY HID, wDate, wTime"));
     std::vector<WorkRow> rows;
-    for (const QStringList& r :
-         work.readText(QStringLiteral("SELECT HID, FID, GID, wDate, wTime, Status FROM tblExport1 ORDER BY HID, wDate, wTime")))
-        rows.push_back({r.value(0), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5)});
+    rows.reserve(read.size());
+    for (QStringList& r : read) {
+        if (r.size() != 6)
+            throw db::DbError(QStringLiteral("The work table tblExport1 does not have its six columns."));
+        rows.push_back({std::move(r[0]), std::move(r[1]), std::move(r[2]), std::move(r[3]), std::move(r[4]),
+                        std::move(r[5])});
+        r = QStringList();  // freed as it goes
+    }
     return rows;
 }
 

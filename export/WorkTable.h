@@ -46,6 +46,11 @@ std::vector<WorkRow> selectServer(db::Connection& zof, const ExportChoices& choi
 // Empties tblExport1 and writes `rows` into it, in one transaction.
 void rebuildWorkTable(db::Connection& work, const std::vector<WorkRow>& rows);
 
+// Empties tblExport1 and fills it from the downloaded punches the choices select, in one
+// transaction and inside the database: copied as they are (ordered by HID), or labelled
+// as labelRows labels them. Every value bound.
+void rebuildFromDownloaded(db::Connection& work, const ExportChoices& choices);
+
 // The rows of tblExport1 ordered by HID, wDate, wTime.
 std::vector<WorkRow> readWorkTable(db::Connection& work);
 

@@ -321,8 +321,21 @@ void frmExport::cmbFileFormat_Click()
 
 void frmExport::loadLayout(const QString& name)
 {
-    readLayout(layout_, layoutFile(shell_.folder().formatFolder(), name));
+    layoutProblem_ = readLayout(layout_, layoutFile(shell_.folder().formatFolder(), name)).value_or(QString());
     showLayout();
+    if (!layoutProblem_.isEmpty())
+        platform::message(kProgramTitle, layoutProblem_, platform::Icon::Critical);
+}
+
+bool frmExport::layoutUsable()
+{
+    if (!layout_.fields.empty())
+        return true;
+    platform::message(kProgramTitle,
+                      layoutProblem_.isEmpty() ? QStringLiteral("No export layout is loaded: choose a layout first.")
+                                               : layoutProblem_,
+                      platform::Icon::Critical);
+    return false;
 }
 
 void frmExport::showLayout()
@@ -381,7 +394,7 @@ QStringList frmExport::pullServer()
 
 void frmExport::runText(bool server)
 {
-    if (running_)
+    if (running_ || !layoutUsable())
         return;
     QStringList notes;
     if (server)
@@ -400,8 +413,7 @@ void frmExport::runText(bool server)
     runBusy(QString(), [&] {
         const ExportChoices c = choices();
         int skipped = 0;
-        const auto rows = selectRows(*work, zof, c, &skipped);
-        const RunResult r = exportText(*work, rows, c, layout_, target, [this](int p) { progress(p); });
+        const RunResult r = exportText(*work, zof, c, layout_, target, [this](int p) { progress(p); }, &skipped);
         finishRun(withNotes(r.noData ? kNoData : kExportDone, notes, skipped));
     });
 }

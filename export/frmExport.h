@@ -73,6 +73,8 @@ signals:
 private:
     void loadLayout(const QString& name);
     void showLayout();
+    // True when the layout can make export lines; else tells why not.
+    bool layoutUsable();
     // The text runs and the attendance runs; `server`: the server's punches.
     void runText(bool server);
     void runAttendance(bool server);
@@ -89,6 +91,7 @@ private:
     terminaltool::ExportMode mode_;
     bool formatHV_ = false;
     ExportLayout layout_;
+    QString layoutProblem_;  // why the chosen layout file was refused; empty when it loaded
     std::unique_ptr<ZofPull> pull_;
     bool running_ = false;
 

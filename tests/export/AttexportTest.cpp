@@ -88,6 +88,55 @@ TEST_F(Attexport, NoDataLeavesTheFileAsItWas)
     EXPECT_EQ(lines(), QStringList{"earlier"});
 }
 
+// Layout files that cannot make a line and targets that cannot be written: a message
+// naming the file, exit 2 (layout) or 1 (write), and the earlier output as it was.
+TEST_F(Attexport, RefusedLayoutsAndFailedWritesKeepTheEarlierFile)
+{
+    QFile good(layout_);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray layoutBytes = good.readAll();
+    good.close();
+    QByteArray utf16 = "\xFF\xFE";
+    for (const char c : layoutBytes)
+        utf16 += QByteArray(1, c) + '\0';
+    const std::vector<std::pair<QByteArray, const char*>> layouts = {
+        {"", "empty"},
+        {layoutBytes.left(layoutBytes.indexOf("[QIVData\\ROW\\4]")), "[QIVData\\ROW\\4] of row 4 of 5 is missing"},
+        {QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "NUL bytes"},
+        {utf16, "UTF-16"},
+        {QByteArray(layoutBytes).replace("Rows=5", "Rows=abc"), "Rows \"abc\""},
+        {QByteArray(layoutBytes).replace("TextMatrix=Space", "TextMatrix=Blank"), "unknown field kind"},
+    };
+    const QString bad = dir_.filePath("Bad.ini");
+    for (const auto& [bytes, reason] : layouts) {
+        for (const auto& [path, content] : {std::pair{out_, QByteArray("earlier\r\n")}, std::pair{bad, bytes}}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+        QStringList args = base("05/01/2024", "05/01/2024");
+        args[3] = bad;
+        const ToolRun r = attexport(args);
+        EXPECT_EQ(r.code, 2) << reason;
+        EXPECT_TRUE(r.err.contains(bad) && r.err.contains(reason)) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("Export successfully")) << reason;
+        EXPECT_EQ(lines(), QStringList{"earlier"}) << reason;
+    }
+
+    // A device, a folder, a folder that does not exist: exit 1, no success.
+    for (const QString& target : {QStringLiteral("/dev/full"), dir_.path(), dir_.filePath("none/punches.txt")}) {
+        QStringList args = base("05/01/2024", "05/01/2024");
+        args[9] = target;
+        const ToolRun r = attexport(args);
+        EXPECT_EQ(r.code, 1) << target.toStdString();
+        EXPECT_TRUE(r.err.contains(target)) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("Export successfully")) << target.toStdString();
+    }
+    EXPECT_EQ(lines(), QStringList{"earlier"});
+    for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
+        EXPECT_FALSE(name.startsWith("punches.txt.")) << "left behind: " << name.toStdString();
+}
+
 TEST_F(Attexport, BadCommandLinesAndFailures)
 {
     for (const QStringList& args :
@@ -103,6 +152,6 @@ TEST_F(Attexport, BadCommandLinesAndFailures)
     QStringList missingLayout = base("05/01/2024", "05/01/2024");
     missingLayout[3] = dir_.filePath("None.ini");
     r = attexport(missingLayout);
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.err.contains("None.ini")) << r.err.toStdString();
 }

@@ -93,7 +93,7 @@ TEST(LayoutEditorModel, SavedLayoutFormatsTheExportLine)
     const QString file = layoutFile(dir.path(), "Mine");
     ASSERT_TRUE(writeLayout(e.layout(), e.dateIndex(), e.timeIndex(), e.christianYear(), file));
     ExportLayout back;
-    readLayout(back, file);
+    ASSERT_EQ(readLayout(back, file), std::nullopt);
     EXPECT_EQ(back.delimiter, "|");
     EXPECT_EQ(GetDatabaseExport(back, {"123", "1", "0", "2024/01/05", "08:30:15", "1"}, true), "000123|2567/01/05|IN");
     int d = -1, t = -1;

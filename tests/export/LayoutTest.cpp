@@ -2,12 +2,14 @@
 
 #include "export/ExportLayout.h"
 #include "export/ExportLine.h"
+#include "terminaltool/ToolHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+using namespace att;
 using namespace att::exports;
 
 namespace {
@@ -135,6 +137,30 @@ TEST(ExportLine, SampleLine)
     EXPECT_EQ(sampleLine({{"Date", "10", 0, ""}, {"Time", "8", 0, ""}}, ",", "yyMMdd", "HH:mm:ss"), "yyMMdd,HH:mm:ss");
 }
 
+TEST(ExportLine, FittingAsTheToolsRoutine)
+{
+    const WorkRow row{"ab", "1", "0", "2024/01/05", "08:30:15", "1"};
+    for (const int width : {-1, 0, 1, 2, 3, 6, 7})
+        for (const int alignment : {0, 1, 2, 3})
+            for (const QString pad : {"", "0", "xy", "ก"}) {
+                ExportLayout l;
+                l.fields = {{"UID", QString::number(width), alignment, pad}};
+                QString text = "ab";
+                EXPECT_EQ(GetDatabaseExport(l, row, false), terminaltool::AlignText(text, 2, width, alignment, pad))
+                    << width << "/" << alignment << "/" << pad.toStdString();
+            }
+}
+
+TEST(ExportLine, SampleOfAWideLayoutIsCut)
+{
+    ExportLayout l;
+    l.fields = {{"UID", "32767", 0, QString(255, 'x')}, {"Date", "32767", 1, QString(255, 'y')}};
+    l.dateFormat = "dd/MM/yyyy";
+    const QString sample = GetSimpleText(l);
+    EXPECT_EQ(sample.size(), kSampleChars);
+    EXPECT_TRUE(sample.startsWith("0000001xxx"));
+}
+
 TEST(ExportLayoutFile, WriteThenReadBack)
 {
     QTemporaryDir dir;
@@ -150,7 +176,7 @@ TEST(ExportLayoutFile, WriteThenReadBack)
     ASSERT_TRUE(writeLayout(l, 0, 1, false, file));
 
     ExportLayout back;
-    readLayout(back, file);
+    ASSERT_EQ(readLayout(back, file), std::nullopt);
     EXPECT_EQ(back.path, file);
     EXPECT_EQ(back.delimiter, " ");
     EXPECT_EQ(back.fields, l.fields);
@@ -170,7 +196,7 @@ TEST(ExportLayoutFile, WriteThenReadBack)
     const QByteArray text = f.readAll();
     EXPECT_FALSE(text.contains("ROW\\3"));
     EXPECT_TRUE(text.startsWith("[QIVDataView]\r\nRows=2\r\nDelimiter=\" \"\r\nViewName="));
-    readLayout(back, file);
+    ASSERT_EQ(readLayout(back, file), std::nullopt);
     EXPECT_EQ(back.fields.size(), 2u);
     EXPECT_EQ(back.dateFormat, "yyyy/MM/dd");
     EXPECT_EQ(back.timeFormat, "HH:mm:ss");
@@ -195,11 +221,11 @@ TEST(ExportLayoutFile, WindowReaderKeepsEarlierValues)
               "[QIVDataView]\nRows=1\nDelimiter=,\n[QIVData\\ROW\\1]\nTextMatrix=Event\nFixedWidth=2\n"
               "AlignmentData=1\nspData=0\nFormatDateType=9\nFormatTimeType=0\nIN=\nOUT=C\nINOnly=1\nOUTOnly=0\n");
     ExportLayout l;
-    readLayout(l, first);
+    ASSERT_EQ(readLayout(l, first), std::nullopt);
     EXPECT_EQ(l.dateFormat, "yy/MM/dd");
     EXPECT_EQ(l.yearEra, "TH");
     EXPECT_EQ(l.outOnly, 1);
-    readLayout(l, second);
+    ASSERT_EQ(readLayout(l, second), std::nullopt);
     EXPECT_EQ(l.delimiter, ",");
     EXPECT_EQ(l.fields.size(), 1u);
     EXPECT_EQ(l.dateFormat, "yy/MM/dd");  // an unknown pattern number leaves it
@@ -216,34 +242,101 @@ TEST(ExportLayoutFile, WindowReaderKeepsEarlierValues)
     EXPECT_EQ(l.inCode, "");
     EXPECT_EQ(timeIndex, 0);
 
-    // A missing file: no field, no delimiter, the rest as it was.
-    readLayout(l, layoutFile(dir.path(), "Missing"));
+    // A missing file is refused: no field, no delimiter, the rest as it was.
+    EXPECT_NE(readLayout(l, layoutFile(dir.path(), "Missing")), std::nullopt);
     EXPECT_TRUE(l.fields.empty());
     EXPECT_EQ(l.delimiter, "");
     EXPECT_EQ(l.outCode, "C");
 }
 
-TEST(ExportLayoutFile, BadNumbersAndMissingSections)
+TEST(ExportLayoutFile, OddValuesTheReaderTakes)
 {
     QTemporaryDir dir;
     const QString file = layoutFile(dir.path(), "Odd");
+    // Rows by its leading number, widths of any size or none, numbers with blanks or a
+    // fraction, unknown pattern numbers and alignments, extra sections beyond Rows.
     writeFile(file,
-              "[QIVDataView]\nRows=4 rows\n[QIVData\\ROW\\1]\nTextMatrix=UID\nFixedWidth=99999\nAlignmentData=x\n"
-              "[QIVData\\ROW\\3]\nTextMatrix=Group\nFixedWidth=2\nAlignmentData=70000\nFormatTimeType=zz\n"
-              "[QIVData\\ROW\\9]\nTextMatrix=Time\n");
+              "[QIVDataView]\nRows=2 rows\n[QIVData\\ROW\\1]\nTextMatrix=UID\nFixedWidth=99999\nAlignmentData= 1 \n"
+              "FormatDateType=9\nFormatTimeType=1.4\n[qivdata\\row\\2]\nTextMatrix=Group\nFixedWidth=\n"
+              "AlignmentData=7\nFormatDateType=3\nFormatTimeType=0\n[QIVData\\ROW\\9]\nTextMatrix=Nothing\n");
     ExportLayout l;
-    readLayout(l, file);
-    ASSERT_EQ(l.fields.size(), 2u);  // sections 1 and 3 of 1..4
+    ASSERT_EQ(readLayout(l, file), std::nullopt);
+    ASSERT_EQ(l.fields.size(), 2u);
     EXPECT_EQ(l.fields[0].kind, "UID");
-    EXPECT_EQ(l.fields[0].alignment, 0);
+    EXPECT_EQ(l.fields[0].alignment, 1);
     EXPECT_EQ(fieldWidth(l.fields[0].width), 32767);
     EXPECT_EQ(l.fields[1].kind, "Group");
-    EXPECT_EQ(l.fields[1].alignment, 0);
-    EXPECT_EQ(l.dateFormat, "dd/MM/yyyy");  // a missing number reads as 0
+    EXPECT_EQ(l.fields[1].alignment, 7);
+    EXPECT_EQ(fieldWidth(l.fields[1].width), 0);
+    EXPECT_EQ(l.dateFormat, "yy/MM/dd");
     EXPECT_EQ(l.timeFormat, "HH:mm:ss");
     for (const auto& [text, number] : std::vector<std::pair<QString, double>>{
              {"12", 12}, {" 7x", 7}, {"", 0}, {"abc", 0}, {"-3", -3}, {"2.5", 2.5}, {".5", 0.5}})
         EXPECT_EQ(leadingNumber(text), number) << text.toStdString();
     EXPECT_EQ(fieldWidth("2.5"), 2);
     EXPECT_EQ(fieldWidth("3.5"), 4);
+}
+
+TEST(ExportLayoutFile, LayoutsWithoutAUsableFieldRowAreRefused)
+{
+    const QByteArray view = "[QIVDataView]\r\nRows=2\r\nDelimiter=;\r\n";
+    const QByteArray row1 = "[QIVData\\ROW\\1]\r\nTextMatrix=UID\r\nFixedWidth=6\r\nAlignmentData=1\r\nspData=0\r\n"
+                            "FormatDateType=0\r\nFormatTimeType=0\r\n";
+    const QByteArray row2 = "[QIVData\\ROW\\2]\r\nTextMatrix=Event\r\nFixedWidth=2\r\nAlignmentData=0\r\nspData=\r\n"
+                            "FormatDateType=0\r\nFormatTimeType=0\r\nIN=I\r\nOUT=O\r\nINOnly=0\r\nOUTOnly=0\r\n";
+    const QByteArray good = view + row1 + row2;
+    QByteArray utf16 = "\xFF\xFE";
+    for (const char c : good)
+        utf16 += QByteArray(1, c) + '\0';
+    QByteArray noRows = good;
+    noRows.replace("Rows=2\r\n", "");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", "the file is empty"},
+        {"blank", " \r\n\r\n", "the file is empty"},
+        {"utf16", utf16, "UTF-16"},
+        {"binary", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + good, "NUL bytes"},
+        {"no rows key", noRows, "no Rows value"},
+        {"rows abc", QByteArray(good).replace("Rows=2", "Rows=abc"), "Rows \"abc\" is not a number"},
+        {"rows 0", QByteArray(good).replace("Rows=2", "Rows=0"), "no field row"},
+        {"rows -1", QByteArray(good).replace("Rows=2", "Rows=-1"), "no field row"},
+        {"no field sections", view, "[QIVData\\ROW\\1] of row 1"},
+        {"truncated between rows", view + row1, "[QIVData\\ROW\\2] of row 2"},
+        {"truncated in a row", view + row1 + row2.left(row2.indexOf("INOnly")), "row 2 has no INOnly value"},
+        {"truncated in a value", view + row1 + row2.left(row2.indexOf("0\r\nFormatTimeType")),
+         "FormatDateType \"\" of row 2 is not a number"},
+        {"unknown kind", QByteArray(good).replace("TextMatrix=UID", "TextMatrix=Name"), "unknown field kind (TextMatrix) \"Name\""},
+        {"kind in other case", QByteArray(good).replace("TextMatrix=UID", "TextMatrix=uid"), "unknown field kind"},
+        {"no kind", QByteArray(good).replace("TextMatrix=UID\r\n", ""), "row 1 has no field kind"},
+        {"alignment not a number", QByteArray(good).replace("AlignmentData=1", "AlignmentData=right"),
+         "AlignmentData \"right\" of row 1 is not a number"},
+        {"alignment too big", QByteArray(good).replace("AlignmentData=1", "AlignmentData=70000"), "out of range"},
+        {"time pattern missing", QByteArray(good).replace("FormatTimeType=0\r\n[", "["), "row 1 has no FormatTimeType"},
+        {"in-only 2", QByteArray(good).replace("INOnly=0", "INOnly=2"), "INOnly \"2\" of row 2 is neither 0 nor 1"},
+        {"out-only text", QByteArray(good).replace("OUTOnly=0", "OUTOnly=yes"), "OUTOnly \"yes\" of row 2 is not a number"},
+    };
+    QTemporaryDir dir;
+    const QString goodFile = layoutFile(dir.path(), "Good");
+    writeFile(goodFile, good);
+    for (const Case& c : cases) {
+        const QString file = layoutFile(dir.path(), c.name);
+        writeFile(file, c.bytes);
+        ExportLayout l;
+        ASSERT_EQ(readLayout(l, goodFile), std::nullopt);
+        l.inCode = "earlier";
+        const auto refused = readLayout(l, file);
+        ASSERT_NE(refused, std::nullopt) << c.name;
+        EXPECT_TRUE(refused->contains(file)) << refused->toStdString();
+        EXPECT_TRUE(refused->contains(QLatin1String(c.reason))) << c.name << ": " << refused->toStdString();
+        EXPECT_TRUE(l.fields.empty()) << c.name;
+        EXPECT_EQ(l.inCode, "earlier") << c.name;
+    }
+    ExportLayout l;
+    EXPECT_TRUE(readLayout(l, dir.filePath("none.ini"))->contains("does not exist"));
+    EXPECT_TRUE(readLayout(l, dir.path())->contains("not a regular file"));
+    EXPECT_TRUE(readLayout(l, "/dev/zero")->contains("not a regular file"));
 }

@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace att;
 using namespace att::exports;
 
@@ -71,9 +74,19 @@ TEST(Labelling, Table)
                                                   {"7", "2024/03/15", "12:00:00", "0"}}),
          {"9", "1", "2"}},
     };
+    // The same labels in memory (server punches) and in the work database (downloaded ones).
+    QTemporaryDir dir;
+    auto work = terminaltool::openWorkDatabase(test::makeWorkDatabase(dir.path()));
+    ExportChoices processed;
+    processed.processed = true;
     for (auto& c : cases) {
+        work->exec("DELETE FROM tblExport");
+        for (const WorkRow& r : c.rows)
+            work->exec("INSERT INTO tblExport VALUES (?, ?, ?, ?, ?, ?)", {r.HID, r.FID, r.GID, r.wDate, r.wTime, r.Status});
         labelRows(c.rows);
         EXPECT_EQ(statuses(c.rows), c.labels) << c.what;
+        rebuildFromDownloaded(*work, processed);
+        EXPECT_EQ(statuses(readWorkTable(*work)), c.labels) << c.what << " (work database)";
     }
 }
 
@@ -174,6 +187,37 @@ TEST_F(WorkTableTest, RebuildAndRead)
     EXPECT_EQ(back[1].HID, "15");
     rebuildWorkTable(*work_, {});
     EXPECT_TRUE(readWorkTable(*work_).empty());
+
+    // Built inside the database: the same rows as through memory, copied or labelled, and
+    // empty values as empty texts.
+    for (const bool labelled : {false, true}) {
+        ExportChoices c;
+        c.processed = labelled;
+        rebuildWorkTable(*work_, selectLocal(*work_, c));
+        const auto throughMemory = readWorkTable(*work_);
+        rebuildFromDownloaded(*work_, c);
+        EXPECT_EQ(readWorkTable(*work_), throughMemory) << labelled;
+    }
+    work_->exec("INSERT INTO tblExport VALUES ('9', NULL, NULL, '2024/01/07', '08:00:00', NULL)");
+    ExportChoices nine;
+    nine.chosenIds = true;
+    nine.ids = {"9"};
+    rebuildFromDownloaded(*work_, nine);
+    EXPECT_EQ(readWorkTable(*work_), (std::vector<WorkRow>{{"9", "", "", "2024/01/07", "08:00:00", ""}}));
+    EXPECT_EQ(work_->scalar("SELECT COUNT(*) FROM tblExport1 WHERE FID IS NULL OR Status IS NULL").toInt(), 0);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
 }
 
 TEST(TextFile, WholeFileCodePageAndGroups)
@@ -188,19 +232,88 @@ TEST(TextFile, WholeFileCodePageAndGroups)
     const auto r = rows({{"7", "2024/01/05", "08:00:00", "1"}, {"5", "2024/01/05", "08:00:00", "1"},
                          {"7", "2024/01/05", "17:00:00", "2"}, {"5", "2024/01/05", "17:00:00", "2"}});
     const QStringList order{"7", "9", "5", "7"};
-    const QStringList lines = exportLines(r, l, true, &order);
-    EXPECT_EQ(lines, (QStringList{"007,เข้า", "007,ออก", "005,เข้า", "005,ออก"}));
     std::vector<int> percents;
-    ASSERT_FALSE(writeTextFile(target, lines, [&](int p) { percents.push_back(p); }));
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
-    EXPECT_TRUE(bytes.endsWith("\r\n"));
-    EXPECT_EQ(QStringDecoder("windows-874").decode(bytes), lines.join("\r\n") + "\r\n");
+    ASSERT_FALSE(writeTextFile(target, lineOrder(r, &order), l, true, [&](int p) { percents.push_back(p); }));
+    const QByteArray bytes = readAll(target);
+    EXPECT_EQ(QString(QStringDecoder("windows-874").decode(bytes)), "007,เข้า\r\n007,ออก\r\n005,เข้า\r\n005,ออก\r\n");
+    EXPECT_EQ(bytes.size(), 10 + 9 + 10 + 9);  // one byte a character
     EXPECT_EQ(percents, (std::vector<int>{25, 50, 75, 100}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.txt"});  // no temporary file left
-    // A folder that cannot take the file: told, nothing changed.
-    EXPECT_TRUE(writeTextFile(dir.filePath("missing/out.txt"), lines));
+    EXPECT_EQ(lineOrder(r).size(), 4u);
+}
+
+// A target that cannot take the file, or a write that fails part way: the failure is told
+// and the earlier file stays as it was, with no temporary file left beside it.
+TEST(TextFile, FailuresKeepTheEarlierFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("out.txt");
+    writeAll(target, "earlier\r\n");
+    ExportLayout l;
+    l.fields = {{"UID", "200", 1, "0"}};
+    std::vector<WorkRow> many(20000, WorkRow{"7", "1", "0", "2024/01/05", "08:00:00", "1"});
+    const auto all = lineOrder(many);
+
+    for (const QString& bad : {dir.filePath("missing/out.txt"), dir.path(), QStringLiteral("/dev/full")}) {
+        const auto error = writeTextFile(bad, all, l, false);
+        ASSERT_TRUE(error) << bad.toStdString();
+        EXPECT_TRUE(error->contains(bad)) << error->toStdString();
+    }
+
+    // The file system refuses to let the file grow beyond 64 KiB (4 MB are written).
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 1 << 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto error = writeTextFile(target, all, l, false);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->contains(target)) << error->toStdString();
+    EXPECT_EQ(readAll(target), "earlier\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.txt"});
+}
+
+// However wide a layout, what is made goes to the file as it is made: a buffer of a fixed
+// size is all that is held, also inside one line.
+TEST(TextFile, WideLinesAreWrittenAsTheyAreMade)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("out.txt");
+    {
+        ExportFile f(target);
+        ASSERT_FALSE(f.open());
+        f.text(u"start");
+        f.repeat(u"ก", 3'000'000);
+        EXPECT_GE(f.written(), 3'000'000 - ExportFile::kBufferBytes);
+        EXPECT_LT(f.buffered(), ExportFile::kBufferBytes);
+        f.repeat(u"ab", 1'000'000);
+        EXPECT_GE(f.written(), 5'000'000 - ExportFile::kBufferBytes);
+        EXPECT_LT(f.buffered(), ExportFile::kBufferBytes);
+        f.endLine();
+        EXPECT_FALSE(QFile::exists(target));  // only the temporary file so far
+        ASSERT_FALSE(f.commit());
+    }
+    const QByteArray bytes = readAll(target);
+    ASSERT_EQ(bytes.size(), 5 + 3'000'000 + 2'000'000 + 2);
+    EXPECT_TRUE(bytes.startsWith("start\xA1\xA1"));
+    EXPECT_TRUE(bytes.endsWith("abab\r\n"));
+
+    // The widest layout the files allow: a width of 32767 filled with a pad of 255 Thai
+    // characters, in two fields.
+    ExportLayout l;
+    const QString pad = QString(255, QChar(0x0E01));
+    l.fields = {{"UID", "32767", 1, pad}, {"Time", "99999", 0, pad}};
+    const std::vector<WorkRow> two(2, WorkRow{"12345", "1", "0", "2024/01/05", "08:00:00", "1"});
+    ASSERT_FALSE(writeTextFile(target, lineOrder(two), l, false));
+    const qint64 line = (32767 - 5) * 255 + 5 + 8 + (32767 - 8) * 255 + 2;
+    EXPECT_EQ(QFileInfo(target).size(), 2 * line);
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(f.seek(line - 2 - (32767 - 8) * 255 - 8 - 5));
+    EXPECT_EQ(f.read(13), "1234508:00:00");
 }
 
 namespace {

@@ -218,6 +218,47 @@ TEST_F(ExportWindow, TextRun)
     EXPECT_TRUE(find<QPushButton>("cmdExport")->isEnabled());
 }
 
+// A layout file that cannot make a line is refused where it is read, with its name and
+// the reason; the window holds no layout then, and a text run writes nothing.
+TEST_F(ExportWindow, RefusedLayoutIsToldAndTheEarlierFileStays)
+{
+    const QString broken = layoutFile(dir_.filePath("ExportFormat"), "Broken");
+    const QString out = dir_.filePath("out.txt");
+    for (const auto& [path, content] : {std::pair{broken, QByteArray("[QIVDataView]\r\nRows=abc\r\n")},
+                                        std::pair{out, QByteArray("earlier\r\n")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    terminaltool::WriteIniValue(terminaltool::kSection, terminaltool::key::FormatName, "Broken",
+                                dir_.filePath("DefFMT.txt"));
+
+    shell_->itemClick(2);
+    EXPECT_EQ(find<QComboBox>("cmbFileFormat")->currentText(), "Broken");
+    const QString refusal = prompt_.last().text;
+    EXPECT_TRUE(refusal.contains(broken) && refusal.contains("Rows \"abc\" is not a number")) << refusal.toStdString();
+    EXPECT_EQ(prompt_.last().icon, platform::Icon::Critical);
+    EXPECT_EQ(find<QTableWidget>("MSHFlexGrid2")->rowCount(), 0);
+    EXPECT_TRUE(window()->layout().fields.empty());
+
+    // The run tells the refusal again before it asks for a file, and writes nothing.
+    const qsizetype asked = prompt_.requests().size();
+    chooser_.queueAnswer(out);
+    find<QPushButton>("cmdExport")->click();
+    EXPECT_EQ(prompt_.requests().size(), asked + 1);
+    EXPECT_EQ(prompt_.last().text, refusal);
+    EXPECT_EQ(chooser_.pendingAnswers(), 1);
+    EXPECT_EQ(fileLines(out), QStringList{"earlier"});
+
+    // A good layout chosen from the list runs as before.
+    auto* list = find<QComboBox>("cmbFileFormat");
+    list->setCurrentIndex(list->findText("Payroll"));
+    window()->cmbFileFormat_Click();
+    find<QPushButton>("cmdExport")->click();
+    EXPECT_EQ(prompt_.last().text, "Export successfully");
+    EXPECT_EQ(fileLines(out).size(), 3);
+}
+
 TEST_F(ExportWindow, AttendanceRun)
 {
     shell_->itemClick(3);

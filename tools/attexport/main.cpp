@@ -9,7 +9,6 @@
 #include "tools/common/ToolArgs.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -67,10 +66,11 @@ int main(int argc, char** argv)
     if (workdb.isEmpty() || layoutFile.isEmpty() || out.isEmpty() || !first || !last)
         return usage();
     try {
-        if (!QFileInfo(layoutFile).isFile())
-            throw std::runtime_error(QStringLiteral("The layout file \"%1\" does not exist.").arg(layoutFile).toStdString());
         exports::ExportLayout layout;
-        exports::readLayout(layout, layoutFile);
+        if (const auto refused = exports::readLayout(layout, layoutFile)) {
+            std::fprintf(stderr, "attexport: %s\n", qPrintable(*refused));
+            return 2;
+        }
         exports::ExportChoices choices;
         choices.processed = processed;
         choices.chosenDays = true;
@@ -81,8 +81,7 @@ int main(int argc, char** argv)
             choices.ids = exports::splitList(ids);
         }
         auto work = terminaltool::openWorkDatabase(workdb);
-        const auto selected = exports::selectRows(*work, nullptr, choices, nullptr);
-        const auto result = exports::exportText(*work, selected, choices, layout, out);
+        const auto result = exports::exportText(*work, nullptr, choices, layout, out);
         if (result.noData) {
             std::printf("%s\n", qPrintable(exports::kNoData.trimmed()));
             return 0;
