@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QStatusBar>
 #include <QToolBar>
 
 namespace att::reports {
@@ -70,6 +71,18 @@ ReportViewer::ReportViewer(const QString& viewerName, QWidget* parent) : QMainWi
     pageLabel_->setObjectName(QStringLiteral("lblPage"));
     bar->addSeparator();
     bar->addWidget(pageLabel_);
+
+    // Where the last PDF went stays in the status bar until the next save.
+    statusBar()->setObjectName(QStringLiteral("sbrViewer"));
+    lblOutcome_ = new QLabel(statusBar());
+    lblOutcome_->setObjectName(QStringLiteral("lblOutcome"));
+    lblOutcome_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(lblOutcome_, 1);
+}
+
+QString ReportViewer::outcomeText() const
+{
+    return lblOutcome_->text();
 }
 
 ReportViewer::~ReportViewer()
@@ -114,8 +127,11 @@ void ReportViewer::printPages()
 
 bool ReportViewer::savePdf(const QString& fileName)
 {
-    if (writeReportPdf(doc_, fileName))
+    lblOutcome_->clear();
+    if (writeReportPdf(doc_, fileName)) {
+        lblOutcome_->setText(pdfSavedText(fileName));
         return true;
+    }
     platform::message(QStringLiteral("ผิดพลาด"), QStringLiteral("บันทึกไฟล์ PDF ไม่สำเร็จ: ") + fileName,
                       platform::Icon::Critical);
     return false;

@@ -25,6 +25,8 @@ public:
     const ReportDocument& document() const { return doc_; }
     int pageCount() const;
     QPrintPreviewWidget* preview() const { return preview_; }
+    // The status bar's line on the last PDF file written; empty before one.
+    QString outcomeText() const;
 
     // Writes the pages to a PDF file; reports a failure and returns false.
     bool savePdf(const QString& fileName);
@@ -39,6 +41,7 @@ private:
     QPrinter* printer_;
     QPrintPreviewWidget* preview_;
     QLabel* pageLabel_;
+    QLabel* lblOutcome_;
 };
 
 }  // namespace att::reports

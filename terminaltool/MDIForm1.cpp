@@ -75,6 +75,9 @@ MDIForm1::MDIForm1(ToolFolder folder, QWidget* parent) : QMainWindow(parent), co
     backdrop.setColorAt(0, QColor(0x2b, 0x5a, 0x9a));
     backdrop.setColorAt(1, QColor(0xd6, 0xe4, 0xf5));
     area_->setBackground(backdrop);
+    // A child window larger than the work area can still be reached whole.
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(area_, 1);
     setCentralWidget(central);
     resize(980, 680);

@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QListWidget>
@@ -177,7 +178,9 @@ TEST_P(ReportWindow, BuildPrintAndViewer)
     EXPECT_EQ(w->viewer("rptSumReport"), v);
     EXPECT_EQ(v->document().rows.size(), 1u);
 
-    // Save as PDF through the chooser.
+    // Save as PDF through the chooser; the status bar names the file until the next save,
+    // a name without ".pdf" gets it, and a file that cannot be written is never told as saved.
+    EXPECT_EQ(child<QLabel>(v, "lblOutcome")->text(), "");
     const QString pdf = testDb().dir() + "/viewer.pdf";
     platform::ScriptedFileChooser chooser;
     platform::FileChooserScope chooserScope(chooser);
@@ -185,6 +188,15 @@ TEST_P(ReportWindow, BuildPrintAndViewer)
     child<QAction>(v, "actPdf")->trigger();
     EXPECT_EQ(chooser.last().kind, platform::ChooserKind::SaveFile);
     EXPECT_TRUE(test::pdfText(pdf).contains(test::foldThai("บริษัท ทดสอบ จำกัด")));
+    EXPECT_EQ(v->outcomeText(), "บันทึกไฟล์ PDF แล้ว: " + pdf);
+    EXPECT_TRUE(v->statusBar()->isVisible());
+    chooser.queueAnswer(testDb().dir() + "/second");
+    child<QAction>(v, "actPdf")->trigger();
+    EXPECT_EQ(v->outcomeText(), "บันทึกไฟล์ PDF แล้ว: " + testDb().dir() + "/second.pdf");
+    chooser.queueAnswer(testDb().dir() + "/no-such-folder/third.pdf");
+    child<QAction>(v, "actPdf")->trigger();
+    EXPECT_EQ(v->outcomeText(), "");
+    EXPECT_EQ(seams.prompt.last().title, "ผิดพลาด");
 }
 
 TEST_P(ReportWindow, FailuresAreToldAndNothingIsShownAsDone)
