@@ -137,6 +137,10 @@ bool MDIForm1::openAttendanceDatabase()
 void MDIForm1::showCentred(QWidget* form)
 {
     QMdiSubWindow* sub = childWindow(area_, form);
+    // A child larger than the work area gives up the room its layout can spare.
+    const QSize room = area_->viewport()->size();
+    if (area_->isVisible() && (sub->width() > room.width() || sub->height() > room.height()))
+        sub->resize(sub->size().boundedTo(room).expandedTo(sub->minimumSizeHint()));
     CenterForm(this, area_, sub);
     sub->show();
     form->show();
