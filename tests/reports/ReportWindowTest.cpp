@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QStatusBar>
 #include <QLineEdit>
@@ -128,6 +130,20 @@ TEST_P(ReportWindow, TypeChoiceShowsItsInputsAndColumnsAndClearsTheRows)
     }
     EXPECT_EQ(w->findChild<QMdiSubWindow*>("frmDocumentWindow")->windowTitle(), "รายงานสรุปผลการทำงาน");
     EXPECT_TRUE(w->document()->view()->isColumnHidden(4));  // rpt5 has width 0
+    // A header that its column cuts shows whole on hovering; the header has room for two lines.
+    EXPECT_EQ(w->grid()->headerData(10, Qt::Horizontal, Qt::ToolTipRole).toString(), "ลากิจช่วงเช้า");
+    auto* header = w->document()->view()->horizontalHeader();
+    EXPECT_GE(header->height(), 2 * header->fontMetrics().lineSpacing());
+
+    // The maximised document window puts its icon in the menu bar's corner: without an
+    // icon of the program, an empty one, never the toolkit's logo.
+    const QImage icon = w->findChild<QMdiSubWindow*>("frmDocumentWindow")->windowIcon().pixmap(16).toImage();
+    ASSERT_FALSE(icon.isNull());
+    bool blank = true;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            blank = blank && qAlpha(icon.pixel(x, y)) == 0;
+    EXPECT_TRUE(blank);
 
     // Special mode: the rows go, the columns stay until a special report is chosen.
     w->grid()->addRow();
