@@ -8,6 +8,7 @@
 #include "terminaltool/MDIForm1.h"
 #include "terminaltool/ToolHelpers.h"
 #include "terminaltool/ToolWindows.h"
+#include "shared/ui/WrappingHeader.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -108,6 +109,7 @@ frmExport::frmExport(terminaltool::MDIForm1& shell, ExportMode mode, QWidget* pa
     auto* fraExport = named(new QGroupBox(QStringLiteral("ฟิลด์ส่งออก"), this), QStringLiteral("fraExport"));
     auto* fe = new QVBoxLayout(fraExport);
     MSHFlexGrid2 = named(new QTableWidget(0, 2, fraExport), QStringLiteral("MSHFlexGrid2"));
+    MSHFlexGrid2->setHorizontalHeader(new shared::WrappingHeader(MSHFlexGrid2));  // "ความกว้าง" in its column
     MSHFlexGrid2->setHorizontalHeaderLabels({QStringLiteral("ฟิลด์ข้อมูล"), QStringLiteral("ความกว้าง")});
     MSHFlexGrid2->setColumnWidth(0, 3680 / 15);
     MSHFlexGrid2->setColumnWidth(1, 800 / 15);

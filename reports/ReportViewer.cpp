@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QGraphicsView>
 #include <QPrinter>
+#include <QScrollBar>
+#include <QTimer>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -40,6 +43,8 @@ ReportViewer::ReportViewer(const QString& viewerName, QWidget* parent) : QMainWi
     setCentralWidget(preview_);
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, &ReportViewer::paintPages);
     connect(preview_, &QPrintPreviewWidget::previewChanged, this, &ReportViewer::updatePageLabel);
+    if (auto* view = preview_->findChild<QGraphicsView*>())
+        connect(view->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { keepTop_ = false; });
 
     auto* bar = addToolBar(QStringLiteral("viewer"));
     bar->setObjectName(QStringLiteral("tbViewer"));
@@ -97,6 +102,28 @@ void ReportViewer::setDocument(const ReportDocument& doc)
     applyLayout(*printer_, doc_);
     preview_->updatePreview();
     preview_->fitToWidth();
+    // A new document opens at the top of its first page, with the headings, also when
+    // the window is then resized (maximised); until the user moves the view.
+    keepTop_ = true;
+    showTop();
+}
+
+void ReportViewer::showTop()
+{
+    if (auto* view = preview_->findChild<QGraphicsView*>()) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+    }
+}
+
+void ReportViewer::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (keepTop_)
+        QTimer::singleShot(0, this, [this] {
+            if (keepTop_)
+                showTop();
+        });
 }
 
 int ReportViewer::pageCount() const

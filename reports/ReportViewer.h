@@ -36,12 +36,15 @@ private:
     void printPages();
     void savePdfAsked();
     void updatePageLabel();
+    void showTop();
+    void resizeEvent(QResizeEvent* event) override;
 
     ReportDocument doc_;
     QPrinter* printer_;
     QPrintPreviewWidget* preview_;
     QLabel* pageLabel_;
     QLabel* lblOutcome_;
+    bool keepTop_ = false;
 };
 
 }  // namespace att::reports

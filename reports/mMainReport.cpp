@@ -12,8 +12,8 @@
 #include "reports/ReportViewer.h"
 #include "reports/objCompany.h"
 #include "reports/WidgetNames.h"
-#include "shared/lang/ThaiBreaks.h"
 #include "shared/ui/WindowUtil.h"
+#include "shared/ui/WrappingHeader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,12 +28,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -54,60 +51,12 @@ std::unique_ptr<engine::ProcessWindowScope> gBusyWindow;
 
 // ---------------------------------------------------------------- document window
 
-namespace {
-
-// The grid's column headers in two lines, broken between Thai words and made smaller
-// where a header still does not fit its column; never painted into the next column.
-class WrappingHeader : public QHeaderView {
-public:
-    explicit WrappingHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
-    {
-        if (!rect.isValid())
-            return;
-        QStyleOptionHeader opt;
-        initStyleOption(&opt);
-        opt.rect = rect;
-        opt.section = logicalIndex;
-        opt.text.clear();
-        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
-        const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
-        const QRect inside = rect.adjusted(kMargin, 1, -kMargin, -1);
-        const shared::FittedText fitted = shared::fitText(text, font(), inside.width(), kLines);
-        painter->save();
-        painter->setClipRect(inside);
-        painter->setFont(fitted.font);
-        painter->setPen(palette().color(QPalette::ButtonText));
-        const int h = QFontMetrics(fitted.font).lineSpacing();
-        int y = inside.center().y() - h * int(fitted.lines.size()) / 2;
-        for (const QString& line : fitted.lines) {
-            painter->drawText(QRect(inside.left(), y, inside.width(), h), Qt::AlignCenter, line);
-            y += h;
-        }
-        painter->restore();
-    }
-
-    QSize sectionSizeFromContents(int logicalIndex) const override
-    {
-        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
-        size.setHeight(std::max(size.height(), QFontMetrics(font()).lineSpacing() * kLines + 6));
-        return size;
-    }
-
-private:
-    static constexpr int kMargin = 3;
-    static constexpr int kLines = 2;
-};
-
-}  // namespace
 
 frmDocument::frmDocument(ReportGrid* grid, QWidget* parent) : QWidget(parent), grid_(grid)
 {
     setObjectName(QStringLiteral("frmDocument"));
     vblReport_ = named(new QTableView(this), QStringLiteral("vblReport"));
-    vblReport_->setHorizontalHeader(new WrappingHeader(vblReport_));
+    vblReport_->setHorizontalHeader(new shared::WrappingHeader(vblReport_));
     vblReport_->setModel(grid_);
     vblReport_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vblReport_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -333,15 +282,8 @@ void mMainReport::NewReportDoc()
     docWindow_->setObjectName(QStringLiteral("frmDocumentWindow"));
     docWindow_->setAttribute(Qt::WA_DeleteOnClose);
     docWindow_->setWindowTitle(Combo9_ ? Combo9_->currentText() : QString());
-    // Maximised, the window's icon stands in the menu bar's corner: the program's own, or
-    // an empty one rather than the toolkit's logo.
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull()) {
-        QPixmap none(16, 16);
-        none.fill(Qt::transparent);
-        icon = QIcon(none);
-    }
-    docWindow_->setWindowIcon(icon);
+    // Maximised, the window's icon stands in the menu bar's corner.
+    docWindow_->setWindowIcon(shared::programIcon());
     docWindow_->showMaximized();
 }
 

@@ -1,6 +1,7 @@
 #include "terminaltool/MDIForm1.h"
 
 #include "platform/Prompt.h"
+#include "shared/ui/WindowUtil.h"
 #include "terminaltool/ToolWindows.h"
 #include "terminaltool/frmSplash.h"
 #include "terminaltool/frmconnect.h"
@@ -137,6 +138,7 @@ bool MDIForm1::openAttendanceDatabase()
 void MDIForm1::showCentred(QWidget* form)
 {
     QMdiSubWindow* sub = childWindow(area_, form);
+    sub->setWindowIcon(shared::programIcon());
     // A child larger than the work area gives up the room its layout can spare.
     const QSize room = area_->viewport()->size();
     if (area_->isVisible() && (sub->width() > room.width() || sub->height() > room.height()))
