@@ -51,18 +51,6 @@ using namespace att;
 
 namespace {
 
-QModelIndex employeeNode(const QStandardItemModel& m, const QString& id, const QModelIndex& parent = {})
-{
-    for (int r = 0; r < m.rowCount(parent); ++r) {
-        const QModelIndex n = m.index(r, 0, parent);
-        if (n.data(records::kLevelRole).toInt() == 3 && n.siblingAtColumn(1).data().toString() == id)
-            return n;
-        if (QModelIndex f = employeeNode(m, id, n); f.isValid())
-            return f;
-    }
-    return {};
-}
-
 void click(QWidget* parent, const char* name)
 {
     if (auto* b = parent->findChild<QAbstractButton*>(QLatin1String(name)))
@@ -145,7 +133,7 @@ int main(int argc, char** argv)
 
     // A guard's day records.
     auto* tree = w.findChild<QTreeView*>("tvwColumns");
-    const QModelIndex node = employeeNode(*w.treeModel(), QStringLiteral("1007"));
+    const QModelIndex node = records::findInTree(*w.treeModel(), QStringLiteral("1007"));
     tree->setCurrentIndex(node);
     tree->scrollTo(node);
     w.findChild<QRadioButton*>("opAllProcess")->setChecked(true);
