@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "shared/db/Database.h"
+#include "shared/ui/QtThaiTexts.h"
 #include "shared/ui/WindowUtil.h"
 
 #include <QCalendarWidget>
@@ -78,6 +79,8 @@ objHoliday::objHoliday(db::Connection& conn, bool readWrite, QWidget* parent)
     picker_ = new QCalendarWidget(pickFrame);
     picker_->setObjectName(QStringLiteral("DTPicker1"));
     picker_->setSelectedDate(platform::now().date());
+    // Thai month and day names; the year in the era of the system calendar.
+    shared::thaiCalendar(picker_, engine::ToSystemYear(2000, engine::systemCalendar()).toInt() - 2000);
     date_ = new QLabel(pickFrame);
     date_->setObjectName(QStringLiteral("lblDate"));
     desc_ = new QLabel(pickFrame);

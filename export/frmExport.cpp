@@ -8,6 +8,7 @@
 #include "terminaltool/MDIForm1.h"
 #include "terminaltool/ToolHelpers.h"
 #include "terminaltool/ToolWindows.h"
+#include "shared/ui/WrappingHeader.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -24,6 +25,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -106,6 +109,7 @@ frmExport::frmExport(terminaltool::MDIForm1& shell, ExportMode mode, QWidget* pa
     auto* fraExport = named(new QGroupBox(QStringLiteral("ฟิลด์ส่งออก"), this), QStringLiteral("fraExport"));
     auto* fe = new QVBoxLayout(fraExport);
     MSHFlexGrid2 = named(new QTableWidget(0, 2, fraExport), QStringLiteral("MSHFlexGrid2"));
+    MSHFlexGrid2->setHorizontalHeader(new shared::WrappingHeader(MSHFlexGrid2));  // "ความกว้าง" in its column
     MSHFlexGrid2->setHorizontalHeaderLabels({QStringLiteral("ฟิลด์ข้อมูล"), QStringLiteral("ความกว้าง")});
     MSHFlexGrid2->setColumnWidth(0, 3680 / 15);
     MSHFlexGrid2->setColumnWidth(1, 800 / 15);
@@ -119,13 +123,27 @@ frmExport::frmExport(terminaltool::MDIForm1& shell, ExportMode mode, QWidget* pa
     auto* fraSample = named(new QGroupBox(QStringLiteral("ตัวอย่าง"), this), QStringLiteral("fraSample"));
     auto* fs = new QVBoxLayout(fraSample);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    Label2 = named(new QLabel(ruler(), fraSample), QStringLiteral("Label2"));
+    // The ruler and the sample line scroll together, so that the window fits the shell's
+    // work area however long the ruler is.
+    auto* sampleScroll = new QScrollArea(fraSample);
+    sampleScroll->setFrameShape(QFrame::NoFrame);
+    sampleScroll->setWidgetResizable(true);
+    sampleScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* sampleLines = new QWidget(sampleScroll);
+    auto* sl = new QVBoxLayout(sampleLines);
+    sl->setContentsMargins(0, 0, 0, 0);
+    Label2 = named(new QLabel(ruler(), sampleLines), QStringLiteral("Label2"));
     Label2->setFont(fixed);
-    txtSimpleExport = named(new QLineEdit(QStringLiteral("12345678  123456789"), fraSample), QStringLiteral("txtSimpleExport"));
+    txtSimpleExport = named(new QLineEdit(QStringLiteral("12345678  123456789"), sampleLines), QStringLiteral("txtSimpleExport"));
     txtSimpleExport->setReadOnly(true);
     txtSimpleExport->setFont(fixed);
-    fs->addWidget(Label2);
-    fs->addWidget(txtSimpleExport);
+    sl->addWidget(Label2);
+    sl->addWidget(txtSimpleExport);
+    sampleScroll->setWidget(sampleLines);
+    sampleScroll->setMinimumWidth(240);
+    sampleScroll->setFixedHeight(sampleLines->sizeHint().height() +
+                                 sampleScroll->horizontalScrollBar()->sizeHint().height());
+    fs->addWidget(sampleScroll);
     ProgressBar1 = named(new QProgressBar(fraSample), QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->hide();

@@ -8,6 +8,7 @@
 #include "records/BetweenTimeDialog.h"
 #include "records/DayRecordView.h"
 #include "records/EmployeeTree.h"
+#include "records/Outcome.h"
 #include "records/WindowParts.h"
 #include "records/frmtextfile.h"
 #include "records/objChooseDep.h"
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -138,18 +140,25 @@ Dravoler::Dravoler(db::Connection& conn, const UserScope& scope, DravolerService
     right->addWidget(tabs, 1);
     splitter->addWidget(rightSide);
     splitter->setStretchFactor(1, 1);
-    bool stored = false;
-    const int treeWidth = settings::RegReadPath(kTreeWidthSetting).toInt(&stored);
-    splitter->setSizes({stored && treeWidth > 0 ? treeWidth : 3255 / 15, 15360 / 15});
-    connect(splitter, &QSplitter::splitterMoved, this, [splitter] {
-        settings::RegWriteDWordPath(kTreeWidthSetting, quint32(splitter->sizes().value(0)));
-    });
     body->addWidget(splitter, 1);
     layout->addLayout(body, 1);
     setCentralWidget(central);
     buildMenus();
+    // The outcome of the last import or run stays in the status bar until the next one;
+    // a label, so that menus passing over the bar do not wipe it.
+    statusBar()->setObjectName(QStringLiteral("sbrRecords"));
+    lblOutcome_ = named(new QLabel(statusBar()), QStringLiteral("lblOutcome"));
+    statusBar()->addWidget(lblOutcome_, 1);
 
     loadWindow();
+
+    // The tree's width: the user's, else wide enough for its longest text.
+    bool stored = false;
+    const int treeWidth = settings::RegReadPath(kTreeWidthSetting).toInt(&stored);
+    splitter->setSizes({stored && treeWidth > 0 ? treeWidth : defaultTreeWidth(), 15360 / 15});
+    connect(splitter, &QSplitter::splitterMoved, this, [splitter] {
+        settings::RegWriteDWordPath(kTreeWidthSetting, quint32(splitter->sizes().value(0)));
+    });
 }
 
 Dravoler::~Dravoler() = default;
@@ -633,6 +642,40 @@ void Dravoler::writeRawPunches(std::vector<RawPunch> rows, const std::function<v
 
 // ---------------------------------------------------------------- commands
 
+int Dravoler::defaultTreeWidth() const
+{
+    // At least the designed width; at most a third of the designed window.
+    constexpr int designed = 3255 / 15;
+    constexpr int widest = 15360 / 15 / 3;
+    const QFontMetrics metrics(tvwColumns_->font());
+    const int perLevel = tvwColumns_->indentation();
+    const int icon = tvwColumns_->iconSize().isValid() ? tvwColumns_->iconSize().width()
+                                                       : style()->pixelMetric(QStyle::PM_SmallIconSize);
+    int need = 0;
+    std::function<void(const QModelIndex&, int)> measure = [&](const QModelIndex& parent, int depth) {
+        for (int r = 0; r < treeModel_->rowCount(parent); ++r) {
+            const QModelIndex node = treeModel_->index(r, 0, parent);
+            need = std::max(need, perLevel * (depth + 1) + icon + metrics.horizontalAdvance(node.data().toString()));
+            measure(node, depth + 1);
+        }
+    };
+    measure({}, 0);
+    // Room for the item's margins and a vertical scroll bar.
+    need += 16 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return std::clamp(need, designed, widest);
+}
+
+QString Dravoler::outcomeText() const
+{
+    return lblOutcome_->text();
+}
+
+void Dravoler::showOutcome(const QString& text)
+{
+    lblOutcome_->setText(text);
+    lblOutcome_->setToolTip(text);
+}
+
 bool Dravoler::writable() const
 {
     return scope_.readWrite;
@@ -675,7 +718,10 @@ void Dravoler::btnProcess_Click()
         }
         const RunKind kind = chooseRun(engine::gPeriod);
         if (selection && kind != RunKind::None) {
-            services_.runs->run(kind, *selection, engine::gPeriod);
+            const engine::PeriodValues period = engine::gPeriod;
+            showOutcome(QString());
+            const engine::RunResult result = services_.runs->run(kind, *selection, period);
+            showOutcome(runOutcomeText(result, period.dStart, period.dStop, engine::systemCalendar()));
             if (kind == RunKind::MultiPeriod || kind == RunKind::OnePeriodOT)
                 QApplication::processEvents();
         }
@@ -708,7 +754,9 @@ void Dravoler::mnuinput_Click()
 {
     if (!writable())
         return;
-    runTextFileImport(conn_, this);
+    runTextFileImport(conn_, this, [this](const FileImportOutcome& outcome) {
+        showOutcome(importOutcomeText(outcome));
+    });
 }
 
 void Dravoler::mnuUpdate_Click()

@@ -61,6 +61,8 @@ public:
     const QString& nid() const { return nid_; }
     bool chkupdate() const { return chkupdate_; }
     QStandardItemModel* treeModel() const { return treeModel_; }
+    // The status bar's line on the last import or processing run; empty before one.
+    QString outcomeText() const;
     RawPunchModel* rawPunchModel() const { return rawModel_; }
 
 protected:
@@ -102,6 +104,8 @@ private:
     // reason, and the grid stays as it was (nothing was written).
     void writeRawPunches(std::vector<RawPunch> rows, const std::function<void(std::vector<RawPunch>&)>& write,
                          const QString& failed, const QString& nothingWritten, const QString& done);
+    void showOutcome(const QString& text);
+    int defaultTreeWidth() const;
     void showDefaultPicture();
     void resetPanel();
     bool writable() const;
@@ -134,6 +138,7 @@ private:
     QRadioButton* opComAll_ = nullptr;
     QRadioButton* opComSelect_ = nullptr;
     QComboBox* cmbComSelect_ = nullptr;
+    QLabel* lblOutcome_ = nullptr;
     QList<QWidget*> rightWidgets_;
     QList<QAction*> rightActions_;
 };

@@ -138,6 +138,8 @@ void addNodes(QStandardItem* parent, const std::vector<TreeNode>& nodes)
             item->setEditable(false);
             item->setData(n.level, kLevelRole);
         }
+        // The whole text shows on hovering a node that the tree's width cuts.
+        row.first()->setToolTip(n.text);
         parent->appendRow(row);
         addNodes(row.first(), n.children);
     }

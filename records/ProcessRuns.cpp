@@ -4,21 +4,20 @@
 
 namespace att::records {
 
-void EngineRuns::run(RunKind kind, const engine::Selection& selection, const engine::PeriodValues& period)
+engine::RunResult EngineRuns::run(RunKind kind, const engine::Selection& selection,
+                                  const engine::PeriodValues& period)
 {
     switch (kind) {
     case RunKind::MultiPeriod:
-        engine::ProcessMultiPeriod(conn_, window_, selection, period.dStart, period.dStop);
-        break;
+        return engine::ProcessMultiPeriod(conn_, window_, selection, period.dStart, period.dStop);
     case RunKind::OnePeriodOT:
-        engine::ProcessOnePeriodOT(conn_, window_, selection, period.dStart, period.dStop);
-        break;
+        return engine::ProcessOnePeriodOT(conn_, window_, selection, period.dStart, period.dStop);
     case RunKind::TwoPeriods:
-        engine::ProcessTwoPeriods(conn_, window_, selection, period.dStart, period.dStop);
-        break;
+        return engine::ProcessTwoPeriods(conn_, window_, selection, period.dStart, period.dStop);
     case RunKind::None:
         break;
     }
+    return {};
 }
 
 }  // namespace att::records

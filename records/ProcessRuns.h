@@ -3,6 +3,7 @@
 // please-wait window, with their failures told to the user.
 
 #include "engine/HandOver.h"
+#include "engine/MultiPeriod.h"
 #include "records/ProcessChoice.h"
 #include "shared/db/Database.h"
 
@@ -13,14 +14,16 @@ namespace att::records {
 class ProcessRuns {
 public:
     virtual ~ProcessRuns() = default;
-    // Runs `kind` over the selection and the period's days.
-    virtual void run(RunKind kind, const engine::Selection& selection, const engine::PeriodValues& period) = 0;
+    // Runs `kind` over the selection and the period's days; what the run wrote.
+    virtual engine::RunResult run(RunKind kind, const engine::Selection& selection,
+                                  const engine::PeriodValues& period) = 0;
 };
 
 class EngineRuns : public ProcessRuns {
 public:
     EngineRuns(db::Connection& conn, QWidget* window) : conn_(conn), window_(window) {}
-    void run(RunKind kind, const engine::Selection& selection, const engine::PeriodValues& period) override;
+    engine::RunResult run(RunKind kind, const engine::Selection& selection,
+                          const engine::PeriodValues& period) override;
 
 private:
     db::Connection& conn_;

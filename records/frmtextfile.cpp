@@ -63,7 +63,7 @@ void frmtextfile::bltOk_Click()
     accept();
 }
 
-bool ImportPunchTextFile(db::Connection& conn, const QString& path, QWidget* parent)
+FileImportOutcome ImportPunchTextFile(db::Connection& conn, const QString& path, QWidget* parent)
 {
     FileImportOutcome out;
     {
@@ -74,10 +74,11 @@ bool ImportPunchTextFile(db::Connection& conn, const QString& path, QWidget* par
         platform::message(QStringLiteral("Error"), out.message, platform::Icon::Critical);
     else if (!out.message.isEmpty())  // lines after an empty line were left unread
         platform::message(QStringLiteral("นำเข้าข้อมูล"), out.message, platform::Icon::Information);
-    return out.ok;
+    return out;
 }
 
-void runTextFileImport(db::Connection& conn, QWidget* parent)
+void runTextFileImport(db::Connection& conn, QWidget* parent,
+                       const std::function<void(const FileImportOutcome&)>& imported)
 {
     QString path;
     for (;;) {
@@ -85,7 +86,10 @@ void runTextFileImport(db::Connection& conn, QWidget* parent)
         if (dialog.exec() != QDialog::Accepted)
             return;
         path = dialog.path();
-        if (ImportPunchTextFile(conn, path, parent))
+        const FileImportOutcome outcome = ImportPunchTextFile(conn, path, parent);
+        if (imported)
+            imported(outcome);
+        if (outcome.ok)
             return;
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The text-file import dialog ("Find text File") and the import it starts.
 
+#include "records/PunchImport.h"
 #include "shared/db/Database.h"
+
+#include <functional>
 
 #include <QDialog>
 
@@ -26,11 +29,13 @@ private:
 
 // Imports the punches of a text file while the please-wait window shows. A failure is
 // told in a message box (title "Error") that says how many punches went in before it.
-// True when every line was imported or skipped.
-bool ImportPunchTextFile(db::Connection& conn, const QString& path, QWidget* parent = nullptr);
+// `ok` of the outcome: every line was imported or skipped.
+FileImportOutcome ImportPunchTextFile(db::Connection& conn, const QString& path, QWidget* parent = nullptr);
 
 // The whole command: the dialog, the import, and the dialog again after a failure so
-// that another file can be chosen.
-void runTextFileImport(db::Connection& conn, QWidget* parent = nullptr);
+// that another file can be chosen. `imported` is called after each import with its
+// outcome.
+void runTextFileImport(db::Connection& conn, QWidget* parent = nullptr,
+                       const std::function<void(const FileImportOutcome&)>& imported = {});
 
 }  // namespace att::records

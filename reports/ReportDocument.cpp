@@ -2,7 +2,10 @@
 
 #include "engine/DayKeys.h"
 #include "reports/ReportCatalogue.h"
+#include "shared/lang/ThaiBreaks.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -218,6 +221,23 @@ int pagesFor(const ReportDocument& doc, const Geometry& g)
     return std::max(1, (rows + g.rowsPerPage - 1) / g.rowsPerPage);
 }
 
+// A column heading inside its cell: broken into at most two lines at word boundaries,
+// in a smaller size when it still does not fit, and never painted beyond the cell.
+void drawHeading(QPainter& p, const QRectF& cell, const QString& text, const QFont& font)
+{
+    const shared::FittedText fitted = shared::fitText(text, font, cell.width(), 2, p.device());
+    p.save();
+    p.setClipRect(cell);
+    p.setFont(fitted.font);
+    const double h = QFontMetricsF(fitted.font, p.device()).lineSpacing();
+    double y = cell.center().y() - h * double(fitted.lines.size()) / 2;
+    for (const QString& line : fitted.lines) {
+        p.drawText(QRectF(cell.left(), y, cell.width(), h), int(Qt::AlignCenter), line);
+        y += h;
+    }
+    p.restore();
+}
+
 void paintPage(QPainter& p, const ReportDocument& doc, const Geometry& g, int page, int pages)
 {
     double y = g.page.top();
@@ -248,8 +268,8 @@ void paintPage(QPainter& p, const ReportDocument& doc, const Geometry& g, int pa
         const QRectF cell(g.colX[c], y, g.colW[c], headH);
         p.drawRect(cell);
         p.setPen(Qt::black);
-        p.drawText(cell.adjusted(g.mm(0.5), 0, -g.mm(0.5), 0), int(Qt::AlignCenter | Qt::TextWordWrap),
-                   doc.columns[c].header);
+        drawHeading(p, cell.adjusted(g.mm(0.5), g.mm(0.5), -g.mm(0.5), -g.mm(0.5)), doc.columns[c].header,
+                    g.headFont);
         p.setPen(thin);
     }
     y += headH;
@@ -386,6 +406,11 @@ int renderReport(const ReportDocument& doc, QPagedPaintDevice& device)
     }
     p.end();
     return pages;
+}
+
+QString pdfSavedText(const QString& fileName)
+{
+    return QStringLiteral("บันทึกไฟล์ PDF แล้ว: ") + QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
 }
 
 bool writeReportPdf(const ReportDocument& doc, const QString& fileName)

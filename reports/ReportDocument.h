@@ -87,4 +87,7 @@ int pageCountOf(const ReportDocument& doc, QPagedPaintDevice& device);
 // be written.
 bool writeReportPdf(const ReportDocument& doc, const QString& fileName);
 
+// What the viewer's status bar says after a PDF file was written: its full path.
+QString pdfSavedText(const QString& fileName);
+
 }  // namespace att::reports

@@ -177,7 +177,7 @@ QVariant ReportGrid::data(const QModelIndex& index, int role) const
 QVariant ReportGrid::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && section >= 0 && section < columnCountOf()) {
-        if (role == Qt::DisplayRole)
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return columns_[size_t(section)].header;
         if (role == Qt::UserRole)
             return columns_[size_t(section)].key;

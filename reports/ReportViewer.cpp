@@ -8,7 +8,11 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QGraphicsView>
 #include <QPrinter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QStatusBar>
 #include <QToolBar>
 
 namespace att::reports {
@@ -39,6 +43,8 @@ ReportViewer::ReportViewer(const QString& viewerName, QWidget* parent) : QMainWi
     setCentralWidget(preview_);
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, &ReportViewer::paintPages);
     connect(preview_, &QPrintPreviewWidget::previewChanged, this, &ReportViewer::updatePageLabel);
+    if (auto* view = preview_->findChild<QGraphicsView*>())
+        connect(view->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { keepTop_ = false; });
 
     auto* bar = addToolBar(QStringLiteral("viewer"));
     bar->setObjectName(QStringLiteral("tbViewer"));
@@ -70,6 +76,18 @@ ReportViewer::ReportViewer(const QString& viewerName, QWidget* parent) : QMainWi
     pageLabel_->setObjectName(QStringLiteral("lblPage"));
     bar->addSeparator();
     bar->addWidget(pageLabel_);
+
+    // Where the last PDF went stays in the status bar until the next save.
+    statusBar()->setObjectName(QStringLiteral("sbrViewer"));
+    lblOutcome_ = new QLabel(statusBar());
+    lblOutcome_->setObjectName(QStringLiteral("lblOutcome"));
+    lblOutcome_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(lblOutcome_, 1);
+}
+
+QString ReportViewer::outcomeText() const
+{
+    return lblOutcome_->text();
 }
 
 ReportViewer::~ReportViewer()
@@ -84,6 +102,28 @@ void ReportViewer::setDocument(const ReportDocument& doc)
     applyLayout(*printer_, doc_);
     preview_->updatePreview();
     preview_->fitToWidth();
+    // A new document opens at the top of its first page, with the headings, also when
+    // the window is then resized (maximised); until the user moves the view.
+    keepTop_ = true;
+    showTop();
+}
+
+void ReportViewer::showTop()
+{
+    if (auto* view = preview_->findChild<QGraphicsView*>()) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+    }
+}
+
+void ReportViewer::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (keepTop_)
+        QTimer::singleShot(0, this, [this] {
+            if (keepTop_)
+                showTop();
+        });
 }
 
 int ReportViewer::pageCount() const
@@ -114,8 +154,11 @@ void ReportViewer::printPages()
 
 bool ReportViewer::savePdf(const QString& fileName)
 {
-    if (writeReportPdf(doc_, fileName))
+    lblOutcome_->clear();
+    if (writeReportPdf(doc_, fileName)) {
+        lblOutcome_->setText(pdfSavedText(fileName));
         return true;
+    }
     platform::message(QStringLiteral("ผิดพลาด"), QStringLiteral("บันทึกไฟล์ PDF ไม่สำเร็จ: ") + fileName,
                       platform::Icon::Critical);
     return false;

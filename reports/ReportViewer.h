@@ -25,6 +25,8 @@ public:
     const ReportDocument& document() const { return doc_; }
     int pageCount() const;
     QPrintPreviewWidget* preview() const { return preview_; }
+    // The status bar's line on the last PDF file written; empty before one.
+    QString outcomeText() const;
 
     // Writes the pages to a PDF file; reports a failure and returns false.
     bool savePdf(const QString& fileName);
@@ -34,11 +36,15 @@ private:
     void printPages();
     void savePdfAsked();
     void updatePageLabel();
+    void showTop();
+    void resizeEvent(QResizeEvent* event) override;
 
     ReportDocument doc_;
     QPrinter* printer_;
     QPrintPreviewWidget* preview_;
     QLabel* pageLabel_;
+    QLabel* lblOutcome_;
+    bool keepTop_ = false;
 };
 
 }  // namespace att::reports

@@ -13,6 +13,7 @@
 #include "reports/objCompany.h"
 #include "reports/WidgetNames.h"
 #include "shared/ui/WindowUtil.h"
+#include "shared/ui/WrappingHeader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,10 +51,12 @@ std::unique_ptr<engine::ProcessWindowScope> gBusyWindow;
 
 // ---------------------------------------------------------------- document window
 
+
 frmDocument::frmDocument(ReportGrid* grid, QWidget* parent) : QWidget(parent), grid_(grid)
 {
     setObjectName(QStringLiteral("frmDocument"));
     vblReport_ = named(new QTableView(this), QStringLiteral("vblReport"));
+    vblReport_->setHorizontalHeader(new shared::WrappingHeader(vblReport_));
     vblReport_->setModel(grid_);
     vblReport_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vblReport_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -279,6 +282,8 @@ void mMainReport::NewReportDoc()
     docWindow_->setObjectName(QStringLiteral("frmDocumentWindow"));
     docWindow_->setAttribute(Qt::WA_DeleteOnClose);
     docWindow_->setWindowTitle(Combo9_ ? Combo9_->currentText() : QString());
+    // Maximised, the window's icon stands in the menu bar's corner.
+    docWindow_->setWindowIcon(shared::programIcon());
     docWindow_->showMaximized();
 }
 

@@ -10,8 +10,13 @@ root=$PWD
 scripts/setup.sh
 
 build=build/release
+if [ ! -x "$build/bin/Horvane" ]; then
+  echo "Building the programs. The first build compiles the whole suite and takes a while"
+  echo "(about 6 minutes on an ordinary 4-core machine); later runs rebuild only what changed."
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DATT_BUILD_TESTS=OFF -DATT_BUILD_BENCH=OFF >/dev/null
-ninja -C "$build"
+# The build's counter: steps done of all, per cent and seconds so far.
+NINJA_STATUS=${NINJA_STATUS:-"[%f/%t %p %es] "} ninja -C "$build"
 
 demo=${ATT_DEMO_DIR:-$root/demo}
 mkdir -p "$demo"

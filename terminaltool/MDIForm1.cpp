@@ -1,6 +1,7 @@
 #include "terminaltool/MDIForm1.h"
 
 #include "platform/Prompt.h"
+#include "shared/ui/WindowUtil.h"
 #include "terminaltool/ToolWindows.h"
 #include "terminaltool/frmSplash.h"
 #include "terminaltool/frmconnect.h"
@@ -75,6 +76,9 @@ MDIForm1::MDIForm1(ToolFolder folder, QWidget* parent) : QMainWindow(parent), co
     backdrop.setColorAt(0, QColor(0x2b, 0x5a, 0x9a));
     backdrop.setColorAt(1, QColor(0xd6, 0xe4, 0xf5));
     area_->setBackground(backdrop);
+    // A child window larger than the work area can still be reached whole.
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(area_, 1);
     setCentralWidget(central);
     resize(980, 680);
@@ -134,6 +138,11 @@ bool MDIForm1::openAttendanceDatabase()
 void MDIForm1::showCentred(QWidget* form)
 {
     QMdiSubWindow* sub = childWindow(area_, form);
+    sub->setWindowIcon(shared::programIcon());
+    // A child larger than the work area gives up the room its layout can spare.
+    const QSize room = area_->viewport()->size();
+    if (area_->isVisible() && (sub->width() > room.width() || sub->height() > room.height()))
+        sub->resize(sub->size().boundedTo(room).expandedTo(sub->minimumSizeHint()));
     CenterForm(this, area_, sub);
     sub->show();
     form->show();

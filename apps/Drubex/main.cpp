@@ -15,6 +15,7 @@
 #include "platform/SimulatedTerminalPanel.h"
 #include "terminaltool/MDIForm1.h"
 #include "terminaltool/frmEnroll.h"
+#include "shared/ui/QtThaiTexts.h"
 
 #include <QApplication>
 #include <QDate>
@@ -59,6 +60,8 @@ QByteArray samplePunches()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The toolkit's own buttons and file dialog speak Thai like the program's windows.
+    att::shared::installQtThaiTexts(app);
     QApplication::setApplicationName(QStringLiteral("Drubex"));
     QApplication::setApplicationVersion(QStringLiteral(ATT_VERSION));
     att::platform::QtPrompt prompt;

@@ -9,6 +9,7 @@
 #include "reports/mMainReport.h"
 #include "shared/db/Database.h"
 #include "shared/ui/Startup.h"
+#include "shared/ui/QtThaiTexts.h"
 
 #include <QApplication>
 
@@ -17,6 +18,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The toolkit's own buttons and file dialog speak Thai like the program's windows.
+    att::shared::installQtThaiTexts(app);
     QApplication::setApplicationName(QStringLiteral("Horvane"));
     QApplication::setApplicationVersion(QStringLiteral(ATT_VERSION));
     // The program ends when its main window closes, not when the start-up windows do.

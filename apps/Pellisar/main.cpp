@@ -10,12 +10,15 @@
 #include "platform/SimulatedScannerPanel.h"
 #include "records/UserScope.h"
 #include "shared/db/Database.h"
+#include "shared/ui/QtThaiTexts.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The toolkit's own buttons and file dialog speak Thai like the program's windows.
+    att::shared::installQtThaiTexts(app);
     QApplication::setApplicationName(QStringLiteral("Pellisar"));
     QApplication::setApplicationVersion(QStringLiteral(ATT_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);

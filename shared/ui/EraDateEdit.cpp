@@ -1,9 +1,10 @@
 #include "shared/ui/EraDateEdit.h"
 
+#include "shared/ui/QtThaiTexts.h"
+
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QLineEdit>
-#include <QToolButton>
 
 namespace att::shared {
 
@@ -81,12 +82,7 @@ void EraDateEdit::showEraInCalendar()
 {
     if (!watchedCalendar_)
         return;
-    // The calendar's year button names the year of the page shown; its spin box would
-    // take a year of the other era, so the button only shows.
-    if (auto* year = watchedCalendar_->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"))) {
-        year->setText(QString::number(watchedCalendar_->yearShown() + offset_));
-        year->setAttribute(Qt::WA_TransparentForMouseEvents, offset_ != 0);
-    }
+    showEraYear(watchedCalendar_, offset_);
 }
 
 }  // namespace att::shared

@@ -2,11 +2,23 @@
 
 #include <QBoxLayout>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
 namespace att::shared {
+
+QIcon programIcon()
+{
+    QIcon icon = QGuiApplication::windowIcon();
+    if (icon.isNull()) {
+        QPixmap none(16, 16);
+        none.fill(Qt::transparent);
+        icon = QIcon(none);
+    }
+    return icon;
+}
 
 QFont thaiFont(const QFont& base)
 {

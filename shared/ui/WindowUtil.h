@@ -2,6 +2,7 @@
 // Small helpers shared by the windows of this folder.
 
 #include <QFont>
+#include <QIcon>
 #include <QSize>
 
 class QBoxLayout;
@@ -9,6 +10,11 @@ class QPushButton;
 class QWidget;
 
 namespace att::shared {
+
+// The program's own icon, or an empty one where it has none: a child window's icon
+// (shown in its title bar and, maximised, in the menu bar's corner) is never the
+// toolkit's logo.
+QIcon programIcon();
 
 // A size given in twips (15 to the pixel).
 inline QSize twips(int width, int height) { return QSize(width / 15, height / 15); }

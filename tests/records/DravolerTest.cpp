@@ -227,6 +227,41 @@ TEST_P(DravolerWindow, TreeAndEmployeePanel)
     settings::RegDeletePath("HKCU\\virez\\picpathfalse");
 }
 
+// The tree opens wide enough for its longest node (a long position name among them);
+// every node also shows its whole text on hovering. A width the user chose is kept.
+TEST_P(DravolerWindow, TreeTextsAreWholeAtTheDefaultWidth)
+{
+    test::position(conn(), "P08", "พนักงานรักษาความปลอดภัยอาคารสำนักงาน", "ขาย", "1");
+    test::employee(conn(), "E009", "มั่นคง", "Mankong", "P08");
+    auto w = open(true);
+    w->resize(1366, 768);
+    QApplication::processEvents();
+    auto* tree = w->findChild<QTreeView*>("tvwColumns");
+    tree->expandAll();
+    QApplication::processEvents();
+    const QFontMetrics metrics(tree->font());
+    int nodes = 0;
+    std::function<void(const QModelIndex&, int)> check = [&](const QModelIndex& parent, int depth) {
+        for (int r = 0; r < w->treeModel()->rowCount(parent); ++r) {
+            const QModelIndex node = w->treeModel()->index(r, 0, parent);
+            const QString text = node.data().toString();
+            EXPECT_EQ(node.data(Qt::ToolTipRole).toString(), text);
+            const QRect cell = tree->visualRect(node);
+            EXPECT_LE(cell.left() + tree->iconSize().width() + metrics.horizontalAdvance(text), tree->viewport()->width())
+                << text.toStdString();
+            ++nodes;
+            check(node, depth + 1);
+        }
+    };
+    check({}, 0);
+    EXPECT_GT(nodes, 10);
+
+    settings::RegWriteDWordPath("HKCU\\SOFTWARE\\QIV Zentilo\\Horvane\\TreeWidth", 150);
+    auto chosen = open(true);
+    EXPECT_EQ(chosen->findChild<QSplitter*>("splTree")->sizes().value(0), 150);
+    settings::RegDeletePath("HKCU\\SOFTWARE\\QIV Zentilo\\Horvane\\TreeWidth");
+}
+
 TEST_P(DravolerWindow, SearchChoosesTheEmployee)
 {
     auto w = open(false);

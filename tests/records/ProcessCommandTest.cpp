@@ -11,6 +11,7 @@
 #include "records/objChooseDep.h"
 #include "records/objSelectTime.h"
 #include "records/frmtextfile.h"
+#include "records/Outcome.h"
 #include "tests/records/RecordsFixture.h"
 #include "tests/records/WindowTestSupport.h"
 #include "tests/support/TestDb.h"
@@ -397,4 +398,110 @@ TEST_P(ProcessCommand, ImportDialogImportsAndOpensAgainAfterAFailure)
     EXPECT_EQ(prompt.last().icon, platform::Icon::Information);
     EXPECT_TRUE(prompt.last().text.contains("อีก 1 บรรทัด")) << prompt.last().text.toStdString();
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(), 4);
+}
+
+// ---------------------------------------------------------------- the status bar's outcome
+
+// After an import and a run the status bar says what they did, counted, and keeps it
+// until the next one: a repeat import reads differently from the first, a run names its
+// employees and days, and a failure is never told as done.
+TEST_P(ProcessCommand, StatusBarTellsWhatTheImportAndTheRunDid)
+{
+    conn().exec("INSERT INTO BetweenTime VALUES ('IN', '02:00', '02:00'), ('OUT', '02:00', '02:00')");
+    // Two employees' punches over Thursday and Friday 5-6 January 2023; one line twice.
+    const QString file = testDb().dir() + "/punches.txt";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringEncoder("windows-874")(QString("E001;1;05/01/2566;07:58;IN\r\n"
+                                                      "E001;1;05/01/2566;17:03;OUT\r\n"
+                                                      "E001;1;05/01/2566;17:03;OUT\r\n"
+                                                      "E002;1;05/01/2566;08:10;IN\r\n"
+                                                      "E002;1;05/01/2566;17:00;OUT\r\n"
+                                                      "E001;1;06/01/2566;08:00;IN\r\n"
+                                                      "E001;1;06/01/2566;17:00;OUT\r\n")));
+    }
+    auto w = open(nullptr);  // the engine's own runs
+    auto* outcome = w->findChild<QLabel*>("lblOutcome");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->text(), "");
+    const auto importFile = [&](const QString& path, bool fails = false) {
+        test::onModal<frmtextfile>([&, fails](frmtextfile* d) {
+            d->findChild<QLineEdit*>("txtDataPath")->setText(path);
+            if (fails)  // the dialog opens again for another file
+                test::onModal<frmtextfile>([](frmtextfile* again) { again->reject(); });
+            click(d, "bltOk");
+        });
+        w->findChild<QAction*>("mnuinput")->trigger();
+    };
+
+    importFile(file);
+    EXPECT_EQ(w->outcomeText(), "นำเข้า 6 รายการ ซ้ำ 1 รายการ");
+    importFile(file);
+    EXPECT_EQ(w->outcomeText(), "นำเข้า 0 รายการ ซ้ำ 7 รายการ");
+    EXPECT_TRUE(prompt.requests().isEmpty());  // success adds no message box
+
+    // The run over the position พนักงานขาย (E001, E002, E003, E006) for the two days.
+    prompt.queueAnswer(Button::Yes);
+    test::onModal<objChooseDep>([&](objChooseDep* d) {
+        click(d, "cmbdep_1");
+        d->findChild<QTabBar*>("Tab1")->setCurrentIndex(1);
+        pick(d->findChild<QComboBox*>("ComboDep"), "ขาย");
+        current(d->findChild<QTreeWidget*>("ListView1"), 0);
+        click(d, "cmdSelect_1");
+        answerPeriod(QDate(2023, 1, 5), QDate(2023, 1, 6), {"Check3"});
+        click(d, "cmdSumit");
+    });
+    QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+    const int employees = conn().scalar("SELECT COUNT(DISTINCT HumanID) FROM wDravole").toInt();
+    const int days = conn().scalar("SELECT COUNT(*) FROM (SELECT DISTINCT HumanID, wDate FROM wDravole) d").toInt();
+    EXPECT_EQ(employees, 4);
+    EXPECT_EQ(days, 8);
+    EXPECT_EQ(w->outcomeText(), "ประมวลผล พนักงาน 4 คน 8 วัน วันที่ 05/01/2023 ถึง 06/01/2023");
+    // Kept while other commands run.
+    QTest::mouseClick(w->findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
+    EXPECT_EQ(w->outcomeText(), "ประมวลผล พนักงาน 4 คน 8 วัน วันที่ 05/01/2023 ถึง 06/01/2023");
+
+    // An import that stops at a bad line says so, with what went in before it.
+    const QString bad = testDb().dir() + "/bad.txt";
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("E005;1;05/01/2566;08:00;IN\r\nE005;1;05/01/2566;17:00;LATE\r\n");
+    }
+    importFile(bad, true);
+    EXPECT_EQ(w->outcomeText(), "นำเข้าไม่ครบ หยุดที่บรรทัดที่ผิดพลาด: นำเข้า 1 รายการ ซ้ำ 0 รายการ");
+    EXPECT_EQ(prompt.last().title, "Error");
+}
+
+// The run's line for each way a run ends.
+TEST(RunOutcome, EachEndingIsToldAsItIs)
+{
+    engine::RunResult done;
+    done.employees = 60;
+    done.daysWritten = 1860;
+    engine::RunResult skipped = done;
+    skipped.daysSkipped = 2;
+    engine::RunResult failed = done;
+    failed.ok = false;
+    failed.employees = 12;
+    failed.daysWritten = 372;
+    engine::RunResult busy;
+    busy.ok = false;
+    busy.otherRun = true;
+    const struct {
+        engine::RunResult result;
+        engine::Calendar calendar;
+        QString text;
+    } cases[] = {
+        {done, engine::Calendar::Buddhist, "ประมวลผล พนักงาน 60 คน 1860 วัน วันที่ 01/12/2569 ถึง 31/12/2569"},
+        {done, engine::Calendar::Christian, "ประมวลผล พนักงาน 60 คน 1860 วัน วันที่ 01/12/2026 ถึง 31/12/2026"},
+        {skipped, engine::Calendar::Christian,
+         "ประมวลผล พนักงาน 60 คน 1860 วัน วันที่ 01/12/2026 ถึง 31/12/2026 ไม่ได้ประมวลผล 2 วันเพราะอ่านเวลาไม่ได้"},
+        {failed, engine::Calendar::Christian,
+         "การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด ประมวลผลแล้ว พนักงาน 12 คน 372 วัน วันที่ 01/12/2026 ถึง 31/12/2026"},
+        {busy, engine::Calendar::Christian, "ไม่ได้ประมวลผล"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runOutcomeText(c.result, QDate(2026, 12, 1), QDate(2026, 12, 31), c.calendar), c.text);
 }

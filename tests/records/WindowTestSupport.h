@@ -43,9 +43,12 @@ struct RecordedRuns : records::ProcessRuns {
         engine::PeriodValues period;
     };
     std::vector<Call> calls;
-    void run(records::RunKind kind, const engine::Selection& selection, const engine::PeriodValues& period) override
+    engine::RunResult result;  // what each run answers
+    engine::RunResult run(records::RunKind kind, const engine::Selection& selection,
+                          const engine::PeriodValues& period) override
     {
         calls.push_back({kind, selection, period});
+        return result;
     }
 };
 

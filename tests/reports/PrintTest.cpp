@@ -7,7 +7,14 @@
 #include "tests/engine/EngineFixture.h"
 #include "tests/reports/ReportsFixture.h"
 
+#include "shared/lang/ThaiBreaks.h"
+
 #include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -202,3 +209,113 @@ TEST(PdfFold, ShiftedMarksAndSplitSaraAm)
 }
 
 ATT_INSTANTIATE_DB_TEST(Printing);
+
+// ---------------------------------------------------------------- headings in their cells
+
+namespace {
+
+struct WordBox {
+    double xMin, yMin, xMax, yMax;
+    QString text;
+};
+
+// The words of the first page of a PDF with their boxes (points), by pdftotext -bbox.
+std::vector<WordBox> pdfWords(const QString& file)
+{
+    QString out, err;
+    EXPECT_EQ(test::runProgram("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"}, &out, &err), 0)
+        << err.toStdString();
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<WordBox> words;
+    for (auto m = word.globalMatch(out); m.hasNext();) {
+        const auto w = m.next();
+        words.push_back({w.captured(1).toDouble(), w.captured(2).toDouble(), w.captured(3).toDouble(),
+                         w.captured(4).toDouble(), w.captured(5)});
+    }
+    return words;
+}
+
+}  // namespace
+
+// Thai headings have no blanks to wrap at: the work results summary's narrow headings
+// ("ปฎิบัติงานเช้า", "ปฎิบัติงานบ่าย", spelled with ฎ, which no dictionary knows) must
+// still stay inside their own cells on the page, every word of the heading band within
+// its column and the two neighbours' boxes apart.
+TEST(ReportPdf, WorkSummaryHeadingsStayInTheirCells)
+{
+    QTemporaryDir dir;
+    ReportDocument doc;
+    doc.captionTitle = false;
+    doc.columns = viewerLayout("rptSumReport")->columns;
+    doc.orientation = QPageLayout::Landscape;
+    const QString file = dir.filePath("headings.pdf");
+    ASSERT_TRUE(writeReportPdf(doc, file));
+
+    // Column edges in points: A4 landscape less 10 mm at either side, shared by weight.
+    const double mm = 72 / 25.4;
+    const double left = 10 * mm, width = (297 - 20) * mm;
+    int total = 0;
+    for (const LayoutColumn& c : doc.columns)
+        total += c.weight;
+    std::vector<double> edges{left};
+    for (const LayoutColumn& c : doc.columns)
+        edges.push_back(edges.back() + width * c.weight / total);
+
+    std::map<size_t, QString> textOf;  // column -> its words, in page order
+    std::map<size_t, QRectF> boxOf;
+    for (const WordBox& w : pdfWords(file)) {
+        if (w.yMin > 595 / 2)
+            continue;  // the page number at the foot
+        const double mid = (w.xMin + w.xMax) / 2;
+        const auto at = std::upper_bound(edges.begin(), edges.end(), mid) - edges.begin() - 1;
+        ASSERT_GE(at, 0) << w.text.toStdString();
+        ASSERT_LT(size_t(at), doc.columns.size()) << w.text.toStdString();
+        const size_t c = size_t(at);
+        EXPECT_GE(w.xMin, edges[c] - 0.5) << w.text.toStdString() << " runs into the cell on its left";
+        EXPECT_LE(w.xMax, edges[c + 1] + 0.5) << w.text.toStdString() << " runs into the cell on its right";
+        textOf[c] += w.text;
+        boxOf[c] = boxOf[c].united(QRectF(QPointF(w.xMin, w.yMin), QPointF(w.xMax, w.yMax)));
+    }
+    // Every heading is on the page whole, in its own column.
+    for (size_t c = 0; c < doc.columns.size(); ++c)
+        EXPECT_EQ(test::foldThai(textOf[c]), test::foldThai(doc.columns[c].header)) << c;
+
+    const auto column = [&](const char* field) {
+        for (size_t c = 0; c < doc.columns.size(); ++c)
+            if (doc.columns[c].field == QLatin1String(field))
+                return c;
+        return doc.columns.size();
+    };
+    const QRectF morning = boxOf[column("rDisMor")], afternoon = boxOf[column("rDisAfter")];
+    ASSERT_FALSE(morning.isEmpty());
+    ASSERT_FALSE(afternoon.isEmpty());
+    EXPECT_FALSE(morning.intersects(afternoon)) << morning.right() << " " << afternoon.left();
+}
+
+// Where Thai headings may break: the boundary finder's places, and the suite's own words
+// where it leaves a run whole.
+TEST(ReportPdf, ThaiHeadingsBreakBetweenWords)
+{
+    struct Case {
+        QString text;
+        QStringList pieces;
+    } cases[] = {
+        {"ปฎิบัติงานเช้า", {"ปฎิบัติ", "งาน", "เช้า"}},
+        {"ปฎิบัติงาน", {"ปฎิบัติ", "งาน"}},
+        {"ลากิจช่วงบ่าย", {"ลา", "กิจ", "ช่วง", "บ่าย"}},
+        {"สายเข้า1(นาที)", {}},  // only checked to join back
+        {"Exit", {"Exit"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        const QStringList pieces = shared::lineBreakPieces(c.text);
+        EXPECT_EQ(pieces.join(QString()), c.text) << c.text.toStdString();
+        if (!c.pieces.isEmpty()) {
+            EXPECT_EQ(pieces, c.pieces) << c.text.toStdString() << ": " << pieces.join('|').toStdString();
+        }
+    }
+    // A text that fits no width keeps its pieces whole, one to a line.
+    const QStringList lines = shared::wrapPieces("ปฎิบัติงานเช้า", QFont(reportFontFamily(), 9), 1);
+    EXPECT_EQ(lines, (QStringList{"ปฎิบัติ", "งาน", "เช้า"}));
+}

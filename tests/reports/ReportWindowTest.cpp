@@ -13,7 +13,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QListWidget>
@@ -127,6 +130,20 @@ TEST_P(ReportWindow, TypeChoiceShowsItsInputsAndColumnsAndClearsTheRows)
     }
     EXPECT_EQ(w->findChild<QMdiSubWindow*>("frmDocumentWindow")->windowTitle(), "รายงานสรุปผลการทำงาน");
     EXPECT_TRUE(w->document()->view()->isColumnHidden(4));  // rpt5 has width 0
+    // A header that its column cuts shows whole on hovering; the header has room for two lines.
+    EXPECT_EQ(w->grid()->headerData(10, Qt::Horizontal, Qt::ToolTipRole).toString(), "ลากิจช่วงเช้า");
+    auto* header = w->document()->view()->horizontalHeader();
+    EXPECT_GE(header->height(), 2 * header->fontMetrics().lineSpacing());
+
+    // The maximised document window puts its icon in the menu bar's corner: without an
+    // icon of the program, an empty one, never the toolkit's logo.
+    const QImage icon = w->findChild<QMdiSubWindow*>("frmDocumentWindow")->windowIcon().pixmap(16).toImage();
+    ASSERT_FALSE(icon.isNull());
+    bool blank = true;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            blank = blank && qAlpha(icon.pixel(x, y)) == 0;
+    EXPECT_TRUE(blank);
 
     // Special mode: the rows go, the columns stay until a special report is chosen.
     w->grid()->addRow();
@@ -177,7 +194,9 @@ TEST_P(ReportWindow, BuildPrintAndViewer)
     EXPECT_EQ(w->viewer("rptSumReport"), v);
     EXPECT_EQ(v->document().rows.size(), 1u);
 
-    // Save as PDF through the chooser.
+    // Save as PDF through the chooser; the status bar names the file until the next save,
+    // a name without ".pdf" gets it, and a file that cannot be written is never told as saved.
+    EXPECT_EQ(child<QLabel>(v, "lblOutcome")->text(), "");
     const QString pdf = testDb().dir() + "/viewer.pdf";
     platform::ScriptedFileChooser chooser;
     platform::FileChooserScope chooserScope(chooser);
@@ -185,6 +204,15 @@ TEST_P(ReportWindow, BuildPrintAndViewer)
     child<QAction>(v, "actPdf")->trigger();
     EXPECT_EQ(chooser.last().kind, platform::ChooserKind::SaveFile);
     EXPECT_TRUE(test::pdfText(pdf).contains(test::foldThai("บริษัท ทดสอบ จำกัด")));
+    EXPECT_EQ(v->outcomeText(), "บันทึกไฟล์ PDF แล้ว: " + pdf);
+    EXPECT_TRUE(v->statusBar()->isVisible());
+    chooser.queueAnswer(testDb().dir() + "/second");
+    child<QAction>(v, "actPdf")->trigger();
+    EXPECT_EQ(v->outcomeText(), "บันทึกไฟล์ PDF แล้ว: " + testDb().dir() + "/second.pdf");
+    chooser.queueAnswer(testDb().dir() + "/no-such-folder/third.pdf");
+    child<QAction>(v, "actPdf")->trigger();
+    EXPECT_EQ(v->outcomeText(), "");
+    EXPECT_EQ(seams.prompt.last().title, "ผิดพลาด");
 }
 
 TEST_P(ReportWindow, FailuresAreToldAndNothingIsShownAsDone)

@@ -1,0 +1,23 @@
+#pragma once
+// The line that the records window leaves in its status bar after an import or a
+// processing run: what was done, counted, so that a run tells itself from a no-op.
+
+#include "engine/Calendar.h"
+#include "engine/MultiPeriod.h"
+#include "records/PunchImport.h"
+
+#include <QDate>
+#include <QString>
+
+namespace att::records {
+
+// "นำเข้า 178 รายการ ซ้ำ 2 รายการ"; an import that stopped at a bad line or wrote nothing
+// says so instead.
+QString importOutcomeText(const FileImportOutcome& outcome);
+
+// The employees and employee-days a run wrote over the period (dates in the calendar's
+// era); a run that stopped or did not start says so instead.
+QString runOutcomeText(const engine::RunResult& result, const QDate& first, const QDate& last,
+                       engine::Calendar calendar);
+
+}  // namespace att::records
