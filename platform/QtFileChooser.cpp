@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QMimeDatabase>
@@ -47,17 +48,48 @@ private:
     QMimeDatabase mimes_;
 };
 
+// Qt's own dialog, never the desktop's (a native chooser sniffs file contents too), with
+// files described by name.
+void describeByNameOnly(QFileDialog& dialog)
+{
+    static auto* icons = new NameOnlyIconProvider;  // kept for the program's life, as dialogs are
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
+    if (dialog.iconProvider() != icons)
+        dialog.setIconProvider(icons);
+}
+
+// Choosers that Qt's own windows open (the print dialog's output file) get the same
+// provider before they are shown, that is before they list a folder.
+class FileDialogGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish)
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched))
+                describeByNameOnly(*dialog);
+        return false;
+    }
+};
+
 }  // namespace
+
+QtFileChooser::QtFileChooser()
+{
+    static bool guarded = false;
+    if (guarded || !qApp)
+        return;
+    guarded = true;
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    qApp->installEventFilter(new FileDialogGuard(qApp));
+}
 
 QString QtFileChooser::choose(const FileChooserRequest& request)
 {
-    // Qt's own dialog, never the desktop's: a native chooser sniffs file contents too.
-    NameOnlyIconProvider icons;  // outlives the dialog
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.folder, request.filter);
     dialog.setObjectName(QStringLiteral("fileChooser"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
-    dialog.setIconProvider(&icons);
+    describeByNameOnly(dialog);
     switch (request.kind) {
     case ChooserKind::OpenFile:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);

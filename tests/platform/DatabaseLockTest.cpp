@@ -74,8 +74,9 @@ void fillFolder(const QString& dir)
 }
 
 // Shows the real chooser, waits until it has listed the folder and described every entry,
-// then closes it.
-void showAndClose(const FileChooserRequest& request)
+// then closes it. `byQt`: the chooser that Qt's print dialog opens for its output file, in
+// a program that has its own chooser.
+void showAndClose(const FileChooserRequest& request, bool byQt)
 {
     bool listed = false;
     QTimer::singleShot(0, [&] {
@@ -95,7 +96,14 @@ void showAndClose(const FileChooserRequest& request)
         QTest::qWait(300);  // the rest of the folder's descriptions
         dialog->reject();
     });
-    EXPECT_EQ(QtFileChooser().choose(request), QString());
+    QtFileChooser chooser;
+    if (byQt)
+        EXPECT_EQ(QFileDialog::getSaveFileName(nullptr, QStringLiteral("Print To File ..."),
+                                               QDir(request.folder).filePath(QStringLiteral("print.pdf")), QString(),
+                                               nullptr, QFileDialog::DontConfirmOverwrite),
+                  QString());
+    else
+        EXPECT_EQ(chooser.choose(request), QString());
     EXPECT_TRUE(listed) << "the chooser did not list the folder";
 }
 
@@ -104,6 +112,7 @@ struct ChooserPlace {
     ChooserKind kind;
     const char* fileName;
     const char* filter;
+    bool byQt = false;
 };
 
 // Each place of the suite that shows a chooser, with the request it makes there.
@@ -118,6 +127,7 @@ const ChooserPlace kPlaces[] = {
     {"connection tool's database", ChooserKind::OpenFile, "", "*.db"},
     {"any file", ChooserKind::OpenFile, "", ""},
     {"folder", ChooserKind::Folder, "", ""},
+    {"report printed to a file", ChooserKind::SaveFile, "print.pdf", "", true},
 };
 
 class ChooserKeepsDatabase : public ::testing::TestWithParam<Backend> {};
@@ -137,7 +147,8 @@ TEST_P(ChooserKeepsDatabase, LockHeldAndLaterWritesSeenByOthersAfterEveryChooser
         }
 
         showAndClose({c.kind, QStringLiteral("Choose"), db.dir(), QString::fromLatin1(c.fileName),
-                      QString::fromLatin1(c.filter)});
+                      QString::fromLatin1(c.filter)},
+                     c.byQt);
         // Another program opens the database and closes it again: were our lock gone, it
         // would take the log with it.
         const auto [seen, text] = inOtherProcess(db, QStringLiteral("SELECT COUNT(*) FROM lockprobe"));
