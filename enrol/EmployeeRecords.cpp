@@ -1,6 +1,7 @@
 #include "enrol/EmployeeRecords.h"
 
 #include "enrol/FingerStore.h"
+#include "platform/OpenFiles.h"
 #include "shared/app/ModPicture.h"
 #include "shared/db/Database.h"
 
@@ -248,8 +249,11 @@ std::optional<QByteArray> loadPhoto(db::Connection& conn, const QString& code)
 
 std::optional<QByteArray> readPhotoFile(const QString& path)
 {
+    // A file this program holds open (its database) is never a photo: reading it would
+    // release the database's locks.
     QFile file(path);
-    if (QFileInfo(file).size() > kMaxPhotoBytes || !file.open(QIODevice::ReadOnly))
+    if (platform::isOpenInThisProcess(path) || QFileInfo(file).size() > kMaxPhotoBytes ||
+        !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
 }

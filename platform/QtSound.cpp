@@ -1,4 +1,5 @@
 #include "platform/QtSound.h"
+#include "platform/OpenFiles.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -74,8 +75,10 @@ void QtSound::play(const QString& path)
     stop();
     if (path.isEmpty())
         return;
+    // A file this program holds open (its database) is no sound; opening it here would
+    // release the database's locks.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (isOpenInThisProcess(path) || !file.open(QIODevice::ReadOnly))
         return;
     const std::optional<WaveSound> wave = readWave(file.read(64 * 1024 * 1024));
     if (!wave)

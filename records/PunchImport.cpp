@@ -1,5 +1,7 @@
 #include "records/PunchImport.h"
 
+#include "platform/OpenFiles.h"
+
 #include <QDate>
 #include <QFile>
 #include <QHash>
@@ -411,6 +413,12 @@ namespace {
 // blocks or streams without end) and read up to the size limit.
 std::optional<QByteArray> readPunchFile(const QString& path, QString* error)
 {
+    // A file this program holds open is its database (or the database's log): opening and
+    // closing it here would release the database's locks.
+    if (platform::isOpenInThisProcess(path)) {
+        *error = QStringLiteral("\"%1\" เป็นไฟล์ฐานข้อมูลที่โปรแกรมเปิดใช้อยู่ ไม่ใช่ไฟล์ข้อมูลเวลา").arg(path);
+        return std::nullopt;
+    }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         *error = QStringLiteral("เปิดไฟล์ \"%1\" ไม่ได้: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));

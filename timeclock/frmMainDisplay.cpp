@@ -2,6 +2,7 @@
 // icon, hot keys and the alarm. The punch road is in frmMain.cpp.
 
 #include "platform/Clock.h"
+#include "platform/OpenFiles.h"
 #include "platform/Sound.h"
 #include "timeclock/ClockLayout.h"
 #include "timeclock/ClockPictures.h"
@@ -105,7 +106,9 @@ void frmMain::loadWallpaper()
 {
     QImage picture;
     const QString file = env_.options.txtWallpaper;
-    if (!file.isEmpty() && QFileInfo(file).isFile())
+    // A file the clock holds open (its local database) is no picture: reading it here
+    // would release the database's locks.
+    if (!file.isEmpty() && QFileInfo(file).isFile() && !platform::isOpenInThisProcess(file))
         picture.load(file);
     if (picture.isNull() && wallpaper_.isNull())
         picture = defaultWallpaper(QSize(1024, 768));

@@ -1,5 +1,6 @@
 #include "updater/ImageFolder.h"
 
+#include "platform/OpenFiles.h"
 #include "platform/Prompt.h"
 
 #include <QDir>
@@ -50,6 +51,10 @@ FolderCopy copyFolder(const QString& source, const QString& target)
         }
         if (!entry.isFile())
             continue;  // devices, pipes and the like are not pictures
+        if (platform::isOpenInThisProcess(entry.filePath())) {
+            failed = true;  // a database this program has open: copying it would release its locks
+            continue;
+        }
         const QFileInfo existing(dest);
         if (existing.isSymLink() || existing.isDir()) {
             failed = true;

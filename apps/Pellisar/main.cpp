@@ -5,6 +5,7 @@
 #include "enrol/EnrollEmp.h"
 #include "enrol/PellisarStartup.h"
 #include "enrol/TemplateStore.h"
+#include "platform/QtFileChooser.h"
 #include "platform/QtPrompt.h"
 #include "platform/SimulatedScanner.h"
 #include "platform/SimulatedScannerPanel.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     att::platform::QtPrompt prompt;
     att::platform::PromptScope promptScope(prompt);
+    att::platform::QtFileChooser chooser;
+    att::platform::FileChooserScope chooserScope(chooser);
     att::platform::SimulatedScanner scanner;
     att::platform::ScannerScope scannerScope(scanner);
 

@@ -2,6 +2,7 @@
 // The scanner is the simulated one; its panel lets a person put a finger on it.
 
 #include "platform/ProgramFolder.h"
+#include "platform/QtFileChooser.h"
 #include "platform/QtPrompt.h"
 #include "platform/QtSound.h"
 #include "platform/SimulatedScanner.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
     att::platform::QtPrompt prompt;
     att::platform::PromptScope promptScope(prompt);
+    att::platform::QtFileChooser chooser;
+    att::platform::FileChooserScope chooserScope(chooser);
     att::platform::QtSound sound;
     att::platform::SoundScope soundScope(sound);
     att::platform::SimulatedScanner scanner;

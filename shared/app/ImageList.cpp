@@ -1,5 +1,7 @@
 #include "shared/app/ImageList.h"
 
+#include "platform/OpenFiles.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -291,7 +293,9 @@ int cVBALSysImageList::ItemIndex(const QVariant& key, bool forceLoad)
         name.prepend(QLatin1String("file"));
     static const QMimeDatabase mimes;
     QMimeType type;
-    if (forceLoad && QFileInfo(name).isFile())
+    // The content is read only from a file this program does not hold open: opening and
+    // closing its database here would release the database's locks.
+    if (forceLoad && QFileInfo(name).isFile() && !platform::isOpenInThisProcess(name))
         type = mimes.mimeTypeForFile(name, QMimeDatabase::MatchContent);
     if (!type.isValid() || type.isDefault())
         type = mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension);

@@ -16,6 +16,7 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/stat.h>
 
 namespace att::db {
 
@@ -196,9 +197,57 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     }
     // SQLite files keep a write-ahead log (set when the database is made); every commit
     // waits until it is on disk, so no punch is lost to a power cut.
-    if (conn->dialect() == Dialect::SQLite)
+    if (conn->dialect() == Dialect::SQLite) {
         conn->exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        conn->watchWriteAheadLog();
+    }
     return conn;
+}
+
+namespace {
+
+bool fileIdentity(const QString& path, quint64& device, quint64& inode)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    device = quint64(st.st_dev);
+    inode = quint64(st.st_ino);
+    return true;
+}
+
+}  // namespace
+
+void Connection::watchWriteAheadLog()
+{
+    // The log exists once the file has been read in write-ahead mode. Only its status is
+    // looked at: opening and closing any of SQLite's files here would release SQLite's
+    // locks on it.
+    if (scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return;
+    scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    QString file;
+    for (const Row& r : rows(QStringLiteral("PRAGMA database_list")))
+        if (r.value(1).toString() == QLatin1String("main"))
+            file = r.value(2).toString();
+    if (file.isEmpty())
+        return;
+    const QString wal = file + QStringLiteral("-wal");
+    if (fileIdentity(wal, walDevice_, walInode_))
+        walPath_ = wal;
+}
+
+void Connection::checkWritable() const
+{
+    if (walPath_.isEmpty())
+        return;
+    quint64 device = 0, inode = 0;
+    if (fileIdentity(walPath_, device, inode) && device == walDevice_ && inode == walInode_)
+        return;
+    throw DbError(QStringLiteral("The database's write-ahead log \"%1\" was removed by another program while "
+                                 "this program had the database open, so nothing written now would be kept. "
+                                 "Nothing was saved: close this program and start it again.")
+                      .arg(walPath_));
 }
 
 Connection::~Connection()
@@ -263,6 +312,8 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& params)
 
 int Connection::exec(const QString& sql, const QVariantList& params)
 {
+    if (!inTransaction_)
+        checkWritable();
     QSqlQuery q = run(sql, params);
     return q.numRowsAffected();
 }
@@ -316,19 +367,23 @@ Statement Connection::prepare(const QString& sql)
 
 void Connection::begin()
 {
+    checkWritable();
     if (!db_.transaction())
         throw DbError(scrub(QStringLiteral("Cannot begin a transaction: ") + errorText(db_.lastError())));
+    inTransaction_ = true;
 }
 
 void Connection::commit()
 {
     if (!db_.commit())
         throw DbError(scrub(QStringLiteral("Cannot commit the changes: ") + errorText(db_.lastError())));
+    inTransaction_ = false;
 }
 
 void Connection::rollback()
 {
     db_.rollback();
+    inTransaction_ = false;
 }
 
 bool Connection::tableExists(const QString& table)
@@ -390,6 +445,8 @@ Statement::~Statement() = default;
 
 void Statement::run(const QVariantList& params)
 {
+    if (!owner_->inTransaction())
+        owner_->checkWritable();
     for (int i = 0; i < params.size(); ++i)
         query_.bindValue(i, owner_->bindable(params[i]));
     if (!query_.exec())

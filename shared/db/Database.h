@@ -85,6 +85,13 @@ public:
     void begin();
     void commit();
     void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+    // Throws DbError when a write made now would be lost: on an SQLite file, its
+    // write-ahead log is no longer the one this connection writes into (another program
+    // deleted it, which it can do only once this process has lost its lock on the file).
+    // begin(), exec() and a statement run outside a transaction check it themselves.
+    void checkWritable() const;
 
     bool tableExists(const QString& table);
     bool columnExists(const QString& table, const QString& column);
@@ -104,6 +111,13 @@ private:
     QString connectionName_;
     QString secret_;  // the password, only to keep it out of error texts
     Dialect dialect_ = Dialect::Unknown;
+    bool inTransaction_ = false;
+    // The SQLite file's write-ahead log as it was when the connection opened; an empty
+    // path when there is none to watch.
+    QString walPath_;
+    quint64 walDevice_ = 0;
+    quint64 walInode_ = 0;
+    void watchWriteAheadLog();
 };
 
 // Begins a transaction and rolls it back when left without commit().

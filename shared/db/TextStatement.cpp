@@ -70,6 +70,8 @@ void TextStatement::run(const QStringList& values)
         conn_.exec(sql_, params);
         return;
     }
+    if (!conn_.inTransaction())
+        conn_.checkWritable();
     SQLHSTMT stmt = stmt_;
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
     texts_.resize(size_t(values.size()));
@@ -112,6 +114,8 @@ void TextStatement::runRows(int columns, const QStringList& values)
             run(values.mid(r * columns, columns));
         return;
     }
+    if (!conn_.inTransaction())
+        conn_.checkWritable();
     SQLHSTMT stmt = stmt_;
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
     columnTexts_.resize(size_t(columns));
