@@ -136,6 +136,7 @@ TEST(AttexportIds, UnknownIdIsAnErrorAndTheOldFileStays)
         {"77,nobody,42", "01/03/2009", 1, "--ids names no known ID: nobody, 42\n", false},
         {"77", "08/03/2009", 0, "No data for export !!!", false},  // known, nothing in the period
         {"123456789,77", "01/03/2009", 0, "2 line(s)", true},
+        {" , ", "01/03/2009", 2, "usage: attexport", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ids.toStdString());
@@ -147,6 +148,9 @@ TEST(AttexportIds, UnknownIdIsAnErrorAndTheOldFileStays)
                                                   "31/03/2009", "--ids", c.ids, "--out", out});
         EXPECT_EQ(r.status, c.status) << r.err.toStdString();
         EXPECT_TRUE((c.status == 0 ? r.out : r.err).contains(c.message)) << r.out.toStdString() << r.err.toStdString();
+        if (c.status != 0) {
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        }
         ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
         const QByteArray now = previous.readAll();
         previous.close();

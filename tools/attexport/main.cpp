@@ -106,6 +106,8 @@ int main(int argc, char** argv)
         if (haveIds) {
             choices.chosenIds = true;
             choices.ids = exports::splitList(ids);
+            if (choices.ids.isEmpty())
+                return usage();
         }
         auto work = terminaltool::openWorkDatabase(workdb);
         if (const QStringList unknown = tools::unknownItems(*work, QStringLiteral("tblExport"), QStringLiteral("HID"), choices.ids);
