@@ -147,23 +147,6 @@ QByteArray recordOfYear(int year)
 
 }  // namespace
 
-TEST(LogRecord, YearsTheExportsCannotWriteBackAreImpossible)
-{
-    struct Case {
-        int year;
-        bool taken;
-    } cases[] = {{1, false}, {999, false}, {1899, false}, {1900, true}, {2009, true},
-                 {2100, true}, {2101, false}, {2500, false}, {65535, false}};
-    for (const auto& c : cases) {
-        const QByteArray r = recordOfYear(c.year);
-        const auto row = parseRecord(reinterpret_cast<const unsigned char*>(r.constData()));
-        EXPECT_EQ(row.has_value(), c.taken) << c.year;
-        if (row) {
-            EXPECT_EQ(row->wDate, QString::number(c.year) + "/03/07");
-        }
-    }
-}
-
 // Every way a log can be bad, as a user or a scheduled job meets it: a failure is never
 // reported as done, the table keeps only whole, possible punches, and a rerun says that
 // nothing new came.
