@@ -275,14 +275,22 @@ bool frmconnect::storeLog(const QByteArray& log)
         platform::message(kProgramTitle, QString::fromStdString(e.what()), Icon::Critical);
         return false;
     }
+    const ConversionOutcome outcome = outcomeOf(result);
+    if (outcome == ConversionOutcome::Nothing) {
+        // Not a download that is done: the terminal stays connected for another try.
+        shell_.closeSplash();
+        platform::message(kProgramTitle, nothingConvertedText(result), Icon::Critical);
+        return false;
+    }
     // The download is done: the connection closes and the window goes back to its
     // connection panel, so no button can use the closed handle.
     XPButton1_Click();
     shell_.closeSplash();
     QString text = QStringLiteral("ดึงข้อมูลเรียบร้อย");
-    if (const QString refused = refusedText(result); !refused.isEmpty())
-        text += QLatin1Char('\n') + refused;
-    platform::message(kProgramTitle, text, Icon::Information);
+    if (outcome == ConversionOutcome::Partial)
+        text += QLatin1Char('\n') + refusedText(result);
+    platform::message(kProgramTitle, text,
+                      outcome == ConversionOutcome::Partial ? Icon::Warning : Icon::Information);
     return true;
 }
 

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRandomGenerator>
+
+#include <sys/stat.h>
 
 using namespace att;
 using namespace att::terminaltool;
@@ -42,8 +45,11 @@ TEST_F(Conversion, ExamplesTwiceGiveOneRowEach)
     QStringList progress;
     const auto first = convertLogFile(*work_, log, [&](const QString& p) { progress << p; });
     EXPECT_EQ(first.converted, 3);
+    EXPECT_EQ(first.added, 2);
     EXPECT_EQ(progress, (QStringList{"33.3333333333333", "66.6666666666667", "100"}));
-    convertLogFile(*work_, log);
+    const auto again = convertLogFile(*work_, log);
+    EXPECT_EQ(again.converted, 3);
+    EXPECT_EQ(again.added, 0);
     EXPECT_EQ(test::exportRows(*work_), kExampleRows);
 }
 
@@ -124,29 +130,97 @@ ToolRun attlog(const QStringList& args)
 {
     QProcess p;
     p.start(ATT_ATTLOG, args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Record A with another year.
+QByteArray recordOfYear(int year)
+{
+    QByteArray r = hexBytes(test::kRecordA);
+    r[8] = char(year & 0xFF);
+    r[9] = char(year >> 8);
+    return r;
 }
 
 }  // namespace
 
-TEST_F(Conversion, AttlogEndToEnd)
+// Every way a log can be bad, as a user or a scheduled job meets it: a failure is never
+// reported as done, the table keeps only whole, possible punches, and a rerun says that
+// nothing new came.
+TEST_F(Conversion, AttlogCases)
 {
-    const QString log = writeLog(hexBytes(test::kRecordA) + hexBytes(test::kRecordB) + hexBytes(test::kRecordBad));
+    const QString good = writeLog(hexBytes(test::kRecordA) + hexBytes(test::kRecordB));
+    auto file = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir_.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QByteArray text;
+    for (int i = 0; i < 100; ++i)
+        text += "08:00 IN 123456789 entrance\r\n";
+    QByteArray random(16001, '\0');
+    QRandomGenerator generator(42);
+    for (char& b : random)
+        b = char(generator.bounded(256));
+    const QString fifo = dir_.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A sparse file one byte larger than a log and its byte 0 may be: refused before any
+    // record of it is stored.
+    const QString huge = file("huge.bin", {});
+    ASSERT_TRUE(QFile::resize(huge, kMaxLogBytes + 2));
+    struct Case {
+        const char* what;
+        QString log;
+        int code;
+        const char* says;  // on standard output for 0 and 3, on standard error for 1
+        int rows;          // in tblExport afterwards
+    } cases[] = {
+        {"a good log", good, 0, "Converted 2 record(s): 2 new, 0 already in the work database.", 2},
+        {"the same log again", good, 0, "Converted 2 record(s): 0 new, 2 already in the work database.", 2},
+        {"partly refused",
+         file("partly.bin", hexBytes(test::kRecordA) + recordOfYear(65535) + hexBytes(test::kRecordBad) +
+                                recordOfYear(2010) + QByteArray(3, '\x05') + QByteArray(1, '\0')),
+         3, "Converted 2 record(s): 1 new, 1 already", 3},
+        {"every date impossible",
+         file("dates.bin", recordOfYear(1) + recordOfYear(999) + recordOfYear(65535) + hexBytes(test::kRecordBad) +
+                               QByteArray(1, '\0')),
+         1, "no punch that can be converted", 3},
+        {"an empty log", file("empty.bin", QByteArray(1, '\0')), 1, "no punch that can be converted", 3},
+        {"a file of no byte", file("zero.bin", {}), 1, "no punch that can be converted", 3},
+        {"a text file", file("text.txt", text), 1, "no punch that can be converted", 3},
+        {"a folder", dir_.path(), 1, "only a regular file is read", 3},
+        {"a pipe", fifo, 1, "only a regular file is read", 3},
+        {"random bytes", file("random.bin", random), 1, "no punch that can be converted", 3},
+        {"an endless device", "/dev/zero", 1, "only a regular file is read", 3},
+        {"a device of random bytes", "/dev/urandom", 1, "only a regular file is read", 3},
+        {"too large", huge, 1, "is larger than the 67108865 bytes the tool takes", 3},
+        {"missing", dir_.filePath("missing.bin"), 1, "cannot be read", 3},
+    };
     work_.reset();
-    for (int i = 0; i < 2; ++i) {
-        const ToolRun r = attlog({"--workdb", file_, log});
-        EXPECT_EQ(r.code, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.out.contains("Converted 2 record(s); refused 1")) << r.out.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun r = attlog({"--workdb", file_, c.log});
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_TRUE((c.code == 1 ? r.err : r.out).contains(c.says)) << r.out.toStdString() << r.err.toStdString();
+        if (c.code == 1) {
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        }
+        if (c.code == 3) {
+            EXPECT_TRUE(r.err.contains("2 record(s) with an impossible date or time")) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains("3 byte(s)")) << r.err.toStdString();
+        }
+        auto work = openWorkDatabase(file_);
+        EXPECT_EQ(test::exportRows(*work).size(), c.rows);
     }
-    auto work = openWorkDatabase(file_);
-    EXPECT_EQ(test::exportRows(*work), kExampleRows);
 
-    const ToolRun missing = attlog({"--workdb", dir_.filePath("nothing.db"), log});
-    EXPECT_EQ(missing.code, 1);
-    EXPECT_TRUE(missing.err.contains("nothing.db")) << missing.err.toStdString();
+    EXPECT_EQ(attlog({"--workdb", dir_.filePath("nothing.db"), good}).code, 1);
+    EXPECT_TRUE(attlog({"--workdb", dir_.filePath("nothing.db"), good}).err.contains("nothing.db"));
     EXPECT_EQ(attlog({"--workdb", file_}).code, 2);
-    EXPECT_EQ(attlog({file_, log}).code, 2);
+    EXPECT_EQ(attlog({file_, good}).code, 2);
 }
 
 TEST_F(Conversion, ManyRecordsAcrossStatementBoundaries)

@@ -298,7 +298,29 @@ TEST_F(ToolWindows, DownloadTellsWhatWasNotConverted)
     EXPECT_TRUE(prompt_.last().text.startsWith("ดึงข้อมูลเรียบร้อย\n"));
     EXPECT_TRUE(prompt_.last().text.contains("1 record(s) with an impossible date or time")) << prompt_.last().text.toStdString();
     EXPECT_TRUE(prompt_.last().text.contains("3 byte(s)"));
+    EXPECT_EQ(prompt_.last().icon, Icon::Warning);
     EXPECT_EQ(test::exportRows(*shell_->connections().cnLocal()).size(), 1);
+}
+
+// A log of which nothing can be converted is no finished download: no success message,
+// and the terminal stays connected for another try.
+TEST_F(ToolWindows, DownloadOfNothingConvertibleIsAFailure)
+{
+    QByteArray farYear = test::hexBytes(test::kRecordA);
+    farYear[8] = char(0xFF);
+    farYear[9] = char(0xFF);
+    terminal_.setLog(test::hexBytes(test::kRecordBad) + farYear);
+    frmconnect* w = connected();
+    w->btnGetlog_Click();
+    EXPECT_FALSE(prompt_.last().text.contains("ดึงข้อมูลเรียบร้อย")) << prompt_.last().text.toStdString();
+    EXPECT_TRUE(prompt_.last().text.contains("no punch that can be converted")) << prompt_.last().text.toStdString();
+    EXPECT_TRUE(prompt_.last().text.contains("2 record(s) with an impossible date or time"));
+    EXPECT_EQ(prompt_.last().icon, Icon::Critical);
+    EXPECT_TRUE(test::exportRows(*shell_->connections().cnLocal()).isEmpty());
+    EXPECT_TRUE(operations(w));
+    EXPECT_NE(w->hTerminal(), 0u);
+    EXPECT_FALSE(hostCalls_.contains("close editor"));
+    w->XPButton1_Click();
 }
 
 TEST_F(ToolWindows, DownloadAnswersWithoutAFile)

@@ -16,6 +16,7 @@
 #include "shared/settings/PasswordCode.h"
 #include "shared/settings/RegEdit.h"
 #include "tools/common/ToolConnection.h"
+#include "tools/common/ToolStartup.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -56,8 +57,11 @@ int usage()
                  "         Neither ever writes over an existing file.\n"
                  "CONNECTION is %s:\n"
                  "  a string with a password is read from a file that only its owner may read;\n"
-                 "  without CONNECTION the stored connection settings are used.\n",
-                 tools::kConnectUsage);
+                 "  without CONNECTION init and passwd use the stored connection settings.\n"
+                 "%s"
+                 "Exit status: 0 done; 1 failed (the reason on standard error); 2 the command line\n"
+                 "             is wrong; 3 configure --unless-elsewhere left other settings in place.\n",
+                 tools::kConnectUsage, tools::kConnectionHelp);
     return 2;
 }
 
@@ -214,6 +218,7 @@ int demo(const QString& cs, const QString& todayFile)
 
 int main(int argc, char** argv)
 {
+    tools::prepareQtStartup();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

@@ -1,12 +1,12 @@
 // attexport: writes the downloaded punches of the terminal tool's work database as a text
 // file in an export layout, on the same code as the export window.
-//   attexport --workdb FILE --layout LAYOUTFILE --from DD/MM/YYYY --to DD/MM/YYYY
-//             [--ids A,B] [--processed] --out FILE
 
 #include "export/ExportLayout.h"
 #include "export/ExportRuns.h"
 #include "terminaltool/ToolConnections.h"
 #include "tools/common/ToolArgs.h"
+#include "tools/common/ToolSelection.h"
+#include "tools/common/ToolStartup.h"
 
 #include <QCoreApplication>
 
@@ -18,9 +18,36 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: attexport --workdb FILE --layout LAYOUTFILE --from DD/MM/YYYY --to DD/MM/YYYY\n"
-                 "                 [--ids A,B] [--processed] --out FILE\n");
+    std::fprintf(
+        stderr,
+        "usage: attexport --workdb FILE --layout LAYOUTFILE --from DD/MM/YYYY --to DD/MM/YYYY\n"
+        "                 [--ids A,B] [--processed] --out FILE\n"
+        "Writes the punches downloaded from the terminals (table tblExport of the terminal tool's\n"
+        "work database) from --from to --to (Christian years) to a text file, one line a punch in\n"
+        "an export layout, as Drubex's export window does.\n"
+        "  --workdb FILE       the work database (dataexport.db, filled by Drubex or attlog)\n"
+        "  --layout LAYOUTFILE an export layout as Drubex's layout editor saves it in its folder\n"
+        "                      ExportFormat (NAME.ini): an ini file in code page 874 with\n"
+        "                      [QIVDataView] Rows=N, Delimiter=(; , TAB or none), and per field\n"
+        "                      n=1..N a section [QIVData\\ROW\\n] with TextMatrix (UID, Gorvask ID,\n"
+        "                      Group, Date, Time, Event or Space), FixedWidth, AlignmentData (0 left,\n"
+        "                      1 right, 2 centre), spData (pad text), FormatDateType (0 dd/MM/yyyy,\n"
+        "                      1 yyyy/MM/dd, 2 ddMMyyyy, 3 yy/MM/dd, 4 yyMMdd, 5 ddMMyy),\n"
+        "                      FormatTimeType (0 HH:mm:ss, 1 HH:mm), FormatYear (EN or TH) on the\n"
+        "                      Date row, IN, OUT, INOnly, OUTOnly on the Event row\n"
+        "  --ids A,B           only these terminal user IDs (each must be in the work database);\n"
+        "                      the lines come grouped in this order\n"
+        "  --processed         punches without a direction are labelled IN and OUT in turn per\n"
+        "                      employee and day (else the stored status is written)\n"
+        "  --out FILE          the text file (code page 874, lines ending CR LF); it is replaced\n"
+        "                      only once the new file is complete\n"
+        "No stored settings are used.\n"
+        "Exit status: 0 written, or the selection holds no punch in the period (\"No data for\n"
+        "               export !!!\", the file is left as it was);\n"
+        "             1 a file or the work database cannot be read or written, or --ids names an\n"
+        "               ID the work database does not hold;\n"
+        "             2 the command line is wrong, or the layout file is missing or cannot make\n"
+        "               a line (the file is left as it was).\n");
     return 2;
 }
 
@@ -28,6 +55,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    tools::prepareQtStartup();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString workdb, layoutFile, from, to, ids, out;
@@ -79,8 +107,13 @@ int main(int argc, char** argv)
         if (haveIds) {
             choices.chosenIds = true;
             choices.ids = exports::splitList(ids);
+            if (choices.ids.isEmpty())
+                return usage();
         }
         auto work = terminaltool::openWorkDatabase(workdb);
+        if (const QStringList unknown = tools::unknownItems(*work, QStringLiteral("tblExport"), QStringLiteral("HID"), choices.ids);
+            !unknown.isEmpty())
+            throw std::runtime_error(tools::unknownItemsText(QStringLiteral("--ids"), QStringLiteral("ID"), unknown).toStdString());
         const auto result = exports::exportText(*work, nullptr, choices, layout, out);
         if (result.noData) {
             std::printf("%s\n", qPrintable(exports::kNoData.trimmed()));

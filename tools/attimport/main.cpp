@@ -1,32 +1,60 @@
 // attimport: imports a text file of punches into the attendance database, as the
 // records window's import does, without a window.
-//   attimport [--connect "ODBC CONNECTION STRING" | --connect-file FILE] FILE
-// Without a connection option the stored connection settings are used. Prints the
-// imported and skipped counts. Exit status: 0 done; 1 a bad file or a failure (the
-// import's message on standard error); 2 a wrong command line; 3 done, but lines after
-// the empty line that ended the data were left unread (their count on standard error).
 
 #include "records/PunchImport.h"
 #include "shared/db/Database.h"
 #include "tools/common/ToolConnection.h"
+#include "tools/common/ToolStartup.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
 
+namespace {
+
+int usage(const QString& problem)
+{
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "attimport: %s\n", qUtf8Printable(problem));
+    std::fprintf(stderr,
+                 "usage: attimport %s FILE\n"
+                 "Imports the punches of a text file into the attendance database (tblTransaction),\n"
+                 "as Horvane's import does; a punch already stored is not stored twice. Then run\n"
+                 "attprocess (or Horvane's processing) over their days.\n"
+                 "FILE: text in code page 874 (Thai Windows), at most %lld MB, a regular file; lines end\n"
+                 "  with CR LF, one punch a line:\n"
+                 "    HumanID;TerminalID;date;time;status\n"
+                 "  date dd/mm/yyyy (also with - or .) or yyyy/mm/dd, a year below 2400 Christian, else\n"
+                 "  Buddhist; time h:mm or h:mm:ss; status IN or OUT. The first line is data; when it\n"
+                 "  has more than four \";\" the status of every line ends at its fifth \";\". An empty\n"
+                 "  line ends the data. A file in UTF-8 is refused.\n"
+                 "%s"
+                 "Exit status: 0 done (the imported and skipped counts are printed);\n"
+                 "             1 failed: the file cannot be read or is not in the punch layout, or the\n"
+                 "               database fails (nothing imported); or a line is bad (the punches\n"
+                 "               before it are imported and counted); the reason on standard error;\n"
+                 "             2 the command line is wrong;\n"
+                 "             3 done, but lines after the empty line that ended the data were left\n"
+                 "               unread (their count on standard error).\n",
+                 att::tools::kConnectUsage, static_cast<long long>(att::records::kMaxFileBytes >> 20),
+                 att::tools::kConnectionHelp);
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    att::tools::prepareQtStartup();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage({});
     QString problem;
     const std::optional<QString> cs = att::tools::takeConnection(args, &problem);
-    if (!cs || args.size() != 1 || args[0].startsWith(QLatin1String("--"))) {
-        if (!problem.isEmpty())
-            std::fprintf(stderr, "attimport: %s\n", qUtf8Printable(problem));
-        std::fprintf(stderr, "usage: attimport %s FILE\n", att::tools::kConnectUsage);
-        return 2;
-    }
+    if (!cs || args.size() != 1 || args[0].startsWith(QLatin1String("--")))
+        return usage(problem);
     std::unique_ptr<att::db::Connection> conn;
     try {
         conn = att::db::Connection::open(*cs);

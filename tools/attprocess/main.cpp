@@ -1,12 +1,5 @@
 // attprocess: runs a processing run on a database, as the records window's Process
 // command does, and prints a one-line summary.
-//   attprocess [--connect "ODBC CONNECTION STRING" | --connect-file FILE] --from DD/MM/YYYY --to DD/MM/YYYY
-//              --mode multi|one-ot|two [--all | --departments A,B | --positions P1,P2 |
-//              --employees E1,E2] [--calendar christian|buddhist]
-// Without a connection option the stored connection settings are used; a string with a
-// password is given in a file of mode 0600 (--connect-file).
-// Exit status: 0 done (days that could not be read are listed on standard error),
-// 1 the run failed or --employees names no known employee, 2 the command line is wrong.
 
 #include "engine/Calendar.h"
 #include "engine/HandOver.h"
@@ -16,6 +9,8 @@
 #include "shared/db/Database.h"
 #include "tools/common/ToolArgs.h"
 #include "tools/common/ToolConnection.h"
+#include "tools/common/ToolSelection.h"
+#include "tools/common/ToolStartup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,22 +27,74 @@ int usage(const QString& problem = {})
     if (!problem.isEmpty())
         std::fprintf(stderr, "attprocess: %s\n", qUtf8Printable(problem));
     std::fprintf(stderr,
-                 "usage: attprocess [--connect \"ODBC CONNECTION STRING\" | --connect-file FILE]\n"
-                 "                  --from DD/MM/YYYY --to DD/MM/YYYY\n"
-                 "                  --mode multi|one-ot|two\n"
+                 "usage: attprocess %s\n"
+                 "                  --from DD/MM/YYYY --to DD/MM/YYYY --mode multi|one-ot|two\n"
                  "                  [--all | --departments A,B | --positions P1,P2 | --employees E1,E2]\n"
                  "                  [--calendar christian|buddhist]\n"
-                 "  Dates carry the Christian year. Without a selection every employee is processed.\n");
+                 "Turns the punches (tblTransaction) of the chosen employees from --from to --to into\n"
+                 "one day record per employee and day (wDravoleEmp, wDravole), as Horvane's processing\n"
+                 "run does. Dates carry the Christian year.\n"
+                 "--mode:\n"
+                 "  multi   the multi-period run: each position's weekly schedule of up to six IN/OUT\n"
+                 "          periods, the holidays and the time windows (BetweenTime); every punch a day\n"
+                 "          reads is marked processed (each chosen employee's marks are reset first);\n"
+                 "          day records whose work status was set by hand are kept.\n"
+                 "  one-ot  one working period with overtime (slot 1 work, slot 2 overtime, slot 3 a\n"
+                 "          further period that may pass midnight); wDravole rows are replaced only\n"
+                 "          where they carry the run's own work status; no mark is changed.\n"
+                 "  two     two working periods without time windows; the day's rows are replaced\n"
+                 "          whatever their work status; no mark is changed.\n"
+                 "Employees (one list; a name or code the database does not know is an error):\n"
+                 "  --all (the default) every employee; --departments department names;\n"
+                 "  --positions position codes (PosID); --employees employee codes (HumanID).\n"
+                 "--calendar: the calendar in which the run's messages show dates (Christian or\n"
+                 "  Buddhist year), in place of the stored setting\n"
+                 "  HKCU\\SOFTWARE\\QIV Zentilo\\Horvane\\Calendar (default christian). The rows\n"
+                 "  written are the same in both.\n"
+                 "%s"
+                 "Exit status: 0 done, also when the period holds no punch (days that could not be\n"
+                 "               read are listed on standard error);\n"
+                 "             1 the run failed, or a list names a department, position or employee\n"
+                 "               the database does not know (nothing is written then);\n"
+                 "             2 the command line is wrong.\n",
+                 tools::kConnectUsage, tools::kConnectionHelp);
     return 2;
+}
+
+// What the selection's list names that the database does not know; "" when it knows all.
+QString unknownSelection(db::Connection& conn, const engine::Selection& selection)
+{
+    struct Column {
+        const char *option, *what, *table, *column;
+    };
+    Column c{};
+    switch (selection.kind) {
+    case engine::Selection::Kind::Departments: c = {"--departments", "department", "nPosition", "DepartmentName"}; break;
+    case engine::Selection::Kind::Positions: c = {"--positions", "position", "nPosition", "PosID"}; break;
+    case engine::Selection::Kind::Employees: c = {"--employees", "employee", "Employee", "HumanID"}; break;
+    case engine::Selection::Kind::All:
+    case engine::Selection::Kind::None: return {};
+    }
+    try {
+        const QStringList unknown = tools::unknownItems(conn, QString::fromLatin1(c.table),
+                                                        QString::fromLatin1(c.column), selection.items);
+        return unknown.isEmpty() ? QString()
+                                 : tools::unknownItemsText(QString::fromLatin1(c.option), QString::fromLatin1(c.what), unknown);
+    } catch (const db::DbError& e) {
+        return e.text();
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    tools::prepareQtStartup();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
 
+    if (args.isEmpty())
+        return usage({});
     QString problem;
     const std::optional<QString> connect = tools::takeConnection(args, &problem);
     if (!connect)
@@ -122,6 +169,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "attprocess: %s\n", qUtf8Printable(e.text()));
         return 1;
     }
+    if (const QString unknown = unknownSelection(*conn, *selection); !unknown.isEmpty()) {
+        std::fprintf(stderr, "attprocess: %s\n", qUtf8Printable(unknown));
+        return 1;
+    }
 
     QElapsedTimer timer;
     timer.start();
@@ -136,12 +187,6 @@ int main(int argc, char** argv)
 
     if (!r.ok) {
         std::fprintf(stderr, "attprocess: %s\n", qUtf8Printable(r.failure));
-        return 1;
-    }
-    // A list of employees that names nobody the database knows is a mistake, not a run.
-    if (selection->kind == engine::Selection::Kind::Employees && r.employees == 0) {
-        std::fprintf(stderr, "attprocess: --employees names no known employee (%s)\n",
-                     qUtf8Printable(selection->items.join(QLatin1Char(','))));
         return 1;
     }
     for (const QString& line : r.skipped)

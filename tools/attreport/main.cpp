@@ -2,18 +2,6 @@
 // report's work table as the print command does, writes the viewer's pages to a PDF file
 // when asked, and prints the rows as tab-separated lines (cells in the grid's column
 // order).
-//   attreport [--connect "ODBC CONNECTION STRING" | --connect-file FILE] (--type N | --special N)
-//             --from DD/MM/YYYY --to DD/MM/YYYY
-//             [--departments A,B | --positions P1,P2 | --employees E1,E2] [--year YYYY]
-//             [--calendar christian|buddhist] [--pdf FILE]
-// Without a connection option the stored connection settings are used; a string with a
-// password is given in a file of mode 0600 (--connect-file).
-// Without a list every department is taken. Dates carry the Christian year; --year is
-// the year as the report window's list shows it in the chosen calendar (type 3).
-// --special 0 is the special report of employee in and out times; --special 1 has no rows
-// and no viewer (its print only makes the special reports' work table when missing).
-// Exit status: 0 done, 1 the build, the print or the PDF failed, 2 the command line is
-// wrong.
 
 #include "engine/Calendar.h"
 #include "reports/ReportBuilder.h"
@@ -24,9 +12,12 @@
 #include "shared/db/Database.h"
 #include "tools/common/ToolArgs.h"
 #include "tools/common/ToolConnection.h"
+#include "tools/common/ToolSelection.h"
+#include "tools/common/ToolStartup.h"
 
 #include <QGuiApplication>
 
+#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -38,15 +29,46 @@ int usage(const QString& problem = {})
 {
     if (!problem.isEmpty())
         std::fprintf(stderr, "attreport: %s\n", qUtf8Printable(problem));
+    QString types;
+    const auto inputText = [](reports::Input input) {
+        switch (input) {
+        case reports::Input::Period: return "--from, --to";
+        case reports::Input::SingleDay: return "the day --from, and --to";
+        case reports::Input::Year: return "--year";
+        case reports::Input::None: break;
+        }
+        return "no period";
+    };
+    for (const reports::ReportType& t : reports::reportTypes())
+        types += QStringLiteral("  --type %1  %2 (%3)\n").arg(t.number, 2).arg(t.name, QLatin1String(inputText(t.input)));
+    for (const reports::ReportType& t : reports::specialReports())
+        types += QStringLiteral("  --special %1  %2 (%3%4)\n")
+                     .arg(t.number)
+                     .arg(t.name.trimmed(), QLatin1String(inputText(t.input)),
+                          t.viewer.isEmpty() ? QStringLiteral("; no rows, no PDF") : QString());
     std::fprintf(stderr,
                  "usage: attreport %s\n"
                  "                 (--type N | --special N) --from DD/MM/YYYY --to DD/MM/YYYY\n"
                  "                 [--departments A,B | --positions P1,P2 | --employees E1,E2]\n"
                  "                 [--year YYYY] [--calendar christian|buddhist] [--pdf FILE]\n"
-                 "  N is the report type 0 to 12, or the special report 0 or 1. Dates carry the Christian year; --year (type 3) is the\n"
-                 "  year as the chosen calendar shows it. Without a list every department is taken.\n"
-                 "  Without a connection option the stored connection settings are used.\n",
-                 tools::kConnectUsage);
+                 "Builds a report as Horvane's report window does, from the day records, schedules,\n"
+                 "holidays and punches; prints its rows to standard output as tab-separated lines in\n"
+                 "the grid's column order (UTF-8), fills the report's work table as the print command\n"
+                 "does, and with --pdf writes the viewer's pages, with the company header, to FILE.\n"
+                 "Report types (the report window's list; what each needs):\n"
+                 "%s"
+                 "Dates carry the Christian year. --year (type 3) is the year as the chosen calendar\n"
+                 "shows it. One list chooses the employees (a name or code the database does not\n"
+                 "know is an error): --departments department names, --positions position names,\n"
+                 "--employees employee codes (HumanID); without a list every department is taken.\n"
+                 "--calendar: the calendar of the years shown (Christian or Buddhist), in place of the\n"
+                 "stored setting HKCU\\SOFTWARE\\QIV Zentilo\\Horvane\\Calendar (default christian).\n"
+                 "%s"
+                 "Exit status: 0 done, also when the period holds no row;\n"
+                 "             1 the build, the print or the PDF failed, or a list names a\n"
+                 "               department, position or employee the database does not know;\n"
+                 "             2 the command line is wrong.\n",
+                 tools::kConnectUsage, qUtf8Printable(types), tools::kConnectionHelp);
     return 2;
 }
 
@@ -60,12 +82,15 @@ int fail(const QString& text)
 
 int main(int argc, char** argv)
 {
+    tools::prepareQtStartup();
     // The PDF needs fonts; no window is shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
 
+    if (args.isEmpty())
+        return usage({});
     QString problem;
     const std::optional<QString> connect = tools::takeConnection(args, &problem);
     if (!connect)
@@ -148,6 +173,20 @@ int main(int argc, char** argv)
         conn = db::Connection::open(*connect);
     } catch (const db::DbError& e) {
         return fail(e.text());
+    }
+    if (list) {
+        const auto [option, what, table, column] =
+            list->first == reports::Tab::Department ? std::array{"--departments", "department", "nPosition", "DepartmentName"}
+            : list->first == reports::Tab::Position ? std::array{"--positions", "position", "nPosition", "PositionName"}
+                                                    : std::array{"--employees", "employee", "Employee", "HumanID"};
+        try {
+            const QStringList unknown = tools::unknownItems(*conn, QString::fromLatin1(table),
+                                                            QString::fromLatin1(column), list->second);
+            if (!unknown.isEmpty())
+                return fail(tools::unknownItemsText(QString::fromLatin1(option), QString::fromLatin1(what), unknown));
+        } catch (const db::DbError& e) {
+            return fail(e.text());
+        }
     }
 
     reports::ReportGrid grid;

@@ -4,6 +4,7 @@
 #include "shared/settings/ConnectionSettings.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,7 +17,32 @@ namespace {
 
 constexpr qsizetype kMaxFileBytes = 64 * 1024;
 
+bool isPasswordKey(const QString& key)
+{
+    return key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0 ||
+           key.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
+
+bool holdsPassword(const QString& connectionString)
+{
+    // Every attribute as the ODBC rules read it: a key may come more than once (a driver
+    // takes the last), with any case and blanks around it, its value in braces.
+    for (const auto& [key, value] : db::connectionAttributes(connectionString))
+        if (isPasswordKey(key) && !value.trimmed().isEmpty())
+            return true;
+    // A reader that knows no braces, or that takes an unclosed brace otherwise, finds a
+    // key after any ";": such a key with a value counts too, wherever it stands.
+    static const QRegularExpression anyKey(QStringLiteral(R"((?:^|;)\s*(?:PWD|PASSWORD)\s*=\s*([^;]*))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (auto it = anyKey.globalMatch(connectionString); it.hasNext();) {
+        const QString value = it.next().captured(1).trimmed();
+        if (!value.isEmpty() && value != QLatin1String("{}"))
+            return true;
+    }
+    return false;
+}
 
 std::optional<QString> readConnectFile(const QString& path, QString* error)
 {
@@ -88,8 +114,7 @@ std::optional<QString> takeConnection(QStringList& args, QString* error)
     if (file)
         return readConnectFile(*file, error);
     if (connect) {
-        if (!db::connectionAttribute(*connect, QStringLiteral("PWD")).isEmpty() ||
-            !db::connectionAttribute(*connect, QStringLiteral("Password")).isEmpty()) {
+        if (holdsPassword(*connect)) {
             *error = QStringLiteral("a password on the command line is visible to every local user: "
                                     "put the connection string in a file of mode 0600 and give --connect-file");
             return std::nullopt;

@@ -19,6 +19,11 @@ inline constexpr const char* kConnectUsage = "[--connect \"ODBC CONNECTION STRIN
 // nothing with the reason in `error` (a wrong command line, an unsafe or unreadable file).
 std::optional<QString> takeConnection(QStringList& args, QString* error);
 
+// Whether a connection string carries a password: any PWD or PASSWORD key with a value,
+// whatever its case, the blanks around it or the braces of its value, and however many
+// times the key is given.
+bool holdsPassword(const QString& connectionString);
+
 // The connection string in a file given with --connect-file: a regular file with no
 // rights for group or others, its first line without the line end.
 std::optional<QString> readConnectFile(const QString& path, QString* error);

@@ -1,0 +1,108 @@
+// What every command-line tool tells a user before it touches any data: its usage text,
+// and the refusal of a password on the command line.
+
+#include "tests/tools/ToolRun.h"
+#include "tools/common/ToolConnection.h"
+
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using att::test::runTool;
+using att::test::ToolRun;
+
+namespace {
+
+// The environment of a session without a runtime folder (a cron job, a plain ssh login).
+QProcessEnvironment withoutRuntimeFolder()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    return env;
+}
+
+}  // namespace
+
+// Without arguments each tool explains itself: what it does, the files it reads, the
+// settings it uses and its exit codes, with nothing of Qt's own before it.
+TEST(ToolUsage, EachToolExplainsItself)
+{
+    struct Case {
+        const char* program;
+        QStringList mentions;
+    } cases[] = {
+        {ATT_ATTIMPORT, {"code page 874", "HumanID;TerminalID;date;time;status", "64 MB", "stored connection settings",
+                         "Exit status", "3 done, but"}},
+        {ATT_ATTPROCESS, {"multi ", "one-ot ", "two ", "--calendar:", "Horvane\\Calendar", "stored connection settings",
+                          "Exit status", "does not know"}},
+        {ATT_ATTREPORT, {"--type  0  รายงานสรุปผลการทำงาน", "--type 12", "--special 1", "position names",
+                         "stored connection settings", "Exit status", "does not know"}},
+        {ATT_ATTLOG, {"LOGFILE", "16-byte records", "67108865 bytes", "1900-2100", "regular file", "Exit status",
+                      "3 converted, but"}},
+        {ATT_ATTEXPORT, {"LAYOUTFILE", "[QIVDataView] Rows=N", "TextMatrix", "code page 874", "Exit status",
+                         "--ids names"}},
+        {ATT_ATTDB, {"attdb workdb FILE", "stored connection settings", "Exit status"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const ToolRun r = runTool(c.program, {}, withoutRuntimeFolder());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith("usage: ")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("QStandardPaths")) << r.err.toStdString();
+        for (const QString& m : c.mentions)
+            EXPECT_TRUE(r.err.contains(m)) << m.toStdString() << "\n" << r.err.toStdString();
+    }
+}
+
+// A password is found wherever the driver would find one: any PWD or PASSWORD key, in
+// any case, with blanks around it, its value in braces, given once or again.
+TEST(ToolConnection, PasswordIsFoundAsTheDriverReadsTheString)
+{
+    struct Case {
+        const char* connect;
+        bool password;
+    } cases[] = {
+        {"Driver=SQLite3;Database=/tmp/a.db", false},
+        {"Driver=SQLite3;Database=/tmp/a.db;PWD=", false},
+        {"Driver=SQLite3;Database=/tmp/a.db;PWD={}", false},
+        {"Driver=SQLite3;Database=/tmp/a.db;PWD=  ;UID=me", false},
+        {"Driver=X;PWD=secret", true},
+        {"Driver=X;PWD=;PWD=secret", true},
+        {"Driver=X;PWD={};Password=secret", true},
+        {"Driver=X; pwd = secret", true},
+        {"Driver=X;  PassWord=secret;UID=me", true},
+        {"Driver=X;PWD={se;cr}}et}", true},
+        {"pwd=secret", true},
+        {";;PWD=secret", true},
+        // A brace that is never closed: a driver may well read the key after it.
+        {"Driver=X;Server={db;PWD=secret", true},
+        // A key that a driver without braces would read.
+        {"Driver=X;Server={db;PWD=secret}", true},
+        {"Driver=X;UID=pwd;Database=PASSWORD", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(att::tools::holdsPassword(c.connect), c.password) << c.connect;
+}
+
+TEST(ToolConnection, EveryToolRefusesAPasswordOnTheCommandLine)
+{
+    const QString connect = "Driver=SQLite3;Database=/nonexistent/a.db;PWD=;PWD=secret";
+    const QStringList period{"--from", "02/01/2023", "--to", "02/01/2023"};
+    struct Case {
+        const char* program;
+        QStringList args;
+    } cases[] = {
+        {ATT_ATTIMPORT, {"--connect", connect, "/nonexistent/punches.txt"}},
+        {ATT_ATTPROCESS, QStringList{"--connect", connect, "--mode", "multi"} + period},
+        {ATT_ATTREPORT, QStringList{"--connect", connect, "--type", "0"} + period},
+        {ATT_ATTDB, {"init", "--connect", connect}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const ToolRun r = runTool(c.program, c.args);
+        EXPECT_EQ(r.status, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("a password on the command line is visible")) << r.err.toStdString();
+    }
+}

@@ -1,0 +1,50 @@
+#include "tools/common/ToolStartup.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace att::tools {
+
+namespace {
+
+// A folder this user alone owns and may enter: what Qt asks of its runtime folder.
+bool privateFolder(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 0777) == 0700;
+}
+
+QByteArray madeFolder;  // a folder of this run only, removed at the end
+
+void removeMadeFolder() { ::rmdir(madeFolder.constData()); }
+
+}  // namespace
+
+void prepareQtStartup()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QByteArray temp = QFile::encodeName(QDir::tempPath());
+    // One folder per user, kept between runs as Qt would keep its own.
+    const QByteArray shared = temp + "/att-runtime-" + QByteArray::number(::getuid());
+    if ((::mkdir(shared.constData(), 0700) == 0 || errno == EEXIST) && privateFolder(shared)) {
+        qputenv("XDG_RUNTIME_DIR", shared);
+        return;
+    }
+    // That name is taken by something else: a fresh folder for this run.
+    QByteArray fresh = temp + "/att-runtime-XXXXXX";
+    if (::mkdtemp(fresh.data()) == nullptr)
+        return;
+    madeFolder = fresh;
+    std::atexit(removeMadeFolder);
+    qputenv("XDG_RUNTIME_DIR", fresh);
+}
+
+}  // namespace att::tools

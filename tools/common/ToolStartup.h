@@ -1,0 +1,26 @@
+#pragma once
+// What every command-line tool does before Qt starts, and the parts of the usage texts
+// that the tools share.
+
+namespace att::tools {
+
+// Gives Qt a private runtime folder (XDG_RUNTIME_DIR) when the session has none, so that
+// Qt's own start-up warnings about it never reach the user's terminal. Call first in
+// main(), before the application object exists.
+void prepareQtStartup();
+
+// The usage lines on the connection options and the stored settings.
+inline constexpr const char* kConnectionHelp =
+    "Connection:\n"
+    "  --connect \"STRING\"   an ODBC connection string without a password (the process list\n"
+    "                       shows it; a string with PWD or PASSWORD is refused)\n"
+    "  --connect-file FILE  the connection string on the first line of FILE, a regular file\n"
+    "                       that only its owner may read (chmod 600)\n"
+    "  neither              the stored connection settings, as Horvane uses them (written by\n"
+    "                       Mesqin or 'attdb configure'; registry file $ATT_REGISTRY, else\n"
+    "                       ~/.config/attendance/registry.json, key\n"
+    "                       HKCU\\SOFTWARE\\QIV Zentilo\\Mesqin). Server connections wait at most\n"
+    "                       LoginTimeout (default 30) and QueryTimeout (default 600) seconds,\n"
+    "                       values beside the connection settings.\n";
+
+}  // namespace att::tools
