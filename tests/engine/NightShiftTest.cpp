@@ -76,7 +76,7 @@ TEST_P(NightShift, NextMorningWindowsEndAtTheirBounds)
     const struct {
         const char* what;
         std::vector<std::pair<const char*, const char*>> morning;  // time, stat
-        const char* night;                                        // the night's wDravoleEmp slots
+        QString night;                                            // the night's wDravoleEmp slots
         QStringList open;                                         // the morning's punches left open
     } cases[] = {
         {"period 2 on its late bounds", {{"02:01:00", "OUT"}, {"03:00:00", "IN"}, {"07:30:00", "OUT"}},

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace att::test {
 
@@ -34,19 +35,22 @@ QString machineOdbcDrivers()
 bool usePrivateOdbcFiles(const QString& folder, QString* error)
 {
     const QString drivers = machineOdbcDrivers();
-    if (!QDir().mkpath(folder)) {
-        if (error)
-            *error = folder + QStringLiteral(": cannot be made");
-        return false;
-    }
     const QDir dir(folder);
-    const QString userIni = dir.filePath(QStringLiteral("user-odbc.ini"));
-    if (!writeFile(dir.filePath(QStringLiteral("odbcinst.ini")), drivers.toUtf8(), error)
-        || !writeFile(dir.filePath(QStringLiteral("odbc.ini")), {}, error) || !writeFile(userIni, {}, error))
+    const QString system = dir.filePath(QStringLiteral("system"));
+    const QString user = dir.filePath(QStringLiteral("user"));
+    for (const QString& d : {system, user})
+        if (!QDir().mkpath(d)) {
+            if (error)
+                *error = d + QStringLiteral(": cannot be made");
+            return false;
+        }
+    const QString userIni = user + QStringLiteral("/odbc.ini");
+    if (!writeFile(system + QStringLiteral("/odbcinst.ini"), drivers.toUtf8(), error)
+        || !writeFile(system + QStringLiteral("/odbc.ini"), {}, error) || !writeFile(userIni, {}, error))
         return false;
-    qputenv("ODBCSYSINI", QFile::encodeName(dir.absolutePath()));
+    qputenv("ODBCSYSINI", QFile::encodeName(QDir(system).absolutePath()));
     qunsetenv("ODBCINSTINI");
-    qputenv("ODBCINI", QFile::encodeName(userIni));
+    qputenv("ODBCINI", QFile::encodeName(QFileInfo(userIni).absoluteFilePath()));
     return true;
 }
 

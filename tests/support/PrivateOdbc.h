@@ -11,9 +11,10 @@
 
 namespace att::test {
 
-// Makes `folder` (created when missing) the ODBC folder of this process and its children:
-// ODBCSYSINI names it, with an empty odbc.ini and a copy of the machine's odbcinst.ini,
-// and ODBCINI names user-odbc.ini in it (empty). False, with the reason in `error`, when
+// Makes ODBC files of this process and its children in `folder` (created when missing):
+// ODBCSYSINI names its folder "system", with an empty odbc.ini and a copy of the machine's
+// odbcinst.ini, and ODBCINI an empty odbc.ini in its folder "user" (apart, so that a test
+// may take the system folder away). False, with the reason in `error`, when
 // the files cannot be written. Call it before anything in the process uses ODBC: the
 // driver manager fixes its system folder at its first use.
 bool usePrivateOdbcFiles(const QString& folder, QString* error);
