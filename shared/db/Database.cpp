@@ -152,6 +152,11 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         const auto dsn = std::find_if(pairs.begin(), pairs.end(), [](const auto& p) {
             return p.first.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0;
         });
+        // unixODBC resolves an empty data source name to a data source of the user's odbc.ini
+        // (the time clock's, say), whose driver then opens or creates a file named after the
+        // string: a string that names no data source is refused here.
+        if (cs.isEmpty() || (dsn != pairs.end() && dsn->second.trimmed().isEmpty()))
+            throw DbError(QStringLiteral("No data source or driver is named in the connection settings."));
         if (dsn != pairs.end()) {
             const QString first = quoteOdbcValue(dsn->second);
             pairs.erase(dsn);

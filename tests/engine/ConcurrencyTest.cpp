@@ -9,7 +9,11 @@
 #include "engine/RunLock.h"
 #include "engine/TwoPeriod.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
+
+#include <algorithm>
+#include <chrono>
 
 using namespace att;
 
@@ -17,11 +21,43 @@ namespace {
 
 const QDate kFirst(2023, 1, 1);
 const bench::BenchSize kSize{150, 10};
+// A bound on one run of that size, several times what it takes here (under the sanitizers,
+// with other work on the machine); small enough that a run that waits on another fails
+// the test within a minute, with its reason, instead of at ctest's time-out.
+constexpr int kRunSeconds = 20;
 
 QStringList results(db::Connection& conn)
 {
     return test::readTable(conn, "wDravoleEmp") + QStringList{"--"} + test::readTable(conn, "wDravole") +
            QStringList{"--"} + test::readMarks(conn);
+}
+
+// Waits for the runs together, at most `seconds`. Runs still going then are stopped and
+// the wait fails with what they said so far: runs that wait on each other's rows instead
+// of one after the other (a run lock that no longer serialises them) never end by
+// themselves, or only after the server's lock-wait time-outs.
+::testing::AssertionResult endWithin(std::initializer_list<QProcess*> runs, int seconds)
+{
+    const QDeadlineTimer deadline(std::chrono::seconds{seconds});
+    bool ended = true;
+    for (QProcess* p : runs)
+        ended = p->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 0))) && ended;
+    if (ended)
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure()
+                   << "the runs did not end within " << seconds
+                   << " s: they wait on each other instead of one after the other";
+    for (QProcess* p : runs) {
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished(5000);
+            failure << "\n  still running, said: ";
+        } else {
+            failure << "\n  ended with " << p->exitCode() << ", said: ";
+        }
+        failure << p->readAllStandardError().trimmed().toStdString();
+    }
+    return failure;
 }
 
 // Day records that more than one row holds.
@@ -59,14 +95,14 @@ TEST_P(TwoRunsAtOnce, GiveTheRowsOfOneRun)
         };
         QProcess single;
         single.start(ATT_ATTPROCESS, args(once));
-        ASSERT_TRUE(single.waitForFinished(120000));
+        ASSERT_TRUE(endWithin({&single}, kRunSeconds));
         ASSERT_EQ(single.exitCode(), 0) << single.readAllStandardError().toStdString();
 
+        // One after the other, the two take about twice as long as the single run.
         QProcess first, second;
         first.start(ATT_ATTPROCESS, args(twice));
         second.start(ATT_ATTPROCESS, args(twice));
-        ASSERT_TRUE(first.waitForFinished(120000));
-        ASSERT_TRUE(second.waitForFinished(120000));
+        ASSERT_TRUE(endWithin({&first, &second}, 2 * kRunSeconds));
         int done = 0;
         for (QProcess* p : {&first, &second}) {
             const QString err = QString::fromUtf8(p->readAllStandardError());

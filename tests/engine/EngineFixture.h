@@ -44,18 +44,27 @@ private:
     db::Connection& conn_;
 };
 
-// Makes the database refuse inserts into `table` of the rows for which `condition` (an
-// expression on NEW, e.g. "NEW.HumanID = 'E2'") holds, to test how failures are met.
+// Makes the database refuse the writes `event` ("INSERT" or "UPDATE") to `table` of the
+// rows for which `condition` (an expression on NEW, e.g. "NEW.HumanID = 'E2'") holds, to
+// test how failures are met. The trigger is att_refuse for inserts, att_refuse_update for
+// updates.
+inline void refuseWrites(db::Connection& conn, const QString& table, const QString& condition,
+                         const QString& event)
+{
+    const QString name = event == QLatin1String("INSERT") ? QStringLiteral("att_refuse") : QStringLiteral("att_refuse_update");
+    if (conn.dialect() == db::Dialect::MariaDB)
+        conn.exec(QStringLiteral("CREATE TRIGGER %4 BEFORE %3 ON %1 FOR EACH ROW BEGIN IF %2 THEN "
+                                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END")
+                      .arg(table, condition, event, name));
+    else
+        conn.exec(QStringLiteral("CREATE TRIGGER %4 BEFORE %3 ON %1 WHEN %2 "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                      .arg(table, condition, event, name));
+}
+
 inline void refuseInserts(db::Connection& conn, const QString& table, const QString& condition)
 {
-    if (conn.dialect() == db::Dialect::MariaDB)
-        conn.exec(QStringLiteral("CREATE TRIGGER att_refuse BEFORE INSERT ON %1 FOR EACH ROW BEGIN IF %2 THEN "
-                                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END")
-                      .arg(table, condition));
-    else
-        conn.exec(QStringLiteral("CREATE TRIGGER att_refuse BEFORE INSERT ON %1 WHEN %2 "
-                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                      .arg(table, condition));
+    refuseWrites(conn, table, condition, QStringLiteral("INSERT"));
 }
 
 // One day record read back: statuses and the twelve slot times.

@@ -10,12 +10,14 @@
 #include "platform/Clock.h"
 #include "platform/ScriptedPrompt.h"
 #include "platform/SimulatedScanner.h"
+#include "tests/engine/EngineFixture.h"
 #include "tests/shared/UiTestUtil.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -174,6 +176,57 @@ TEST_P(EnrolWindow, EnrolsTwoFingersAndSavesThemWithTheNextFingerIds)
     w.StoreFingerTemplates();
     EXPECT_EQ(prompt_.last().title, "ข้อผิดพลาด");
     EXPECT_EQ(prompt_.last().text, "ไม่ได้กำหนดชื่อและรหัสพนักงาน");
+}
+
+// A new employee whose save fails after the Employee row (the finger rows, the change
+// stamp): nothing of the employee is left in the database, the form keeps what was typed
+// and the enrolled finger, and Save once more writes it all.
+TEST_P(EnrolWindow, AFailedSaveOfANewEmployeeKeepsTheFormAndWritesNothing)
+{
+    const struct {
+        const char* what;
+        const char* table;
+    } failures[] = {{"finger rows", "DataFinger2"}, {"change stamp", "Finger_Update"}};
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        window_.reset();
+        SetUp();  // a fresh database for each case
+        store_ = TemplateStore();
+        conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('101', 'ช่าง', 'ผลิต')");
+        EnrollEmp& w = open();
+        QTest::mouseClick(find<QPushButton>("xbtnNEW"), Qt::LeftButton);
+        ASSERT_EQ(find<QLineEdit>("txtHumanID")->text(), "003");
+        find<QLineEdit>("txtName")->setText("สมหญิง");
+        find<QComboBox>("cmbDepartment")->setCurrentText("ผลิต");
+        find<QComboBox>("cmbPosition")->setCurrentText("ช่าง");
+        QTest::keyClicks(find<QLineEdit>("txtSalary"), "12000");
+        QTest::keyClicks(find<QLineEdit>("txtRelax"), "6");
+        ASSERT_EQ(enrol(1, 11).first(), "ยืนยันการบันทึกลายนิ้วมือเสร็จสิ้น");
+        att::test::refuseInserts(conn(), f.table, "1 = 1");
+
+        prompt_.queueAnswer(Button::Yes);
+        EXPECT_FALSE(w.SaveEmployee());
+        EXPECT_EQ(prompt_.last().title, "ข้อผิดพลาด");
+        EXPECT_TRUE(prompt_.last().text.startsWith("บันทึกข้อมูลพนักงานไม่สำเร็จ")) << prompt_.last().text.toStdString();
+        for (const char* table : {"Employee", "Salary", "DateRelax", "tbl_Userimage", "DataFinger2"})
+            EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE HumanID = '003'").arg(table)).toInt(), 0)
+                << table;
+        EXPECT_EQ(find<QLineEdit>("txtHumanID")->text(), "003");
+        EXPECT_EQ(find<QLineEdit>("txtName")->text(), "สมหญิง");
+        EXPECT_EQ(find<QComboBox>("cmbPosition")->currentText(), "ช่าง");
+        EXPECT_EQ(find<QLineEdit>("txtSalary")->text(), "12000");
+        EXPECT_EQ(find<QLineEdit>("txtRelax")->text(), "6");
+        EXPECT_EQ(w.panel().gridNames(), QStringList{kIndexLeft});
+        EXPECT_TRUE(find<QPushButton>("btnsave")->isEnabled());
+
+        conn().exec("DROP TRIGGER att_refuse");
+        prompt_.queueAnswer(Button::Yes);
+        EXPECT_TRUE(w.SaveEmployee()) << prompt_.last().text.toStdString();
+        for (const char* table : {"Employee", "Salary", "DateRelax", "DataFinger2"})
+            EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE HumanID = '003'").arg(table)).toInt(), 1)
+                << table;
+        EXPECT_EQ(conn().scalar("SELECT Name FROM Employee WHERE HumanID = '003'").toString(), "สมหญิง");
+    }
 }
 
 TEST_P(EnrolWindow, ADuplicatePrintIsRefusedWithItsMessage)

@@ -4,6 +4,7 @@
 #include "enrol/EmployeeRecords.h"
 #include "enrol/FingerStore.h"
 #include "platform/SimulatedScanner.h"
+#include "tests/engine/EngineFixture.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,57 @@ TEST_P(Records, SaveWritesEveryRowOfTheCodeInOneGoAndRefusalsWriteNothing)
     EXPECT_EQ(saveEmployee(conn(), session_, newEmployee("003", "สมใจ"), now_).outcome, SaveOutcome::ReadOnly);
     EXPECT_FALSE(deleteEmployee(conn(), session_, "001"));
     EXPECT_EQ(rowsOf("003"), (QStringList{"Employee:0", "Salary:0", "DateRelax:0", "tbl_Userimage:0", "DataFinger2:0"}));
+}
+
+// A write that fails after the Employee row of a new employee takes every row of the save
+// back with it; the enrolled finger stays pending, so the same save goes through once the
+// database takes it.
+TEST_P(Records, ANewEmployeeIsSavedWholeOrNotAtAll)
+{
+    const struct {
+        const char* what;
+        const char* table;
+        const char* event;
+        bool stamped;  // a change stamp is there before the save
+    } failures[] = {
+        {"finger rows", "DataFinger2", "INSERT", false},
+        {"photo", "tbl_Userimage", "INSERT", false},
+        {"vacation days", "DateRelax", "INSERT", false},
+        {"first change stamp", "Finger_Update", "INSERT", false},
+        {"change stamp over an earlier one", "Finger_Update", "UPDATE", true},
+    };
+    ASSERT_TRUE(scanner_.initialize() == 0);
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        SetUp();  // a fresh database for each case
+        TemplateStore store;
+        FingerSession session(store);
+        session.setReadWrite(true);
+        ASSERT_EQ(session.addEnrolledTemplate(scanner_, 1, "001", SimulatedScanner::templateFor(4), now_).outcome,
+                  FingerSession::AddOutcome::Filed);
+        if (f.stamped)
+            StampFingerUpdate(conn(), QDateTime(QDate(2024, 5, 1), QTime(8, 0)));
+        const QString before = stamp();
+        SaveRequest r = newEmployee("001", "สมชาย");
+        r.photo = pngPicture();
+        r.fingerNames = {fingerName(1)};
+        att::test::refuseWrites(conn(), f.table, "1 = 1", f.event);
+
+        EXPECT_THROW(saveEmployee(conn(), session, r, now_), att::db::DbError);
+        EXPECT_EQ(rowsOf("001"),
+                  (QStringList{"Employee:0", "Salary:0", "DateRelax:0", "tbl_Userimage:0", "DataFinger2:0"}));
+        EXPECT_EQ(stamp(), before);
+        EXPECT_EQ(store.pendingCount(), 1);
+
+        conn().exec(f.event == QLatin1String("INSERT") ? "DROP TRIGGER att_refuse" : "DROP TRIGGER att_refuse_update");
+        const SaveResult saved = saveEmployee(conn(), session, r, now_);
+        ASSERT_EQ(saved.outcome, SaveOutcome::Saved) << saved.text.toStdString();
+        EXPECT_EQ(saved.fingersWritten, 1);
+        EXPECT_EQ(rowsOf("001"),
+                  (QStringList{"Employee:1", "Salary:1", "DateRelax:1", "tbl_Userimage:1", "DataFinger2:1"}));
+        EXPECT_EQ(stamp(), "2567/06/01 09:30:00");
+        EXPECT_EQ(store.pendingCount(), 0);
+    }
 }
 
 TEST_P(Records, AChangedCodeCarriesTheRowsAlongAndDeleteRemovesThemAll)
@@ -366,6 +418,49 @@ TEST_P(Records, TheWeekReadsMondayToSundayWhateverTheRowOrder)
     for (const QString& day : scrambled)
         conn().exec("INSERT INTO wSetTimeEmp (wID, PosID, wDateType, wRecordCount) VALUES (?, '301', ?, '1')", {wId++, day});
     EXPECT_EQ(names(loadSchedule(conn(), "ผลิต", "ยาม")), scheduleWeekdays() + QStringList{"วันหยุดพิเศษ"});
+}
+
+// The first save of a week (add mode) writes the start time and the lateness time each to
+// its own column, as an edit does. Rows are found by their weekday.
+TEST_P(Records, AFirstScheduleSaveWritesTheStartAndTheLateTimeToTheirColumns)
+{
+    const struct {
+        const char* day;
+        const char* start;
+        const char* late;
+        const char* storedStart;
+        const char* storedLate;
+    } days[] = {
+        {"วันจันทร์", "07:30", "08:15", "07:30:00", "08:15:00"},
+        {"วันอังคาร", "", "8:15", "", "08:15:00"},
+        {"วันพุธ", "07:45:00", "", "07:45:00", ""},
+        {"วันอาทิตย์", "06:00", "06:10:30", "06:00:00", "06:10:30"},
+    };
+    Schedule s = loadSchedule(conn(), "ผลิต", "ช่าง");
+    ASSERT_FALSE(s.stored);
+    for (const auto& d : days) {
+        const auto it = std::find_if(s.rows.begin(), s.rows.end(),
+                                     [&](const ScheduleRow& r) { return r[0] == QString::fromUtf8(d.day); });
+        ASSERT_NE(it, s.rows.end()) << d.day;
+        ScheduleRow& r = *it;
+        r[1] = "ทำงาน";
+        r[2] = QString::fromUtf8(d.start);
+        r[3] = QString::fromUtf8(d.late);
+        r[4] = "08:00";
+        r[5] = "17:00";
+    }
+    ASSERT_EQ(saveSchedule(conn(), true, "ผลิต", "ช่าง", s.rows).text, "บันทึกข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+    for (const auto& d : days) {
+        const auto stored = conn().rows("SELECT wTimeStart, wTimeLate, wRecordIN1, wRecordOUT1, wDateStatus FROM wSetTimeEmp "
+                                        "WHERE PosID = '101' AND wDateType = ?",
+                                        {QString::fromUtf8(d.day)});
+        ASSERT_EQ(stored.size(), 1u) << d.day;
+        EXPECT_EQ(stored[0][0].toString(), d.storedStart) << d.day;
+        EXPECT_EQ(stored[0][1].toString(), d.storedLate) << d.day;
+        EXPECT_EQ(stored[0][2].toString(), "08:00:00") << d.day;
+        EXPECT_EQ(stored[0][3].toString(), "17:00:00") << d.day;
+        EXPECT_EQ(stored[0][4].toString(), "ทำงาน") << d.day;
+    }
 }
 
 TEST_P(Records, HolidaysOnBothCalendars)

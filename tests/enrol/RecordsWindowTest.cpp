@@ -221,6 +221,39 @@ TEST_P(RecordsWindow, TheWeekGridKeepsMondayToSundayAfterASave)
     EXPECT_EQ(grid->item(1, 3)->text(), "08:15:00");
 }
 
+// The first save of a week through the grid: Monday's lateness time 08:15 and start time
+// 07:30 land in wTimeLate and wTimeStart. Rows are found by weekday, columns by header.
+TEST_P(RecordsWindow, AFirstWeekSaveKeepsTheLateAndTheStartTime)
+{
+    EnrollEmp& w = open();
+    ASSERT_NO_FATAL_FAILURE(fillWeek("ผลิต", "ช่าง"));
+    ASSERT_TRUE(find<QRadioButton>("optAddTime")->isChecked());
+    auto* grid = find<QTableWidget>("lvTime");
+    auto column = [&](const QString& header) {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == header)
+                return c;
+        ADD_FAILURE() << header.toStdString();
+        return 0;
+    };
+    int monday = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0)->text() == "วันจันทร์")
+            monday = r;
+    ASSERT_GE(monday, 0);
+    grid->item(monday, column("เวลามาสาย"))->setText("08:15");
+    grid->item(monday, column("เวลาเริ่มต้น"))->setText("07:30");
+    w.SaveWorkTimes();
+    EXPECT_EQ(prompt_.last().text, "บันทึกข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+    const auto rows = conn().rows("SELECT wTimeLate, wTimeStart, wRecordIN1, wRecordOUT1 FROM wSetTimeEmp "
+                                  "WHERE PosID = '101' AND wDateType = 'วันจันทร์'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toString(), "08:15:00");
+    EXPECT_EQ(rows[0][1].toString(), "07:30:00");
+    EXPECT_EQ(rows[0][2].toString(), "08:00:00");
+    EXPECT_EQ(rows[0][3].toString(), "17:00:00");
+}
+
 // An employee, position and week saved here are what the back office's tree shows and
 // its processing run works over.
 TEST_P(RecordsWindow, TheBackOfficeTreeAndRunSeeASavedEmployee)

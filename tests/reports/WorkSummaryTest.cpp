@@ -3,6 +3,7 @@
 // and a fresh state for every build.
 
 #include "reports/ReportBuilder.h"
+#include "reports/ReportPrint.h"
 #include "tests/reports/ReportsFixture.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,35 @@ TEST_P(WorkSummary, NoTypeReadsPerEmployeeAndDay)
         // Holidays and schedules, then per department its employees, their day records
         // and (types 2, 6, 9) their punches.
         EXPECT_LE(week.statements, 8) << type << special;
+    }
+}
+
+// Overtime minutes that add up to exactly an hour carry into the hours, in the type 0 sum
+// and in the overtime report's running total that printing writes.
+TEST_P(WorkSummary, OvertimeMinutesMakingAnHourCarry)
+{
+    const struct {
+        QStringList overtime;  // wTotalOT of consecutive working days
+        const char* sum;
+    } cases[] = {
+        {{"00:30", "00:30"}, "01:00"},
+        {{"01:30", "00:30"}, "02:00"},
+        {{"00:59", "00:01"}, "01:00"},
+        {{"00:45", "00:15", "00:30"}, "01:30"},
+        {{"23:30", "00:30"}, "24:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.overtime.join(" + ").toStdString());
+        conn().exec("DELETE FROM wDravole");
+        for (int d = 0; d < c.overtime.size(); ++d)
+            saved(conn(), "E10", QStringLiteral("2567/01/0%1").arg(d + 2), "ปกติ", {"08:00", "17:00"}, c.overtime[d]);
+        build(request(0, Tab::Department, {"ขาย"}, kMonday, 7));
+        ASSERT_EQ(grid.rowCountOf(), 3);
+        EXPECT_EQ(grid.value(1, "rpt18"), c.sum);  // E10
+
+        build(request(8, Tab::Department, {"ขาย"}, kMonday, 7));
+        ASSERT_TRUE(printReport(conn(), grid, {8, false, -1}).ok);
+        EXPECT_EQ(conn().scalar("SELECT rProcess FROM rptTimeIN_OUT ORDER BY rID DESC").toString(), c.sum);
     }
 }
 

@@ -72,12 +72,13 @@ TEST(OpenDatabase, ByDataSourceName)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(QString("[AttTest DSN]\nDriver=SQLite3\nDatabase=%1\nNoCreat=1\n").arg(dbFile).toUtf8());
     ini.close();
+    const QByteArray userIni = qgetenv("ODBCINI");
     qputenv("ODBCINI", ini.fileName().toLocal8Bit());
     for (const QString cs : {"DSN=AttTest DSN", "DSN={AttTest DSN};UID=;PWD=", "UID=u;DSN=AttTest DSN"}) {
         auto conn = Connection::open(cs);
         EXPECT_EQ(conn->scalar("SELECT x FROM marker").toString(), "here") << cs.toStdString();
     }
-    qunsetenv("ODBCINI");
+    qputenv("ODBCINI", userIni);  // the process's own file again, never the account's
 }
 
 TEST(OpenDatabase, FailureTextNamesNoPassword)

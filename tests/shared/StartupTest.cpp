@@ -153,6 +153,14 @@ TEST(StartupFailure, ConnectionFailuresAreToldWithoutThePassword)
     QTemporaryDir dir;
     const QString missing = dir.filePath("missing.db");
     const QString secret = "s3cr;et}pw";
+    // The user's data sources hold the one the time clock writes (in this process's own
+    // odbc.ini): settings that name no data source must not open that one.
+    QFile userIni(qEnvironmentVariable("ODBCINI"));
+    ASSERT_TRUE(userIni.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    userIni.write(QStringLiteral("[QIVZN]\nDriver=SQLite3\nDatabase=%1\nNoCreat=1\n")
+                      .arg(dir.filePath("localdb.db"))
+                      .toUtf8());
+    userIni.close();
     struct Case {
         const char* what;
         QString cs;
@@ -194,6 +202,7 @@ TEST(StartupFailure, ConnectionFailuresAreToldWithoutThePassword)
         EXPECT_FALSE(m.text.contains("s3cr")) << m.text.toStdString();
         EXPECT_FALSE(m.text.contains("PWD=")) << m.text.toStdString();
     }
+    ASSERT_TRUE(userIni.open(QIODevice::WriteOnly | QIODevice::Truncate));
 }
 
 }  // namespace

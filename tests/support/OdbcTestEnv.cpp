@@ -1,35 +1,12 @@
 #include "tests/support/OdbcTestEnv.h"
 
+#include "tests/support/PrivateOdbc.h"
+
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace att::test {
 
 namespace {
-
-QTemporaryDir* folder = nullptr;
-QTemporaryDir* userFolder = nullptr;
-
-class OdbcEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        folder = new QTemporaryDir;
-        userFolder = new QTemporaryDir;
-        ASSERT_TRUE(folder->isValid() && userFolder->isValid());
-        qputenv("ODBCSYSINI", QFile::encodeName(OdbcFiles::systemDir()));
-        qputenv("ODBCINI", QFile::encodeName(OdbcFiles::userIni()));
-        OdbcFiles::reset();
-    }
-    void TearDown() override
-    {
-        delete folder;
-        delete userFolder;
-        folder = userFolder = nullptr;
-    }
-};
-
-[[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment(new OdbcEnvironment);
 
 // Each "[section]" of an ini text with its "key=value" lines.
 QList<std::pair<QString, QStringList>> sections(const QString& text)
@@ -48,16 +25,25 @@ QList<std::pair<QString, QStringList>> sections(const QString& text)
 
 }  // namespace
 
-QString OdbcFiles::systemDir() { return folder->path(); }
-QString OdbcFiles::systemIni() { return folder->filePath(QStringLiteral("odbc.ini")); }
-QString OdbcFiles::userIni() { return userFolder->filePath(QStringLiteral("odbc.ini")); }
-QString OdbcFiles::driversIni() { return folder->filePath(QStringLiteral("odbcinst.ini")); }
+// As main() set them; a test may point the variables elsewhere for a while.
+QString OdbcFiles::systemDir()
+{
+    static const QString dir = qEnvironmentVariable("ODBCSYSINI");
+    return dir;
+}
+QString OdbcFiles::systemIni() { return systemDir() + QStringLiteral("/odbc.ini"); }
+QString OdbcFiles::userIni()
+{
+    static const QString file = qEnvironmentVariable("ODBCINI");
+    return file;
+}
+QString OdbcFiles::driversIni() { return systemDir() + QStringLiteral("/odbcinst.ini"); }
 
 void OdbcFiles::reset()
 {
     write(systemIni(), {});
     write(userIni(), {});
-    write(driversIni(), read(QStringLiteral("/etc/odbcinst.ini")));
+    write(driversIni(), machineOdbcDrivers());
 }
 
 void OdbcFiles::write(const QString& file, const QString& text)

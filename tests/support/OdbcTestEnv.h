@@ -1,9 +1,8 @@
 #pragma once
-// ODBC configuration files of the test process: ODBCSYSINI names a temporary folder with
-// its own odbcinst.ini (the machine's driver entries) and odbc.ini, ODBCINI a user
-// odbc.ini beside it. The driver manager fixes the system folder at its first use, so
-// the folder is made once per process (by linking att_testodbc) and tests start from empty
-// data sources with OdbcFiles::reset().
+// The ODBC configuration files of the test process, which the tests' main() makes (see
+// PrivateOdbc.h): ODBCSYSINI names a folder with its own odbcinst.ini (the machine's
+// driver entries) and odbc.ini, ODBCINI a user odbc.ini beside them. Tests of data
+// sources start from empty data sources with OdbcFiles::reset().
 
 #include <gtest/gtest.h>
 
