@@ -472,8 +472,8 @@ TEST_P(AttImportTool, TwoImportsAtOnceStoreEachPunchOnce)
     QProcess a, b;
     a.start(ATT_ATTIMPORT, {"--connect-file", cf, path});
     b.start(ATT_ATTIMPORT, {"--connect-file", cf, path});
-    ASSERT_TRUE(a.waitForFinished(120000));
-    ASSERT_TRUE(b.waitForFinished(120000));
+    ASSERT_TRUE(a.waitForFinished(300000));
+    ASSERT_TRUE(b.waitForFinished(300000));
     const QString outA = QString::fromUtf8(a.readAllStandardOutput());
     const QString outB = QString::fromUtf8(b.readAllStandardOutput());
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();

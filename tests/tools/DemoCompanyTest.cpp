@@ -53,9 +53,13 @@ TEST_P(DemoCompany, HoldsAMonthUpToYesterdayAndTodaysPunchFile)
 
     // Today's punches: a file the import reads whole, once.
     ASSERT_GT(made.punchesInFile, 30);
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes;
+    {
+        // Closed before the import, which refuses a file this process holds open.
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
     EXPECT_TRUE(bytes.startsWith(QByteArray("1")));
     EXPECT_TRUE(bytes.contains(";14/12/2569;"));
     EXPECT_TRUE(bytes.endsWith("\r\n"));
