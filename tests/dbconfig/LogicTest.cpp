@@ -10,6 +10,7 @@
 #include "shared/settings/RegEdit.h"
 #include "tests/dbconfig/DbConfigTestUtil.h"
 #include "tests/support/OdbcTestEnv.h"
+#include "tests/support/SilentServer.h"
 #include "tests/support/TestDb.h"
 #include "updater/ServerSettings.h"
 
@@ -19,10 +20,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace att;
 using namespace att::dbconfig;
@@ -246,20 +243,11 @@ TEST(ConfigTestConnectionWait, ServerThatNeverAnswersEndsAfterTheLoginWait)
         GTEST_SKIP() << "the MariaDB ODBC driver is not installed";
     QFile::remove(platform::Registry::defaultPath());
     settings::RegWritePath(settings::kMesqinKey + "\\LoginTimeout", "2");
-    // Listening without ever accepting: the kernel completes the handshake, no greeting comes.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const test::SilentServer server;
+    ASSERT_TRUE(server.listening());
 
     const TestResult r = testConnection(
-        QStringLiteral("Driver=MariaDB Unicode;Server=127.0.0.1;Port=%1;UID=att;PWD=Silent-99").arg(ntohs(addr.sin_port)));
-    ::close(fd);
+        QStringLiteral("Driver=MariaDB Unicode;Server=127.0.0.1;Port=%1;UID=att;PWD=Silent-99").arg(server.port()));
     QFile::remove(platform::Registry::defaultPath());
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.reason.contains("did not answer within 2 s")) << r.reason.toStdString();

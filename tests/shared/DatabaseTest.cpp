@@ -3,6 +3,7 @@
 #include "shared/db/TextStatement.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/settings/RegEdit.h"
+#include "tests/support/SilentServer.h"
 #include "tests/support/TestDb.h"
 
 #include <QFile>
@@ -12,9 +13,6 @@
 
 #include <QElapsedTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 using att::db::Connection;
@@ -250,25 +248,16 @@ TEST_F(ServerWaits, AStatementLongerThanTheWaitFailsWithAMessage)
 
 TEST_F(ServerWaits, AServerThatNeverAnswersTheLoginFailsWithAMessage)
 {
-    // A listener that accepts the connection and never says a word.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const att::test::SilentServer server;
+    ASSERT_TRUE(server.listening());
     setWaits(2, 2);
     QElapsedTimer t;
     t.start();
     try {
-        Connection::open(QString("Driver={MariaDB Unicode};Server=127.0.0.1;Port=%1;UID=x").arg(ntohs(addr.sin_port)));
+        Connection::open(QString("Driver={MariaDB Unicode};Server=127.0.0.1;Port=%1;UID=x").arg(server.port()));
         FAIL() << "connected to a silent server";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.text().contains("did not answer")) << e.text().toStdString();
     }
     EXPECT_LT(t.elapsed(), 15000);
-    ::close(fd);
 }
