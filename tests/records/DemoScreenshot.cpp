@@ -9,6 +9,7 @@
 #include "platform/ScriptedPrompt.h"
 #include "records/Dravoler.h"
 #include "records/EmployeeTree.h"
+#include "tests/support/DemoDesk.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestDb.h"
 #include "tools/attdb/DemoCompany.h"
@@ -48,19 +49,10 @@ int main(int argc, char** argv)
     const QString out = test::screenshotFolder(argc, argv, "records_demo_screenshot FOLDER [buddhist]");
     if (out.isEmpty())
         return 2;
-    const bool buddhist = argc > 2 && QByteArray(argv[2]) == "buddhist";
-    QTemporaryDir dir;
-    qputenv("ATT_REGISTRY", dir.filePath("registry").toLocal8Bit());
-    test::TestDb testDb(test::Backend::SQLite);
-    db::Connection& conn = testDb.conn();
-
-    const QDate today(2026, 12, 14);
-    platform::TestClock clock(QDateTime(today, QTime(9, 0)));
-    platform::ClockScope clockScope(clock);
-    engine::CalendarScope calendar(buddhist ? engine::Calendar::Buddhist : engine::Calendar::Christian);
-    platform::ScriptedPrompt prompt;
-    prompt.setEmptyQueueAnswer(platform::Button::Ok);
-    platform::PromptScope promptScope(prompt);
+    test::DemoDesk desk(argc, argv, platform::Button::Ok);
+    const bool buddhist = desk.buddhist;
+    db::Connection& conn = desk.conn();
+    const QDate today = desk.today;
 
     tools::fillDemoCompany(conn, today, QString());
     const engine::RunResult run =

@@ -23,6 +23,7 @@
 #include "shared/ui/QtThaiTexts.h"
 #include "terminaltool/MDIForm1.h"
 #include "tests/records/WindowTestSupport.h"
+#include "tests/support/DemoDesk.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestDb.h"
 #include "tools/attdb/DemoCompany.h"
@@ -68,23 +69,15 @@ int main(int argc, char** argv)
     const QString out = test::screenshotFolder(argc, argv, "desk_walk_screenshots FOLDER [buddhist]");
     if (out.isEmpty())
         return 2;
-    const bool buddhist = argc > 2 && QByteArray(argv[2]) == "buddhist";
+    test::DemoDesk desk(argc, argv, platform::Button::Yes);
+    const bool buddhist = desk.buddhist;
     const QString suffix = buddhist ? QStringLiteral("-buddhist") : QString();
     const auto shot = [&](QWidget* w, const char* name) {
         test::saveScreenshot(w, out + QStringLiteral("/walk-%1%2.png").arg(QLatin1String(name), suffix));
     };
-    QTemporaryDir dir;
-    qputenv("ATT_REGISTRY", dir.filePath("registry").toLocal8Bit());
-    test::TestDb testDb(test::Backend::SQLite);
-    db::Connection& conn = testDb.conn();
-
-    const QDate today(2026, 12, 14);
-    platform::TestClock clock(QDateTime(today, QTime(9, 0)));
-    platform::ClockScope clockScope(clock);
-    engine::CalendarScope calendar(buddhist ? engine::Calendar::Buddhist : engine::Calendar::Christian);
-    platform::ScriptedPrompt prompt;
-    prompt.setEmptyQueueAnswer(platform::Button::Yes);
-    platform::PromptScope promptScope(prompt);
+    const QTemporaryDir& dir = desk.dir;
+    db::Connection& conn = desk.conn();
+    const QDate today = desk.today;
     platform::ScriptedFileChooser chooser;
     platform::FileChooserScope chooserScope(chooser);
     const QString todayFile = dir.filePath("punches-today.txt");
@@ -145,7 +138,8 @@ int main(int argc, char** argv)
     // The work results summary of the month, its viewer and its PDF.
     QTest::mouseClick(w.findChild<QToolButton*>("btnReport"), Qt::LeftButton);
     reports::mMainReport& r = *reportWindow;
-    QTest::qWaitForWindowExposed(&r);
+    if (!QTest::qWaitForWindowExposed(&r))
+        std::fprintf(stderr, "the report window was not shown\n");
     auto* combo = r.findChild<QComboBox*>("Combo9");
     combo->setCurrentIndex(0);
     emit combo->activated(0);
@@ -197,7 +191,8 @@ int main(int argc, char** argv)
         exports::ExportWindows* exportWindows = host.get();
         shell.setExportHost(std::move(host));
         shell.show();
-        QTest::qWaitForWindowExposed(&shell);
+        if (!QTest::qWaitForWindowExposed(&shell))
+            std::fprintf(stderr, "the terminal tool was not shown\n");
         exportWindows->showExport(terminaltool::ExportMode::TerminalText);
         shot(&shell, "13-export-window");
     }
