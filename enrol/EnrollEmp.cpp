@@ -40,6 +40,8 @@
 #include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeView>
@@ -175,6 +177,17 @@ void EnrollEmp::buildEmployeeTab(QWidget* tab)
     photo_->setFrameShape(QFrame::Box);
     photoButton_ = new QPushButton(QStringLiteral("พาธรูป/ไม่เกิน 10 k"), tab);
     photoButton_->setObjectName(QStringLiteral("Command1"));
+    {
+        // Drawn, the caption (Thai from a fallback font, then Latin) runs a few pixels wider
+        // than its measured advance, which the style's size leaves no room for: the
+        // button keeps a whole button margin on either side of the text.
+        QStyleOptionButton opt;
+        opt.initFrom(photoButton_);
+        const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, photoButton_);
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, photoButton_);
+        photoButton_->setMinimumWidth(photoButton_->fontMetrics().horizontalAdvance(photoButton_->text()) +
+                                      2 * (margin + frame));
+    }
 
     workStatusBox_ = new QGroupBox(tab);
     workStatusBox_->setObjectName(QStringLiteral("fraWorkStatus"));

@@ -59,7 +59,7 @@ QString captionOf(ExportMode mode)
 QString withNotes(QString text, QStringList notes, int skippedServerPunches)
 {
     if (skippedServerPunches > 0)
-        notes << QStringLiteral("%1 server punch(es) without a user or a date were left out.").arg(skippedServerPunches);
+        notes << QStringLiteral("ข้อมูลจากเซิร์ฟเวอร์ที่ไม่มีรหัสหรือวันที่ %1 รายการ ไม่ได้ส่งออก").arg(skippedServerPunches);
     if (!notes.isEmpty())
         text += QLatin1Char('\n') + notes.join(QLatin1Char('\n'));
     return text;
@@ -456,10 +456,11 @@ void frmExport::runAttendance(bool server)
         int skipped = 0;
         const auto rows = selectRows(*work, zof, c, &skipped);
         const RunResult r = exportAttendance(*work, *hv, rows, [this](int p) { progress(p); });
-        const QString text = r.noData ? kNoData
-                                      : kExportDone + QStringLiteral("\nWritten: %1 punch(es); left out (neither IN nor OUT): %2.")
-                                                          .arg(r.written)
-                                                          .arg(r.skipped);
+        const QString text =
+            r.noData ? kNoData
+                     : kExportDone + QStringLiteral("\nบันทึกแล้ว %1 รายการ  ไม่ได้บันทึก (ไม่ใช่ทั้งเข้าและออก) %2 รายการ")
+                                         .arg(r.written)
+                                         .arg(r.skipped);
         finishRun(withNotes(text, notes, skipped));
     });
 }

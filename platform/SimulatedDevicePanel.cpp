@@ -1,16 +1,27 @@
 #include "platform/SimulatedDevicePanel.h"
 
+#include "platform/WindowPlacement.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 namespace att::platform {
+
+namespace {
+// How long after showing the place is checked again: until the window manager has framed
+// both windows and put the served one where it goes.
+constexpr int kSettleStepMs = 50;
+constexpr int kSettleSteps = 100;  // five seconds at most
+constexpr int kSteadySteps = 10;   // in place this long with both windows shown: settled
+}  // namespace
 
 SimulatedDevicePanel::SimulatedDevicePanel(const QString& objectName, const QString& title, QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -37,6 +48,10 @@ SimulatedDevicePanel::SimulatedDevicePanel(const QString& objectName, const QStr
     timer_->setInterval(200);
     connect(timer_, &QTimer::timeout, this, &SimulatedDevicePanel::refresh);
     timer_->start();
+
+    settle_ = new QTimer(this);
+    settle_->setInterval(kSettleStepMs);
+    connect(settle_, &QTimer::timeout, this, &SimulatedDevicePanel::settle);
 }
 
 int SimulatedDevicePanel::finger() const { return finger_->value(); }
@@ -52,6 +67,44 @@ QPushButton* SimulatedDevicePanel::addButton(const QString& name, const QString&
         refresh();
     });
     return button;
+}
+
+void SimulatedDevicePanel::showBeside(QWidget& served)
+{
+    served_ = &served;
+    move(wantedFrame().topLeft());  // a widget's position as a window is its frame's
+    show();
+    settleTicks_ = 0;
+    steadyTicks_ = 0;
+    settle_->start();
+}
+
+QRect SimulatedDevicePanel::wantedFrame() const
+{
+    QScreen* screen = served_ ? served_->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QRect served = served_ ? served_->frameGeometry() : frameGeometry();
+    return frameBeside(available, frame, size(), served);
+}
+
+void SimulatedDevicePanel::settle()
+{
+    if (!isVisible() || ++settleTicks_ > kSettleSteps) {
+        settle_->stop();
+        return;
+    }
+    const QRect wanted = wantedFrame();
+    const bool framed = windowHandle() && windowHandle()->isExposed() && served_ && served_->windowHandle() &&
+                        served_->windowHandle()->isExposed();
+    if (frameGeometry().topLeft() != wanted.topLeft()) {
+        move(wanted.topLeft());
+        steadyTicks_ = 0;
+    } else if (framed && ++steadyTicks_ >= kSteadySteps) {
+        settle_->stop();
+    }
 }
 
 void SimulatedDevicePanel::addRow(QWidget* widget) { rows_->insertWidget(rows_->count() - 1, widget); }

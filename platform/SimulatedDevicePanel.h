@@ -6,8 +6,13 @@
 // The window stays usable while a modal window of the program waits for a finger: when a
 // modal window would block it, it becomes transient for that window (a window is never
 // blocked by a modal window it belongs to), and lets go once that window hides.
+//
+// It opens beside the window it serves with its whole frame on the screen. The window
+// manager frames a window only after it shows, so the place is taken again, by the frame
+// margins and positions then known, while the two windows settle.
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +32,9 @@ class SimulatedDevicePanel : public QWidget {
 public:
     // The finger number chosen (any number from 1; equal numbers are the same finger).
     int finger() const;
+    // Shows the window beside `served`, its frame inside the available area of the screen
+    // `served` is on.
+    void showBeside(QWidget& served);
 
 protected:
     SimulatedDevicePanel(const QString& objectName, const QString& title, QWidget* parent);
@@ -45,6 +53,8 @@ protected:
 private:
     void followModal();
     void letGo();
+    QRect wantedFrame() const;
+    void settle();
 
     QSpinBox* finger_;
     QGridLayout* buttons_;
@@ -54,6 +64,10 @@ private:
     QPointer<QWindow> modal_;  // the modal window followed
     QPointer<QWindow> home_;   // the transient parent before that
     bool following_ = false;
+    QPointer<QWidget> served_;  // the window beside which the panel opened
+    QTimer* settle_;
+    int settleTicks_ = 0;
+    int steadyTicks_ = 0;
 };
 
 }  // namespace att::platform

@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QFile>
-#include <QPoint>
 
 #include <memory>
 
@@ -89,9 +88,7 @@ int main(int argc, char** argv)
     shell.setExportHost(std::make_unique<att::exports::ExportWindows>(shell));
     shell.setEnrolmentFactory([](att::terminaltool::MDIForm1& s) { return new att::terminaltool::frmEnroll(s); });
     shell.show();
-    if (panel) {
-        panel->move(shell.frameGeometry().topRight() + QPoint(8, 0));
-        panel->show();
-    }
+    if (panel)
+        panel->showBeside(shell);
     return app.exec();
 }

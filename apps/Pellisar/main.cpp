@@ -39,8 +39,7 @@ int main(int argc, char** argv)
     att::platform::SimulatedScannerPanel panel(scanner);
     panel.setAttribute(Qt::WA_QuitOnClose, false);  // closing the employee window ends the program
     window.show();
-    panel.move(window.frameGeometry().topRight() + QPoint(8, 0));
-    panel.show();
+    panel.showBeside(window);
     QApplication::setQuitOnLastWindowClosed(true);
     return app.exec();
 }

@@ -44,7 +44,6 @@ int main(int argc, char** argv)
         QApplication::quit();
     });
     window.ShowAtStart();
-    panel.move(window.frameGeometry().topRight() + QPoint(8, 0));
-    panel.show();
+    panel.showBeside(window);
     return app.exec();
 }

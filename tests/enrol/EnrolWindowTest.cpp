@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 using namespace att::enrol;
 using namespace att::platform;
@@ -458,4 +460,39 @@ TEST_P(EnrolWindow, Screenshots)
         d->close();
     });
     QTest::mouseClick(find<QPushButton>("btnverifile"), Qt::LeftButton);
+}
+
+// The photo button shows its whole caption, with the style's button margin on either
+// side (drawn, its Thai runs wider than measured), at the window's own size and larger,
+// and covers none of its neighbours.
+TEST_P(EnrolWindow, PhotoButtonShowsItsWholeCaption)
+{
+    if (GetParam() != att::test::Backend::SQLite)
+        GTEST_SKIP() << "the same window on either database";
+    EnrollEmp& w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* button = find<QPushButton>("Command1");
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(button->text(), "พาธรูป/ไม่เกิน 10 k");
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, button);
+    const QRect labelArea = button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
+    const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * margin;
+    const QSize defaultSize = w.size();
+    for (const QSize size : {defaultSize, QSize(1200, 800)}) {
+        SCOPED_TRACE(size.width());
+        w.resize(size);
+        QTest::qWait(50);
+        opt.rect = button->rect();
+        EXPECT_GE(button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).width(), needed)
+            << "button " << button->width() << ", label area at first " << labelArea.width();
+        QWidget* page = button->parentWidget();
+        EXPECT_TRUE(page->rect().contains(button->geometry()));
+        for (const char* neighbour : {"imgPhoto", "dtBirthDay", "cmdDep"}) {
+            auto* other = find<QWidget>(neighbour);
+            ASSERT_NE(other, nullptr) << neighbour;
+            EXPECT_FALSE(button->geometry().intersects(other->geometry())) << neighbour;
+        }
+    }
 }

@@ -263,8 +263,9 @@ TEST_F(ExportWindow, AttendanceRun)
 {
     shell_->itemClick(3);
     find<QPushButton>("cmdExportHV")->click();
-    EXPECT_TRUE(prompt_.last().text.startsWith("Export successfully")) << prompt_.last().text.toStdString();
-    EXPECT_TRUE(prompt_.last().text.contains("Written: 3")) << prompt_.last().text.toStdString();
+    // The counts under the outcome are told in the window's language.
+    EXPECT_EQ(prompt_.last().text.toStdString(),
+              "Export successfully\nบันทึกแล้ว 3 รายการ  ไม่ได้บันทึก (ไม่ใช่ทั้งเข้าและออก) 0 รายการ");
     QStringList got;
     for (const auto& r : hv_.conn().readText("SELECT TerminalID, HumanID, StampDateTime, StampStat, Process, Upload "
                                               "FROM tblTransaction ORDER BY HumanID, StampDateTime"))
@@ -298,9 +299,14 @@ TEST_F(ExportWindow, ServerRunsPullFirst)
     // The window opened on the first layout, HV_format: UID, Date, Time.
     EXPECT_EQ(fileLines(out), (QStringList{"0017,05/01/2024,07:04", "0017,05/01/2024,17:00"}));
 
+    // A server punch without a user is left out and told under the counts.
+    db::Connection::open(catalogue_)->exec("INSERT INTO RALog VALUES (' ', 3, 1, '2024-01-05 12:00:00.000', 0)");
     openServer(6);
     prompt_.queueAnswer(platform::Button::Yes);
     find<QPushButton>("cmdZEDEDItoHV")->click();
+    EXPECT_EQ(prompt_.last().text.toStdString(),
+              "Export successfully\nบันทึกแล้ว 2 รายการ  ไม่ได้บันทึก (ไม่ใช่ทั้งเข้าและออก) 0 รายการ\n"
+              "ข้อมูลจากเซิร์ฟเวอร์ที่ไม่มีรหัสหรือวันที่ 1 รายการ ไม่ได้ส่งออก");
     ASSERT_TRUE(server_.waitForFrames(4));
     EXPECT_EQ(server_.frames()[3].subCode(), 1);
     EXPECT_EQ(hv_.conn().scalar("SELECT COUNT(*) FROM tblTransaction WHERE HumanID = '17'").toInt(), 2);

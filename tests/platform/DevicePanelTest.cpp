@@ -1,6 +1,7 @@
-// The windows through which a person works the simulated scanner and terminal: they stay
-// usable while a modal window of the program waits for a finger (the enrolment window
-// above all), nested modal windows included.
+// The windows through which a person works the simulated scanner and terminal: they open
+// beside the window they serve with their whole frame on the screen, and stay usable
+// while a modal window of the program waits for a finger (the enrolment window above
+// all), nested modal windows included.
 
 #include "enrol/FingerSession.h"
 #include "enrol/TemplateStore.h"
@@ -10,6 +11,7 @@
 #include "platform/SimulatedScannerPanel.h"
 #include "platform/SimulatedTerminal.h"
 #include "platform/SimulatedTerminalPanel.h"
+#include "platform/WindowPlacement.h"
 #include "tests/shared/UiTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QWindow>
@@ -28,6 +31,41 @@ using namespace att::platform;
 using att::test::whenModal;
 
 namespace {
+
+struct PlacementCase {
+    const char* name;
+    QRect available;
+    QRect served;  // the served window's frame
+    QRect expected;
+};
+
+// A screen of 1280x800 with a 30-pixel panel along its top; a frame that adds a 24-pixel
+// title bar and 4-pixel borders to a client of 220x150 (228x178 in all).
+const QRect kDesk(0, 30, 1280, 770);
+const QMargins kFrame(4, 24, 4, 4);
+const QSize kClient(220, 150);
+
+const PlacementCase kPlacements[] = {
+    {"RightOfTheServedWindowAtItsTop", kDesk, QRect(100, 100, 600, 400), QRect(708, 100, 228, 178)},
+    // Not framed yet, the served window's frame is its client area, which may start above
+    // the available area: the title bar still goes below the screen's top panel.
+    {"TitleBarNeverAboveTheAvailableArea", kDesk, QRect(0, 0, 600, 400), QRect(608, 30, 228, 178)},
+    {"LeftWhenTheRightHasNoRoom", kDesk, QRect(900, 100, 370, 400), QRect(664, 100, 228, 178)},
+    {"OverTheLowerRightCornerWhenNeitherSideHasRoom", kDesk, QRect(100, 40, 1100, 700), QRect(1052, 562, 228, 178)},
+    {"MaximisedServedWindow", kDesk, QRect(0, 30, 1280, 770), QRect(1052, 622, 228, 178)},
+    {"LiftedToKeepTheBottomOnTheScreen", kDesk, QRect(100, 700, 600, 100), QRect(708, 622, 228, 178)},
+    {"SecondScreenBesideTheFirst", QRect(1280, 0, 1024, 768), QRect(1300, 50, 500, 300), QRect(1808, 50, 228, 178)},
+    {"LargerThanTheScreenKeepsItsTitleBarOnIt", QRect(0, 30, 200, 100), QRect(0, 30, 100, 50),
+     QRect(0, 30, 228, 178)},
+};
+
+TEST(DevicePanelPlacement, FrameInsideTheAvailableAreaBesideTheServedWindow)
+{
+    for (const PlacementCase& c : kPlacements) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frameBeside(c.available, kFrame, kClient, c.served), c.expected);
+    }
+}
 
 // A click as the window system delivers it (QTest's widget overload would skip the
 // modal check): on the panel's window, at the button.
@@ -131,4 +169,31 @@ TEST(ScannerPanel, FingerPutThroughThePanelWhileTheEnrolmentWindowWaitsIsEnrolle
     ASSERT_EQ(store.count(), 1);
     EXPECT_EQ(store.at(0).code, "001");
     EXPECT_EQ(store.at(0).bytes.left(SimulatedScanner::templateFor(12).size()), SimulatedScanner::templateFor(12));
+}
+
+// As the programs open them: beside a window at the top right corner of the screen, with
+// no room on its right, and beside one at the top left.
+TEST(DevicePanels, OpenWithTheirFrameOnTheScreenBesideTheServedWindow)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool atRight : {true, false}) {
+        SCOPED_TRACE(atRight ? "served at the top right" : "served at the top left");
+        QWidget served;
+        served.resize(available.width() / 2, available.height() / 2);
+        served.move(atRight ? available.right() + 1 - served.width() : available.left(), available.top());
+        served.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&served));
+
+        SimulatedTerminal terminal;
+        SimulatedTerminalPanel panel(terminal);
+        panel.showBeside(served);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        QTest::qWait(100);
+        const QRect frame = panel.frameGeometry();
+        EXPECT_NE(panel.windowHandle()->frameMargins(), QMargins()) << "the platform shows no frame";
+        EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                               << frame.height();
+        EXPECT_FALSE(frame.intersects(served.frameGeometry()));
+        EXPECT_EQ(frame.top(), served.frameGeometry().top());
+    }
 }
