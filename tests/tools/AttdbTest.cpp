@@ -130,8 +130,9 @@ TEST_P(AttdbDemo, TodayFileNeverReplacesAnything)
         EXPECT_TRUE(r.err.contains(target)) << r.err.toStdString();
         EXPECT_FALSE(r.out.contains("Today's")) << r.out.toStdString();
         EXPECT_EQ(att::test::fileKind(target), kind) << target.toStdString();
-        if (target != testDb().dir() + "/attendance.db")
+        if (target != testDb().dir() + "/attendance.db") {
             EXPECT_EQ(att::test::fileBytes(target), before) << target.toStdString();
+        }
         EXPECT_EQ(conn().scalar(employees).toInt(), 0) << target.toStdString();
     }
     EXPECT_TRUE(attdb({"demo", "--connect-file", testDb().connectFile(), "--today-file", existing}).err.contains("exists"));
