@@ -1,5 +1,6 @@
 #include "export/ExportLayout.h"
 
+#include "platform/OutputFile.h"
 #include "platform/Profile.h"
 #include "terminaltool/ToolHelpers.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -335,10 +335,9 @@ bool writeLayout(const ExportLayout& layout, int dateIndex, int timeIndex, bool 
         }
     QStringEncoder enc("windows-874");
     const QByteArray bytes = enc.encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    if (const auto failed = platform::writeOutputFile(file, bytes)) {
         if (error)
-            *error = QStringLiteral("The layout file \"%1\" cannot be written: %2").arg(file, out.errorString());
+            *error = *failed;
         return false;
     }
     return true;

@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringEncoder>
 
@@ -60,26 +59,17 @@ std::vector<const WorkRow*> lineOrder(const std::vector<WorkRow>& rows, const QS
     return out;
 }
 
-ExportFile::ExportFile(const QString& target) : target_(target) {}
+ExportFile::ExportFile(const QString& target, const QStringList& inputs) : file_(target, inputs) {}
 
-ExportFile::~ExportFile() = default;  // QSaveFile drops an uncommitted temporary file
-
-QString ExportFile::failure() const
-{
-    return QStringLiteral("The file \"%1\" cannot be written: %2").arg(target_, file_ ? file_->errorString() : QString());
-}
+ExportFile::~ExportFile() = default;  // an uncommitted temporary file is removed
 
 std::optional<QString> ExportFile::open()
 {
-    const QFileInfo info(target_);
-    if (info.exists() && !info.isFile())
-        return QStringLiteral("The file \"%1\" cannot be written: it is not a regular file.").arg(target_);
-    file_ = std::make_unique<QSaveFile>(target_);
     encoder_ = std::make_unique<QStringEncoder>("windows-874");
     buffer_.reserve(kBufferBytes + 1024);
-    if (!file_->open(QIODevice::WriteOnly)) {
+    if (auto error = file_.open()) {
         failed_ = true;
-        return failure();
+        return error;
     }
     return std::nullopt;
 }
@@ -128,7 +118,7 @@ void ExportFile::flush()
 {
     if (failed_ || buffer_.isEmpty())
         return;
-    if (file_->write(buffer_) != buffer_.size())
+    if (file_.device()->write(buffer_) != buffer_.size())
         failed_ = true;
     else
         written_ += buffer_.size();
@@ -137,28 +127,16 @@ void ExportFile::flush()
 
 std::optional<QString> ExportFile::commit()
 {
-    if (!file_)
-        return failure();
     flush();
-    if (failed_) {
-        const QString error = failure();
-        file_->cancelWriting();
-        file_.reset();
-        return error;
-    }
-    if (!file_->commit()) {
-        const QString error = failure();
-        file_.reset();
-        return error;
-    }
-    file_.reset();
-    return std::nullopt;
+    // A failed write is remembered by the file: its commit tells the reason.
+    return file_.commit();
 }
 
 std::optional<QString> writeTextFile(const QString& target, const std::vector<const WorkRow*>& rows,
                                      const ExportLayout& layout, bool processed, const Progress& progress)
 {
-    ExportFile file(target);
+    // The layout being read is never the output.
+    ExportFile file(target, {layout.path});
     if (auto error = file.open())
         return error;
     const LineFormat format(layout, processed);

@@ -3,6 +3,7 @@
 // as punches of the attendance database.
 
 #include "export/ExportLine.h"
+#include "platform/OutputFile.h"
 #include "shared/db/Database.h"
 
 #include <QString>
@@ -12,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class QSaveFile;
 class QStringEncoder;
 
 namespace att::exports {
@@ -28,13 +28,13 @@ std::vector<const WorkRow*> lineOrder(const std::vector<WorkRow>& rows, const QS
 // lines go to a temporary file in the target's folder (code page 874, each ended by CR LF)
 // through a buffer of at most kBufferBytes, however long a line is, and commit() renames it
 // over the target. Until then, and whenever a step fails, the target stays as it was; a
-// file not committed is removed. A target that exists and is no regular file (a device,
-// a folder) is refused.
+// file not committed is removed. A target that the output writer refuses (one of the
+// suite's own data files, one of `inputs`, no regular file) is refused.
 class ExportFile : public LineOut {
 public:
     static constexpr qsizetype kBufferBytes = 1 << 16;
 
-    explicit ExportFile(const QString& target);
+    explicit ExportFile(const QString& target, const QStringList& inputs = {});
     ~ExportFile() override;
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
@@ -54,18 +54,17 @@ public:
 
 private:
     void flush();
-    QString failure() const;
 
-    QString target_;
-    std::unique_ptr<QSaveFile> file_;
+    platform::OutputFile file_;
     std::unique_ptr<QStringEncoder> encoder_;
     QByteArray buffer_;
     qint64 written_ = 0;
     bool failed_ = false;
 };
 
-// Writes the line of each of `rows` in `layout` as the whole new content of `target`. The
-// error text when it cannot; the target stays as it was then.
+// Writes the line of each of `rows` in `layout` as the whole new content of `target`
+// (never the layout's own file). The error text when it cannot; the target stays as it
+// was then.
 std::optional<QString> writeTextFile(const QString& target, const std::vector<const WorkRow*>& rows,
                                      const ExportLayout& layout, bool processed, const Progress& progress = {});
 

@@ -1,6 +1,7 @@
 #include "reports/ReportDocument.h"
 
 #include "engine/DayKeys.h"
+#include "platform/OutputFile.h"
 #include "reports/ReportCatalogue.h"
 #include "shared/lang/ThaiBreaks.h"
 
@@ -413,14 +414,29 @@ QString pdfSavedText(const QString& fileName)
     return QStringLiteral("บันทึกไฟล์ PDF แล้ว: ") + QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
 }
 
-bool writeReportPdf(const ReportDocument& doc, const QString& fileName)
+PdfResult writeReportPdf(const ReportDocument& doc, const QString& fileName)
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(300);
-    writer.setTitle(doc.caption);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), doc.orientation, QMarginsF(10, 10, 10, 10),
-                                     QPageLayout::Millimeter));
-    return renderReport(doc, writer) > 0;
+    platform::OutputFile out(fileName);
+    if (auto error = out.open())
+        return {false, *error};
+    int pages = 0;
+    {
+        // The PDF is drawn into the output's temporary file; the painter's end writes its
+        // last part.
+        QPdfWriter writer(out.device());
+        writer.setResolution(300);
+        writer.setTitle(doc.caption);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), doc.orientation, QMarginsF(10, 10, 10, 10),
+                                         QPageLayout::Millimeter));
+        pages = renderReport(doc, writer);
+    }
+    if (pages == 0) {
+        out.cancel();
+        return {false, QStringLiteral("The file \"%1\" cannot be written: the report could not be drawn.").arg(fileName)};
+    }
+    if (auto error = out.commit())
+        return {false, *error};
+    return {true, {}};
 }
 
 }  // namespace att::reports

@@ -83,9 +83,15 @@ int renderReport(const ReportDocument& doc, QPagedPaintDevice& device);
 // The number of pages the document takes on the device.
 int pageCountOf(const ReportDocument& doc, QPagedPaintDevice& device);
 
-// Writes the document as a PDF file (A4 in its orientation); false when the file cannot
-// be written.
-bool writeReportPdf(const ReportDocument& doc, const QString& fileName);
+struct PdfResult {
+    bool ok = false;
+    QString failure;  // the reason, when !ok
+};
+
+// Writes the document as a PDF file (A4 in its orientation) through the output writer:
+// the file is replaced only once the whole PDF is on disk; otherwise the earlier file
+// stays as it was and the result says why.
+PdfResult writeReportPdf(const ReportDocument& doc, const QString& fileName);
 
 // What the viewer's status bar says after a PDF file was written: its full path.
 QString pdfSavedText(const QString& fileName);

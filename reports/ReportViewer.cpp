@@ -155,11 +155,12 @@ void ReportViewer::printPages()
 bool ReportViewer::savePdf(const QString& fileName)
 {
     lblOutcome_->clear();
-    if (writeReportPdf(doc_, fileName)) {
+    const PdfResult written = writeReportPdf(doc_, fileName);
+    if (written.ok) {
         lblOutcome_->setText(pdfSavedText(fileName));
         return true;
     }
-    platform::message(QStringLiteral("ผิดพลาด"), QStringLiteral("บันทึกไฟล์ PDF ไม่สำเร็จ: ") + fileName,
+    platform::message(QStringLiteral("ผิดพลาด"), QStringLiteral("บันทึกไฟล์ PDF ไม่สำเร็จ: %1\n%2").arg(fileName, written.failure),
                       platform::Icon::Critical);
     return false;
 }

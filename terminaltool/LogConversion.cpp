@@ -1,10 +1,10 @@
 #include "terminaltool/LogConversion.h"
 
+#include "platform/OutputFile.h"
 #include "terminaltool/BatchInsert.h"
 
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 #include <QTime>
 
 #include <cerrno>
@@ -166,14 +166,9 @@ ConversionResult convertLogFile(db::Connection& work, const QString& logFile,
 
 std::optional<QString> writeLogFile(const QString& logFile, const QByteArray& log)
 {
-    QSaveFile f(logFile);
-    if (!f.open(QIODevice::WriteOnly))
-        return QStringLiteral("The log file \"%1\" cannot be written: %2").arg(logFile, f.errorString());
     QByteArray content = log;
     content.append('\0');
-    if (f.write(content) != content.size() || !f.commit())
-        return QStringLiteral("The log file \"%1\" cannot be written: %2").arg(logFile, f.errorString());
-    return std::nullopt;
+    return platform::writeOutputFile(logFile, content);
 }
 
 QString refusedText(const ConversionResult& result)

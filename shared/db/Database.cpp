@@ -1,6 +1,7 @@
 #include "shared/db/Database.h"
 #include "shared/db/ServerWaits.h"
 #include "shared/db/OdbcHandle.h"
+#include "platform/OutputFile.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/settings/RegEdit.h"
 
@@ -205,6 +206,10 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     if (conn->dialect() == Dialect::SQLite) {
         conn->exec(QStringLiteral("PRAGMA synchronous = FULL"));
         conn->watchWriteAheadLog();
+        // The file and its companions are never an output target of this process.
+        for (const Row& r : conn->rows(QStringLiteral("PRAGMA database_list")))
+            if (r.value(1).toString() == QLatin1String("main"))
+                platform::protectDatabaseFile(r.value(2).toString());
     }
     return conn;
 }

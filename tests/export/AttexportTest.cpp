@@ -2,6 +2,7 @@
 
 #include "export/ExportLayout.h"
 #include "terminaltool/ToolConnections.h"
+#include "tests/support/HostileTargets.h"
 #include "tests/terminaltool/ToolFixture.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,16 @@ protected:
     QStringList base(const char* from, const char* to) const
     {
         return {"--workdb", workdb_, "--layout", layout_, "--from", from, "--to", to, "--out", out_};
+    }
+    // An export to `target` fails with exit 1 naming it, and never says it succeeded.
+    void expectFailedExport(const QString& target) const
+    {
+        QStringList args = base("05/01/2024", "05/01/2024");
+        args[9] = target;
+        const ToolRun r = attexport(args);
+        EXPECT_EQ(r.code, 1) << target.toStdString();
+        EXPECT_TRUE(r.err.contains(target)) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("Export successfully")) << target.toStdString();
     }
     QTemporaryDir dir_;
     QString workdb_, layout_ = dir_.filePath("Payroll.ini"), out_ = dir_.filePath("punches.txt");
@@ -123,18 +134,41 @@ TEST_F(Attexport, RefusedLayoutsAndFailedWritesKeepTheEarlierFile)
         EXPECT_EQ(lines(), QStringList{"earlier"}) << reason;
     }
 
-    // A device, a folder, a folder that does not exist: exit 1, no success.
-    for (const QString& target : {QStringLiteral("/dev/full"), dir_.path(), dir_.filePath("none/punches.txt")}) {
-        QStringList args = base("05/01/2024", "05/01/2024");
-        args[9] = target;
-        const ToolRun r = attexport(args);
-        EXPECT_EQ(r.code, 1) << target.toStdString();
-        EXPECT_TRUE(r.err.contains(target)) << r.err.toStdString();
-        EXPECT_FALSE(r.out.contains("Export successfully")) << target.toStdString();
+    // A device node and a FIFO made here, a folder, a folder that does not exist: exit 1,
+    // no success.
+    QStringList targets = {dir_.filePath("fifo"), dir_.path(), dir_.filePath("none/punches.txt")};
+    ASSERT_TRUE(test::makeFifo(targets[0]));
+    if (test::makeFullDevice(dir_.filePath("full")))
+        targets << dir_.filePath("full");
+    for (const QString& target : targets) {
+        expectFailedExport(target);
     }
     EXPECT_EQ(lines(), QStringList{"earlier"});
     for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
         EXPECT_FALSE(name.startsWith("punches.txt.")) << "left behind: " << name.toStdString();
+}
+
+// The export never lands on the work database (by any name), its log files, the layout
+// it reads or the registry: exit 1 naming the target, each file as it was, and the work
+// database still opens with its rows.
+TEST_F(Attexport, NeverWritesItsOwnFiles)
+{
+    ASSERT_EQ(::link(QFile::encodeName(workdb_).constData(), QFile::encodeName(dir_.filePath("hard.db")).constData()), 0);
+    ASSERT_TRUE(QFile::link(workdb_, dir_.filePath("soft.db")));
+    const QString registry = qEnvironmentVariable("ATT_REGISTRY");
+    const QStringList targets = {workdb_, workdb_ + "-wal", workdb_ + "-shm", dir_.filePath("hard.db"),
+                                 dir_.filePath("soft.db"), layout_, registry};
+    const QByteArray layoutBytes = *test::fileBytes(layout_);
+    const auto registryBytes = test::fileBytes(registry);
+    for (const QString& target : targets) {
+        expectFailedExport(target);
+        EXPECT_EQ(test::fileBytes(layout_), layoutBytes);
+        EXPECT_EQ(test::fileBytes(registry), registryBytes);
+        auto work = terminaltool::openWorkDatabase(workdb_);
+        EXPECT_EQ(work->scalar("SELECT COUNT(*) FROM tblExport").toInt(), 4) << target.toStdString();
+    }
+    // The export itself still works.
+    EXPECT_EQ(attexport(base("05/01/2024", "05/01/2024")).code, 0);
 }
 
 TEST_F(Attexport, BadCommandLinesAndFailures)

@@ -6,6 +6,7 @@
 #include "export/ZofPull.h"
 #include "terminaltool/ToolConnections.h"
 #include "terminaltool/ToolHelpers.h"
+#include "tests/support/HostileTargets.h"
 #include "tests/support/TestDb.h"
 #include "tests/terminaltool/ToolFixture.h"
 #include "FakeZofServer.h"
@@ -15,8 +16,6 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace att;
 using namespace att::exports;
@@ -254,22 +253,19 @@ TEST(TextFile, FailuresKeepTheEarlierFile)
     std::vector<WorkRow> many(20000, WorkRow{"7", "1", "0", "2024/01/05", "08:00:00", "1"});
     const auto all = lineOrder(many);
 
-    for (const QString& bad : {dir.filePath("missing/out.txt"), dir.path(), QStringLiteral("/dev/full")}) {
+    QStringList targets = {dir.filePath("missing/out.txt"), dir.path(), dir.filePath("fifo")};
+    ASSERT_TRUE(test::makeFifo(targets[2]));
+    if (test::makeFullDevice(dir.filePath("full")))
+        targets << dir.filePath("full");
+    for (const QString& bad : targets) {
         const auto error = writeTextFile(bad, all, l, false);
         ASSERT_TRUE(error) << bad.toStdString();
         EXPECT_TRUE(error->contains(bad)) << error->toStdString();
     }
 
     // The file system refuses to let the file grow beyond 64 KiB (4 MB are written).
-    struct rlimit before {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = before;
-    small.rlim_cur = 1 << 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto error = writeTextFile(target, all, l, false);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldSignal);
+    std::optional<QString> error;
+    ASSERT_TRUE(test::withFileSizeLimit(1 << 16, [&] { error = writeTextFile(target, all, l, false); }));
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->contains(target)) << error->toStdString();
     EXPECT_EQ(readAll(target), "earlier\r\n");

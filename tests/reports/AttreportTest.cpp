@@ -4,6 +4,7 @@
 
 #include "reports/CompanyHeader.h"
 #include "tests/reports/ReportsFixture.h"
+#include "tests/support/HostileTargets.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,84 @@ TEST_P(Attreport, BadCommandLinesAndFailures)
     conn().exec("DROP TABLE wDravole");
     EXPECT_EQ(run({"--type", "0", "--from", "01/01/2024", "--to", "02/01/2024"}, &out, &err), 1);
     EXPECT_FALSE(err.isEmpty());
+}
+
+// The PDF never lands on one of the suite's own files, by any name: exit 1 naming the
+// target, the database still opens with its rows, the registry and key file as they were.
+TEST_P(Attreport, PdfNeverReplacesTheSuitesOwnFiles)
+{
+    const QString dir = testDb().dir();
+    QStringList untouched = {qEnvironmentVariable("ATT_REGISTRY"), qEnvironmentVariable("ATT_KEYFILE")};
+    QStringList targets = untouched;
+    if (GetParam() == test::Backend::SQLite) {
+        const QString db = dir + "/attendance.db";
+        ASSERT_EQ(::link(QFile::encodeName(db).constData(), QFile::encodeName(dir + "/hard.db").constData()), 0);
+        ASSERT_TRUE(QFile::link(db, dir + "/soft.db"));
+        targets << db << db + "-wal" << db + "-shm" << dir + "/hard.db" << dir + "/soft.db";
+    }
+    const QString employees = "SELECT COUNT(*) FROM Employee";
+    const int stored = conn().scalar(employees).toInt();
+    ASSERT_GT(stored, 0);
+    for (const QString& target : targets) {
+        std::vector<std::optional<QByteArray>> before;
+        for (const QString& f : untouched)
+            before.push_back(test::fileBytes(f));
+        QString out, err;
+        EXPECT_EQ(run({"--type", "3", "--year", "2024", "--pdf", target}, &out, &err), 1) << target.toStdString();
+        EXPECT_TRUE(err.contains(target)) << err.toStdString();
+        EXPECT_FALSE(test::fileBytes(target).value_or("").startsWith("%PDF")) << target.toStdString();
+        for (size_t i = 0; i < untouched.size(); ++i)
+            EXPECT_EQ(test::fileBytes(untouched[i]), before[i]) << untouched[i].toStdString();
+        auto again = testDb().openAnother();
+        EXPECT_EQ(again->scalar(employees).toInt(), stored) << target.toStdString();
+    }
+}
+
+// A target that cannot take the PDF: exit 1 with its name, nothing put in its place, no
+// temporary file left; the rows are never printed as if all went well.
+TEST_P(Attreport, PdfWriteFailuresKeepTheEarlierFile)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo"), device = dir.filePath("full");
+    ASSERT_TRUE(test::makeFifo(fifo));
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("folder")));
+    QStringList targets = {fifo, dir.filePath("folder"), dir.filePath("missing/x.pdf")};
+    const bool haveDevice = test::makeFullDevice(device);
+    if (haveDevice)
+        targets << device;
+    const QStringList listed = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString& target : targets) {
+        const mode_t kind = test::fileKind(target);
+        QString out, err;
+        EXPECT_EQ(run({"--type", "3", "--year", "2024", "--pdf", target}, &out, &err), 1) << target.toStdString();
+        EXPECT_TRUE(err.contains(target)) << err.toStdString();
+        EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        EXPECT_EQ(test::fileKind(target), kind) << target.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), listed);
+
+    // The rows on standard output, which is a device that takes nothing: exit 1.
+    if (haveDevice) {
+        QProcess p;
+        p.setStandardOutputFile(device);
+        p.start(ATT_ATTREPORT, {"--connect-file", testDb().connectFile(), "--type", "3", "--year", "2024"});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("standard output"));
+    }
+
+    // A full disk: the earlier PDF stays as it was.
+    const test::FullDiskRun full =
+        test::runOnFullDisk(dir.path(), ATT_ATTREPORT,
+                            {"--connect-file", testDb().connectFile(), "--type", "3", "--year", "2024", "--pdf",
+                             "@FULL@/month.pdf"},
+                            "month.pdf", "earlier");
+    if (!full.mounted)
+        GTEST_SKIP() << "no private mount namespace here: " << full.err.toStdString();
+    EXPECT_EQ(full.status, 1) << full.err.toStdString();
+    EXPECT_TRUE(full.err.contains("month.pdf")) << full.err.toStdString();
+    EXPECT_EQ(full.after, QByteArray("earlier"));
+    EXPECT_EQ(full.files, (QStringList{"filler", "month.pdf"}));
 }
 
 ATT_INSTANTIATE_DB_TEST(Attreport);

@@ -113,7 +113,7 @@ TEST_P(HolidayWork, AHolidayOnADayOffCountsOnceAndPrintsTheRowNumber)
     EXPECT_EQ(doc.rows[2].join('|'), "พนักงานขาย|มานะ|2|1|0|0|1");
 
     const QString pdf = testDb().dir() + "/holidaywork.pdf";
-    ASSERT_TRUE(writeReportPdf(doc, pdf));
+    ASSERT_TRUE(writeReportPdf(doc, pdf).ok);
     const QString text = test::pdfText(pdf);
     for (const QString& s : {QString("บริษัท ทดสอบ จำกัด"), QString("รายงานสรุปการทำงานในวันหยุด"),
                              QString("ระหว่างวันที่ 01/01/2567 ถึง 07/01/2567"), QString("มาสายนอกเวลา"),

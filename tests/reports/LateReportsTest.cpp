@@ -154,7 +154,7 @@ TEST_P(LateReports, LatenessInMinutes)
     }
     const QString pdf = testDb().dir() + "/late.pdf";
     ViewerContext ctx{kMonday, kMonday.addDays(6), kMonday, {}, {}, engine::Calendar::Christian};
-    ASSERT_TRUE(writeReportPdf(loadReportDocument(c, "rptLateTimeMin", ctx), pdf));
+    ASSERT_TRUE(writeReportPdf(loadReportDocument(c, "rptLateTimeMin", ctx), pdf).ok);
     const QString text = test::pdfText(pdf);
     for (const QString& s : {QString("รายงานสรุปมาสายเป็นนาที"), QString("ระหว่างวันที่ 01/01/2024 ถึง 07/01/2024"),
                              QString("E10 สมศรี 02/01/2024 20 0 0 20"), QString("----รวม----- 55 0 0 55")})

@@ -163,7 +163,7 @@ TEST_P(Printing, ViewerDocumentsAndTheirPdfText)
     ASSERT_EQ(doc.rows.size(), 2u);
 
     const QString pdf = testDb().dir() + "/sum.pdf";
-    ASSERT_TRUE(writeReportPdf(doc, pdf));
+    ASSERT_TRUE(writeReportPdf(doc, pdf).ok);
     const QString text = test::pdfText(pdf);
     for (const QString& expected : {QString("บริษัท ทดสอบ จำกัด"), QString("99 ถนนพระราม 4 โทร 02-000-1111"),
                                     QString("ระหว่างวันที่ 01/01/2567 ถึง 31/01/2567"), QString("มานะ"),
@@ -186,7 +186,7 @@ TEST_P(Printing, ViewerDocumentsAndTheirPdfText)
     ASSERT_TRUE(printReport(conn(), holiday, {3, false, -1}).ok);
     doc = loadReportDocument(conn(), "rptHoliday", ctx);
     EXPECT_FALSE(doc.company.has_value());
-    ASSERT_TRUE(writeReportPdf(doc, pdf));
+    ASSERT_TRUE(writeReportPdf(doc, pdf).ok);
     QPdfWriter probe(testDb().dir() + "/probe.pdf");
     probe.setResolution(300);
     probe.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), doc.orientation, QMarginsF(10, 10, 10, 10),
@@ -197,7 +197,7 @@ TEST_P(Printing, ViewerDocumentsAndTheirPdfText)
     EXPECT_TRUE(many.contains(QString("หน้า%1/%1").arg(pages))) << many.right(200).toStdString();
     EXPECT_TRUE(many.contains(test::foldThai("วันที่ 149")));
 
-    EXPECT_FALSE(writeReportPdf(doc, testDb().dir() + "/no/such/folder/x.pdf"));
+    EXPECT_FALSE(writeReportPdf(doc, testDb().dir() + "/no/such/folder/x.pdf").ok);
 }
 
 TEST(PdfFold, ShiftedMarksAndSplitSaraAm)
@@ -250,7 +250,7 @@ TEST(ReportPdf, WorkSummaryHeadingsStayInTheirCells)
     doc.columns = viewerLayout("rptSumReport")->columns;
     doc.orientation = QPageLayout::Landscape;
     const QString file = dir.filePath("headings.pdf");
-    ASSERT_TRUE(writeReportPdf(doc, file));
+    ASSERT_TRUE(writeReportPdf(doc, file).ok);
 
     // Column edges in points: A4 landscape less 10 mm at either side, shared by weight.
     const double mm = 72 / 25.4;

@@ -8,6 +8,7 @@
 #include "reports/objCompany.h"
 #include "tests/records/WindowTestSupport.h"
 #include "tests/reports/ReportsFixture.h"
+#include "tests/support/HostileTargets.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -213,6 +214,52 @@ TEST_P(ReportWindow, BuildPrintAndViewer)
     child<QAction>(v, "actPdf")->trigger();
     EXPECT_EQ(v->outcomeText(), "");
     EXPECT_EQ(seams.prompt.last().title, "ผิดพลาด");
+}
+
+// A PDF that cannot be saved: an error box naming the file and the reason, no "saved"
+// line, and whatever was at the target as it was (also the database itself).
+TEST_P(ReportWindow, PdfSaveFailuresAreToldNeverSaved)
+{
+    auto w = open();
+    choose(child<QComboBox>(w.get(), "Combo9"), reportType(0)->name);
+    check(child<QListWidget>(w.get(), "List1"), "ขาย");
+    QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(w.get(), "Image3"), Qt::LeftButton);
+    ReportViewer* v = w->viewer("rptSumReport");
+    ASSERT_NE(v, nullptr);
+
+    QTemporaryDir dir;
+    const QString earlier = dir.filePath("earlier.pdf");
+    test::putFile(earlier, "earlier");
+    QStringList targets = {dir.filePath("pipe.pdf"), dir.filePath("folder.pdf"), dir.filePath("missing/x.pdf")};
+    ASSERT_TRUE(test::makeFifo(targets[0]));
+    ASSERT_TRUE(QDir().mkdir(targets[1]));
+    if (test::makeFullDevice(dir.filePath("full.pdf")))
+        targets << dir.filePath("full.pdf");
+    if (GetParam() == test::Backend::SQLite)
+        targets << testDb().dir() + "/attendance.db" << testDb().dir() + "/attendance.db-wal";
+    const auto failsToSave = [&](const QString& target) {
+        const qsizetype told = seams.prompt.requests().size();
+        EXPECT_FALSE(v->savePdf(target)) << target.toStdString();
+        EXPECT_EQ(v->outcomeText(), "") << target.toStdString();
+        ASSERT_EQ(seams.prompt.requests().size(), told + 1) << target.toStdString();
+        EXPECT_EQ(seams.prompt.last().title, "ผิดพลาด");
+        EXPECT_EQ(seams.prompt.last().icon, platform::Icon::Critical);
+        EXPECT_TRUE(seams.prompt.last().text.contains(target)) << seams.prompt.last().text.toStdString();
+        EXPECT_FALSE(seams.prompt.last().text.contains("บันทึกไฟล์ PDF แล้ว"));
+    };
+    for (const QString& target : targets) {
+        const mode_t kind = test::fileKind(target);
+        failsToSave(target);
+        EXPECT_EQ(test::fileKind(target), kind) << target.toStdString();
+        EXPECT_FALSE(test::fileBytes(target).value_or("").startsWith("%PDF")) << target.toStdString();
+    }
+    EXPECT_GT(conn().scalar("SELECT COUNT(*) FROM Employee").toInt(), 0);
+
+    // The disk takes no more than 1 KiB of the file: the earlier PDF stays.
+    ASSERT_TRUE(test::withFileSizeLimit(1024, [&] { failsToSave(earlier); }));
+    EXPECT_EQ(test::fileBytes(earlier), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"earlier.pdf"});
 }
 
 TEST_P(ReportWindow, FailuresAreToldAndNothingIsShownAsDone)

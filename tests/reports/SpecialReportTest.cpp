@@ -141,7 +141,7 @@ TEST_P(SpecialReport, TheViewerShowsThePeriodOnly)
     ASSERT_EQ(doc.rows.size(), 3u);
 
     const QString pdf = testDb().dir() + "/special.pdf";
-    ASSERT_TRUE(writeReportPdf(doc, pdf));
+    ASSERT_TRUE(writeReportPdf(doc, pdf).ok);
     const QString text = test::pdfText(pdf);
     for (const QString& s : {QString("แสดงเวลาเข้าออก"), QString("ระหว่างวันที่ 31/12/2023 ถึง 02/01/2024"),
                              QString("สมศรี อา. 31/12/2566 08:02 17:05"), QString("เวลาออก3")})

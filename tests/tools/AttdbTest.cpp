@@ -2,6 +2,7 @@
 // init creates.
 
 #include "shared/db/Database.h"
+#include "tests/support/HostileTargets.h"
 #include "tests/support/TestDb.h"
 
 #include <QDir>
@@ -101,3 +102,64 @@ TEST_P(AttdbConnection, FromAPrivateFileOrTheStoredSettings)
 }
 
 }  // namespace
+
+// Today's punch file of the demo never replaces anything: an existing file, a target that
+// cannot take a file and the database itself are refused before the demo is made (exit 1
+// naming the file, the target as it was); on a full disk the run fails and leaves no file.
+class AttdbDemo : public att::test::DbTest {};
+ATT_INSTANTIATE_DB_TEST(AttdbDemo);
+
+TEST_P(AttdbDemo, TodayFileNeverReplacesAnything)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("today.txt");
+    att::test::putFile(existing, "earlier");
+    QStringList targets = {existing, dir.filePath("fifo"), dir.filePath("folder"), dir.filePath("missing/today.txt")};
+    ASSERT_TRUE(att::test::makeFifo(targets[1]));
+    ASSERT_TRUE(QDir().mkdir(targets[2]));
+    if (att::test::makeFullDevice(dir.filePath("full")))
+        targets << dir.filePath("full");
+    if (GetParam() == att::test::Backend::SQLite)
+        targets << testDb().dir() + "/attendance.db";
+    const QString employees = "SELECT COUNT(*) FROM Employee";
+    for (const QString& target : targets) {
+        const mode_t kind = att::test::fileKind(target);
+        const auto before = att::test::fileBytes(target);
+        const ToolRun r = attdb({"demo", "--connect-file", testDb().connectFile(), "--today-file", target});
+        EXPECT_EQ(r.status, 1) << target.toStdString();
+        EXPECT_TRUE(r.err.contains(target)) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("Today's")) << r.out.toStdString();
+        EXPECT_EQ(att::test::fileKind(target), kind) << target.toStdString();
+        if (target != testDb().dir() + "/attendance.db") {
+            EXPECT_EQ(att::test::fileBytes(target), before) << target.toStdString();
+        }
+        EXPECT_EQ(conn().scalar(employees).toInt(), 0) << target.toStdString();
+    }
+    EXPECT_TRUE(attdb({"demo", "--connect-file", testDb().connectFile(), "--today-file", existing}).err.contains("exists"));
+
+    const att::test::FullDiskRun full =
+        att::test::runOnFullDisk(dir.path(), ATT_ATTDB,
+                                 {"demo", "--connect-file", testDb().connectFile(), "--today-file", "@FULL@/today.txt"},
+                                 {}, {});
+    if (!full.mounted)
+        GTEST_SKIP() << "no private mount namespace here: " << full.err.toStdString();
+    EXPECT_EQ(full.status, 1) << full.err.toStdString();
+    EXPECT_TRUE(full.err.contains("today.txt")) << full.err.toStdString();
+    EXPECT_EQ(full.files, QStringList{"filler"});
+}
+
+// What a tool prints reaches its standard output, or the tool fails: a device that takes
+// nothing (made in the test's folder) as standard output ends with exit 1 and a message.
+TEST(AttdbOutput, AFailedPrintIsAFailure)
+{
+    QTemporaryDir dir;
+    const QString device = dir.filePath("full");
+    if (!att::test::makeFullDevice(device))
+        GTEST_SKIP() << "this user may not make device nodes";
+    QProcess p;
+    p.setStandardOutputFile(device);
+    p.start(ATT_ATTDB, {"workdb", dir.filePath("dataexport.db")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("standard output"));
+}

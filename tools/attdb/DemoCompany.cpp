@@ -1,13 +1,15 @@
 #include "tools/attdb/DemoCompany.h"
 
 #include "engine/DayKeys.h"
+#include "platform/OutputFile.h"
 
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 namespace att::tools {
 
@@ -114,11 +116,16 @@ DemoSummary fillDemoCompany(db::Connection& conn, const QDate& today, const QStr
 
     // A file that cannot be made stops the demo before anything is stored; the file is
     // put in place once the rows are.
-    std::unique_ptr<QSaveFile> file;
+    // An existing file is never replaced, as with the local databases.
+    std::optional<platform::OutputFile> file;
     if (!todayFile.isEmpty()) {
-        file = std::make_unique<QSaveFile>(todayFile);
-        if (!file->open(QIODevice::WriteOnly))
-            throw DemoRefused{QStringLiteral("Cannot write \"%1\": %2").arg(todayFile, file->errorString())};
+        if (const auto refused = platform::refusedOutput(todayFile))
+            throw DemoRefused{*refused};
+        if (QFileInfo::exists(todayFile) || QFileInfo(todayFile).isSymLink())
+            throw DemoRefused{QStringLiteral("The file \"%1\" exists already; it is left as it is.").arg(todayFile)};
+        file.emplace(todayFile);
+        if (const auto error = file->open())
+            throw DemoRefused{*error};
     }
     std::vector<bench::GeneratedPunch> todays = bench::fillAttendanceData(conn, plan);
     // Punches that already fall on the next day (the night shift) stay for tomorrow.
@@ -126,9 +133,10 @@ DemoSummary fillDemoCompany(db::Connection& conn, const QDate& today, const QStr
     std::erase_if(todays, [&](const bench::GeneratedPunch& p) { return p.stamp.left(10) != todayKey; });
     std::sort(todays.begin(), todays.end(), [](const auto& a, const auto& b) { return a.stamp < b.stamp; });
     if (file) {
-        const QByteArray bytes = punchFileText(todays);
-        if (file->write(bytes) != bytes.size() || !file->commit())
-            throw DemoRefused{QStringLiteral("Cannot write \"%1\": %2").arg(todayFile, file->errorString())};
+        file->device()->write(punchFileText(todays));
+        // A failed write is remembered: the commit tells it and leaves no file.
+        if (const auto error = file->commit())
+            throw DemoRefused{*error};
     }
 
     DemoSummary summary;

@@ -122,7 +122,7 @@ int init(const QString& cs)
         throw;
     }
     std::printf("The attendance database is ready.\n");
-    return 0;
+    return tools::finishOutput("attdb", 0);
 }
 
 int passwd(const QString& cs, const QString& user, const QString& privilegeText, const QString& right)
@@ -155,7 +155,7 @@ int passwd(const QString& cs, const QString& user, const QString& privilegeText,
     tx.commit();
     std::printf("%s user \"%s\" (privilege %d, %s).\n", changed ? "Updated" : "Created", qPrintable(user),
                 privilege, qPrintable(right));
-    return 0;
+    return tools::finishOutput("attdb", 0);
 }
 
 // Stores a connection string as the connection settings that every program reads: by
@@ -183,7 +183,7 @@ int configure(const QString& cs, bool unlessElsewhere)
             const QString where = stored("Database").isEmpty() ? stored("DSN") : stored("Database");
             std::printf("The stored connection settings point to another database (%s); they are left as they are.\n",
                         qPrintable(where));
-            return 3;
+            return tools::finishOutput("attdb", 3);
         }
     }
     auto conn = db::Connection::open(cs);  // refuse settings that do not connect
@@ -200,7 +200,7 @@ int configure(const QString& cs, bool unlessElsewhere)
                            settings::driverKind(driver) == settings::DriverKind::Access ? QStringLiteral("2")
                                                                                          : QStringLiteral("1"));
     std::printf("The connection settings are stored.\n");
-    return 0;
+    return tools::finishOutput("attdb", 0);
 }
 
 int demo(const QString& cs, const QString& todayFile)
@@ -211,7 +211,7 @@ int demo(const QString& cs, const QString& todayFile)
                 made.employees, made.punchesStored);
     if (!todayFile.isEmpty())
         std::printf("Today's %d punches are in %s for the import.\n", made.punchesInFile, qPrintable(todayFile));
-    return 0;
+    return tools::finishOutput("attdb", 0);
 }
 
 }  // namespace
@@ -236,7 +236,7 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("Created %s.\n", qPrintable(args[0]));
-        return 0;
+        return tools::finishOutput("attdb", 0);
     }
     // The settings are stored, and the demo company made, from a string given here, never
     // from the stored settings themselves.

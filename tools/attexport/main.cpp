@@ -117,10 +117,10 @@ int main(int argc, char** argv)
         const auto result = exports::exportText(*work, nullptr, choices, layout, out);
         if (result.noData) {
             std::printf("%s\n", qPrintable(exports::kNoData.trimmed()));
-            return 0;
+            return tools::finishOutput("attexport", 0);
         }
         std::printf("%s: %d line(s) written to %s\n", qPrintable(exports::kExportDone), result.written, qPrintable(out));
-        return 0;
+        return tools::finishOutput("attexport", 0);
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "attexport: %s\n", qPrintable(e.text()));
     } catch (const std::exception& e) {

@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     }
     if (out.unreadLines > 0) {
         std::fprintf(stderr, "%s\n", out.message.toUtf8().constData());
-        return 3;
+        return att::tools::finishOutput("attimport", 3);
     }
-    return 0;
+    return att::tools::finishOutput("attimport", 0);
 }

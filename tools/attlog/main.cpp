@@ -76,7 +76,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(result.converted - result.added));
     if (outcome == terminaltool::ConversionOutcome::Partial) {
         std::fprintf(stderr, "attlog: %s\n", qUtf8Printable(terminaltool::refusedText(result)));
-        return 3;
+        return tools::finishOutput("attlog", 3);
     }
-    return 0;
+    return tools::finishOutput("attlog", 0);
 }

@@ -198,5 +198,5 @@ int main(int argc, char** argv)
                 qUtf8Printable(last->toString(QStringLiteral("dd/MM/yyyy"))), r.employees, r.daysWritten,
                 r.daysWithoutSchedule, r.daysSkipped, static_cast<long long>(r.statements), seconds,
                 seconds > 0 ? days / seconds : 0.0);
-    return 0;
+    return tools::finishOutput("attprocess", 0);
 }

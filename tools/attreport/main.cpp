@@ -242,8 +242,8 @@ int main(int argc, char** argv)
         ctx.calendar = cal;
         try {
             const reports::ReportDocument doc = reports::loadReportDocument(*conn, printed.viewer, ctx);
-            if (!reports::writeReportPdf(doc, pdf))
-                return fail(QStringLiteral("the PDF file \"%1\" cannot be written").arg(pdf));
+            if (const reports::PdfResult written = reports::writeReportPdf(doc, pdf); !written.ok)
+                return fail(written.failure);
         } catch (const db::DbError& e) {
             return fail(e.text());
         } catch (const std::invalid_argument&) {
@@ -257,5 +257,5 @@ int main(int argc, char** argv)
             cells << grid.value(r, c.key);
         std::printf("%s\n", qUtf8Printable(cells.join(QLatin1Char('\t'))));
     }
-    return 0;
+    return tools::finishOutput("attreport", 0);
 }

@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,18 @@ void prepareQtStartup()
     madeFolder = fresh;
     std::atexit(removeMadeFolder);
     qputenv("XDG_RUNTIME_DIR", fresh);
+}
+
+int finishOutput(const char* tool, int status)
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout))
+        return status;
+    std::fprintf(stderr, "%s: the output could not be written to standard output%s%s\n", tool,
+                 error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+    return 1;
 }
 
 }  // namespace att::tools

@@ -9,6 +9,12 @@ namespace att::tools {
 // main(), before the application object exists.
 void prepareQtStartup();
 
+// What a tool returns when it has done its work with `status`: `status` itself when
+// everything it printed reached its standard output, else 1 with a message on standard
+// error (a full disk, a device that takes nothing). Call it on the way out of every
+// successful end, after the last print.
+int finishOutput(const char* tool, int status = 0);
+
 // The usage lines on the connection options and the stored settings.
 inline constexpr const char* kConnectionHelp =
     "Connection:\n"
