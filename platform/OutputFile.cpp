@@ -109,17 +109,29 @@ std::optional<QString> refusedOutput(const QString& target, const QStringList& i
     return std::nullopt;
 }
 
-OutputFile::OutputFile(const QString& target, QStringList inputs) : target_(target), inputs_(std::move(inputs)) {}
+OutputFile::OutputFile(const QString& target, QStringList inputs, Mode mode)
+    : target_(target), inputs_(std::move(inputs)), mode_(mode)
+{
+}
 
 OutputFile::~OutputFile() = default;  // QSaveFile removes a temporary file it did not commit
 
 QString OutputFile::failure(const QString& why) const { return cannotWrite(target_, why); }
 
+std::optional<QString> OutputFile::refused() const
+{
+    if (auto refused = refusedOutput(target_, inputs_))
+        return refused;
+    if (mode_ == Mode::NewOnly && (QFileInfo::exists(target_) || QFileInfo(target_).isSymLink()))
+        return QStringLiteral("The file \"%1\" exists already; it is left as it is.").arg(target_);
+    return std::nullopt;
+}
+
 std::optional<QString> OutputFile::open()
 {
     file_.reset();
-    if (auto refused = refusedOutput(target_, inputs_))
-        return refused;
+    if (auto why = refused())
+        return why;
     // QSaveFile never falls back to writing into the target itself unless asked to.
     auto file = std::make_unique<QSaveFile>(target_);
     file->setDirectWriteFallback(false);
@@ -146,6 +158,12 @@ std::optional<QString> OutputFile::commit()
         file_->cancelWriting();
         file_.reset();
         return failure(why);
+    }
+    // The target may have changed while the content was made (a long report): look again.
+    if (auto refusedNow = refused()) {
+        file_->cancelWriting();
+        file_.reset();
+        return refusedNow;
     }
     if (!file_->commit()) {
         why = file_->errorString();

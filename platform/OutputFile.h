@@ -35,7 +35,11 @@ std::optional<QString> refusedOutput(const QString& target, const QStringList& i
 
 class OutputFile {
 public:
-    explicit OutputFile(const QString& target, QStringList inputs = {});
+    // NewOnly: the target must not exist; a file that is there at open() or at commit()
+    // is left as it is and the write fails.
+    enum class Mode { Replace, NewOnly };
+
+    explicit OutputFile(const QString& target, QStringList inputs = {}, Mode mode = Mode::Replace);
     ~OutputFile();  // an uncommitted temporary file is removed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -55,9 +59,12 @@ public:
 
 private:
     QString failure(const QString& why) const;
+    // Why the target may not be written now (checked again just before the rename).
+    std::optional<QString> refused() const;
 
     QString target_;
     QStringList inputs_;
+    Mode mode_;
     std::unique_ptr<QSaveFile> file_;
 };
 

@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <vector>
+
 
 using namespace att;
 using namespace att::platform;
@@ -142,4 +145,51 @@ TEST(OutputFile, FailuresLeaveTheTargetAsItWas)
     }
     EXPECT_EQ(test::fileBytes(earlier), QByteArray("earlier"));
     EXPECT_EQ(filesIn(dir.path()), listed);
+}
+
+// The target is looked at again just before the rename: what turned up there while the
+// content was being made (a device, a file a new-only write must not replace, a link to
+// the database) keeps its place.
+TEST(OutputFile, TheTargetIsCheckedAgainBeforeItIsReplaced)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath("attendance.db");
+    test::putFile(db, "SQLite format 3");
+    protectDatabaseFile(db);
+
+    struct Case {
+        const char* name;
+        OutputFile::Mode mode;
+        std::function<bool(const QString&)> appear;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a file, new only", OutputFile::Mode::NewOnly, [](const QString& t) { test::putFile(t, "theirs"); return true; },
+         "exists already"},
+        {"a FIFO", OutputFile::Mode::Replace, [](const QString& t) { return test::makeFifo(t); }, "not a regular file"},
+        {"a link to the database", OutputFile::Mode::Replace, [&](const QString& t) { return QFile::link(db, t); },
+         "own data files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(QString::fromLatin1(c.name).replace(' ', '_') + ".txt");
+        OutputFile out(target, {}, c.mode);
+        ASSERT_FALSE(out.open());
+        out.device()->write("ours");
+        ASSERT_TRUE(c.appear(target));
+        const State before = stateOf(target);
+        const auto error = out.commit();
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->contains(c.reason)) << error->toStdString();
+        EXPECT_EQ(stateOf(target), before);
+    }
+    EXPECT_EQ(test::fileBytes(db), QByteArray("SQLite format 3"));
+
+    // Nothing there, a new-only write is put in place.
+    const QString fresh = dir.filePath("fresh.txt");
+    OutputFile out(fresh, {}, OutputFile::Mode::NewOnly);
+    ASSERT_FALSE(out.open());
+    out.device()->write("ours");
+    EXPECT_FALSE(out.commit());
+    EXPECT_EQ(test::fileBytes(fresh), QByteArray("ours"));
 }

@@ -3,7 +3,7 @@
 #include "engine/DayKeys.h"
 #include "platform/OutputFile.h"
 
-#include <QFileInfo>
+#include <QIODevice>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -119,11 +119,7 @@ DemoSummary fillDemoCompany(db::Connection& conn, const QDate& today, const QStr
     // An existing file is never replaced, as with the local databases.
     std::optional<platform::OutputFile> file;
     if (!todayFile.isEmpty()) {
-        if (const auto refused = platform::refusedOutput(todayFile))
-            throw DemoRefused{*refused};
-        if (QFileInfo::exists(todayFile) || QFileInfo(todayFile).isSymLink())
-            throw DemoRefused{QStringLiteral("The file \"%1\" exists already; it is left as it is.").arg(todayFile)};
-        file.emplace(todayFile);
+        file.emplace(todayFile, QStringList{}, platform::OutputFile::Mode::NewOnly);
         if (const auto error = file->open())
             throw DemoRefused{*error};
     }
