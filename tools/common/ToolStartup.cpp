@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +46,15 @@ void prepareQtStartup()
     madeFolder = fresh;
     std::atexit(removeMadeFolder);
     qputenv("XDG_RUNTIME_DIR", fresh);
+}
+
+std::unique_ptr<db::LockWaitWatch> announceLockWaits(const char* tool)
+{
+    return std::make_unique<db::LockWaitWatch>(
+        QStringLiteral("the attendance database"), [tool](const QString& waitingFor, int upToSeconds) {
+            std::fprintf(stderr, "%s: waiting for %s (up to %d s)...\n", tool, qUtf8Printable(waitingFor), upToSeconds);
+            std::fflush(stderr);
+        });
 }
 
 }  // namespace att::tools
