@@ -1,5 +1,7 @@
 #include "engine/RunLock.h"
 
+#include "shared/db/LockWait.h"
+
 namespace att::engine {
 
 namespace {
@@ -61,6 +63,7 @@ RunLock::RunLock(db::Connection& conn) : conn_(conn)
         held_ = true;
         return;
     }
+    const db::NamedLockWait wait(QStringLiteral("another processing run on the attendance database to end"), lockWait);
     const QVariant got = conn.scalar(QStringLiteral("SELECT GET_LOCK(%1, ?)").arg(kLockName), {lockWait});
     if (got.isNull())
         throw db::DbError(QStringLiteral("The run lock of the database could not be taken."));

@@ -1,6 +1,7 @@
 #include "records/PunchImport.h"
 
 #include "platform/OpenFiles.h"
+#include "shared/db/LockWait.h"
 
 #include <QDate>
 #include <QFile>
@@ -279,6 +280,8 @@ public:
     {
         if (conn_.dialect() != db::Dialect::MariaDB)
             return;
+        const db::NamedLockWait wait(QStringLiteral("another punch import into the attendance database to end"),
+                                     kWaitSeconds);
         const QVariant got = conn_.scalar(
             QStringLiteral("SELECT GET_LOCK(CONCAT('att_import_', MD5(COALESCE(DATABASE(), ''))), ?)"), {kWaitSeconds});
         if (got.isNull() || got.toInt() != 1)

@@ -1,5 +1,6 @@
 #include "shared/db/Database.h"
 #include "shared/db/ServerWaits.h"
+#include "shared/db/LockWait.h"
 #include "shared/db/OdbcHandle.h"
 #include "platform/OutputFile.h"
 #include "shared/settings/ConnectionSettings.h"
@@ -59,6 +60,9 @@ QString errorText(const QSqlError& e)
         text = driver + QStringLiteral(": ") + text;
     return text;
 }
+
+// The SQLite driver's busy wait when the connection string sets none.
+constexpr int kSqliteDriverBusyWaitMs = 100000;
 
 bool isSqliteDriver(const QString& driver)
 {
@@ -204,6 +208,14 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     // SQLite files keep a write-ahead log (set when the database is made); every commit
     // waits until it is on disk, so no punch is lost to a power cut.
     if (conn->dialect() == Dialect::SQLite) {
+        // A statement that finds the file written by another program waits inside the
+        // driver, up to its busy wait (attribute Timeout, in milliseconds).
+        if (isSqliteDriver(driver)) {
+            bool ok = false;
+            const int ms = connectionAttribute(cs, QStringLiteral("Timeout")).toInt(&ok);
+            conn->lockFile_ = connectionAttribute(cs, QStringLiteral("Database"));
+            conn->busyWaitSeconds_ = ok && ms > 0 ? (ms + 999) / 1000 : kSqliteDriverBusyWaitMs / 1000;
+        }
         conn->exec(QStringLiteral("PRAGMA synchronous = FULL"));
         conn->watchWriteAheadLog();
         // The file and its companions are never an output target of this process.
@@ -304,6 +316,7 @@ QVariant Connection::bindable(const QVariant& value) const
 
 QSqlQuery Connection::run(const QString& sql, const QVariantList& params)
 {
+    const detail::StatementWait wait(lockFile_, busyWaitSeconds_);
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (params.isEmpty()) {
@@ -322,8 +335,7 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& params)
 
 int Connection::exec(const QString& sql, const QVariantList& params)
 {
-    if (!inTransaction_)
-        checkWritable();
+    checkWritable();
     QSqlQuery q = run(sql, params);
     return q.numRowsAffected();
 }
@@ -385,6 +397,9 @@ void Connection::begin()
 
 void Connection::commit()
 {
+    // A transaction whose log was deleted under it would commit into a file nobody reads.
+    checkWritable();
+    const detail::StatementWait wait(lockFile_, busyWaitSeconds_);
     if (!db_.commit())
         throw DbError(scrub(QStringLiteral("Cannot commit the changes: ") + errorText(db_.lastError())));
     inTransaction_ = false;
@@ -455,10 +470,10 @@ Statement::~Statement() = default;
 
 void Statement::run(const QVariantList& params)
 {
-    if (!owner_->inTransaction())
-        owner_->checkWritable();
+    owner_->checkWritable();
     for (int i = 0; i < params.size(); ++i)
         query_.bindValue(i, owner_->bindable(params[i]));
+    const detail::StatementWait wait(owner_->lockFile_, owner_->busyWaitSeconds_);
     if (!query_.exec())
         throw owner_->errorOf(query_, QStringLiteral("Statement failed"));
 }

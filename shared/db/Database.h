@@ -90,7 +90,8 @@ public:
     // Throws DbError when a write made now would be lost: on an SQLite file, its
     // write-ahead log is no longer the one this connection writes into (another program
     // deleted it, which it can do only once this process has lost its lock on the file).
-    // begin(), exec() and a statement run outside a transaction check it themselves.
+    // begin(), commit(), exec() and a statement's run() check it themselves, inside a
+    // transaction too: what a transaction writes goes into the same log.
     void checkWritable() const;
 
     bool tableExists(const QString& table);
@@ -115,6 +116,11 @@ private:
     // The SQLite file's write-ahead log as it was when the connection opened; an empty
     // path when there is none to watch.
     QString walPath_;
+    // An SQLite file's path and the driver's busy wait in seconds, for LockWaitWatch.
+    QString lockFile_;
+    int busyWaitSeconds_ = 0;
+    friend class Statement;
+    friend class TextStatement;
     quint64 walDevice_ = 0;
     quint64 walInode_ = 0;
     void watchWriteAheadLog();

@@ -1,5 +1,6 @@
 #include "shared/db/TextStatement.h"
 
+#include "shared/db/LockWait.h"
 #include "shared/db/OdbcHandle.h"
 
 #include <QSqlDriver>
@@ -70,8 +71,7 @@ void TextStatement::run(const QStringList& values)
         conn_.exec(sql_, params);
         return;
     }
-    if (!conn_.inTransaction())
-        conn_.checkWritable();
+    conn_.checkWritable();
     SQLHSTMT stmt = stmt_;
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
     texts_.resize(size_t(values.size()));
@@ -99,6 +99,7 @@ void TextStatement::run(const QStringList& values)
                                             reinterpret_cast<SQLLEN*>(&lengths_[size_t(i)]))))
             throw statementError(stmt, QStringLiteral("Statement failed"));
     }
+    const detail::StatementWait wait(conn_.lockFile_, conn_.busyWaitSeconds_);
     const SQLRETURN r = SQLExecute(stmt);
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
         throw statementError(stmt, QStringLiteral("Statement failed"));
@@ -114,8 +115,7 @@ void TextStatement::runRows(int columns, const QStringList& values)
             run(values.mid(r * columns, columns));
         return;
     }
-    if (!conn_.inTransaction())
-        conn_.checkWritable();
+    conn_.checkWritable();
     SQLHSTMT stmt = stmt_;
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
     columnTexts_.resize(size_t(columns));
@@ -166,6 +166,7 @@ void TextStatement::runRows(int columns, const QStringList& values)
     SQLULEN processed = 0;
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)SQLULEN(rows), 0);
+    const detail::StatementWait wait(conn_.lockFile_, conn_.busyWaitSeconds_);
     const SQLRETURN r = SQLExecute(stmt);
     bool failed = !SQL_SUCCEEDED(r) && r != SQL_NO_DATA;
     // Drivers that fill the row states tell each row's fate; one that does not leaves

@@ -234,4 +234,79 @@ TEST(WriteAheadLog, WritesAreRefusedOnceTheLogWasDeletedUnderTheConnection)
     EXPECT_FALSE(ours->inTransaction());
 }
 
+
+// However the connection stands when the log goes (it committed before, or a transaction
+// it began is still open), every write after that is refused with the guard's message, and
+// nothing written after the log went reaches the database.
+TEST(WriteAheadLog, EveryWriteIsRefusedAfterTheLogWentWhateverTheTransactionState)
+{
+    struct Case {
+        const char* state;
+        std::function<void(db::Connection&)> before;  // what the connection did before the log went
+        bool openTransaction;
+    } cases[] = {
+        {"after a committed transaction",
+         [](db::Connection& c) {
+             db::Transaction tx(c);
+             c.exec(QStringLiteral("INSERT INTO lockprobe (n) VALUES (1)"));
+             tx.commit();
+         },
+         false},
+        {"after a committed raw transaction",
+         [](db::Connection& c) {
+             c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+             c.exec(QStringLiteral("INSERT INTO lockprobe (n) VALUES (1)"));
+             c.exec(QStringLiteral("COMMIT"));
+         },
+         false},
+        {"inside a transaction begun before",
+         [](db::Connection& c) {
+             c.begin();
+             c.exec(QStringLiteral("INSERT INTO lockprobe (n) VALUES (1)"));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        test::TestDb db(Backend::SQLite);
+        auto ours = db.openAnother();
+        ours->exec(QStringLiteral("CREATE TABLE lockprobe (n INTEGER)"));
+        // The table into the file itself, so that another program still finds it afterwards.
+        ours->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        c.before(*ours);
+        EXPECT_EQ(ours->inTransaction(), c.openTransaction);
+
+        const QString file = sqliteFile(db);
+        ASSERT_TRUE(QFile::remove(file + "-wal"));
+        ASSERT_TRUE(QFile::remove(file + "-shm"));
+        const struct {
+            const char* what;
+            std::function<void()> write;
+        } writes[] = {
+            {"exec", [&] { ours->exec(QStringLiteral("INSERT INTO lockprobe (n) VALUES (2)")); }},
+            {"a prepared statement's run",
+             [&] { ours->prepare(QStringLiteral("INSERT INTO lockprobe (n) VALUES (?)")).run({3}); }},
+            {"begin()", [&] { ours->begin(); }},
+            {"BEGIN IMMEDIATE through exec", [&] { ours->exec(QStringLiteral("BEGIN IMMEDIATE")); }},
+            {"commit()", [&] { ours->commit(); }},
+        };
+        for (const auto& w : writes) {
+            SCOPED_TRACE(w.what);
+            try {
+                w.write();
+                ADD_FAILURE() << "a write into a deleted log was allowed";
+            } catch (const db::DbError& e) {
+                EXPECT_TRUE(e.text().contains("removed by another program")) << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains("Nothing was saved")) << e.text().toStdString();
+            }
+        }
+        if (ours->inTransaction())
+            ours->rollback();
+        ours.reset();
+        const auto [code, text] = inOtherProcess(db, QStringLiteral("SELECT COUNT(*) FROM lockprobe WHERE n > 1"));
+        ASSERT_EQ(code, 0) << text.toStdString();
+        EXPECT_EQ(text, "0") << "a refused write reached the database";
+    }
+}
+
 }  // namespace

@@ -48,26 +48,39 @@ TEST(AttdbInit, CreatesAPrivateFileAtThePathTheStringNames)
         const char* name;
         QString file;
         QString connect;
+        QFileDevice::Permissions existing = {};  // an empty file made beforehand with these rights
     } cases[] = {
         {"plain", dir.filePath("plain.db"), "Driver=SQLite3;Database=" + dir.filePath("plain.db")},
         {"in braces", dir.filePath("braced.db"), "Driver={SQLite3};Database={" + dir.filePath("braced.db") + "}"},
         {"as the string code writes it", dir.filePath("My Files (2).db"),
          att::db::buildConnectionString({{"Driver", "SQLite3"}, {"Database", dir.filePath("My Files (2).db")}})},
+        {"an empty file readable by all", dir.filePath("touched.db"), "Driver=SQLite3;Database=" + dir.filePath("touched.db"),
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther},
+        {"an empty file writable by all", dir.filePath("open.db"), "Driver=SQLite3;Database=" + dir.filePath("open.db"),
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+             QFileDevice::ReadOther | QFileDevice::WriteOther},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.existing) {
+            QFile f(c.file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.close();
+            ASSERT_TRUE(QFile::setPermissions(c.file, c.existing));
+            ASSERT_NE(modeOf(c.file), 0600u);
+        }
         const ToolRun r = attdb({"init", "--connect", c.connect});
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_EQ(modeOf(c.file), 0600u);
         auto conn = att::db::Connection::open(c.connect);
         EXPECT_TRUE(conn->tableExists("tblTransaction"));
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3) << "no stray file beside them";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5) << "no stray file beside them";
 
     const ToolRun r = attdb({"init", "--connect", "Driver=SQLite3;Database={" + dir.filePath("a;b.db") + "}"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(";")) << r.err.toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3) << "a failed init leaves no file";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5) << "a failed init leaves no file";
 }
 
 class AttdbConnection : public att::test::DbTest {};

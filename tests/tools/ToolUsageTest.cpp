@@ -5,6 +5,7 @@
 #include "tools/common/ToolConnection.h"
 
 #include <QProcessEnvironment>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -106,3 +107,47 @@ TEST(ToolConnection, EveryToolRefusesAPasswordOnTheCommandLine)
         EXPECT_TRUE(r.err.contains("a password on the command line is visible")) << r.err.toStdString();
     }
 }
+
+// A command line a tool does not take ends it with status 2 and a message that names what
+// it did not take, before it touches any data.
+TEST(ToolUsage, AWrongCommandLineIsNamed)
+{
+    QTemporaryDir dir;
+    const QString connect = "Driver=SQLite3;Database=" + dir.filePath("absent.db");
+    const QStringList period{"--from", "02/01/2023", "--to", "02/01/2023"};
+    const QStringList process = QStringList{"--connect", connect, "--mode", "multi"} + period;
+    const QStringList exportArgs{"--workdb", dir.filePath("w.db"), "--layout", dir.filePath("l.ini"), "--out",
+                                 dir.filePath("out.txt")};
+    struct Case {
+        const char* program;
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {ATT_ATTPROCESS, process + QStringList{"--from", "03/01/2023"}, "attprocess: --from is given more than once"},
+        {ATT_ATTPROCESS, process + QStringList{"--to", "03/01/2023"}, "attprocess: --to is given more than once"},
+        {ATT_ATTPROCESS, process + QStringList{"--mode", "two"}, "attprocess: --mode is given more than once"},
+        {ATT_ATTPROCESS, process + QStringList{"--calendar", "buddhist", "--calendar", "christian"},
+         "attprocess: --calendar is given more than once"},
+        {ATT_ATTPROCESS, process + QStringList{"--frob", "1"}, "attprocess: \"--frob\" is not understood"},
+        {ATT_ATTIMPORT, {"--connect", connect, "--frob", "punches.txt"}, "attimport: \"--frob\" is not understood"},
+        {ATT_ATTIMPORT, {"--connect", connect, "punches.txt", "--frob"}, "attimport: \"--frob\" is not understood"},
+        {ATT_ATTIMPORT, {"--connect", connect, "a.txt", "b.txt"}, "attimport: give one FILE"},
+        {ATT_ATTLOG, {"--workdb", dir.filePath("w.db"), "--frob", "log.bin"}, "attlog: \"--frob\" is not understood"},
+        {ATT_ATTLOG, {"--frob", "--workdb", dir.filePath("w.db"), "log.bin"}, "attlog: \"--frob\" is not understood"},
+        {ATT_ATTEXPORT, exportArgs + period + QStringList{"--frob"}, "attexport: \"--frob\" is not understood"},
+        {ATT_ATTEXPORT, exportArgs + period + QStringList{"--to", "03/01/2023"},
+         "attexport: --to takes one value and is given once"},
+        {ATT_ATTDB, {"frob"}, "attdb: \"frob\" is not understood"},
+        {ATT_ATTDB, {"frob", "--connect", connect}, "attdb: \"frob\" is not understood"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun r = runTool(c.program, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith(QString(c.says) + "\n")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("usage: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "a refused command line made a file";
+}
+

@@ -31,6 +31,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace att;
@@ -83,8 +84,15 @@ QString createContainer(const QString& cs)
             throw db::DbError(QStringLiteral("The connection string names no database file."));
         const int fd = ::open(QFile::encodeName(database).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
-            if (errno == EEXIST)
+            // A file made beforehand (an empty one, say) is made private as a new one is.
+            struct stat st {};
+            if (errno == EEXIST) {
+                if (::stat(QFile::encodeName(database).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+                    (st.st_mode & 07777) != 0600 && ::chmod(QFile::encodeName(database).constData(), 0600) != 0)
+                    throw db::DbError(QStringLiteral("Cannot make the database file \"%1\" private (mode 0600): %2")
+                                          .arg(database, QString::fromLocal8Bit(std::strerror(errno))));
                 return {};
+            }
             throw db::DbError(QStringLiteral("Cannot create the database file \"%1\": %2")
                                   .arg(database, QString::fromLocal8Bit(std::strerror(errno))));
         }
@@ -224,6 +232,13 @@ int main(int argc, char** argv)
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
+    static const QStringList commands = {QStringLiteral("init"),      QStringLiteral("passwd"),
+                                         QStringLiteral("configure"), QStringLiteral("demo"),
+                                         QStringLiteral("localdb"),   QStringLiteral("workdb")};
+    if (!commands.contains(command)) {
+        fail(QStringLiteral("\"%1\" is not understood").arg(command));
+        return usage();
+    }
     if (command == QLatin1String("localdb") || command == QLatin1String("workdb")) {
         if (args.size() != 1 || args[0].isEmpty())
             return usage();

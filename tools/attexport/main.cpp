@@ -16,8 +16,10 @@ using namespace att;
 
 namespace {
 
-int usage()
+int usage(const QString& problem = {})
 {
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "attexport: %s\n", qUtf8Printable(problem));
     std::fprintf(
         stderr,
         "usage: attexport --workdb FILE --layout LAYOUTFILE --from DD/MM/YYYY --to DD/MM/YYYY\n"
@@ -85,9 +87,9 @@ int main(int argc, char** argv)
         } else if (a == QLatin1String("--processed"))
             processed = true;
         else
-            ok = false;
+            return usage(QStringLiteral("\"%1\" is not understood").arg(a));
         if (!ok)
-            return usage();
+            return usage(QStringLiteral("%1 takes one value and is given once").arg(a));
     }
     const auto first = tools::readDayMonthYear(from);
     const auto last = tools::readDayMonthYear(to);

@@ -53,8 +53,14 @@ int main(int argc, char** argv)
         return usage({});
     QString problem;
     const std::optional<QString> cs = att::tools::takeConnection(args, &problem);
-    if (!cs || args.size() != 1 || args[0].startsWith(QLatin1String("--")))
+    if (!cs)
         return usage(problem);
+    for (const QString& a : args)
+        if (a.startsWith(QLatin1String("--")))
+            return usage(QStringLiteral("\"%1\" is not understood").arg(a));
+    if (args.size() != 1)
+        return usage(QStringLiteral("give one FILE"));
+    const auto lockWaits = att::tools::announceLockWaits("attimport");
     std::unique_ptr<att::db::Connection> conn;
     try {
         conn = att::db::Connection::open(*cs);

@@ -14,8 +14,10 @@ using namespace att;
 
 namespace {
 
-int usage()
+int usage(const QString& problem = {})
 {
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "attlog: %s\n", qUtf8Printable(problem));
     std::fprintf(
         stderr,
         "usage: attlog --workdb FILE LOGFILE\n"
@@ -57,6 +59,9 @@ int main(int argc, char** argv)
     tools::prepareQtStartup();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i)
+        if (args[i].startsWith(QLatin1String("--")) && !(i == 0 && args[i] == QLatin1String("--workdb")))
+            return usage(QStringLiteral("\"%1\" is not understood").arg(args[i]));
     if (args.size() != 3 || args[0] != QLatin1String("--workdb") || args[1].isEmpty() || args[2].isEmpty())
         return usage();
     terminaltool::ConversionResult result;

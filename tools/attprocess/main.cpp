@@ -102,6 +102,7 @@ int main(int argc, char** argv)
     QString from, to, mode;
     std::optional<engine::Selection> selection;
     std::optional<engine::Calendar> calendar;
+    QStringList given;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> std::optional<QString> {
@@ -123,6 +124,9 @@ int main(int argc, char** argv)
         }
         if (!a.startsWith(QLatin1String("--")) || !(v = value()))
             return usage(QStringLiteral("\"%1\" is not understood").arg(a));
+        if (given.contains(a))
+            return usage(QStringLiteral("%1 is given more than once").arg(a));
+        given << a;
         if (a == QLatin1String("--from")) {
             from = *v;
         } else if (a == QLatin1String("--to")) {
@@ -162,6 +166,7 @@ int main(int argc, char** argv)
     if (!selection)
         selection = engine::Selection::all();
 
+    const auto lockWaits = tools::announceLockWaits("attprocess");
     std::unique_ptr<db::Connection> conn;
     try {
         conn = db::Connection::open(*connect);

@@ -168,6 +168,7 @@ int main(int argc, char** argv)
         engine::setSystemCalendarOverride(calendar);
     const engine::Calendar cal = engine::systemCalendar();
 
+    const auto lockWaits = tools::announceLockWaits("attreport");
     std::unique_ptr<db::Connection> conn;
     try {
         conn = db::Connection::open(*connect);

@@ -2,6 +2,10 @@
 // What every command-line tool does before Qt starts, and the parts of the usage texts
 // that the tools share.
 
+#include "shared/db/LockWait.h"
+
+#include <memory>
+
 namespace att::tools {
 
 // Gives Qt a private runtime folder (XDG_RUNTIME_DIR) when the session has none, so that
@@ -14,6 +18,12 @@ void prepareQtStartup();
 // error (a full disk, a device that takes nothing). Call it on the way out of every
 // successful end, after the last print.
 int finishOutput(const char* tool, int status = 0);
+
+// Tells the user once on standard error ("TOOL: waiting for the attendance database, which
+// another program is writing (up to N s)...") when the tool has waited about two seconds
+// for another program's lock on the attendance database; the wait itself goes on as
+// before. Keep the object while the tool works on the database.
+std::unique_ptr<db::LockWaitWatch> announceLockWaits(const char* tool);
 
 // The usage lines on the connection options and the stored settings.
 inline constexpr const char* kConnectionHelp =

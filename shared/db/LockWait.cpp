@@ -1,0 +1,174 @@
+#include "shared/db/LockWait.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace att::db {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The database call that is running now, as the data-access layer marked it.
+struct Call {
+    bool active = false;
+    Clock::time_point since;
+    QString waitingFor;  // a named lock: what the notice says
+    QString file;        // a statement on an SQLite file
+    int seconds = 0;
+};
+
+std::mutex callMutex;
+Call current;
+std::atomic<int> watches{0};
+
+// Marks a call unless none is watched or an outer call is marked already (a named lock
+// taken through a statement stays the named lock).
+bool mark(QString waitingFor, QString file, int seconds)
+{
+    if (watches.load(std::memory_order_acquire) == 0)
+        return false;
+    std::lock_guard lock(callMutex);
+    if (current.active)
+        return false;
+    current = {true, Clock::now(), std::move(waitingFor), std::move(file), seconds};
+    return true;
+}
+
+void unmark()
+{
+    std::lock_guard lock(callMutex);
+    current.active = false;
+}
+
+bool inodeOf(const QString& path, quint64& inode)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    inode = quint64(st.st_ino);
+    return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+StatementWait::StatementWait(const QString& file, int upToSeconds)
+{
+    if (!file.isEmpty())
+        marked_ = mark({}, file, upToSeconds);
+}
+
+StatementWait::~StatementWait()
+{
+    if (marked_)
+        unmark();
+}
+
+bool anotherProcessWrites(const QString& file)
+{
+    quint64 fileInode = 0, shmInode = 0;
+    const bool haveFile = inodeOf(file, fileInode);
+    const bool haveShm = inodeOf(file + QStringLiteral("-shm"), shmInode);
+    if (!haveFile && !haveShm)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    // "3: POSIX  ADVISORY  WRITE 4242 fe:00:10953869 120 120"; a request still waiting
+    // for its lock carries "->" after the number and holds nothing.
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 8 || f[1] == "->" || f[3] != "WRITE" || f[4] == self)
+            continue;
+        const QList<QByteArray> id = f[5].split(':');
+        if (id.size() != 3)
+            continue;
+        const quint64 inode = id[2].toULongLong();
+        const quint64 start = f[6].toULongLong();
+        // The log's index: byte 120 the write lock, 121 the checkpoint's, 122 recovery's.
+        if (haveShm && inode == shmInode && start >= 120 && start <= 122)
+            return true;
+        // Without a log (or a writer in exclusive mode): any write lock on the file.
+        if (haveFile && inode == fileInode)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace detail
+
+NamedLockWait::NamedLockWait(const QString& waitingFor, int upToSeconds)
+    : marked_(mark(waitingFor, {}, upToSeconds))
+{
+}
+
+NamedLockWait::~NamedLockWait()
+{
+    if (marked_)
+        unmark();
+}
+
+struct LockWaitWatch::State {
+    QString database;
+    Notice notice;
+    Clock::duration after;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread thread;
+
+    void watch()
+    {
+        std::unique_lock lock(mutex);
+        while (!wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return stop; })) {
+            Call call;
+            {
+                std::lock_guard callLock(callMutex);
+                call = current;
+            }
+            if (!call.active || Clock::now() - call.since < after)
+                continue;
+            QString waitingFor = call.waitingFor;
+            if (waitingFor.isEmpty()) {
+                if (!detail::anotherProcessWrites(call.file))
+                    continue;
+                waitingFor = database + QStringLiteral(", which another program is writing");
+            }
+            notice(waitingFor, call.seconds);
+            return;
+        }
+    }
+};
+
+LockWaitWatch::LockWaitWatch(QString database, Notice notice, std::chrono::milliseconds after)
+    : state_(std::make_unique<State>())
+{
+    state_->database = std::move(database);
+    state_->notice = std::move(notice);
+    state_->after = after;
+    watches.fetch_add(1, std::memory_order_release);
+    state_->thread = std::thread([s = state_.get()] { s->watch(); });
+}
+
+LockWaitWatch::~LockWaitWatch()
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stop = true;
+    }
+    state_->wake.notify_all();
+    state_->thread.join();
+    watches.fetch_sub(1, std::memory_order_release);
+}
+
+}  // namespace att::db
