@@ -137,6 +137,10 @@ TEST(ToolUsage, AWrongCommandLineIsNamed)
         {ATT_ATTEXPORT, exportArgs + period + QStringList{"--frob"}, "attexport: \"--frob\" is not understood"},
         {ATT_ATTEXPORT, exportArgs + period + QStringList{"--to", "03/01/2023"},
          "attexport: --to takes one value and is given once"},
+        {ATT_ATTREPORT, QStringList{"--connect", connect, "--type", "0"} + period + QStringList{"--from", "03/01/2023"},
+         "attreport: --from is given more than once"},
+        {ATT_ATTREPORT, QStringList{"--connect", connect, "--type", "0", "--pdf", "a.pdf", "--pdf", "b.pdf"} + period,
+         "attreport: --pdf is given more than once"},
         {ATT_ATTDB, {"frob"}, "attdb: \"frob\" is not understood"},
         {ATT_ATTDB, {"frob", "--connect", connect}, "attdb: \"frob\" is not understood"},
     };

@@ -100,10 +100,14 @@ int main(int argc, char** argv)
     bool special = false;
     std::optional<engine::Calendar> calendar;
     std::optional<std::pair<reports::Tab, QStringList>> list;
+    QStringList given;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (!a.startsWith(QLatin1String("--")) || i + 1 >= args.size())
             return usage(QStringLiteral("\"%1\" is not understood").arg(a));
+        if (given.contains(a))
+            return usage(QStringLiteral("%1 is given more than once").arg(a));
+        given << a;
         const QString v = args[++i];
         if (a == QLatin1String("--type") || a == QLatin1String("--special")) {
             if (type)
