@@ -39,10 +39,12 @@ inline void expectDayKeyRange(QDateEdit* picker, bool buddhist)
     EXPECT_EQ(picker->date(), first);
 
     // Typed in the calendar's years: the last day held is taken, the day after it is not.
-    picker->setDate(QDate(2026, 6, 15));
+    picker->setDate(QDate(2026, 1, 15));
     type(buddhist ? "31123042" : "31122499");
     EXPECT_EQ(picker->date(), last);
-    picker->setDate(QDate(2026, 6, 15));
+    type(buddhist ? "01012501" : "01011958");
+    EXPECT_EQ(picker->date(), first);
+    picker->setDate(QDate(2026, 1, 15));
     type(buddhist ? "01013043" : "01012500");
     EXPECT_GE(picker->date(), first);
     EXPECT_LE(picker->date(), last);

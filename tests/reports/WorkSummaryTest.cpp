@@ -153,11 +153,11 @@ TEST_P(WorkSummary, PeriodsBeyondTheDaysTheKeysHoldFail)
         const BuildResult result = b.build(r);
         EXPECT_EQ(result.ok, c.built) << result.failure.toStdString();
         if (c.built) {
-            ASSERT_EQ(gridRows(grid).size(), 1);
-            EXPECT_EQ(gridRows(grid)[0].section('|', 2, 2), QString::number(c.days));
+            ASSERT_EQ(test::gridRows(grid).size(), 1);
+            EXPECT_EQ(test::gridRows(grid)[0].section('|', 2, 2), QString::number(c.days));
         } else {
             EXPECT_EQ(result.failure, "วันที่ต้องอยู่ในปี ค.ศ. 1958 ถึง 2499 (พ.ศ. 2501 ถึง 3042)");
-            EXPECT_TRUE(gridRows(grid).isEmpty());
+            EXPECT_TRUE(test::gridRows(grid).isEmpty());
             EXPECT_EQ(result.statements, 0);
         }
     }
