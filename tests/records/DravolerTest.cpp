@@ -554,18 +554,10 @@ TEST_P(DravolerWindow, DatePickersFollowTheCalendar)
         EXPECT_EQ(w->rawPunchModel()->rowCount(), 3);
         EXPECT_EQ(w->rawPunchModel()->index(2, RawPunchModel::Date).data().toString(),
                   buddhist ? "06/01/2566" : "06/01/2023");
-    }
-}
 
-TEST_P(DravolerWindow, DatePickersStayWithinTheDaysTheKeysHold)
-{
-    for (auto calendar : {engine::Calendar::Christian, engine::Calendar::Buddhist}) {
-        const bool buddhist = calendar == engine::Calendar::Buddhist;
-        SCOPED_TRACE(buddhist ? "Buddhist" : "Christian");
-        engine::CalendarScope scope(calendar);
-        auto w = open(true);
-        for (const char* name : {"dtpBegin", "dtpEnd"})
-            test::expectDayKeyRange(w->findChild<QDateEdit*>(name), buddhist);
+        // They go no further than the days the day keys hold.
+        test::expectDayKeyRange(begin, buddhist);
+        test::expectDayKeyRange(end, buddhist);
     }
 }
 
