@@ -215,6 +215,72 @@ QString nextDayKey(const QString& key)
     return d ? dayKeyOf(d->addDays(1)) : QString();
 }
 
+std::optional<int> keyedYear(int writtenYear)
+{
+    const int year = realYear(writtenYear);
+    if (year < kFirstKeyedYear || year > kLastKeyedYear)
+        return std::nullopt;
+    return year;
+}
+
+std::optional<QDate> keyedDate(int writtenYear, int month, int day)
+{
+    const auto year = keyedYear(writtenYear);
+    if (!year || !QDate::isValid(*year, month, day))
+        return std::nullopt;
+    return QDate(*year, month, day);
+}
+
+std::optional<QDate> keyedDate(const QDate& date)
+{
+    if (!date.isValid())
+        return std::nullopt;
+    return keyedDate(date.year(), date.month(), date.day());
+}
+
+namespace {
+
+// The day of a key that this module writes for a day the keys hold: "2543/01/01" but
+// neither "2000/01/01" (read as the year 2000, whose key is 2543) nor "3043/01/01".
+std::optional<QDate> keyedDayOfKey(const QString& key)
+{
+    const auto date = dateOfDayKey(key);
+    if (!date || !keyedDate(*date) || dayKeyOf(*date) != key)
+        return std::nullopt;
+    return date;
+}
+
+}  // namespace
+
+QString keyedDaysMessage()
+{
+    return QStringLiteral("วันที่ต้องอยู่ในปี ค.ศ. %1 ถึง %2 (พ.ศ. %3 ถึง %4)")
+        .arg(kFirstKeyedYear)
+        .arg(kLastKeyedYear)
+        .arg(kFirstKeyedYear + 543)
+        .arg(kLastKeyedYear + 543);
+}
+
+QStringList dayKeysBetween(const QString& firstKey, const QString& lastKey)
+{
+    QStringList keys;
+    const auto first = keyedDayOfKey(firstKey);
+    const auto last = keyedDayOfKey(lastKey);
+    if (!first || !last || *first > *last)
+        return keys;
+    const qint64 days = first->daysTo(*last) + 1;
+    keys.reserve(days);
+    QString key = firstKey;
+    for (qint64 i = 0; i < days; ++i) {
+        keys << key;
+        const QString next = nextDayKey(key);
+        if (next <= key)
+            break;
+        key = next;
+    }
+    return keys;
+}
+
 std::optional<int> readTimeOfDay(const QString& text)
 {
     // h:mm or h:mm:ss, one or two digits each, blanks around it allowed.

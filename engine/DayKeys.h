@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -64,6 +65,31 @@ QString dayKeyOf(const QDate& date);
 std::optional<QDate> dateOfDayKey(const QString& key);
 // The key of the following calendar day; an empty text for a key that names no date.
 QString nextDayKey(const QString& key);
+
+// ---- The days the day keys hold
+//
+// A key's year above 2500 is read as Buddhist, so the keys stand for their days one to
+// one, in text order, for the Christian years 1958-2499 only (keys 2501-3042): the day
+// after 2500-12-31 gets the key "2501/01/01", which reads as 1958, and a key below 2501
+// reads as its own Christian year. Runs and reports take only days of these years.
+inline constexpr int kFirstKeyedYear = 1958;  // Christian years
+inline constexpr int kLastKeyedYear = 2499;
+
+// The Christian year a written year stands for by the era rule (a year above 2500 is
+// Buddhist), when the day keys hold its days; nullopt for any other year, 2500 included.
+std::optional<int> keyedYear(int writtenYear);
+// The Christian date of a day, a month and a written year (read by the era rule); nullopt
+// when it names no date or a day the keys do not hold.
+std::optional<QDate> keyedDate(int writtenYear, int month, int day);
+// The same for a date whose year is read by the era rule.
+std::optional<QDate> keyedDate(const QDate& date);
+// What the windows and the runs say of a day outside these years.
+QString keyedDaysMessage();
+// The keys of the days firstKey to lastKey, both included, in date order: empty when
+// either key is malformed or names a day the keys do not hold, or firstKey comes after
+// lastKey. The walk ends by construction: at most as many steps as days between the ends,
+// and a key that does not increase ends it.
+QStringList dayKeysBetween(const QString& firstKey, const QString& lastKey);
 
 // ---- Times of day
 

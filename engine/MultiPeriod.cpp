@@ -462,9 +462,8 @@ RunResult runMultiPeriod(RunStore& store, const Selection& selection, const QDat
         result.statements = store.statements();
         return result;
     };
-    if (!first.isValid() || !last.isValid()) {
-        result.ok = false;
-        result.failure = QStringLiteral("วันที่เริ่มต้นหรือวันที่สิ้นสุดไม่ถูกต้อง");
+    if (auto refused = refusedRunDates(first, last)) {
+        result = *refused;
         return finish();
     }
     try {
@@ -514,13 +513,24 @@ RunResult runMultiPeriod(RunStore& store, const Selection& selection, const QDat
 
 std::vector<RunDay> runDays(const QString& firstKey, const QString& lastKey)
 {
+    const QStringList keys = dayKeysBetween(firstKey, lastKey);
     std::vector<RunDay> days;
-    for (QString key = firstKey; !key.isEmpty() && key <= lastKey;) {
-        const QString next = nextDayKey(key);
-        days.push_back({key, DayNameOf(*dateOfDayKey(key)), next});
-        key = next;
-    }
+    days.reserve(keys.size());
+    for (const QString& key : keys)
+        days.push_back({key, DayNameOf(*dateOfDayKey(key)), nextDayKey(key)});
     return days;
+}
+
+std::optional<RunResult> refusedRunDates(const QDate& first, const QDate& last)
+{
+    if (keyedDate(first) && keyedDate(last))
+        return std::nullopt;
+    RunResult refused;
+    refused.ok = false;
+    refused.failure = !first.isValid() || !last.isValid()
+                          ? QStringLiteral("วันที่เริ่มต้นหรือวันที่สิ้นสุดไม่ถูกต้อง")
+                          : keyedDaysMessage();
+    return refused;
 }
 
 void runEmployees(RunStore& store, const std::vector<EmployeeRow>& employees, const QString& firstKey,
@@ -605,6 +615,8 @@ RunResult withRunStore(db::Connection& conn, StoreKind kind, Marks marks,
 RunResult runMultiPeriod(db::Connection& conn, const Selection& selection, const QDate& first,
                          const QDate& last, Calendar calendar, const RunProgress& progress, StoreKind kind)
 {
+    if (auto refused = refusedRunDates(first, last))
+        return *refused;
     return withRunStore(conn, kind, Marks::Set, [&](RunStore& store) {
         return runMultiPeriod(store, selection, first, last, calendar, progress);
     });

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace att::engine {
 
@@ -46,8 +47,13 @@ enum class StoreKind { Bulk, Query };
 struct RunDay {
     QString key, name, next;
 };
-// The days firstKey..lastKey.
+// The days firstKey..lastKey (dayKeysBetween: none when a key is malformed or outside the
+// days the keys hold, or the range is reversed).
 std::vector<RunDay> runDays(const QString& firstKey, const QString& lastKey);
+
+// The failure of a run whose first or last day is no date or a day the day keys do not
+// hold (keyedDate); nullopt when the run may go ahead.
+std::optional<RunResult> refusedRunDates(const QDate& first, const QDate& last);
 
 // What one employee's days came to.
 struct EmployeeTally {
@@ -72,7 +78,8 @@ RunResult withRunStore(db::Connection& conn, StoreKind kind, Marks marks,
                        const std::function<RunResult(RunStore&)>& run);
 
 // Runs over the days first..last (the years of the dates are read by the era rule). A
-// range whose first day lies after its last writes nothing. Database failures end the
+// range whose first day lies after its last writes nothing; a day the day keys do not
+// hold fails the run before anything is touched. Database failures end the
 // run with the failing employee's work undone and earlier employees kept.
 RunResult runMultiPeriod(db::Connection& conn, const Selection& selection, const QDate& first,
                          const QDate& last, Calendar calendar, const RunProgress& progress = {},

@@ -268,6 +268,8 @@ RunResult ProcessOnePeriodOT(RunStore& store, const Selection& selection, const 
 RunResult ProcessOnePeriodOT(db::Connection& conn, const Selection& selection, const QDate& first, const QDate& last,
                              const RunProgress& progress, StoreKind kind)
 {
+    if (auto refused = refusedRunDates(first, last))
+        return *refused;
     return withPeriodStore(conn, kind,
                            [&](RunStore& store) { return ProcessOnePeriodOT(store, selection, first, last, progress); });
 }

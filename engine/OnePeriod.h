@@ -95,8 +95,9 @@ struct OnePeriodDay {
 OnePeriodDay resolveOnePeriodDay(const TimeWindows& windows, const ScheduleRow* schedule, const DayPunches& punches);
 
 // The run over the days first..last. Like the multi-period run, it ends before writing
-// anything when BetweenTime lacks a usable IN or OUT row, and a database failure undoes
-// the failing employee's work and keeps the employees before it.
+// anything when a day is one the day keys do not hold or BetweenTime lacks a usable IN or
+// OUT row, and a database failure undoes the failing employee's work and keeps the
+// employees before it.
 RunResult ProcessOnePeriodOT(db::Connection& conn, const Selection& selection, const QDate& first,
                              const QDate& last, const RunProgress& progress = {},
                              StoreKind store = StoreKind::Bulk);

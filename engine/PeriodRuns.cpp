@@ -9,10 +9,9 @@ RunResult runPeriodDays(RunStore& store, const Selection& selection, const QDate
                         const RunProgress& progress, const PeriodDayWork& work)
 {
     RunResult result;
-    if (!first.isValid() || !last.isValid()) {
-        result.ok = false;
-        result.failure = QStringLiteral("วันที่เริ่มต้นหรือวันที่สิ้นสุดไม่ถูกต้อง");
-        return result;
+    if (auto refused = refusedRunDates(first, last)) {
+        refused->statements = store.statements();
+        return *refused;
     }
     const QString firstKey = dayKeyOf(first);
     const QString lastKey = dayKeyOf(last);

@@ -22,7 +22,8 @@ using PeriodDayWork = std::function<void(RunStore& store, const EmployeeRow& emp
 // For each chosen employee in HumanID order, in one transaction per employee, runs `work`
 // for every day first..last, then reports progress. A database failure undoes the
 // failing employee's work, keeps the employees before it and ends the run. A range whose
-// first day lies after its last writes nothing; an invalid date fails the run.
+// first day lies after its last writes nothing; an invalid date or a day the day keys do
+// not hold fails the run.
 RunResult runPeriodDays(RunStore& store, const Selection& selection, const QDate& first, const QDate& last,
                         const RunProgress& progress, const PeriodDayWork& work);
 

@@ -99,6 +99,8 @@ RunResult ProcessTwoPeriods(RunStore& store, const Selection& selection, const Q
 RunResult ProcessTwoPeriods(db::Connection& conn, const Selection& selection, const QDate& first, const QDate& last,
                              const RunProgress& progress, StoreKind kind)
 {
+    if (auto refused = refusedRunDates(first, last))
+        return *refused;
     return withPeriodStore(conn, kind,
                            [&](RunStore& store) { return ProcessTwoPeriods(store, selection, first, last, progress); });
 }

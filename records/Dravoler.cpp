@@ -269,8 +269,8 @@ QWidget* Dravoler::buildPanel(QWidget* parent)
 QWidget* Dravoler::buildDateRange(QWidget* parent)
 {
     auto* frame = named(new QGroupBox(QStringLiteral("กำหนดช่วงวันที่แสดงข้อมูลเวลา"), parent), QStringLiteral("XPFrame4"));
-    dtpBegin_ = datePicker(frame, QStringLiteral("dtpBegin"));
-    dtpEnd_ = datePicker(frame, QStringLiteral("dtpEnd"));
+    dtpBegin_ = dayKeyPicker(frame, QStringLiteral("dtpBegin"));
+    dtpEnd_ = dayKeyPicker(frame, QStringLiteral("dtpEnd"));
     lbDateTotal_ = named(new QLabel(frame), QStringLiteral("lbDateTotal"));
     opRawData_ = named(new QRadioButton(QStringLiteral("ข้อมูลดิบ"), frame), QStringLiteral("opRawData"));
     opAllProcess_ = named(new QRadioButton(QStringLiteral("ผ่านการประมวลผล"), frame), QStringLiteral("opAllProcess"));

@@ -44,8 +44,8 @@ objSelectTime::objSelectTime(QWidget* parent)
     const QDate today = platform::now().date();
     auto* frame = new QGroupBox(QStringLiteral("วันที่เริ่มต้น/วันที่สุดท้าย"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
-    dtpBegin_ = datePicker(frame, QStringLiteral("dtpBegin"), today);
-    dtpEnd_ = datePicker(frame, QStringLiteral("dtpEnd"), today.addDays(1));
+    dtpBegin_ = dayKeyPicker(frame, QStringLiteral("dtpBegin"), today);
+    dtpEnd_ = dayKeyPicker(frame, QStringLiteral("dtpEnd"), today.addDays(1));
     dayCount_ = new QLabel(frame);
     dayCount_->setObjectName(QStringLiteral("lblDayCount"));
     QFont bold = dayCount_->font();

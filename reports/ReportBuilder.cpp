@@ -2,6 +2,8 @@
 
 #include "engine/DayKeys.h"
 
+#include <algorithm>
+
 namespace att::reports {
 
 // ---------------------------------------------------------------- sums
@@ -75,17 +77,21 @@ BuildResult ReportBuilder::build(const BuildRequest& request)
     lastName_.clear();
     nameWritten_ = false;
     employees_ = 0;
-    const QDate& d = request.firstDay;
-    firstKey_ = engine::ToBuddhistYear(d.year()) + QStringLiteral("/%1/%2")
-                                                      .arg(d.month(), 2, 10, QLatin1Char('0'))
-                                                      .arg(d.day(), 2, 10, QLatin1Char('0'));
-    lastKey_ = firstKey_;
-    for (int i = 1; i < request.dayCount; ++i)
-        lastKey_ = engine::nextDayKey(lastKey_);
-
     grid_.clear();
     grid_.setAlternateColour(QColor());
     BuildResult result;
+
+    // The period's first and last days, each one the day keys hold.
+    const auto first = engine::keyedDate(request.firstDay);
+    const auto last = first ? engine::keyedDate(first->addDays(std::max(request.dayCount, 1) - 1)) : std::nullopt;
+    if ((request.firstDay.isValid() || request.dayCount > 0) && (!first || !last)) {
+        result.ok = false;
+        result.failure = engine::keyedDaysMessage();
+        return result;
+    }
+    firstKey_ = first ? engine::dayKeyOf(*first) : QString();
+    lastKey_ = last ? engine::dayKeyOf(*last) : firstKey_;
+
     try {
         buildType();
     } catch (const db::DbError& e) {
@@ -159,14 +165,13 @@ void ReportBuilder::forEachEmployee(const std::function<void(const QString&, con
 
 void ReportBuilder::forEachDay(const std::function<void(const QString&, const QDate&)>& perDay) const
 {
-    QString key = firstKey_;
-    for (int i = 0; i < request_.dayCount; ++i) {
-        const auto date = engine::dateOfDayKey(key);
-        if (!date)
-            throw std::invalid_argument("a day of the period names no date");
-        perDay(key, *date);
-        key = engine::nextDayKey(key);
-    }
+    if (request_.dayCount <= 0)
+        return;
+    const QStringList keys = engine::dayKeysBetween(firstKey_, lastKey_);
+    if (keys.size() != request_.dayCount)
+        throw std::invalid_argument("a day of the period names no date");
+    for (const QString& key : keys)
+        perDay(key, *engine::dateOfDayKey(key));
 }
 
 void ReportBuilder::scheduleLookup(const EmployeeInfo& employee, const QDate& date)

@@ -90,7 +90,8 @@ public:
     // Called between employees and list items so that the window stays responsive.
     void setYield(std::function<void()> yield) { yield_ = std::move(yield); }
 
-    // Clears the grid and builds the rows of the request.
+    // Clears the grid and builds the rows of the request. A period whose first or last day
+    // is one the day keys do not hold (engine::keyedDate) fails without reading anything.
     BuildResult build(const BuildRequest& request);
 
     // ---- The frame, for the type computations

@@ -153,8 +153,8 @@ void mMainReport::buildToolBar()
     Frame2_ = named(new QFrame(box), QStringLiteral("Frame2"));
     auto* f2 = new QHBoxLayout(Frame2_);
     f2->setContentsMargins(0, 0, 0, 0);
-    dtpBegin_ = records::datePicker(Frame2_, QStringLiteral("dtpBegin"));
-    dtpEnd_ = records::datePicker(Frame2_, QStringLiteral("dtpEnd"));
+    dtpBegin_ = records::dayKeyPicker(Frame2_, QStringLiteral("dtpBegin"));
+    dtpEnd_ = records::dayKeyPicker(Frame2_, QStringLiteral("dtpEnd"));
     lbSumDate_ = named(new QLabel(QStringLiteral("0"), Frame2_), QStringLiteral("lbSumDate"));
     f2->addWidget(named(new QLabel(QStringLiteral("วันที่"), Frame2_), QStringLiteral("Label1")));
     f2->addWidget(dtpBegin_);
@@ -171,7 +171,7 @@ void mMainReport::buildToolBar()
     Frame3_ = named(new QFrame(box), QStringLiteral("Frame3"));
     auto* f3 = new QHBoxLayout(Frame3_);
     f3->setContentsMargins(0, 0, 0, 0);
-    dtpWork_ = records::datePicker(Frame3_, QStringLiteral("dtpWork"));
+    dtpWork_ = records::dayKeyPicker(Frame3_, QStringLiteral("dtpWork"));
     f3->addWidget(named(new QLabel(QStringLiteral("วันที่"), Frame3_), QStringLiteral("Label4")));
     f3->addWidget(dtpWork_);
     Frame3_->hide();

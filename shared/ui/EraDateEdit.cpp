@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace att::shared {
 
 EraDateEdit::EraDateEdit(QWidget* parent) : QDateEdit(parent) {}
@@ -20,23 +22,67 @@ void EraDateEdit::setYearOffset(int offset)
     showEraInCalendar();
 }
 
+EraDateEdit::YearSpan EraDateEdit::yearSpan(const QString& text) const
+{
+    // The year follows as many separators as precede "yyyy" in the format; the fields
+    // before it may be shorter while they are typed ("1/01/2566").
+    const QString format = displayFormat();
+    const qsizetype inFormat = format.indexOf(QLatin1String("yyyy"));
+    if (inFormat < 0)
+        return {};
+    int separators = 0;
+    for (qsizetype i = 0; i < inFormat; ++i)
+        if (!format[i].isLetter())
+            ++separators;
+    qsizetype at = 0;
+    for (int seen = 0; seen < separators; ++at) {
+        if (at >= text.size())
+            return {};
+        if (!text[at].isDigit())
+            ++seen;
+    }
+    qsizetype end = at;
+    while (end < text.size() && text[end].isDigit())
+        ++end;
+    return {at, end - at};
+}
+
 QString EraDateEdit::shiftYear(const QString& text, int by) const
 {
-    const qsizetype at = displayFormat().indexOf(QLatin1String("yyyy"));
-    if (by == 0 || at < 0 || text.size() < at + 4)
-        return text;
-    const QStringView year = QStringView(text).mid(at, 4);
-    for (QChar c : year)
-        if (!c.isDigit())
-            return text;
-    if (text.size() > at + 4 && text[at + 4].isDigit())
-        return text;  // more than four digits: not a year this picker shows
-    const int moved = year.toInt() + by;
+    const YearSpan year = yearSpan(text);
+    if (by == 0 || year.at < 0 || year.digits != 4)
+        return text;  // none, or not four digits: being typed, or not a year this picker shows
+    const int moved = QStringView(text).mid(year.at, 4).toInt() + by;
     if (moved < 1000 || moved > 9999)
         return text;
     QString out = text;
-    out.replace(at, 4, QString::number(moved));
+    out.replace(year.at, 4, QString::number(moved));
     return out;
+}
+
+std::optional<QValidator::State> EraDateEdit::validatePartYear(const QString& input, int pos) const
+{
+    // QDateEdit would check the digits as the start of a calendar year against its date
+    // range ("256" of 2566 starts no year up to 2499): check them as the start of a year
+    // of the era instead, and the rest of the text with a year of the range.
+    const YearSpan year = yearSpan(input);
+    if (offset_ == 0 || year.at < 0 || year.digits < 1 || year.digits > 3)
+        return std::nullopt;
+    int scale = 1;
+    for (qsizetype i = year.digits; i < 4; ++i)
+        scale *= 10;
+    const int typed = QStringView(input).mid(year.at, year.digits).toInt();
+    const int low = std::max(typed * scale, minimumDate().year() + offset_);
+    const int high = std::min((typed + 1) * scale - 1, maximumDate().year() + offset_);
+    if (low > high)
+        return QValidator::Invalid;
+    if (low - offset_ < 1000)
+        return std::nullopt;
+    QString plain = input;
+    plain.replace(year.at, year.digits, QString::number(low - offset_));
+    int plainPos = pos;
+    return QDateEdit::validate(plain, plainPos) == QValidator::Invalid ? QValidator::Invalid
+                                                                       : QValidator::Intermediate;
 }
 
 QString EraDateEdit::textFromDateTime(const QDateTime& dateTime) const
@@ -51,6 +97,8 @@ QDateTime EraDateEdit::dateTimeFromText(const QString& text) const
 
 QValidator::State EraDateEdit::validate(QString& input, int& pos) const
 {
+    if (const auto state = validatePartYear(input, pos))
+        return *state;
     QString plain = shiftYear(input, -offset_);
     const QValidator::State state = QDateEdit::validate(plain, pos);
     input = shiftYear(plain, offset_);

@@ -29,7 +29,11 @@ protected:
     {
         QProcess p;
         p.start(ATT_ATTPROCESS, args);
-        EXPECT_TRUE(p.waitForFinished(120000));
+        if (!p.waitForFinished(120000)) {  // a tool that never ends fails the test
+            p.kill();
+            p.waitForFinished();
+            ADD_FAILURE() << "attprocess did not end: " << args.join(' ').toStdString();
+        }
         if (out)
             *out = QString::fromUtf8(p.readAllStandardOutput());
         if (err)
@@ -122,6 +126,60 @@ TEST_P(Attprocess, FailuresEndWithAClearMessage)
     EXPECT_EQ(run(base(), &out, &err), 1);
     EXPECT_EQ(err, "attprocess: ยังไม่ได้กำหนดช่วงเวลาที่ใช้เปรียบเทียบข้อมูล\n");
     EXPECT_TRUE(test::readTable(conn(), "wDravoleEmp").isEmpty());
+}
+
+// Dates are read by the era rule (a year up to 2500 is Christian, above 2500 Buddhist),
+// and only the days the day keys hold are run: the others are refused before the
+// database is touched, in every mode. 31/12/2500 used to run for ever.
+TEST_P(Attprocess, DatesOutsideTheKeyedYearsAreRefused)
+{
+    const char* years = "attprocess: the year must be 1958-2499 (Christian) or 2501-3042 (Buddhist); 2500 and "
+                        "other years are refused\n";
+    struct Case {
+        const char* from;
+        const char* to;
+        int exit;
+        const char* said;  // the start of standard output, or standard error's first line
+    };
+    const Case cases[] = {
+        {"31/12/1957", "31/12/1957", 2, years},
+        {"01/01/1958", "01/01/1958", 0, "01/01/1958-01/01/1958: 1 employees, 1 employee-days written"},
+        {"31/12/2499", "31/12/2499", 0, "31/12/2499-31/12/2499: 1 employees, 1 employee-days written"},
+        {"31/12/2500", "31/12/2500", 2, years},
+        {"01/01/2501", "02/01/2501", 0, "01/01/1958-02/01/1958: 1 employees, 2 employee-days written"},
+        {"31/12/3042", "31/12/3042", 0, "31/12/2499-31/12/2499: 1 employees, 1 employee-days written"},
+        {"01/01/3043", "01/01/3043", 2, years},
+        {"31/12/9999", "31/12/9999", 2, years},
+        {"01/01/4000", "02/01/4000", 2, years},
+        {"02/01/2023", "31/12/2500", 2, years},
+        {"29/02/2567", "29/02/2567", 0, "29/02/2024-29/02/2024: 1 employees, 1 employee-days written"},
+        {"29/02/2566", "29/02/2566", 2, "attprocess: dates are DD/MM/YYYY\n"},
+        // 2501 is Buddhist (1958): the range runs backwards.
+        {"30/12/2499", "02/01/2501", 2, "attprocess: the first day (--from) is after the last day (--to)\n"},
+    };
+    const QString cf = testDb().connectFile();
+    for (const char* mode : {"multi", "one-ot", "two"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(mode) + " " + c.from + " " + c.to);
+            const QStringList before =
+                test::readTable(conn(), "wDravole") + test::readTable(conn(), "wDravoleEmp") + test::readMarks(conn());
+            const QStringList chosen = c.exit == 0 ? QStringList{"--employees", "E1"} : QStringList{"--all"};
+            QString out, err;
+            EXPECT_EQ(run(QStringList{"--connect-file", cf, "--from", c.from, "--to", c.to, "--mode", mode} + chosen,
+                          &out, &err),
+                      c.exit);
+            if (c.exit == 0) {
+                EXPECT_TRUE(out.startsWith(QStringLiteral("%1 %2").arg(mode, c.said))) << out.toStdString();
+                continue;
+            }
+            EXPECT_TRUE(out.isEmpty());
+            EXPECT_EQ(err.section('\n', 0, 0) + '\n', c.said);
+            EXPECT_TRUE(err.contains("usage: attprocess"));
+            EXPECT_EQ(test::readTable(conn(), "wDravole") + test::readTable(conn(), "wDravoleEmp") +
+                          test::readMarks(conn()),
+                      before);
+        }
+    }
 }
 
 ATT_INSTANTIATE_DB_TEST(Attprocess);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace att::engine;
 
 namespace {
@@ -119,6 +121,75 @@ TEST(DayKeys, KeysStepOverMonthAndYearEnds)
     EXPECT_EQ(dateOfDayKey("2501/01/05"), QDate(1958, 1, 5));
     EXPECT_FALSE(dateOfDayKey("2566/1/5"));
     EXPECT_EQ(nextDayKey("junk"), "");
+}
+
+// The years whose days the keys hold: written 1958-2499 (Christian) or 2501-3042
+// (Buddhist); 2500 and the rest are not, so a run or a report never starts on them.
+TEST(DayKeys, KeyedYearsAndDates)
+{
+    struct Case {
+        int written;
+        std::optional<int> christian;
+    };
+    const Case cases[] = {
+        {1, std::nullopt},    {1957, std::nullopt}, {1958, 1958},         {2026, 2026},
+        {2499, 2499},         {2500, std::nullopt}, {2501, 1958},         {2569, 2026},
+        {3042, 2499},         {3043, std::nullopt}, {4000, std::nullopt}, {9999, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(keyedYear(c.written), c.christian);
+        const auto date = keyedDate(c.written, 12, 31);
+        EXPECT_EQ(date, c.christian ? std::optional<QDate>(QDate(*c.christian, 12, 31)) : std::nullopt);
+        if (c.written <= 9999)
+            EXPECT_EQ(keyedDate(QDate(c.written, 12, 31)), date);
+        if (date)  // the key stands for the day and no other
+            EXPECT_EQ(dateOfDayKey(dayKeyOf(*date)), date);
+    }
+    // The day is checked in the Christian year: 2567 is 2024, a leap year; 2566 is not.
+    EXPECT_EQ(keyedDate(2567, 2, 29), QDate(2024, 2, 29));
+    EXPECT_FALSE(keyedDate(2566, 2, 29));
+    EXPECT_FALSE(keyedDate(2026, 13, 1));
+    EXPECT_FALSE(keyedDate(QDate()));
+}
+
+// Walks over keys end whatever their ends, and give the days between them.
+TEST(DayKeys, WalksBetweenKeysAlwaysEnd)
+{
+    struct Case {
+        const char* first;
+        const char* last;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {"2566/12/30", "2567/01/02", {"2566/12/30", "2566/12/31", "2567/01/01", "2567/01/02"}},
+        {"2567/02/28", "2567/03/01", {"2567/02/28", "2567/02/29", "2567/03/01"}},
+        {"2566/01/05", "2566/01/05", {"2566/01/05"}},  // equal ends: one day
+        {"2566/01/05", "2566/01/04", {}},              // reversed
+        {"2501/01/01", "2501/01/02", {"2501/01/01", "2501/01/02"}},  // the first days held
+        {"3042/12/30", "3042/12/31", {"3042/12/30", "3042/12/31"}},  // the last days held
+        // Out of range: the days after 3042/12/31 (2499) and keys read as Christian years.
+        {"3042/12/31", "3043/01/01", {}},
+        {"3043/12/31", "3043/12/31", {}},
+        {"3043/12/31", "9999/12/31", {}},
+        {"2500/12/30", "2501/01/02", {}},
+        {"2000/01/01", "2000/01/03", {}},
+        {"1957/12/31", "2566/01/01", {}},
+        // Malformed.
+        {"", "2566/01/01", {}},
+        {"2566/01/01", "", {}},
+        {"junk", "2566/01/01", {}},
+        {"2566/1/5", "2566/01/06", {}},
+        {"2566/02/30", "2566/03/01", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " .. " + c.last);
+        EXPECT_EQ(dayKeysBetween(c.first, c.last), c.keys);
+    }
+    // The whole of the days held, in order.
+    const QStringList all = dayKeysBetween("2501/01/01", "3042/12/31");
+    EXPECT_EQ(all.size(), QDate(1958, 1, 1).daysTo(QDate(2499, 12, 31)) + 1);
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
 }
 
 struct MinutesCase {

@@ -411,6 +411,40 @@ TEST_P(MultiPeriodRun, ReversedRangeChangesNothing)
     EXPECT_TRUE(readTable(conn(), "wDravoleEmp").isEmpty());
 }
 
+// The run's days: each key with its weekday and the key after it; ends that are reversed,
+// malformed or outside the days the keys hold give no day instead of a walk that never
+// ends (from 3043/12/31, the key after is "2501/01/01").
+TEST(RunDays, EndWhateverTheirEnds)
+{
+    struct Case {
+        const char* first;
+        const char* last;
+        std::vector<RunDay> days;
+    };
+    const Case cases[] = {
+        {"2566/01/01", "2566/01/02",
+         {{"2566/01/01", "วันอาทิตย์", "2566/01/02"}, {"2566/01/02", "วันจันทร์", "2566/01/03"}}},
+        {"2566/12/31", "2566/12/31", {{"2566/12/31", "วันอาทิตย์", "2567/01/01"}}},
+        {"3042/12/31", "3042/12/31", {{"3042/12/31", "วันพฤหัสบดี", "3043/01/01"}}},
+        {"2566/01/02", "2566/01/01", {}},
+        {"3043/12/31", "3043/12/31", {}},
+        {"3042/12/31", "9999/12/31", {}},
+        {"2500/12/30", "2501/01/02", {}},
+        {"", "2566/01/01", {}},
+        {"2566/01/01", "junk", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " .. " + c.last);
+        const std::vector<RunDay> days = runDays(c.first, c.last);
+        ASSERT_EQ(days.size(), c.days.size());
+        for (size_t i = 0; i < days.size(); ++i) {
+            EXPECT_EQ(days[i].key, c.days[i].key);
+            EXPECT_EQ(days[i].name, c.days[i].name);
+            EXPECT_EQ(days[i].next, c.days[i].next);
+        }
+    }
+}
+
 TEST_P(MultiPeriodRun, MissingOrInvalidTimeWindowsEndTheRunBeforeAnyWrite)
 {
     data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});

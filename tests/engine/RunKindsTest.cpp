@@ -124,6 +124,48 @@ TEST_P(RunKinds, MissingTimeWindowsEndTheRunsThatNeedThemBeforeAnyWrite)
     }
 }
 
+// A first or last day that the day keys do not hold fails every run before anything is
+// written; the last days they hold still run.
+TEST_P(RunKinds, DaysTheKeysDoNotHoldFailTheRunBeforeAnyWrite)
+{
+    struct Range {
+        QDate first, last;
+        bool runs;
+    };
+    const Range ranges[] = {
+        {QDate(2500, 12, 31), QDate(2500, 12, 31), false},
+        {QDate(2499, 12, 31), QDate(2500, 1, 1), false},
+        {QDate(1957, 12, 31), QDate(1958, 1, 1), false},
+        {QDate(9999, 12, 31), QDate(9999, 12, 31), false},
+        {QDate(4000, 1, 1), QDate(4000, 1, 2), false},
+        {QDate(2499, 12, 30), QDate(2499, 12, 31), true},
+        {QDate(1958, 1, 1), QDate(1958, 1, 1), true},
+    };
+    for (const RunKind& kind : runKinds()) {
+        for (const Range& range : ranges) {
+            SCOPED_TRACE(std::string(kind.name) + " " + range.first.toString(Qt::ISODate).toStdString());
+            SetUp();
+            data_->windows("01:00", "00:30", "01:00", "01:00");
+            data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
+            data_->dravole("E1", kDay1, kNormal, "01:00", "02:00");
+            data_->punch("E1", kDay1 + " 07:55:00", "IN", "1");
+            const QStringList before = readTable(conn(), "wDravole") + readMarks(conn());
+
+            const RunResult r = runKind(kind, range.first, range.last);
+            if (range.runs) {
+                EXPECT_TRUE(r.ok) << r.failure.toStdString();
+                EXPECT_EQ(r.daysWritten, range.first.daysTo(range.last) + 1);
+                continue;
+            }
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.failure, "วันที่ต้องอยู่ในปี ค.ศ. 1958 ถึง 2499 (พ.ศ. 2501 ถึง 3042)");
+            EXPECT_EQ(r.daysWritten, 0);
+            EXPECT_EQ(readTable(conn(), "wDravole") + readMarks(conn()), before);
+            EXPECT_TRUE(readTable(conn(), "wDravoleEmp").isEmpty());
+        }
+    }
+}
+
 // A statement that fails in the middle of an employee undoes that employee's work (its
 // Process marks included); the employees before it stay written and the run ends with
 // the failure.

@@ -9,6 +9,7 @@
 #include "records/Dravoler.h"
 #include "records/EmployeeTree.h"
 #include "shared/settings/RegEdit.h"
+#include "tests/records/DayKeyPickers.h"
 #include "tests/records/RecordsFixture.h"
 #include "tests/records/WindowTestSupport.h"
 #include "tests/support/TestDb.h"
@@ -553,6 +554,10 @@ TEST_P(DravolerWindow, DatePickersFollowTheCalendar)
         EXPECT_EQ(w->rawPunchModel()->rowCount(), 3);
         EXPECT_EQ(w->rawPunchModel()->index(2, RawPunchModel::Date).data().toString(),
                   buddhist ? "06/01/2566" : "06/01/2023");
+
+        // They go no further than the days the day keys hold.
+        test::expectDayKeyRange(begin, buddhist);
+        test::expectDayKeyRange(end, buddhist);
     }
 }
 

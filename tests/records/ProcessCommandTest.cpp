@@ -12,6 +12,7 @@
 #include "records/objSelectTime.h"
 #include "records/frmtextfile.h"
 #include "records/Outcome.h"
+#include "tests/records/DayKeyPickers.h"
 #include "tests/records/RecordsFixture.h"
 #include "tests/records/WindowTestSupport.h"
 #include "tests/support/TestDb.h"
@@ -323,6 +324,19 @@ TEST_P(ProcessCommand, PeriodDialogCountsDaysAndKeepsModesApart)
     EXPECT_FALSE(box("Check1_0")->isChecked() || box("Check1_1")->isChecked());
     click(&d, "Check1_0");
     EXPECT_FALSE(box("Check3")->isChecked());
+}
+
+TEST_P(ProcessCommand, PeriodDialogPickersStayWithinTheDaysTheKeysHold)
+{
+    for (auto calendar : {engine::Calendar::Christian, engine::Calendar::Buddhist}) {
+        const bool buddhist = calendar == engine::Calendar::Buddhist;
+        SCOPED_TRACE(buddhist ? "Buddhist" : "Christian");
+        engine::CalendarScope scope(calendar);
+        objSelectTime d;
+        d.show();
+        for (const char* name : {"dtpBegin", "dtpEnd"})
+            test::expectDayKeyRange(d.findChild<QDateEdit*>(name), buddhist);
+    }
 }
 
 // ---------------------------------------------------------------- import dialog

@@ -266,4 +266,64 @@ TEST_P(Attreport, PdfWriteFailuresKeepTheEarlierFile)
     EXPECT_EQ(full.files, (QStringList{"filler", "month.pdf"}));
 }
 
+// Dates and years are read by the era rule (up to 2500 Christian, above 2500 Buddhist),
+// and only the days the day keys hold are reported: the others are refused before the
+// database is touched.
+TEST_P(Attreport, DatesAndYearsOutsideTheKeyedYearsAreRefused)
+{
+    const QString years = "the year must be 1958-2499 (Christian) or 2501-3042 (Buddhist); 2500 and other years "
+                          "are refused\n";
+    struct Case {
+        QStringList args;
+        int exit;
+        QString said;  // standard error's first line, or the day count of type 0's first row
+    };
+    const auto period = [](const char* from, const char* to) {
+        return QStringList{"--type", "0", "--from", from, "--to", to};
+    };
+    const auto year = [](const char* y) { return QStringList{"--type", "3", "--year", y}; };
+    const std::vector<Case> cases = {
+        {period("31/12/1957", "31/12/1957"), 2, "attreport: " + years},
+        {period("01/01/1958", "01/01/1958"), 0, "1"},
+        {period("30/12/2499", "31/12/2499"), 0, "2"},
+        {period("31/12/2500", "31/12/2500"), 2, "attreport: " + years},
+        {period("01/01/2501", "03/01/2501"), 0, "3"},
+        {period("28/02/2567", "01/03/2567"), 0, "3"},  // 2024: a leap year
+        {period("31/12/3042", "31/12/3042"), 0, "1"},
+        {period("01/01/3043", "01/01/3043"), 2, "attreport: " + years},
+        {period("31/12/9999", "31/12/9999"), 2, "attreport: " + years},
+        {period("01/01/2024", "01/01/4000"), 2, "attreport: " + years},
+        {period("30/12/2499", "02/01/2501"), 2, "attreport: the first day (--from) is after the last day (--to)\n"},
+        {year("1957"), 2, "attreport: --year: " + years},
+        {year("1958"), 0, ""},
+        {year("2499"), 0, ""},
+        {year("2500"), 2, "attreport: --year: " + years},
+        {year("2501"), 0, ""},
+        {year("3042"), 0, ""},
+        {year("3043"), 2, "attreport: --year: " + years},
+        {year("9999"), 2, "attreport: --year: " + years},
+    };
+    const auto workTables = [&] {
+        return conn().readText("SELECT rName FROM rptSumRecord").size() +
+               conn().readText("SELECT rHolidayName FROM rptHoliday").size();
+    };
+    QString out, err;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        // A work table that a refused report must leave as it is.
+        ASSERT_EQ(run({"--type", "3", "--year", "2024"}, &out, &err), 0) << err.toStdString();
+        const auto before = workTables();
+        ASSERT_GT(before, 0u);
+        EXPECT_EQ(run(c.args, &out, &err), c.exit);
+        if (c.exit == 0) {
+            if (!c.said.isEmpty())
+                EXPECT_EQ(out.section('\n', 0, 0).section('\t', 2, 2), c.said) << out.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(out.isEmpty());
+        EXPECT_EQ(err.section('\n', 0, 0) + '\n', c.said);
+        EXPECT_EQ(workTables(), before);
+    }
+}
+
 ATT_INSTANTIATE_DB_TEST(Attreport);

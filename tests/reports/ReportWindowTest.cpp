@@ -6,6 +6,7 @@
 #include "reports/ReportViewer.h"
 #include "reports/mMainReport.h"
 #include "reports/objCompany.h"
+#include "tests/records/DayKeyPickers.h"
 #include "tests/records/WindowTestSupport.h"
 #include "tests/reports/ReportsFixture.h"
 #include "tests/support/HostileTargets.h"
@@ -76,6 +77,21 @@ protected:
     test::WindowSeams seams;  // 5 January 2023, Christian calendar
     records::UserScope scope;
 };
+
+TEST_P(ReportWindow, DatePickersStayWithinTheDaysTheKeysHold)
+{
+    for (auto calendar : {engine::Calendar::Christian, engine::Calendar::Buddhist}) {
+        const bool buddhist = calendar == engine::Calendar::Buddhist;
+        SCOPED_TRACE(buddhist ? "Buddhist" : "Christian");
+        engine::CalendarScope scope(calendar);
+        auto w = open();
+        for (const char* name : {"dtpBegin", "dtpEnd", "dtpWork"}) {
+            auto* picker = child<QDateEdit>(w.get(), name);
+            picker->parentWidget()->show();  // dtpWork's frame shows for single-day types only
+            test::expectDayKeyRange(picker, buddhist);
+        }
+    }
+}
 
 TEST_P(ReportWindow, LoadShowsTheStartUpStateWithinTheScope)
 {

@@ -94,7 +94,11 @@ inline int runProgram(const QString& program, const QStringList& args, QString* 
 {
     QProcess p;
     p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(120000));
+    if (!p.waitForFinished(120000)) {  // a program that never ends fails the test
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << program.toStdString() << " did not end: " << args.join(' ').toStdString();
+    }
     if (out)
         *out = QString::fromUtf8(p.readAllStandardOutput());
     if (err)

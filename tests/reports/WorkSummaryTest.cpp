@@ -131,6 +131,38 @@ TEST_P(WorkSummary, DayLoopCrossesMonthYearAndLeapDays)
     }
 }
 
+// A period that reaches a day the day keys do not hold fails without a row; one that
+// ends on the last day they hold is built (its day count is its own).
+TEST_P(WorkSummary, PeriodsBeyondTheDaysTheKeysHoldFail)
+{
+    struct Case {
+        QDate first;
+        int days;
+        bool built;
+    };
+    const Case cases[] = {
+        {QDate(2500, 12, 31), 1, false}, {QDate(2499, 12, 31), 2, false}, {QDate(1957, 12, 31), 2, false},
+        {QDate(9999, 12, 31), 1, false}, {QDate(), 1, false},             {QDate(2499, 12, 30), 2, true},
+        {QDate(1958, 1, 1), 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first.toString(Qt::ISODate).toStdString());
+        BuildRequest r = request(0, Tab::Employee, {"E10"}, c.first, c.days);
+        r.itemsAreCodes = true;
+        ReportBuilder b(conn(), grid);
+        const BuildResult result = b.build(r);
+        EXPECT_EQ(result.ok, c.built) << result.failure.toStdString();
+        if (c.built) {
+            ASSERT_EQ(test::gridRows(grid).size(), 1);
+            EXPECT_EQ(test::gridRows(grid)[0].section('|', 2, 2), QString::number(c.days));
+        } else {
+            EXPECT_EQ(result.failure, "วันที่ต้องอยู่ในปี ค.ศ. 1958 ถึง 2499 (พ.ศ. 2501 ถึง 3042)");
+            EXPECT_TRUE(test::gridRows(grid).isEmpty());
+            EXPECT_EQ(result.statements, 0);
+        }
+    }
+}
+
 TEST_P(WorkSummary, EachBuildStartsFromAnEmptyState)
 {
     workedWeek();

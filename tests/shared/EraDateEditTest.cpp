@@ -74,6 +74,30 @@ TEST_F(EraDateEditTest, ShowsAndTakesBuddhistYears)
     EXPECT_EQ(line()->text(), "28/02/2568");
 }
 
+// With a date range the years are typed in the era all the same: the digits of a year
+// being typed are checked as the start of an era year against the range moved into the
+// era (a plain date edit would refuse "256" of 2566 below a maximum of 2499).
+TEST_F(EraDateEditTest, RangeHoldsInTheEraWhileAYearIsTyped)
+{
+    edit.setDateRange(QDate(1958, 1, 1), QDate(2499, 12, 31));
+    struct Case {
+        const char* typed;
+        QDate date;  // the date held afterwards (typed from 15/01/2026)
+    };
+    const Case cases[] = {
+        {"14/12/2569", QDate(2026, 12, 14)}, {"31/12/3042", QDate(2499, 12, 31)},
+        {"01/01/2501", QDate(1958, 1, 1)},   {"01/01/3043", QDate(2026, 1, 1)},
+        {"31/12/2500", QDate(2026, 12, 31)}, {"01/01/9999", QDate(2026, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit.setDate(QDate(2026, 1, 15));
+        type(QString::fromUtf8(c.typed).remove(QLatin1Char('/')));
+        EXPECT_EQ(edit.date(), c.date);
+        EXPECT_EQ(line()->text(), edit.date().toString("dd/MM/") + QString::number(edit.date().year() + 543));
+    }
+}
+
 TEST_F(EraDateEditTest, ChristianYearsWithoutAnOffset)
 {
     edit.setYearOffset(0);

@@ -33,7 +33,10 @@ int usage(const QString& problem = {})
                  "                  [--calendar christian|buddhist]\n"
                  "Turns the punches (tblTransaction) of the chosen employees from --from to --to into\n"
                  "one day record per employee and day (wDravoleEmp, wDravole), as Horvane's processing\n"
-                 "run does. Dates carry the Christian year.\n"
+                 "run does.\n"
+                 "Dates: a year up to 2500 is read as Christian, one above 2500 as Buddhist (2569 is\n"
+                 "  2026); the years 1958-2499 (Christian) and 2501-3042 (Buddhist) are accepted,\n"
+                 "  2500 and every other year are refused.\n"
                  "--mode:\n"
                  "  multi   the multi-period run: each position's weekly schedule of up to six IN/OUT\n"
                  "          periods, the holidays and the time windows (BetweenTime); every punch a day\n"
@@ -153,10 +156,11 @@ int main(int argc, char** argv)
     }
     if (from.isEmpty() || to.isEmpty() || mode.isEmpty())
         return usage(QStringLiteral("--from, --to and --mode are needed"));
-    const auto first = tools::readDayMonthYear(from);
-    const auto last = tools::readDayMonthYear(to);
+    QString dateProblem;
+    const auto first = tools::readKeyedDay(from, &dateProblem);
+    const auto last = first ? tools::readKeyedDay(to, &dateProblem) : std::nullopt;
     if (!first || !last)
-        return usage(QStringLiteral("dates are DD/MM/YYYY"));
+        return usage(dateProblem);
     if (*first > *last)
         return usage(QStringLiteral("the first day (--from) is after the last day (--to)"));
     if (mode != QLatin1String("multi") && mode != QLatin1String("one-ot") && mode != QLatin1String("two"))

@@ -4,6 +4,7 @@
 // order).
 
 #include "engine/Calendar.h"
+#include "engine/DayKeys.h"
 #include "reports/ReportBuilder.h"
 #include "reports/ReportCatalogue.h"
 #include "reports/ReportDocument.h"
@@ -57,9 +58,12 @@ int usage(const QString& problem = {})
                  "does, and with --pdf writes the viewer's pages, with the company header, to FILE.\n"
                  "Report types (the report window's list; what each needs):\n"
                  "%s"
-                 "Dates carry the Christian year. --year (type 3) is the year as the chosen calendar\n"
-                 "shows it. One list chooses the employees (a name or code the database does not\n"
-                 "know is an error): --departments department names, --positions position names,\n"
+                 "Dates: a year up to 2500 is read as Christian, one above 2500 as Buddhist (2569 is\n"
+                 "2026). --year (type 3) is the year as the chosen calendar shows it. The years\n"
+                 "1958-2499 (Christian) and 2501-3042 (Buddhist) are accepted, 2500 and every other\n"
+                 "year are refused.\n"
+                 "One list chooses the employees (a name or code the database does not know is an\n"
+                 "error): --departments department names, --positions position names,\n"
                  "--employees employee codes (HumanID); without a list every department is taken.\n"
                  "--calendar: the calendar of the years shown (Christian or Buddhist), in place of the\n"
                  "stored setting HKCU\\SOFTWARE\\QIV Zentilo\\Horvane\\Calendar (default christian).\n"
@@ -155,18 +159,21 @@ int main(int argc, char** argv)
     if (rt->input == reports::Input::Period || rt->input == reports::Input::SingleDay) {
         if (from.isEmpty() || to.isEmpty())
             return usage(QStringLiteral("--from and --to are needed for this type"));
-        first = tools::readDayMonthYear(from);
-        last = tools::readDayMonthYear(to);
+        QString dateProblem;
+        first = tools::readKeyedDay(from, &dateProblem);
+        last = first ? tools::readKeyedDay(to, &dateProblem) : std::nullopt;
         if (!first || !last)
-            return usage(QStringLiteral("dates are DD/MM/YYYY"));
+            return usage(dateProblem);
         if (*first > *last)
             return usage(QStringLiteral("the first day (--from) is after the last day (--to)"));
     }
     if (rt->input == reports::Input::Year) {
         bool ok = false;
-        year.toInt(&ok);
+        const int written = year.toInt(&ok);
         if (!ok)
             return usage(QStringLiteral("--year YYYY is needed for this type"));
+        if (!engine::keyedYear(written))
+            return usage(QStringLiteral("--year: %1").arg(tools::keyedYearsProblem()));
     }
     if (calendar)
         engine::setSystemCalendarOverride(calendar);

@@ -1,17 +1,59 @@
 #include "tools/common/ToolArgs.h"
 
+#include "engine/DayKeys.h"
+
 #include <QRegularExpression>
 
 namespace att::tools {
 
-std::optional<QDate> readDayMonthYear(const QString& text)
+namespace {
+
+struct DayMonthYear {
+    int day = 0, month = 0, year = 0;
+};
+
+std::optional<DayMonthYear> splitDayMonthYear(const QString& text)
 {
     static const QRegularExpression form(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})$)"));
     const auto m = form.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    return DayMonthYear{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
+}
+
+}  // namespace
+
+std::optional<QDate> readDayMonthYear(const QString& text)
+{
+    const auto dmy = splitDayMonthYear(text);
+    if (!dmy)
+        return std::nullopt;
+    const QDate d(dmy->year, dmy->month, dmy->day);
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+std::optional<QDate> readKeyedDay(const QString& text, QString* problem)
+{
+    const auto dmy = splitDayMonthYear(text);
+    if (dmy && !engine::keyedYear(dmy->year)) {
+        *problem = keyedYearsProblem();
+        return std::nullopt;
+    }
+    const auto date = dmy ? engine::keyedDate(dmy->year, dmy->month, dmy->day) : std::nullopt;
+    if (!date)
+        *problem = QStringLiteral("dates are DD/MM/YYYY");
+    return date;
+}
+
+QString keyedYearsProblem()
+{
+    using namespace engine;
+    return QStringLiteral("the year must be %1-%2 (Christian) or %3-%4 (Buddhist); %5 and other years are refused")
+        .arg(kFirstKeyedYear)
+        .arg(kLastKeyedYear)
+        .arg(kFirstKeyedYear + 543)
+        .arg(kLastKeyedYear + 543)
+        .arg(kLastKeyedYear + 1);
 }
 
 QStringList listItems(const QString& list)

@@ -13,6 +13,15 @@ namespace att::tools {
 // nothing when the text has another form or names no date.
 std::optional<QDate> readDayMonthYear(const QString& text);
 
+// A day of a run or a report typed DD/MM/YYYY, its year read by the era rule: up to 2500
+// a Christian year, above 2500 a Buddhist one. Gives the Christian date when it is a day
+// the day keys hold (engine::keyedDate); else nothing, with `problem` set to
+// "dates are DD/MM/YYYY" for another form or no such date, or to keyedYearsProblem()
+// for a year outside those days.
+std::optional<QDate> readKeyedDay(const QString& text, QString* problem);
+// Which written years the tools accept for runs and reports.
+QString keyedYearsProblem();
+
 // The items of a comma-separated list, each trimmed; empty items are left out.
 QStringList listItems(const QString& list);
 
