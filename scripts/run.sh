@@ -25,7 +25,9 @@ connect="Driver=SQLite3;Database=$db"
 pwfile="$demo/admin-password"
 
 if [ ! -f "$db" ]; then
-  rm -f "$pwfile"  # a new database gets its admin user anew
+  # A new database gets its admin user and today's punches anew (the demo never
+  # writes over an existing punch file).
+  rm -f "$pwfile" "$demo/punches-today.txt"
   "$build/bin/attdb" init --connect "$connect"
   # A month of the demo company's punches up to yesterday; today's for the import.
   if ! "$build/bin/attdb" demo --connect "$connect" --today-file "$demo/punches-today.txt"; then

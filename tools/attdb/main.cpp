@@ -50,7 +50,7 @@ int usage()
                  "         settings that point to another database are left as they are (exit code 3).\n"
                  "       attdb demo CONNECTION [--today-file FILE]\n"
                  "         fills an empty attendance database with the demo company; today's punches\n"
-                 "         go to FILE for the import.\n"
+                 "         go to FILE for the import (a new file: an existing one is left as it is).\n"
                  "       attdb localdb FILE\n"
                  "         creates the time clock's local database (localdb.db) as FILE.\n"
                  "       attdb workdb FILE\n"
