@@ -159,6 +159,16 @@ QString dataSourceValue(const QString& name, const QString& key)
     return n > 0 ? QString::fromLocal8Bit(value, std::min<int>(n, sizeof value - 1)) : QString();
 }
 
+QString driverValue(const QString& driver, const QString& key)
+{
+    if (driver.isEmpty() || key.isEmpty())
+        return {};
+    char value[4096] = {};
+    const int n = SQLGetPrivateProfileString(toOdbc(driver).constData(), toOdbc(key).constData(), "", value,
+                                             sizeof value, "ODBCINST.INI");
+    return n > 0 ? QString::fromLocal8Bit(value, std::min<int>(n, sizeof value - 1)) : QString();
+}
+
 bool removeDataSource(DsnScope scope, const QString& name)
 {
     ConfigMode mode(scope);

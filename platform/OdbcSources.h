@@ -42,6 +42,9 @@ using Attributes = std::vector<std::pair<QString, QString>>;
 // The driver manager caches the files for a moment, so a change made in the last seconds
 // may not be seen yet.
 QString dataSourceValue(const QString& name, const QString& key);
+// The value `key` of the installed driver `driver` in odbcinst.ini ("Driver" is its
+// library); empty when the driver or the key is missing.
+QString driverValue(const QString& driver, const QString& key);
 
 // Writes the data source `name` for the driver `driver` (the driver's name, never a
 // library path) with the given attributes, replacing any data source of that name in that

@@ -1,11 +1,14 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/OutputFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -17,6 +20,17 @@ SingleInstance::SingleInstance(const QString& folder)
 }
 
 SingleInstance::~SingleInstance() { release(); }
+
+QString SingleInstance::defaultFolder()
+{
+    // As QStandardPaths names it, without its warning when the variable is not set.
+    const QString fromEnvironment = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const struct passwd* user = ::getpwuid(::geteuid());
+    const QString name = user ? QString::fromLocal8Bit(user->pw_name) : QString::number(::geteuid());
+    return QDir::tempPath() + QStringLiteral("/runtime-") + name;
+}
 
 bool SingleInstance::tryAcquire(const QString& name)
 {
@@ -37,6 +51,8 @@ bool SingleInstance::tryAcquire(const QString& name)
         return false;
     }
     fd_ = fd;
+    // No output of this program is ever written over it.
+    protectFile(QFile::decodeName(path));
     return true;
 }
 

@@ -10,6 +10,9 @@ class SingleInstance {
 public:
     // `folder`: where the lock files are kept; empty for the user's runtime folder.
     explicit SingleInstance(const QString& folder = {});
+    // The user's runtime folder, where the lock files are kept by default
+    // ($XDG_RUNTIME_DIR, else Qt's stand-in for it). Never created here.
+    static QString defaultFolder();
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;

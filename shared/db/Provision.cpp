@@ -1,7 +1,10 @@
 #include "shared/db/Database.h"
 
+#include "platform/OutputFile.h"
 #include "platform/PrivateFile.h"
+#include "platform/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -86,6 +89,16 @@ void createLocalFile(LocalFile which, const QString& path)
     const QString script = readResource(which == LocalFile::ClockDatabase ? QStringLiteral(":/db/sqlite/localdb.sql")
                                                                           : QStringLiteral(":/db/sqlite/workdb.sql"));
     const QString file = QFileInfo(path).absoluteFilePath();
+    // Never the attendance database, a file beside a database or another file the output
+    // writer refuses; the program folder's own file of this kind is what is made here.
+    const auto located = [](const QString& p) {
+        const QFileInfo info(p);
+        const QString folder = QDir(info.absolutePath()).canonicalPath();
+        return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+    };
+    if (located(file) != located(platform::programFile(localFileName(which))))
+        if (const auto refused = platform::refusedOutput(path))
+            throw DbError(*refused);
     if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
         throw DbError(QStringLiteral("The file \"%1\" exists already; it is left as it is.").arg(file));
     // The driver is not allowed to create files, so the empty file comes first; of two

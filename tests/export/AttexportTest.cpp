@@ -144,8 +144,8 @@ TEST_F(Attexport, RefusedLayoutsAndFailedWritesKeepTheEarlierFile)
         expectFailedExport(target);
     }
     EXPECT_EQ(lines(), QStringList{"earlier"});
-    for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
-        EXPECT_FALSE(name.startsWith("punches.txt.")) << "left behind: " << name.toStdString();
+    for (const QString& name : QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(name.startsWith("punches.txt.") || name.startsWith(".")) << "left behind: " << name.toStdString();
 }
 
 // The export never lands on the work database (by any name), its log files, the layout

@@ -237,7 +237,7 @@ TEST(TextFile, WholeFileCodePageAndGroups)
     EXPECT_EQ(QString(QStringDecoder("windows-874").decode(bytes)), "007,เข้า\r\n007,ออก\r\n005,เข้า\r\n005,ออก\r\n");
     EXPECT_EQ(bytes.size(), 10 + 9 + 10 + 9);  // one byte a character
     EXPECT_EQ(percents, (std::vector<int>{25, 50, 75, 100}));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.txt"});  // no temporary file left
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});  // no temporary file left
     EXPECT_EQ(lineOrder(r).size(), 4u);
 }
 
@@ -269,7 +269,7 @@ TEST(TextFile, FailuresKeepTheEarlierFile)
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->contains(target)) << error->toStdString();
     EXPECT_EQ(readAll(target), "earlier\r\n");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.txt"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
 }
 
 // However wide a layout, what is made goes to the file as it is made: a buffer of a fixed

@@ -231,7 +231,7 @@ TEST_P(Attreport, PdfWriteFailuresKeepTheEarlierFile)
     const bool haveDevice = test::makeFullDevice(device);
     if (haveDevice)
         targets << device;
-    const QStringList listed = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    const QStringList listed = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
     for (const QString& target : targets) {
         const mode_t kind = test::fileKind(target);
         QString out, err;
@@ -240,7 +240,7 @@ TEST_P(Attreport, PdfWriteFailuresKeepTheEarlierFile)
         EXPECT_TRUE(out.isEmpty()) << out.toStdString();
         EXPECT_EQ(test::fileKind(target), kind) << target.toStdString();
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), listed);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden), listed);
 
     // The rows on standard output, which is a device that takes nothing: exit 1.
     if (haveDevice) {

@@ -275,7 +275,7 @@ TEST_P(ReportWindow, PdfSaveFailuresAreToldNeverSaved)
     // The disk takes no more than 1 KiB of the file: the earlier PDF stays.
     ASSERT_TRUE(test::withFileSizeLimit(1024, [&] { failsToSave(earlier); }));
     EXPECT_EQ(test::fileBytes(earlier), QByteArray("earlier"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"earlier.pdf"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"earlier.pdf"});
 }
 
 TEST_P(ReportWindow, FailuresAreToldAndNothingIsShownAsDone)

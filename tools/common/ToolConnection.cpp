@@ -1,7 +1,9 @@
 #include "tools/common/ToolConnection.h"
 
 #include "shared/db/Database.h"
+#include "platform/OutputFile.h"
 #include "shared/settings/ConnectionSettings.h"
+#include "shared/settings/ProtectedDatabases.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -111,14 +113,21 @@ std::optional<QString> takeConnection(QStringList& args, QString* error)
         (a == QLatin1String("--connect") ? connect : file) = args[i + 1];
         args.remove(i, 2);
     }
-    if (file)
-        return readConnectFile(*file, error);
+    // The file read and the database the string opens are never an output of this run.
+    if (file) {
+        platform::protectFile(*file);
+        const std::optional<QString> read = readConnectFile(*file, error);
+        if (read)
+            settings::protectDatabaseOf(*read);
+        return read;
+    }
     if (connect) {
         if (holdsPassword(*connect)) {
             *error = QStringLiteral("a password on the command line is visible to every local user: "
                                     "put the connection string in a file of mode 0600 and give --connect-file");
             return std::nullopt;
         }
+        settings::protectDatabaseOf(*connect);
         return *connect;
     }
     const QString stored = settings::GetConnectionString();
@@ -127,6 +136,7 @@ std::optional<QString> takeConnection(QStringList& args, QString* error)
                                 "(or store them with Mesqin or attdb configure)");
         return std::nullopt;
     }
+    settings::protectDatabaseOf(stored);
     return stored;
 }
 
