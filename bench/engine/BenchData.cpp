@@ -84,13 +84,20 @@ void fillBenchData(db::Connection& conn, const QDate& first, const BenchSize& si
 
 std::vector<GeneratedPunch> fillAttendanceData(db::Connection& conn, const DataPlan& plan)
 {
+    db::Transaction t(conn);
+    std::vector<GeneratedPunch> heldBack = writeAttendanceData(conn, plan);
+    t.commit();
+    return heldBack;
+}
+
+std::vector<GeneratedPunch> writeAttendanceData(db::Connection& conn, const DataPlan& plan)
+{
     std::mt19937 rng(plan.seed);
     std::mt19937 historyRng(plan.seed + 1);
     std::mt19937* source = &rng;
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(*source); };
     std::vector<GeneratedPunch> heldBack;
 
-    db::Transaction t(conn);
     conn.exec(QStringLiteral("INSERT INTO BetweenTime (Time_Type, Time_Del, Time_Add) VALUES "
                              "('IN', '01:00', '00:30'), ('OUT', '01:00', '02:00')"));
     {
@@ -179,7 +186,6 @@ std::vector<GeneratedPunch> fillAttendanceData(db::Connection& conn, const DataP
     }
     employees.flush();
     punches.flush();
-    t.commit();
     return heldBack;
 }
 

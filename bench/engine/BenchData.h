@@ -57,6 +57,8 @@ struct DataPlan {
 // Fills a provisioned database that holds no employees yet, in one transaction. Returns
 // the punches held back (see DataPlan::heldBackFrom), in the order they were made.
 std::vector<GeneratedPunch> fillAttendanceData(db::Connection& conn, const DataPlan& plan);
+// The same within the caller's transaction, which decides whether the rows stay.
+std::vector<GeneratedPunch> writeAttendanceData(db::Connection& conn, const DataPlan& plan);
 
 struct BenchSize {
     int employees;

@@ -73,6 +73,43 @@ TEST_P(Attreport, TypeThreeByYear)
     EXPECT_EQ(out, "1\t01/01/2567\tวันขึ้นปีใหม่\t\n2\t06/01/2567\tวันเด็ก\t\n");
 }
 
+// --year is read as the dates are (up to 2500 Christian, above 2500 Buddhist) whatever
+// --calendar says, and the rows and the title show the year of the chosen calendar.
+TEST_P(Attreport, YearIsReadLikeTheDatesInEitherCalendar)
+{
+    struct Case {
+        const char* year;
+        const char* calendar;
+        const char* shown;  // the year in the rows
+    } cases[] = {
+        {"2024", "christian", "2024"},
+        {"2567", "christian", "2024"},
+        {"2024", "buddhist", "2567"},
+        {"2567", "buddhist", "2567"},
+    };
+    const QString pdf = testDb().dir() + "/holidays.pdf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.year) + " " + c.calendar);
+        QFile::remove(pdf);
+        QString out, err;
+        ASSERT_EQ(run({"--type", "3", "--year", c.year, "--calendar", c.calendar, "--pdf", pdf}, &out, &err), 0)
+            << err.toStdString();
+        EXPECT_EQ(out, QString("1\t01/01/%1\tวันขึ้นปีใหม่\t\n2\t06/01/%1\tวันเด็ก\t\n").arg(c.shown));
+        const QString text = test::pdfText(pdf);
+        EXPECT_TRUE(text.contains(test::foldThai("รายงานวันหยุดประจำปี พ.ศ. 2567"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(test::foldThai(QString("06/01/%1 วันเด็ก").arg(c.shown)))) << text.toStdString();
+    }
+
+    // A year the day keys cannot hold is refused in either calendar, before the database.
+    for (const char* calendar : {"christian", "buddhist"}) {
+        QString out, err;
+        EXPECT_EQ(run({"--type", "3", "--year", "3043", "--calendar", calendar}, &out, &err), 2);
+        EXPECT_TRUE(err.startsWith("attreport: --year: the year must be 1958-2499 (Christian) or 2501-3042 (Buddhist)"))
+            << err.toStdString();
+        EXPECT_TRUE(out.isEmpty());
+    }
+}
+
 TEST_P(Attreport, DailyLateAndAbsenceFromThePunches)
 {
     test::punch(conn(), "T1", "E10", "2567/01/02 08:20:00", "IN");

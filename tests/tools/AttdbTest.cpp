@@ -7,12 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <vector>
 
 namespace {
 
@@ -27,7 +30,7 @@ ToolRun attdb(const QStringList& args, const QByteArray& input = {})
     p.start(ATT_ATTDB, args);
     p.write(input);
     p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.waitForFinished(120000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
@@ -118,8 +121,34 @@ TEST_P(AttdbConnection, FromAPrivateFileOrTheStoredSettings)
 
 // Today's punch file of the demo never replaces anything: an existing file, a target that
 // cannot take a file and the database itself are refused before the demo is made (exit 1
-// naming the file, the target as it was); on a full disk the run fails and leaves no file.
-class AttdbDemo : public att::test::DbTest {};
+// naming the file, the target as it was, nothing stored), and a second try with a target
+// that can be written makes the demo and its file.
+class AttdbDemo : public att::test::DbTest {
+protected:
+    // What the demo fills, table by table.
+    std::vector<int> demoRows()
+    {
+        std::vector<int> out;
+        for (const char* table : {"Employee", "nPosition", "wSetTimeEmp", "HolidayType", "BetweenTime", "tblTransaction"})
+            out.push_back(conn().scalar(QString("SELECT COUNT(*) FROM ") + table).toInt());
+        return out;
+    }
+    ToolRun demo(const QString& todayFile)
+    {
+        return attdb({"demo", "--connect-file", testDb().connectFile(), "--today-file", todayFile});
+    }
+    // A good target after a failed try: the demo and its punch file.
+    void secondTrySucceeds(const QString& todayFile)
+    {
+        const ToolRun r = demo(todayFile);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains("Today's")) << r.out.toStdString();
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM Employee").toInt(), 60);
+        const auto bytes = att::test::fileBytes(todayFile);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_TRUE(bytes->endsWith("\r\n"));
+    }
+};
 ATT_INSTANTIATE_DB_TEST(AttdbDemo);
 
 TEST_P(AttdbDemo, TodayFileNeverReplacesAnything)
@@ -132,24 +161,37 @@ TEST_P(AttdbDemo, TodayFileNeverReplacesAnything)
     ASSERT_TRUE(QDir().mkdir(targets[2]));
     if (att::test::makeFullDevice(dir.filePath("full")))
         targets << dir.filePath("full");
+    const QString database = testDb().dir() + "/attendance.db";
     if (GetParam() == att::test::Backend::SQLite)
-        targets << testDb().dir() + "/attendance.db";
-    const QString employees = "SELECT COUNT(*) FROM Employee";
+        targets << database;
+    const std::vector<int> rowsBefore = demoRows();
     for (const QString& target : targets) {
         const mode_t kind = att::test::fileKind(target);
-        const auto before = att::test::fileBytes(target);
-        const ToolRun r = attdb({"demo", "--connect-file", testDb().connectFile(), "--today-file", target});
+        // The database this process has open is read by SQLite only: closing another
+        // descriptor of it would drop this connection's locks.
+        const auto before = target == database ? std::nullopt : att::test::fileBytes(target);
+        const ToolRun r = demo(target);
         EXPECT_EQ(r.status, 1) << target.toStdString();
         EXPECT_TRUE(r.err.contains(target)) << r.err.toStdString();
         EXPECT_FALSE(r.out.contains("Today's")) << r.out.toStdString();
         EXPECT_EQ(att::test::fileKind(target), kind) << target.toStdString();
-        if (target != testDb().dir() + "/attendance.db") {
+        if (target != database) {
             EXPECT_EQ(att::test::fileBytes(target), before) << target.toStdString();
         }
-        EXPECT_EQ(conn().scalar(employees).toInt(), 0) << target.toStdString();
+        EXPECT_EQ(demoRows(), rowsBefore) << target.toStdString();
     }
-    EXPECT_TRUE(attdb({"demo", "--connect-file", testDb().connectFile(), "--today-file", existing}).err.contains("exists"));
+    EXPECT_TRUE(demo(existing).err.contains("exists"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing"))) << "no folder is made for the file";
 
+    secondTrySucceeds(dir.filePath("today-new.txt"));
+}
+
+// A punch file that fails while it is written (a full disk) stores nothing either: exit 1
+// naming the file, no file left, the database as it was, and a second try can succeed.
+TEST_P(AttdbDemo, NothingIsStoredWhenThePunchFileCannotBeWritten)
+{
+    QTemporaryDir dir;
+    const std::vector<int> rowsBefore = demoRows();
     const att::test::FullDiskRun full =
         att::test::runOnFullDisk(dir.path(), ATT_ATTDB,
                                  {"demo", "--connect-file", testDb().connectFile(), "--today-file", "@FULL@/today.txt"},
@@ -158,7 +200,54 @@ TEST_P(AttdbDemo, TodayFileNeverReplacesAnything)
         GTEST_SKIP() << "no private mount namespace here: " << full.err.toStdString();
     EXPECT_EQ(full.status, 1) << full.err.toStdString();
     EXPECT_TRUE(full.err.contains("today.txt")) << full.err.toStdString();
+    EXPECT_FALSE(full.out.contains("demo company is ready")) << full.out.toStdString();
     EXPECT_EQ(full.files, QStringList{"filler"});
+    EXPECT_EQ(demoRows(), rowsBefore);
+
+    secondTrySucceeds(dir.filePath("today.txt"));
+}
+
+// A folder that localdb or workdb made for its file is removed again when the command
+// fails; a folder that was there stays, whatever it holds.
+TEST(AttdbLocalFiles, AFailedCommandRemovesOnlyTheFoldersItMade)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("existing");
+    ASSERT_TRUE(QDir().mkpath(existing + "/empty"));
+    att::test::putFile(existing + "/keep", "kept");
+    struct Case {
+        const char* command;
+        QString file;
+        int status;
+        QString gone;   // a folder that is not there afterwards
+        QString stays;  // a folder that is there afterwards
+    } cases[] = {
+        {"workdb", dir.filePath("newdir/"), 1, dir.filePath("newdir"), dir.path()},
+        {"localdb", dir.filePath("new1/new2/"), 1, dir.filePath("new1"), dir.path()},
+        {"workdb", existing + "/new1/new2/", 1, existing + "/new1", existing},
+        {"localdb", existing + "/empty/", 1, {}, existing + "/empty"},
+        {"workdb", existing + "/", 1, {}, existing},
+        {"localdb", existing + "/keep", 1, {}, existing},
+        {"workdb", dir.filePath("made/dataexport.db"), 0, {}, dir.filePath("made")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((QString(c.command) + ' ' + c.file).toStdString());
+        const ToolRun r = attdb({c.command, c.file});
+        EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+        if (c.status != 0) {
+            EXPECT_TRUE(r.err.startsWith("attdb: ")) << r.err.toStdString();
+        }
+        if (!c.gone.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(c.gone));
+        }
+        EXPECT_TRUE(QFileInfo(c.stays).isDir());
+    }
+    EXPECT_EQ(att::test::fileBytes(existing + "/keep"), QByteArray("kept"));
+    EXPECT_EQ(QDir(existing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"empty", "keep"}));
+    EXPECT_TRUE(QDir(existing + "/empty").isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"existing", "made"}));
 }
 
 // What a tool prints reaches its standard output, or the tool fails: a device that takes

@@ -92,8 +92,24 @@ TEST_P(DemoCompany, IsNeverMadeOverEmployees)
     EXPECT_EQ(count("SELECT COUNT(*) FROM nPosition"), 0);
     EXPECT_FALSE(QFile::exists(file));
 
-    // A file that cannot be written stops the demo before anything is stored.
+    // A file that cannot be written stops the demo before anything is stored, and a
+    // second try with a file that can be written makes both.
     conn().exec("DELETE FROM Employee");
-    EXPECT_THROW(tools::fillDemoCompany(conn(), kToday, dir.filePath("missing/folder/today.txt")), tools::DemoRefused);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM nPosition"), 0);
+    const QString existing = dir.filePath("existing.txt");
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+    }
+    for (const QString& target : {dir.filePath("missing/folder/today.txt"), existing}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_THROW(tools::fillDemoCompany(conn(), kToday, target), tools::DemoRefused);
+        for (const char* sql : {"SELECT COUNT(*) FROM Employee", "SELECT COUNT(*) FROM nPosition",
+                                "SELECT COUNT(*) FROM HolidayType", "SELECT COUNT(*) FROM tblTransaction"})
+            EXPECT_EQ(count(sql), 0) << sql;
+    }
+    const tools::DemoSummary made = tools::fillDemoCompany(conn(), kToday, file);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Employee"), 60);
+    EXPECT_GT(made.punchesInFile, 30);
+    EXPECT_TRUE(QFile::exists(file));
 }

@@ -6,6 +6,7 @@
 
 #include <QProcessEnvironment>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ TEST(ToolUsage, AWrongCommandLineIsNamed)
         {ATT_ATTLOG, {"--frob", "--workdb", dir.filePath("w.db"), "log.bin"}, "attlog: \"--frob\" is not understood"},
         {ATT_ATTEXPORT, exportArgs + period + QStringList{"--frob"}, "attexport: \"--frob\" is not understood"},
         {ATT_ATTEXPORT, exportArgs + period + QStringList{"--to", "03/01/2023"},
-         "attexport: --to takes one value and is given once"},
+         "attexport: --to is given more than once"},
         {ATT_ATTREPORT, QStringList{"--connect", connect, "--type", "0"} + period + QStringList{"--from", "03/01/2023"},
          "attreport: --from is given more than once"},
         {ATT_ATTREPORT, QStringList{"--connect", connect, "--type", "0", "--pdf", "a.pdf", "--pdf", "b.pdf"} + period,
@@ -153,5 +154,78 @@ TEST(ToolUsage, AWrongCommandLineIsNamed)
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "a refused command line made a file";
+}
+
+// Each option of each tool given twice, and an option or a word that a command does not
+// take, is named on the first line of standard error with exit status 2; nothing is made,
+// not even the files the command line names. The connection string names a database that
+// does not exist, so a command line that were taken would fail with status 1.
+TEST(ToolUsage, EachRepeatedOrUnknownOptionIsNamed)
+{
+    QTemporaryDir dir;
+    const QString connect = "Driver=SQLite3;Database=" + dir.filePath("absent.db");
+    const QString a = dir.filePath("a.txt"), b = dir.filePath("b.txt"), workdb = dir.filePath("w.db");
+    const QStringList period{"--from", "02/01/2023", "--to", "02/01/2023"};
+    const QStringList process = QStringList{"--connect", connect, "--mode", "multi"} + period;
+    const QStringList report = QStringList{"--connect", connect, "--type", "0"} + period;
+    const QStringList exportArgs = QStringList{"--workdb", workdb, "--layout", dir.filePath("l.ini"), "--out", a} + period;
+    struct Case {
+        const char* program;
+        QStringList args;
+        QString says;
+    } cases[] = {
+        {ATT_ATTDB, {"demo", "--connect", connect, "--today-file", a, "--today-file", b},
+         "--today-file is given more than once"},
+        {ATT_ATTDB, {"demo", "--today-file", a, "--today-file", b}, "--today-file is given more than once"},
+        {ATT_ATTDB, {"demo", "--connect", connect, "--today-file"}, "--today-file needs a value"},
+        {ATT_ATTDB, {"demo", "--connect", connect, "--frob", a}, "\"--frob\" is not understood"},
+        {ATT_ATTDB, {"demo", "--connect", connect, a}, "\"" + a + "\" is not understood"},
+        {ATT_ATTDB, {"init", "--bogus"}, "\"--bogus\" is not understood"},
+        {ATT_ATTDB, {"init", "--connect", connect, "--today-file", a}, "\"--today-file\" is not understood"},
+        {ATT_ATTDB, {"init", "--connect", connect, "--connect", connect}, "--connect is given more than once"},
+        {ATT_ATTDB, {"init", "--connect-file", a, "--connect-file", b}, "--connect-file is given more than once"},
+        {ATT_ATTDB, {"configure", "--connect", connect, "--unless-elsewhere", "--unless-elsewhere"},
+         "--unless-elsewhere is given more than once"},
+        {ATT_ATTDB, {"configure", "--connect", connect, "--bogus"}, "\"--bogus\" is not understood"},
+        {ATT_ATTDB, {"passwd", "--connect", connect, "--bogus", "clerk", "2", "RW"}, "\"--bogus\" is not understood"},
+        {ATT_ATTDB, {"passwd", "--connect", connect, "clerk", "2", "RW", "again"}, "\"again\" is not understood"},
+        {ATT_ATTDB, {"localdb", "--force", a}, "\"--force\" is not understood"},
+        {ATT_ATTDB, {"workdb", a, "--force"}, "\"--force\" is not understood"},
+        {ATT_ATTDB, {"workdb", "--connect", connect, a}, "\"--connect\" is not understood"},
+        {ATT_ATTDB, {"localdb", a, b}, "\"" + b + "\" is not understood"},
+        {ATT_ATTEXPORT, exportArgs + QStringList{"--processed", "--processed"}, "--processed is given more than once"},
+        {ATT_ATTEXPORT, exportArgs + QStringList{"--ids", "1", "--ids", "2"}, "--ids is given more than once"},
+        {ATT_ATTEXPORT, exportArgs + QStringList{"--workdb", workdb}, "--workdb is given more than once"},
+        {ATT_ATTEXPORT, exportArgs + QStringList{"--layout", dir.filePath("l.ini")}, "--layout is given more than once"},
+        {ATT_ATTEXPORT, exportArgs + QStringList{"--out", b}, "--out is given more than once"},
+        {ATT_ATTEXPORT, exportArgs + QStringList{"--from", "01/01/2023"}, "--from is given more than once"},
+        {ATT_ATTEXPORT, exportArgs + QStringList{"--ids"}, "--ids needs a value"},
+        {ATT_ATTEXPORT, exportArgs + QStringList{"--processed=1"}, "\"--processed=1\" is not understood"},
+        {ATT_ATTLOG, {"--workdb", workdb, "--workdb", workdb}, "--workdb is given more than once"},
+        {ATT_ATTLOG, {"--workdb", workdb, "log.bin", "--workdb"}, "--workdb is given more than once"},
+        {ATT_ATTIMPORT, {"--connect", connect, "--connect", connect, a}, "--connect is given more than once"},
+        {ATT_ATTIMPORT, {"--connect", connect, "--connect-file", a, b}, "give one of --connect and --connect-file, once"},
+        {ATT_ATTPROCESS, process + QStringList{"--all", "--all"}, "--all is given more than once"},
+        {ATT_ATTPROCESS, process + QStringList{"--employees", "E1", "--employees", "E2"},
+         "--employees is given more than once"},
+        {ATT_ATTPROCESS, process + QStringList{"--connect", connect}, "--connect is given more than once"},
+        {ATT_ATTREPORT, report + QStringList{"--type", "0"}, "--type is given more than once"},
+        {ATT_ATTREPORT, report + QStringList{"--calendar", "buddhist", "--calendar", "buddhist"},
+         "--calendar is given more than once"},
+        {ATT_ATTREPORT, report + QStringList{"--departments", "A", "--departments", "B"},
+         "--departments is given more than once"},
+        {ATT_ATTREPORT, report + QStringList{"--year", "2024", "--year", "2024"}, "--year is given more than once"},
+        {ATT_ATTREPORT, report + QStringList{"--bogus", "1"}, "\"--bogus\" is not understood"},
+    };
+    for (const Case& c : cases) {
+        const QString program = QFileInfo(c.program).fileName();
+        SCOPED_TRACE((program + ' ' + c.args.join(' ')).toStdString());
+        const ToolRun r = runTool(c.program, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.section('\n', 0, 0), program + ": " + c.says) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("usage: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "a refused command line made a file";
+    }
 }
 

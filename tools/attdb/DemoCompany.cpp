@@ -3,6 +3,7 @@
 #include "engine/DayKeys.h"
 #include "platform/OutputFile.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QStringEncoder>
 
@@ -109,21 +110,23 @@ QByteArray punchFileText(const std::vector<bench::GeneratedPunch>& punches)
 
 DemoSummary fillDemoCompany(db::Connection& conn, const QDate& today, const QString& todayFile)
 {
+    // The rows and the punch file have one outcome: the rows are committed only once the
+    // file is in place, and a file put in place is removed again when the commit fails.
+    db::Transaction tx(conn);
     if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee")).toInt() > 0)
         throw DemoRefused{QStringLiteral("The database already holds employees; the demo company is made only in an "
                                          "empty attendance database.")};
     const bench::DataPlan plan = demoPlan(today);
 
-    // A file that cannot be made stops the demo before anything is stored; the file is
-    // put in place once the rows are.
-    // An existing file is never replaced, as with the local databases.
+    // A file that cannot be made stops the demo before anything is written. An existing
+    // file is never replaced, as with the local databases.
     std::optional<platform::OutputFile> file;
     if (!todayFile.isEmpty()) {
         file.emplace(todayFile, QStringList{}, platform::OutputFile::Mode::NewOnly);
         if (const auto error = file->open())
             throw DemoRefused{*error};
     }
-    std::vector<bench::GeneratedPunch> todays = bench::fillAttendanceData(conn, plan);
+    std::vector<bench::GeneratedPunch> todays = bench::writeAttendanceData(conn, plan);
     // Punches that already fall on the next day (the night shift) stay for tomorrow.
     const QString todayKey = engine::dayKeyOf(today);
     std::erase_if(todays, [&](const bench::GeneratedPunch& p) { return p.stamp.left(10) != todayKey; });
@@ -133,6 +136,14 @@ DemoSummary fillDemoCompany(db::Connection& conn, const QDate& today, const QStr
         // A failed write is remembered: the commit tells it and leaves no file.
         if (const auto error = file->commit())
             throw DemoRefused{*error};
+    }
+    try {
+        tx.commit();
+    } catch (const db::DbError&) {
+        // The file was made new here a moment ago.
+        if (file)
+            QFile::remove(todayFile);
+        throw;
     }
 
     DemoSummary summary;

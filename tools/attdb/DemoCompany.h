@@ -28,8 +28,10 @@ struct DemoSummary {
 };
 
 // Fills a provisioned attendance database for `today` in one transaction; today's punches
-// go to `todayFile` (written whole or not at all), none when the path is empty. Throws
-// DemoRefused (a database with employees, a file that cannot be written) or db::DbError.
+// go to `todayFile` (a new file, written whole or not at all), none when the path is
+// empty. Both or neither: the rows are committed only after the file is in place, and the
+// file is removed when the commit fails. Throws DemoRefused (a database with employees, a
+// file that cannot be written) or db::DbError; the database is then as it was.
 DemoSummary fillDemoCompany(db::Connection& conn, const QDate& today, const QString& todayFile);
 
 // Punch file lines "HumanID;TerminalID;dd/mm/yyyy;hh:mm:ss;IN" (Buddhist-era years),

@@ -15,12 +15,15 @@
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/settings/PasswordCode.h"
 #include "shared/settings/RegEdit.h"
+#include "tools/common/ToolArgs.h"
 #include "tools/common/ToolConnection.h"
 #include "tools/common/ToolStartup.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -38,8 +41,10 @@ using namespace att;
 
 namespace {
 
-int usage()
+int usage(const QString& problem = {})
 {
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "attdb: %s\n", qUtf8Printable(problem));
     std::fprintf(stderr,
                  "usage: attdb init [CONNECTION]\n"
                  "       attdb passwd [CONNECTION] USER PRIVILEGE RIGHT\n"
@@ -51,11 +56,13 @@ int usage()
                  "       attdb demo CONNECTION [--today-file FILE]\n"
                  "         fills an empty attendance database with the demo company; today's punches\n"
                  "         go to FILE for the import (a new file: an existing one is left as it is).\n"
+                 "         When FILE cannot be written, nothing is stored.\n"
                  "       attdb localdb FILE\n"
                  "         creates the time clock's local database (localdb.db) as FILE.\n"
                  "       attdb workdb FILE\n"
                  "         creates the terminal tool's work database (dataexport.db) as FILE.\n"
-                 "         Neither ever writes over an existing file.\n"
+                 "         Neither ever writes over an existing file; a folder made for FILE is\n"
+                 "         removed again when the command fails.\n"
                  "CONNECTION is %s:\n"
                  "  a string with a password is read from a file that only its owner may read;\n"
                  "  without CONNECTION init and passwd use the stored connection settings.\n"
@@ -139,7 +146,7 @@ int passwd(const QString& cs, const QString& user, const QString& privilegeText,
     const int privilege = privilegeText.toInt(&ok);
     if (!ok || (privilege != 0 && privilege != 2) || (right != QLatin1String("R") && right != QLatin1String("RW")) ||
         user.isEmpty())
-        return usage();
+        return usage(QStringLiteral("passwd takes a USER, PRIVILEGE 2 or 0 and RIGHT R or RW"));
     std::string line;
     if (!std::getline(std::cin, line) || line.empty()) {
         fail(QStringLiteral("No password was given on standard input."));
@@ -222,6 +229,75 @@ int demo(const QString& cs, const QString& todayFile)
     return tools::finishOutput("attdb", 0);
 }
 
+// A command's options and the other words of its command line.
+struct CommandLine {
+    QStringList words;
+    QHash<QString, QString> options;  // a flag has an empty value
+};
+
+// Reads the options of a command: each at most once, one of `valued` with its value. The
+// connection options are left to takeConnection when the command takes them. The problem
+// when the command line is wrong.
+std::optional<QString> readCommandLine(const QStringList& args, bool takesConnection, const QStringList& flags,
+                                       const QStringList& valued, CommandLine& line)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (takesConnection && (a == QLatin1String("--connect") || a == QLatin1String("--connect-file"))) {
+            ++i;
+            continue;
+        }
+        if (!a.startsWith(QLatin1String("--"))) {
+            line.words << a;
+            continue;
+        }
+        if (!flags.contains(a) && !valued.contains(a))
+            return tools::notUnderstoodProblem(a);
+        if (line.options.contains(a))
+            return tools::givenTwiceProblem(a);
+        QString value;
+        if (valued.contains(a)) {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                return tools::needsValueProblem(a);
+            value = args[++i];
+        }
+        line.options.insert(a, value);
+    }
+    return std::nullopt;
+}
+
+// The folders above `file` that do not exist yet, the deepest first: what making the
+// file would create.
+QStringList missingFolders(const QString& file)
+{
+    QStringList out;
+    QString folder = QFileInfo(QFileInfo(file).absoluteFilePath()).absolutePath();
+    while (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink()) {
+        out << folder;
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return out;
+}
+
+int createLocal(db::LocalFile which, const QString& file)
+{
+    const QStringList made = missingFolders(file);
+    try {
+        db::createLocalFile(which, file);
+    } catch (const db::DbError& e) {
+        // Only the folders made for this file, and only while they are empty.
+        for (const QString& folder : made)
+            QDir().rmdir(folder);
+        fail(e.text());
+        return 1;
+    }
+    std::printf("Created %s.\n", qPrintable(file));
+    return tools::finishOutput("attdb", 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -235,49 +311,44 @@ int main(int argc, char** argv)
     static const QStringList commands = {QStringLiteral("init"),      QStringLiteral("passwd"),
                                          QStringLiteral("configure"), QStringLiteral("demo"),
                                          QStringLiteral("localdb"),   QStringLiteral("workdb")};
-    if (!commands.contains(command)) {
-        fail(QStringLiteral("\"%1\" is not understood").arg(command));
-        return usage();
-    }
-    if (command == QLatin1String("localdb") || command == QLatin1String("workdb")) {
-        if (args.size() != 1 || args[0].isEmpty())
-            return usage();
-        try {
-            db::createLocalFile(command == QLatin1String("localdb") ? db::LocalFile::ClockDatabase
-                                                                     : db::LocalFile::TerminalWorkDatabase,
-                                args[0]);
-        } catch (const db::DbError& e) {
-            fail(e.text());
-            return 1;
-        }
-        std::printf("Created %s.\n", qPrintable(args[0]));
-        return tools::finishOutput("attdb", 0);
-    }
+    if (!commands.contains(command))
+        return usage(tools::notUnderstoodProblem(command));
+    const bool local = command == QLatin1String("localdb") || command == QLatin1String("workdb");
+    const bool takesUser = command == QLatin1String("passwd");
+    CommandLine line;
+    const QStringList flags = command == QLatin1String("configure") ? QStringList{QStringLiteral("--unless-elsewhere")}
+                                                                     : QStringList{};
+    const QStringList valued = command == QLatin1String("demo") ? QStringList{QStringLiteral("--today-file")}
+                                                                : QStringList{};
+    if (const auto problem = readCommandLine(args, !local, flags, valued, line))
+        return usage(*problem);
+    const qsizetype wordsTaken = local ? 1 : takesUser ? 3 : 0;
+    if (line.words.size() > wordsTaken)
+        return usage(tools::notUnderstoodProblem(line.words[wordsTaken]));
+    if (line.words.size() < wordsTaken || line.words.contains(QString()))
+        return usage(QStringLiteral("%1 takes %2").arg(command, local ? QStringLiteral("a FILE")
+                                                                      : QStringLiteral("USER PRIVILEGE RIGHT")));
+    if (local)
+        return createLocal(command == QLatin1String("localdb") ? db::LocalFile::ClockDatabase
+                                                               : db::LocalFile::TerminalWorkDatabase,
+                           line.words[0]);
     // The settings are stored, and the demo company made, from a string given here, never
     // from the stored settings themselves.
     if ((command == QLatin1String("configure") || command == QLatin1String("demo")) &&
         !args.contains(QLatin1String("--connect")) && !args.contains(QLatin1String("--connect-file")))
-        return usage();
+        return usage(QStringLiteral("%1 takes --connect or --connect-file").arg(command));
     QString problem;
     const std::optional<QString> cs = tools::takeConnection(args, &problem);
-    if (!cs) {
-        fail(problem);
-        return 2;
-    }
+    if (!cs)
+        return usage(problem);
     try {
-        if (command == QLatin1String("init") && args.isEmpty())
+        if (command == QLatin1String("init"))
             return init(*cs);
-        if (command == QLatin1String("configure") && args.isEmpty())
-            return configure(*cs, false);
-        if (command == QLatin1String("configure") && args == QStringList{QStringLiteral("--unless-elsewhere")})
-            return configure(*cs, true);
-        if (command == QLatin1String("demo") && args.isEmpty())
-            return demo(*cs, QString());
-        if (command == QLatin1String("demo") && args.size() == 2 && args[0] == QLatin1String("--today-file"))
-            return demo(*cs, args[1]);
-        if (command == QLatin1String("passwd") && args.size() == 3)
-            return passwd(*cs, args[0], args[1], args[2]);
-        return usage();
+        if (command == QLatin1String("configure"))
+            return configure(*cs, line.options.contains(QStringLiteral("--unless-elsewhere")));
+        if (command == QLatin1String("demo"))
+            return demo(*cs, line.options.value(QStringLiteral("--today-file")));
+        return passwd(*cs, line.words[0], line.words[1], line.words[2]);
     } catch (const db::DbError& e) {
         fail(e.text());
         return 1;

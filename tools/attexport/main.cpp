@@ -62,34 +62,29 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     QString workdb, layoutFile, from, to, ids, out;
     bool haveIds = false, processed = false;
+    QStringList given;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        auto value = [&](QString& into) {
-            if (i + 1 >= args.size() || !into.isEmpty())
-                return false;
-            into = args[++i];
-            return !into.isEmpty();
-        };
-        bool ok = true;
-        if (a == QLatin1String("--workdb"))
-            ok = value(workdb);
-        else if (a == QLatin1String("--layout"))
-            ok = value(layoutFile);
-        else if (a == QLatin1String("--from"))
-            ok = value(from);
-        else if (a == QLatin1String("--to"))
-            ok = value(to);
-        else if (a == QLatin1String("--out"))
-            ok = value(out);
-        else if (a == QLatin1String("--ids")) {
-            ok = !haveIds && value(ids);
-            haveIds = true;
-        } else if (a == QLatin1String("--processed"))
+        QString* into = a == QLatin1String("--workdb")   ? &workdb
+                        : a == QLatin1String("--layout") ? &layoutFile
+                        : a == QLatin1String("--from")   ? &from
+                        : a == QLatin1String("--to")     ? &to
+                        : a == QLatin1String("--out")    ? &out
+                        : a == QLatin1String("--ids")    ? &ids
+                                                         : nullptr;
+        if (!into && a != QLatin1String("--processed"))
+            return usage(tools::notUnderstoodProblem(a));
+        if (given.contains(a))
+            return usage(tools::givenTwiceProblem(a));
+        given << a;
+        if (!into) {
             processed = true;
-        else
-            return usage(QStringLiteral("\"%1\" is not understood").arg(a));
-        if (!ok)
-            return usage(QStringLiteral("%1 takes one value and is given once").arg(a));
+            continue;
+        }
+        if (i + 1 >= args.size() || args[i + 1].isEmpty())
+            return usage(tools::needsValueProblem(a));
+        *into = args[++i];
+        haveIds = haveIds || into == &ids;
     }
     const auto first = tools::readDayMonthYear(from);
     const auto last = tools::readDayMonthYear(to);

@@ -3,6 +3,7 @@
 
 #include "records/PunchImport.h"
 #include "shared/db/Database.h"
+#include "tools/common/ToolArgs.h"
 #include "tools/common/ToolConnection.h"
 #include "tools/common/ToolStartup.h"
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv)
         return usage(problem);
     for (const QString& a : args)
         if (a.startsWith(QLatin1String("--")))
-            return usage(QStringLiteral("\"%1\" is not understood").arg(a));
+            return usage(att::tools::notUnderstoodProblem(a));
     if (args.size() != 1)
         return usage(QStringLiteral("give one FILE"));
     const auto lockWaits = att::tools::announceLockWaits("attimport");

@@ -3,6 +3,7 @@
 
 #include "terminaltool/LogConversion.h"
 #include "terminaltool/ToolConnections.h"
+#include "tools/common/ToolArgs.h"
 #include "tools/common/ToolStartup.h"
 
 #include <QCoreApplication>
@@ -59,11 +60,16 @@ int main(int argc, char** argv)
     tools::prepareQtStartup();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    for (qsizetype i = 0; i < args.size(); ++i)
-        if (args[i].startsWith(QLatin1String("--")) && !(i == 0 && args[i] == QLatin1String("--workdb")))
-            return usage(QStringLiteral("\"%1\" is not understood").arg(args[i]));
-    if (args.size() != 3 || args[0] != QLatin1String("--workdb") || args[1].isEmpty() || args[2].isEmpty())
+    if (args.isEmpty())
         return usage();
+    for (qsizetype i = 0, workdbs = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--workdb") && ++workdbs > 1)
+            return usage(tools::givenTwiceProblem(args[i]));
+        if (args[i].startsWith(QLatin1String("--")) && args[i] != QLatin1String("--workdb"))
+            return usage(tools::notUnderstoodProblem(args[i]));
+    }
+    if (args.size() != 3 || args[0] != QLatin1String("--workdb") || args[1].isEmpty() || args[2].isEmpty())
+        return usage(QStringLiteral("give --workdb FILE, then LOGFILE"));
     terminaltool::ConversionResult result;
     try {
         auto work = terminaltool::openWorkDatabase(args[1]);

@@ -121,14 +121,17 @@ int main(int argc, char** argv)
         };
         std::optional<QString> v;
         if (a == QLatin1String("--all")) {
+            if (given.contains(a))
+                return usage(tools::givenTwiceProblem(a));
+            given << a;
             if (!choose(engine::Selection::all()))
                 return usage(QStringLiteral("choose one of --all, --departments, --positions, --employees"));
             continue;
         }
         if (!a.startsWith(QLatin1String("--")) || !(v = value()))
-            return usage(QStringLiteral("\"%1\" is not understood").arg(a));
+            return usage(tools::notUnderstoodProblem(a));
         if (given.contains(a))
-            return usage(QStringLiteral("%1 is given more than once").arg(a));
+            return usage(tools::givenTwiceProblem(a));
         given << a;
         if (a == QLatin1String("--from")) {
             from = *v;
@@ -151,7 +154,7 @@ int main(int argc, char** argv)
             if (!choose(s))
                 return usage(QStringLiteral("choose one of --all, --departments, --positions, --employees"));
         } else {
-            return usage(QStringLiteral("\"%1\" is not understood").arg(a));
+            return usage(tools::notUnderstoodProblem(a));
         }
     }
     if (from.isEmpty() || to.isEmpty() || mode.isEmpty())

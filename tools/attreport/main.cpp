@@ -58,10 +58,10 @@ int usage(const QString& problem = {})
                  "does, and with --pdf writes the viewer's pages, with the company header, to FILE.\n"
                  "Report types (the report window's list; what each needs):\n"
                  "%s"
-                 "Dates: a year up to 2500 is read as Christian, one above 2500 as Buddhist (2569 is\n"
-                 "2026). --year (type 3) is the year as the chosen calendar shows it. The years\n"
-                 "1958-2499 (Christian) and 2501-3042 (Buddhist) are accepted, 2500 and every other\n"
-                 "year are refused.\n"
+                 "Dates and --year (type 3): a year up to 2500 is read as Christian, one above 2500 as\n"
+                 "Buddhist (2569 is 2026), whatever --calendar says; the rows show the years of the\n"
+                 "chosen calendar. The years 1958-2499 (Christian) and 2501-3042 (Buddhist) are\n"
+                 "accepted, 2500 and every other year are refused.\n"
                  "One list chooses the employees (a name or code the database does not know is an\n"
                  "error): --departments department names, --positions position names,\n"
                  "--employees employee codes (HumanID); without a list every department is taken.\n"
@@ -108,9 +108,9 @@ int main(int argc, char** argv)
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (!a.startsWith(QLatin1String("--")) || i + 1 >= args.size())
-            return usage(QStringLiteral("\"%1\" is not understood").arg(a));
+            return usage(tools::notUnderstoodProblem(a));
         if (given.contains(a))
-            return usage(QStringLiteral("%1 is given more than once").arg(a));
+            return usage(tools::givenTwiceProblem(a));
         given << a;
         const QString v = args[++i];
         if (a == QLatin1String("--type") || a == QLatin1String("--special")) {
@@ -147,7 +147,7 @@ int main(int argc, char** argv)
                                                                          : reports::Tab::Employee;
             list = std::make_pair(tab, chosen);
         } else {
-            return usage(QStringLiteral("\"%1\" is not understood").arg(a));
+            return usage(tools::notUnderstoodProblem(a));
         }
     }
     if (!type)
@@ -167,17 +167,23 @@ int main(int argc, char** argv)
         if (*first > *last)
             return usage(QStringLiteral("the first day (--from) is after the last day (--to)"));
     }
+    std::optional<int> christianYear;
     if (rt->input == reports::Input::Year) {
         bool ok = false;
         const int written = year.toInt(&ok);
         if (!ok)
             return usage(QStringLiteral("--year YYYY is needed for this type"));
-        if (!engine::keyedYear(written))
+        // Read as the dates are, whatever the calendar.
+        christianYear = engine::keyedYear(written);
+        if (!christianYear)
             return usage(QStringLiteral("--year: %1").arg(tools::keyedYearsProblem()));
     }
     if (calendar)
         engine::setSystemCalendarOverride(calendar);
     const engine::Calendar cal = engine::systemCalendar();
+    // The year as the report window's list shows it in that calendar, as its rows show it.
+    if (christianYear)
+        year = QString::number(cal == engine::Calendar::Buddhist ? *christianYear + 543 : *christianYear);
 
     const auto lockWaits = tools::announceLockWaits("attreport");
     std::unique_ptr<db::Connection> conn;

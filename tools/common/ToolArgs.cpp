@@ -56,6 +56,21 @@ QString keyedYearsProblem()
         .arg(kLastKeyedYear + 1);
 }
 
+QString givenTwiceProblem(const QString& option)
+{
+    return QStringLiteral("%1 is given more than once").arg(option);
+}
+
+QString notUnderstoodProblem(const QString& word)
+{
+    return QStringLiteral("\"%1\" is not understood").arg(word);
+}
+
+QString needsValueProblem(const QString& option)
+{
+    return QStringLiteral("%1 needs a value").arg(option);
+}
+
 QStringList listItems(const QString& list)
 {
     QStringList out;

@@ -22,6 +22,12 @@ std::optional<QDate> readKeyedDay(const QString& text, QString* problem);
 // Which written years the tools accept for runs and reports.
 QString keyedYearsProblem();
 
+// What every tool says of a command line it does not take (exit status 2), after its name:
+// an option that comes twice, a word it does not know, an option without its value.
+QString givenTwiceProblem(const QString& option);       // --to is given more than once
+QString notUnderstoodProblem(const QString& word);      // "--frob" is not understood
+QString needsValueProblem(const QString& option);       // --out needs a value
+
 // The items of a comma-separated list, each trimmed; empty items are left out.
 QStringList listItems(const QString& list);
 

@@ -4,6 +4,7 @@
 #include "platform/OutputFile.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/settings/ProtectedDatabases.h"
+#include "tools/common/ToolArgs.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -103,11 +104,13 @@ std::optional<QString> takeConnection(QStringList& args, QString* error)
             continue;
         }
         if (connect || file) {
-            *error = QStringLiteral("give one of --connect and --connect-file, once");
+            *error = (a == QLatin1String("--connect") ? connect : file)
+                         ? givenTwiceProblem(a)
+                         : QStringLiteral("give one of --connect and --connect-file, once");
             return std::nullopt;
         }
         if (i + 1 >= args.size()) {
-            *error = QStringLiteral("%1 needs a value").arg(a);
+            *error = needsValueProblem(a);
             return std::nullopt;
         }
         (a == QLatin1String("--connect") ? connect : file) = args[i + 1];
