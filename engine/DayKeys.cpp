@@ -238,10 +238,6 @@ std::optional<QDate> keyedDate(const QDate& date)
     return keyedDate(date.year(), date.month(), date.day());
 }
 
-namespace {
-
-// The day of a key that this module writes for a day the keys hold: "2543/01/01" but
-// neither "2000/01/01" (read as the year 2000, whose key is 2543) nor "3043/01/01".
 std::optional<QDate> keyedDayOfKey(const QString& key)
 {
     const auto date = dateOfDayKey(key);
@@ -250,7 +246,10 @@ std::optional<QDate> keyedDayOfKey(const QString& key)
     return date;
 }
 
-}  // namespace
+bool isKeyedStamp(const QString& stamp)
+{
+    return keyedDayOfKey(stamp.left(10)).has_value();
+}
 
 QString keyedDaysMessage()
 {

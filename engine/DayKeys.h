@@ -83,6 +83,13 @@ std::optional<int> keyedYear(int writtenYear);
 std::optional<QDate> keyedDate(int writtenYear, int month, int day);
 // The same for a date whose year is read by the era rule.
 std::optional<QDate> keyedDate(const QDate& date);
+// The day of a key that this module writes for a day the keys hold: "2543/01/01" gives
+// 2000-01-01, but neither "2000/01/01" (read as the year 2000, whose key is 2543) nor
+// "3043/01/01" gives a day.
+std::optional<QDate> keyedDayOfKey(const QString& key);
+// True when the stamp ("yyyy/mm/dd hh:mm:ss") starts with such a key: a punch that a run
+// can ever read. Punches of any other stamp are kept out of the attendance database.
+bool isKeyedStamp(const QString& stamp);
 // What the windows and the runs say of a day outside these years.
 QString keyedDaysMessage();
 // The keys of the days firstKey to lastKey, both included, in date order: empty when

@@ -1,5 +1,7 @@
 #include "export/ExportRuns.h"
 
+#include "engine/DayKeys.h"
+
 #include <stdexcept>
 
 namespace att::exports {
@@ -23,8 +25,9 @@ RunResult exportText(db::Connection& work, db::Connection* zof, const ExportChoi
         rebuildWorkTable(work, selectRows(work, zof, choices, skipped));
     else
         rebuildFromDownloaded(work, choices);
-    const std::vector<WorkRow> rows = readWorkTable(work);
+    std::vector<WorkRow> rows = readWorkTable(work);
     RunResult result;
+    result.unkeyable = int(std::erase_if(rows, [](const WorkRow& r) { return !hasKeyedDay(r); }));
     const auto order = lineOrder(rows, choices.chosenIds ? &choices.ids : nullptr);
     if (order.empty()) {
         result.noData = true;
@@ -49,7 +52,17 @@ RunResult exportAttendance(db::Connection& work, db::Connection& hv, const std::
     const HvResult hvResult = writeToAttendance(hv, rows, progress);
     result.written = hvResult.written;
     result.skipped = hvResult.skipped;
+    result.unkeyable = hvResult.unkeyable;
     return result;
+}
+
+QString unkeyableNote(int count)
+{
+    if (count <= 0)
+        return {};
+    return QStringLiteral("ข้อมูลที่วันที่อยู่นอกช่วงที่ประมวลผลได้ %1 รายการ ไม่ได้ส่งออก: %2")
+        .arg(count)
+        .arg(engine::keyedDaysMessage());
 }
 
 QString ConVDate(const QDate& date)

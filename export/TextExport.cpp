@@ -1,5 +1,6 @@
 #include "export/TextExport.h"
 
+#include "engine/DayKeys.h"
 #include "terminaltool/BatchInsert.h"
 #include "shared/db/TextStatement.h"
 
@@ -157,6 +158,11 @@ QString stampOf(const WorkRow& row)
            row.wTime;
 }
 
+bool hasKeyedDay(const WorkRow& row)
+{
+    return engine::isKeyedStamp(stampOf(row));
+}
+
 namespace {
 
 // The (terminal, user, stamp, direction) keys of tblTransaction rows that equal punches
@@ -203,6 +209,10 @@ HvResult writeToAttendance(db::Connection& hv, const std::vector<WorkRow>& rows,
     QSet<QString> seen, users;
     QString first, last;
     for (const WorkRow& r : rows) {
+        if (!hasKeyedDay(r)) {
+            ++result.unkeyable;
+            continue;
+        }
         const QString stat = r.Status == QLatin1String("1")   ? QStringLiteral("IN")
                              : r.Status == QLatin1String("2") ? QStringLiteral("OUT")
                                                               : QString();

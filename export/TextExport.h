@@ -70,16 +70,22 @@ std::optional<QString> writeTextFile(const QString& target, const std::vector<co
 
 struct HvResult {
     int written = 0;
-    int skipped = 0;  // rows whose status is neither "1" nor "2"
+    int skipped = 0;    // rows whose status is neither "1" nor "2"
+    int unkeyable = 0;  // rows left out: their day is not one the day keys hold
 };
 
 // The tblTransaction stamp of a work row: "yyyy/MM/dd HH:mm:ss" with the year in the
 // Buddhist era (a year of 2500 or less gains 543).
 QString stampOf(const WorkRow& row);
+// True when the row's stamp names a day the day keys hold (engine/DayKeys.h): a punch a
+// run can read. Rows of other dates (a year before 1958 or after 2499, the year 2500, no
+// date at all) never go into the attendance database.
+bool hasKeyedDay(const WorkRow& row);
 
 // Writes `rows` into tblTransaction in one transaction: each punch (terminal, user, stamp,
-// IN or OUT) replaces any equal row, with Process "0" and Upload "1". Rows whose status
-// is neither "1" nor "2" are skipped and counted. Throws db::DbError (nothing written).
+// IN or OUT) replaces any equal row, with Process "0" and Upload "1". Rows whose day is
+// not keyed are left out and counted first; of the rest, those whose status is neither
+// "1" nor "2" are skipped and counted. Throws db::DbError (nothing written).
 HvResult writeToAttendance(db::Connection& hv, const std::vector<WorkRow>& rows, const Progress& progress = {});
 
 }  // namespace att::exports

@@ -56,10 +56,12 @@ QString captionOf(ExportMode mode)
 }
 
 // The outcome text with the notes of the run under it.
-QString withNotes(QString text, QStringList notes, int skippedServerPunches)
+QString withNotes(QString text, QStringList notes, int skippedServerPunches, int unkeyable)
 {
     if (skippedServerPunches > 0)
         notes << QStringLiteral("ข้อมูลจากเซิร์ฟเวอร์ที่ไม่มีรหัสหรือวันที่ %1 รายการ ไม่ได้ส่งออก").arg(skippedServerPunches);
+    if (unkeyable > 0)
+        notes << unkeyableNote(unkeyable);
     if (!notes.isEmpty())
         text += QLatin1Char('\n') + notes.join(QLatin1Char('\n'));
     return text;
@@ -432,7 +434,7 @@ void frmExport::runText(bool server)
         const ExportChoices c = choices();
         int skipped = 0;
         const RunResult r = exportText(*work, zof, c, layout_, target, [this](int p) { progress(p); }, &skipped);
-        finishRun(withNotes(r.noData ? kNoData : kExportDone, notes, skipped));
+        finishRun(withNotes(r.noData ? kNoData : kExportDone, notes, skipped, r.unkeyable));
     });
 }
 
@@ -461,7 +463,7 @@ void frmExport::runAttendance(bool server)
                      : kExportDone + QStringLiteral("\nบันทึกแล้ว %1 รายการ  ไม่ได้บันทึก (ไม่ใช่ทั้งเข้าและออก) %2 รายการ")
                                          .arg(r.written)
                                          .arg(r.skipped);
-        finishRun(withNotes(text, notes, skipped));
+        finishRun(withNotes(text, notes, skipped, r.unkeyable));
     });
 }
 

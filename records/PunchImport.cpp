@@ -1,5 +1,6 @@
 #include "records/PunchImport.h"
 
+#include "engine/DayKeys.h"
 #include "platform/OpenFiles.h"
 #include "shared/db/LockWait.h"
 
@@ -108,6 +109,13 @@ std::optional<QString> punchStamp(const QString& date, const QString& time, QStr
     const int buddhistYear = year < 2400 ? year + 543 : year;
     if (year < 1 || !QDate(buddhistYear - 543, month, day).isValid())
         return fail(QStringLiteral("วันที่ \"%1\" ไม่มีในปฏิทิน").arg(date));
+    const QString dayKey = QStringLiteral("%1/%2/%3")
+                               .arg(buddhistYear, 4, 10, QLatin1Char('0'))
+                               .arg(month, 2, 10, QLatin1Char('0'))
+                               .arg(day, 2, 10, QLatin1Char('0'));
+    // A day no run can ever read is not stored.
+    if (!engine::keyedDayOfKey(dayKey))
+        return fail(QStringLiteral("วันที่ \"%1\" อยู่นอกช่วงที่ประมวลผลได้: %2").arg(date, engine::keyedDaysMessage()));
 
     const QRegularExpressionMatch t = timeForm.match(time);
     int hour = 0, minute = 0, second = 0;
@@ -120,10 +128,7 @@ std::optional<QString> punchStamp(const QString& date, const QString& time, QStr
     if (!t.hasMatch() || hour > 23 || minute > 59 || second > 59)
         return fail(QStringLiteral("อ่านเวลา \"%1\" ไม่ได้").arg(time));
 
-    return QStringLiteral("%1/%2/%3 %4:%5:%6")
-        .arg(buddhistYear, 4, 10, QLatin1Char('0'))
-        .arg(month, 2, 10, QLatin1Char('0'))
-        .arg(day, 2, 10, QLatin1Char('0'))
+    return dayKey + QStringLiteral(" %1:%2:%3")
         .arg(hour, 2, 10, QLatin1Char('0'))
         .arg(minute, 2, 10, QLatin1Char('0'))
         .arg(second, 2, 10, QLatin1Char('0'));

@@ -9,8 +9,9 @@
 // blank first line is a file in another layout, and lines with text after an ending empty
 // line are counted so that the user learns of them. A line is refused, with its number,
 // when it holds a byte that code page 874 does not define or a control character, when
-// its employee code is empty or a code is longer than its column, or when its date, time
-// or status cannot be read.
+// its employee code is empty or a code is longer than its column, when its date, time
+// or status cannot be read, or when its date is a day the day keys do not hold (no run
+// could ever read the punch).
 //
 // The three steps are separate so that each can be tested on its own: the parser turns
 // bytes into punches (or stops at the first bad line with its number), the stamp
@@ -64,7 +65,8 @@ ParsedFile parsePunchFile(const QByteArray& bytes);
 // The stored stamp of a date and a time as the file gives them: the date day first
 // ("dd/mm/yyyy", also with "-" or "."), or year first ("yyyy/mm/dd"); a year below 2400
 // is a Christian year and gets 543 added, any other year is Buddhist. The time "h:mm" or
-// "h:mm:ss". nullopt, with the reason in `why`, when either cannot be read.
+// "h:mm:ss". nullopt, with the reason in `why`, when either cannot be read or the date is
+// not a day the day keys hold (engine/DayKeys.h).
 std::optional<QString> punchStamp(const QString& date, const QString& time, QString* why = nullptr);
 
 struct ImportResult {

@@ -1,5 +1,6 @@
 #include "timeclock/CentralLink.h"
 
+#include "engine/DayKeys.h"
 #include "shared/app/Convert.h"
 
 #include <QSet>
@@ -70,7 +71,7 @@ bool CentralLink::GetPunchInfoCentral(const QString& humanId, const std::vector<
 bool CentralLink::InsertPunchCentral(const QString& terminalId, const QString& humanId, const QString& stamp,
                                      const QString& status)
 {
-    if (!connected())
+    if (!connected() || !engine::isKeyedStamp(stamp))
         return false;
     try {
         conn_->exec(QStringLiteral("INSERT INTO tblTransaction (TerminalID, HumanID, StampDateTime, StampStat) "
@@ -211,8 +212,10 @@ bool CentralLink::SyncPunches(db::Connection& local)
     if (!connected())
         return false;
     try {
-        const auto rows = local.rows(QStringLiteral("SELECT TerminalID, HumanID, StampDateTime, StampStat "
-                                                    "FROM tblTransaction"));
+        auto rows = local.rows(QStringLiteral("SELECT TerminalID, HumanID, StampDateTime, StampStat "
+                                              "FROM tblTransaction"));
+        // Punches of a day no run could read stay in the local file.
+        std::erase_if(rows, [](const db::Row& r) { return !engine::isKeyedStamp(r[2].toString()); });
         {
             db::Transaction tx(*conn_);
             for (const auto& r : rows)

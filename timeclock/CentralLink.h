@@ -33,7 +33,8 @@ public:
     // when there is no such employee, or when a statement fails.
     bool GetPunchInfoCentral(const QString& humanId, const std::vector<StampStatEntry>& stampStats,
                              const QString& nowHhMm, PunchInfo& info);
-    // The four-column punch row; false when off or when it fails.
+    // The four-column punch row; false when off, when it fails, or when the stamp's day is
+    // not one the day keys hold (a clock set to a wrong date): such a punch is not written.
     bool InsertPunchCentral(const QString& terminalId, const QString& humanId, const QString& stamp,
                             const QString& status);
 
@@ -42,7 +43,8 @@ public:
     bool SyncTemplates(db::Connection& local);
     bool SyncStampStat(db::Connection& local);
     // Local punches into the central table, then removed locally: the central rows are
-    // committed before exactly the rows read are deleted.
+    // committed before exactly the rows sent are deleted. Punches whose day the day keys
+    // do not hold are not sent and stay in the local file.
     bool SyncPunches(db::Connection& local);
 
     // Templates decoded into 400-byte buffers: all, one employee's, or PRIO in a range.

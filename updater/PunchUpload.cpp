@@ -1,5 +1,7 @@
 #include "updater/PunchUpload.h"
 
+#include "engine/DayKeys.h"
+
 #include <QHash>
 
 #include <map>
@@ -35,8 +37,12 @@ UploadResult CheckUploadTransactions(const UpdateConnections& connections, RunFl
         for (const QStringList& r : local->readText(
                  QStringLiteral("SELECT CAST(rowid AS TEXT), TerminalID, HumanID, StampDateTime, StampStat, Process "
                                 "FROM tblTransaction WHERE RTRIM(Upload) = '0' ORDER BY StampDateTime DESC"))) {
-            byEmployee[r[2]].push_back({r[0].toLongLong(), r[1], r[2], r[3], r[4], r[5]});
             ++result.pending;
+            if (!engine::isKeyedStamp(r[3])) {
+                ++result.unkeyable;  // stays pending: neither sent nor marked
+                continue;
+            }
+            byEmployee[r[2]].push_back({r[0].toLongLong(), r[1], r[2], r[3], r[4], r[5]});
         }
         if (result.pending == 0) {
             if (!server->scalar(QStringLiteral("SELECT COUNT(*) FROM tblTransaction")).toLongLong())
@@ -97,6 +103,16 @@ UploadResult CheckUploadTransactions(const UpdateConnections& connections, RunFl
     if (result.appended > 0)
         flags.updated = true;
     return result;
+}
+
+QString unkeyablePunchesNote(int count)
+{
+    if (count <= 0)
+        return {};
+    return QStringLiteral("ข้อมูลลงเวลา %1 รายการในเครื่องลงเวลาไม่ได้ส่งเข้าฐานข้อมูล เพราะ%2 "
+                          "ตรวจสอบวันที่ของเครื่องลงเวลา")
+        .arg(count)
+        .arg(engine::keyedDaysMessage());
 }
 
 }  // namespace att::updater

@@ -44,6 +44,7 @@ RunEnd UpdateRun::run()
     SaveSettingString(kUpdaterKey, QStringLiteral("UpdateRunning"), QFileInfo(settings_.programPath).completeBaseName());
     loadTexts();
     flags_ = RunFlags{};
+    unsentPunches_ = 0;
     host_.trayAdd(texts_(955));
 
     const std::optional<QString> serverDb = readServerDB();
@@ -56,7 +57,7 @@ RunEnd UpdateRun::run()
                                 QStringLiteral("ServerDB is sealed with a key this user does not have"));
         CopyEmployeeData(conns, flags_, host_);
         CheckFingerUpdate(conns, flags_, host_);
-        CheckUploadTransactions(conns, flags_, host_);
+        unsentPunches_ = CheckUploadTransactions(conns, flags_, host_).unkeyable;
     } catch (const UpdateFailure& failure) {
         HandleUpdateError(failure, flags_, texts_, host_, dbConfig, clockFolder);
         return RunEnd::Failed;
@@ -81,7 +82,10 @@ void UpdateRun::finish()
     });
     wait.start();
     host_.trayBalloon(texts_(955), texts_(158));
-    platform::message(texts_(901), flags_.updated ? texts_(157) : texts_(156), platform::Icon::Information);
+    QString text = flags_.updated ? texts_(157) : texts_(156);
+    if (unsentPunches_ > 0)
+        text += QLatin1Char('\n') + unkeyablePunchesNote(unsentPunches_);
+    platform::message(texts_(901), text, platform::Icon::Information);
     wait.stop();
 
     // UpdateSuccess: the tray icon goes, the time clock stops (never this program).

@@ -58,6 +58,7 @@ private:
     UpdateRunSettings settings_;
     UpdaterTexts texts_;
     RunFlags flags_;
+    int unsentPunches_ = 0;  // clock punches kept back: no run could read their day
     bool timedOut_ = false;
 };
 

@@ -153,6 +153,29 @@ TEST(DayKeys, KeyedYearsAndDates)
     EXPECT_FALSE(keyedDate(QDate()));
 }
 
+// A punch stamp is let into the attendance database only when a run can read its day.
+TEST(DayKeys, KeyedStampsAreTheStampsOfDaysTheKeysHold)
+{
+    struct Case {
+        const char* stamp;
+        std::optional<QDate> day;
+    };
+    const Case cases[] = {
+        {"2501/01/01 00:00:00", QDate(1958, 1, 1)},   {"3042/12/31 23:59:59", QDate(2499, 12, 31)},
+        {"2569/02/29 08:00:00", std::nullopt},        {"2567/02/29 08:00:00", QDate(2024, 2, 29)},
+        {"2500/12/31 08:00:00", std::nullopt},        {"3043/01/01 08:00:00", std::nullopt},
+        {"3043/12/31 08:00:00", std::nullopt},        {"0544/01/01 08:00:00", std::nullopt},  // the year 1
+        {"2026/01/01 08:00:00", std::nullopt},        {"2443/01/01 08:00:00", std::nullopt},  // 1900
+        {"2569/1/1 08:00:00", std::nullopt},          {"", std::nullopt},
+        {"junk", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        EXPECT_EQ(isKeyedStamp(c.stamp), c.day.has_value());
+        EXPECT_EQ(keyedDayOfKey(QString(c.stamp).left(10)), c.day);
+    }
+}
+
 // Walks over keys end whatever their ends, and give the days between them.
 TEST(DayKeys, WalksBetweenKeysAlwaysEnd)
 {

@@ -99,6 +99,37 @@ TEST_F(Attexport, NoDataLeavesTheFileAsItWas)
     EXPECT_EQ(lines(), QStringList{"earlier"});
 }
 
+// Punches on days no processing run can read (they could never be imported) are left out
+// and counted on standard error; the run succeeds with what it wrote.
+TEST_F(Attexport, DaysTheDayKeysCannotHoldAreLeftOutAndCounted)
+{
+    terminaltool::openWorkDatabase(workdb_)->exec(
+        "INSERT INTO tblExport VALUES ('7','1','0','2500/01/01','08:00:00','1'),('7','1','0','3043/12/31','08:00:00','1'),"
+        "('7','1','0','0001/01/01','08:00:00','1'),('8','1','0','2499/12/31','08:00:00','1'),"
+        "('8','1','0','1958/01/01','08:00:00','1')");
+    ToolRun r = attexport(base("01/01/0001", "31/12/9999"));
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Export successfully: 6 line(s)")) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("3 punch(es) left out")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("2500")) << r.err.toStdString();
+    const QStringList written = lines();
+    EXPECT_EQ(written.size(), 6);
+    EXPECT_TRUE(written.filter("000000000007").isEmpty()) << written.join("\n").toStdString();
+    EXPECT_EQ(written.filter("000000000008").size(), 2);
+
+    // Nothing else selected: no data, the file as it was, the count told.
+    r = attexport(base("01/01/0001", "31/12/9999") << "--ids" << "7");
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("No data for export !!!")) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("3 punch(es) left out")) << r.err.toStdString();
+    EXPECT_EQ(lines(), written);
+
+    // A selection without such punches says nothing of them.
+    r = attexport(base("05/01/2024", "06/01/2024"));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_FALSE(r.err.contains("left out")) << r.err.toStdString();
+}
+
 // Layout files that cannot make a line and targets that cannot be written: a message
 // naming the file, exit 2 (layout) or 1 (write), and the earlier output as it was.
 TEST_F(Attexport, RefusedLayoutsAndFailedWritesKeepTheEarlierFile)

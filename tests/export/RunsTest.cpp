@@ -1,6 +1,7 @@
 // The work table, its labelling, the text export, the export into the attendance
 // database and the server pull.
 
+#include "export/ExportRuns.h"
 #include "export/TextExport.h"
 #include "export/WorkTable.h"
 #include "export/ZofPull.h"
@@ -206,6 +207,74 @@ TEST_F(WorkTableTest, RebuildAndRead)
     EXPECT_EQ(work_->scalar("SELECT COUNT(*) FROM tblExport1 WHERE FID IS NULL OR Status IS NULL").toInt(), 0);
 }
 
+namespace {
+
+// Work-row dates (Christian; a year above 2500 is read as Buddhist) and the stamp each
+// gets in the attendance database; nullptr where the day keys cannot hold the day.
+struct WorkDateCase {
+    const char* wDate;
+    const char* stamp;  // at 08:00:00
+};
+const WorkDateCase kWorkDateCases[] = {
+    {"2500/01/01", nullptr},  // would be 3043/01/01
+    {"3043/12/31", nullptr},
+    {"0001/01/01", nullptr},  // would be 0544/01/01
+    {"1957/12/31", nullptr},  // would be 2500/12/31
+    {"2024/02/30", nullptr},  // no such day
+    {"2024/1/5", nullptr},
+    {"2499/12/31", "3042/12/31 08:00:00"},  // the last day held
+    {"1958/01/01", "2501/01/01 08:00:00"},  // the first day held
+    {"3042/06/15", "3042/06/15 08:00:00"},  // already Buddhist
+};
+
+}  // namespace
+
+// The text export leaves out the punches no run could read once imported, and counts
+// them; a selection of nothing else writes nothing.
+TEST_F(WorkTableTest, TextExportLeavesOutDaysTheDayKeysCannotHold)
+{
+    work_->exec("DELETE FROM tblExport");
+    int unkeyable = 0;
+    QStringList expected;
+    int hid = 0;
+    for (const WorkDateCase& c : kWorkDateCases) {
+        work_->exec("INSERT INTO tblExport VALUES (?, '1', '0', ?, '08:00:00', '1')", {QString::number(++hid), c.wDate});
+        if (c.stamp)
+            expected << QString("%1").arg(hid, 3, 10, QChar('0'));
+        else
+            ++unkeyable;
+    }
+    ExportLayout l;
+    l.fields = {{"UID", "3", 1, "0"}};
+    const QString target = dir_.filePath("out.txt");
+    ExportChoices c;
+    c.chosenDays = true;
+    c.d1 = "0001/01/01";
+    c.d2 = "9999/12/31";
+    const RunResult r = exportText(*work_, nullptr, c, l, target);
+    EXPECT_FALSE(r.noData);
+    EXPECT_EQ(r.written, int(expected.size()));
+    EXPECT_EQ(r.unkeyable, unkeyable);
+    auto content = [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString("<no file>");
+    };
+    QStringList lines = content().split("\r\n", Qt::SkipEmptyParts);
+    lines.sort();
+    expected.sort();
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(unkeyableNote(r.unkeyable).contains(QString::number(unkeyable)));
+    EXPECT_TRUE(unkeyableNote(0).isEmpty());
+
+    // Nothing but such punches: no data, the file as it was.
+    const QString before = content();
+    work_->exec("DELETE FROM tblExport WHERE wDate IN ('2499/12/31', '1958/01/01', '3042/06/15')");
+    const RunResult none = exportText(*work_, nullptr, c, l, target);
+    EXPECT_TRUE(none.noData);
+    EXPECT_EQ(none.unkeyable, unkeyable);
+    EXPECT_EQ(content(), before);
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -343,6 +412,39 @@ TEST_P(HvExportTest, TwiceGivesOneRowPerPunchAndResetsProcess)
         got << row.join("|");
     EXPECT_EQ(got, (QStringList{"2|15|2552/07/09 14:48:33|IN|0|1", "2|15|2552/07/09 14:48:33|OUT|1|1",
                                 "2|15|2552/07/09 18:00:00|OUT|0|1"}));
+}
+
+// Punches whose day the day keys cannot hold never go into the attendance database: they
+// are left out and counted apart from the rows without a direction.
+TEST_P(HvExportTest, DaysTheDayKeysCannotHoldAreLeftOutAndCounted)
+{
+    std::vector<WorkRow> r;
+    QStringList expected;
+    int unkeyable = 0;
+    for (const WorkDateCase& c : kWorkDateCases) {
+        const QString hid = QString::number(r.size() + 1);
+        r.push_back({hid, "1", "0", c.wDate, "08:00:00", "1"});
+        if (c.stamp)
+            expected << hid + "|" + c.stamp;
+        else
+            ++unkeyable;
+    }
+    r.push_back({"98", "1", "0", "", "08:00:00", "1"});            // no date
+    r.push_back({"99", "1", "0", "2500/01/01", "08:00:00", "7"});  // no direction either
+    unkeyable += 2;
+    expected.sort();
+
+    for (int run = 0; run < 2; ++run) {
+        const HvResult result = writeToAttendance(conn(), r);
+        EXPECT_EQ(result.written, int(expected.size()));
+        EXPECT_EQ(result.unkeyable, unkeyable);
+        EXPECT_EQ(result.skipped, 0);
+        QStringList got;
+        for (const auto& row : conn().readText("SELECT HumanID, StampDateTime FROM tblTransaction"))
+            got << row.join("|");
+        got.sort();
+        EXPECT_EQ(got, expected);
+    }
 }
 
 TEST_P(HvExportTest, ManyRowsAcrossStatements)

@@ -1,6 +1,8 @@
 // The export window in its four modes, its pickers, filters and messages, offscreen on the
 // work database, the catalogue fixture and an SQLite attendance database.
 
+#include "engine/DayKeys.h"
+#include "export/ExportRuns.h"
 #include "export/ExportWindows.h"
 #include "export/ExportLayout.h"
 #include "platform/Clock.h"
@@ -278,6 +280,29 @@ TEST_F(ExportWindow, AttendanceRun)
     find<QPushButton>("cmdExportHV")->click();
     EXPECT_TRUE(prompt_.last().text.startsWith("Nothing was written: ")) << prompt_.last().text.toStdString();
     EXPECT_TRUE(find<QPushButton>("cmdExportHV")->isEnabled());
+}
+
+// Punches on days no processing run can read are left out of both exports and counted
+// under the outcome.
+TEST_F(ExportWindow, DaysTheDayKeysCannotHoldAreLeftOutAndTold)
+{
+    terminaltool::openWorkDatabase(work_)->exec(
+        "INSERT INTO tblExport VALUES ('9','1','0','2500/01/01','08:00:00','1'),('9','1','0','0001/01/01','08:00:00','2')");
+    shell_->itemClick(3);
+    find<QPushButton>("cmdExportHV")->click();
+    EXPECT_EQ(prompt_.last().text.toStdString(),
+              "Export successfully\nบันทึกแล้ว 3 รายการ  ไม่ได้บันทึก (ไม่ใช่ทั้งเข้าและออก) 0 รายการ\n" +
+                  unkeyableNote(2).toStdString());
+    EXPECT_TRUE(prompt_.last().text.contains(engine::keyedDaysMessage()));
+    EXPECT_EQ(hv_.conn().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(), 3);
+    EXPECT_EQ(hv_.conn().scalar("SELECT COUNT(*) FROM tblTransaction WHERE HumanID = '9'").toInt(), 0);
+
+    shell_->itemClick(2);
+    const QString out = dir_.filePath("days.txt");
+    chooser_.queueAnswer(out);
+    find<QPushButton>("cmdExport")->click();
+    EXPECT_EQ(prompt_.last().text.toStdString(), "Export successfully\n" + unkeyableNote(2).toStdString());
+    EXPECT_EQ(fileLines(out).size(), 3);
 }
 
 TEST_F(ExportWindow, ServerRunsPullFirst)

@@ -1,6 +1,7 @@
 // The text-file punch import: the parser, the stamp builder, the importer over both
 // databases, and the attimport harness end to end.
 
+#include "engine/DayKeys.h"
 #include "records/PunchImport.h"
 #include "tests/support/TestDb.h"
 
@@ -44,8 +45,20 @@ TEST(PunchStamp, DatesAndTimesReadByTheirOwnRule)
         {"05-01-2553", "08:01:30", "2553/01/05 08:01:30"},
         {"05.01.2553", "23:59:59", "2553/01/05 23:59:59"},
         {"2553/01/05", "08:01", "2553/01/05 08:01:00"},  // year first
-        {"01/01/2399", "00:00", "2942/01/01 00:00:00"},  // below 2400: Christian
-        {"01/01/2400", "00:00", "2400/01/01 00:00:00"},  // from 2400: Buddhist
+        {"31/12/2399", "00:00", "2942/12/31 00:00:00"},  // below 2400: Christian
+        {"01/01/2501", "00:00", "2501/01/01 00:00:00"},  // from 2400: Buddhist
+        {"31/12/3042", "23:59", "3042/12/31 23:59:00"},
+        {"01/01/1958", "00:00", "2501/01/01 00:00:00"},
+        // Days the day keys do not hold: no run could ever read them.
+        {"01/01/2400", "00:00", ""},  // Buddhist 2400 is 1857
+        {"31/12/2499", "00:00", ""},  // Buddhist 2499 is 1956
+        {"01/01/2500", "00:00", ""},
+        {"31/12/2500", "00:00", ""},
+        {"31/12/3043", "00:00", ""},
+        {"01/01/9999", "00:00", ""},
+        {"01/01/0001", "00:00", ""},  // would be stored as 0544/01/01
+        {"31/12/1957", "00:00", ""},
+        {"1957/12/31", "00:00", ""},
         {"29/02/2555", "07:00", "2555/02/29 07:00:00"},  // 2012 is a leap year
         {"29/02/2554", "07:00", ""},
         {"29/02/2011", "07:00", ""},
@@ -303,6 +316,65 @@ TEST_P(PunchImportDb, ABadLineKeepsTheRowsBeforeItAndSaysHowMany)
     EXPECT_EQ(stored().size(), 250u);
 }
 
+namespace {
+
+// The dates of a line as the file may write them, and the stamp stored for each; no stamp
+// where the day keys cannot hold the day, so that the line is a bad line.
+struct KeyedDateCase {
+    const char* date;
+    const char* stamp;  // at 17:00; nullptr: the line is bad
+};
+const KeyedDateCase kKeyedDateCases[] = {
+    {"01/01/2500", nullptr},
+    {"31/12/3043", nullptr},
+    {"01/01/0001", nullptr},  // would be stored as 0544/01/01
+    {"31/12/2499", nullptr},  // Buddhist 2499: 1956
+    {"31/12/1957", nullptr},
+    {"2500/06/15", nullptr},
+    {"01/01/2501", "2501/01/01 17:00:00"},  // the first day held
+    {"31/12/3042", "3042/12/31 17:00:00"},  // the last day held
+    {"31/12/2399", "2942/12/31 17:00:00"},  // the last Christian year read as Christian
+};
+
+// Every stamp in tblTransaction is one a run can read.
+void expectOnlyKeyedStamps(att::db::Connection& conn)
+{
+    for (const QStringList& r : conn.readText("SELECT StampDateTime FROM tblTransaction"))
+        EXPECT_TRUE(att::engine::isKeyedStamp(r.value(0))) << str(r.value(0));
+}
+
+}  // namespace
+
+// A line whose day the day keys cannot hold is a bad line: the punches before it are
+// stored, nothing of it or after it, and the message names the line and the date.
+TEST_P(PunchImportDb, ADayTheDayKeysCannotHoldIsABadLine)
+{
+    for (const KeyedDateCase& c : kKeyedDateCases) {
+        SCOPED_TRACE(c.date);
+        conn().exec("DELETE FROM tblTransaction");
+        const QString text = QString("E001;3;05/01/2553;08:01;IN\r\nE001;3;%1;17:00;OUT\r\nE002;3;05/01/2553;08:00;IN\r\n")
+                                 .arg(c.date);
+        const FileImportOutcome out = importPunchFile(conn(), writeFile(cp874(text)));
+        QStringList stamps;
+        for (const QStringList& r : stored())
+            stamps << r[1] + " " + r[2];
+        if (c.stamp) {
+            EXPECT_TRUE(out.ok) << str(out.message);
+            EXPECT_EQ(out.result.imported, 3);
+            EXPECT_TRUE(stamps.contains(QString("E001 ") + c.stamp)) << str(stamps.join(", "));
+        } else {
+            EXPECT_FALSE(out.ok);
+            EXPECT_EQ(out.result.imported, 1);
+            EXPECT_TRUE(out.message.startsWith("บรรทัดที่ 2: ")) << str(out.message);
+            EXPECT_TRUE(out.message.contains(c.date)) << str(out.message);
+            EXPECT_TRUE(out.message.contains(att::engine::keyedDaysMessage())) << str(out.message);
+            EXPECT_TRUE(out.message.contains("นำเข้าข้อมูลก่อนบรรทัดนี้แล้ว 1 รายการ")) << str(out.message);
+            EXPECT_EQ(stamps, QStringList{"E001 2553/01/05 08:01:00"});
+        }
+        expectOnlyKeyedStamps(conn());
+    }
+}
+
 TEST_P(PunchImportDb, AFileInAnotherLayoutImportsNothing)
 {
     const FileImportOutcome out = importPunchFile(conn(), writeFile(cp874("E001,3,05/01/2553,08:01,IN\r\n")));
@@ -401,6 +473,31 @@ TEST_P(AttImportTool, PrintsCountsOrTheMessageWithAFailingStatus)
     EXPECT_EQ(run(cp874("E003;3;05/01/2553;08:01;IN\r\n\r\nE004;3;05/01/2553;08:01;IN\r\n"), &out, &err), 3);
     EXPECT_EQ(out, "imported 1\nskipped 0\n");
     EXPECT_TRUE(err.contains("อีก 1 บรรทัด")) << str(err);
+}
+
+// attimport ends a file at a date the day keys cannot hold as at any bad line: exit 1,
+// the line named, the punches before it stored and counted.
+TEST_P(AttImportTool, ADayTheDayKeysCannotHoldEndsWithTheLineNamed)
+{
+    for (const KeyedDateCase& c : kKeyedDateCases) {
+        SCOPED_TRACE(c.date);
+        conn().exec("DELETE FROM tblTransaction");
+        const QString text = QString("E001;3;05/01/2553;08:01;IN\r\nE001;3;%1;17:00;OUT\r\nE002;3;05/01/2553;08:00;IN\r\n")
+                                 .arg(c.date);
+        const Run r = attimport({"--connect-file", testDb().connectFile(), writeFile(cp874(text))});
+        if (c.stamp) {
+            EXPECT_EQ(r.status, 0) << str(r.err);
+            EXPECT_EQ(r.out, "imported 3\nskipped 0\n");
+            EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM tblTransaction WHERE StampDateTime = ?", {c.stamp}).toInt(), 1);
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "imported 1\nskipped 0\n");
+            EXPECT_TRUE(r.err.contains("บรรทัดที่ 2") && r.err.contains(c.date)) << str(r.err);
+            EXPECT_EQ(conn().readText("SELECT HumanID, StampDateTime FROM tblTransaction"),
+                      (std::vector<QStringList>{{"E001", "2553/01/05 08:01:00"}}));
+        }
+        expectOnlyKeyedStamps(conn());
+    }
 }
 
 // Only regular files are read, and only up to the size limit: a device, a FIFO or a

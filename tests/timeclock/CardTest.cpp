@@ -181,11 +181,21 @@ TEST_P(CentralLinkOn, LookupInsertAndSyncWhenOpened)
     ASSERT_TRUE(link.SyncEmployees(local.conn()));
     EXPECT_EQ(local.conn().rows("SELECT HumanID, Name FROM Employee"), (std::vector<db::Row>{{"1", "ก"}}));
 
-    // Punches go up and are removed locally.
+    // A clock set to a wrong date: punches of days no run can read are not written.
+    for (const char* stamp : {"3043/01/01 08:00:00", "2500/01/01 08:00:00", "0544/01/01 08:00:00"}) {
+        EXPECT_FALSE(link.InsertPunchCentral("T", "1", stamp, "IN")) << stamp;
+        EXPECT_TRUE(link.connected());
+    }
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(), 1);
+
+    // Punches go up and are removed locally; those of such days stay in the local file.
     local.conn().exec("INSERT INTO tblTransaction VALUES ('T', '1', '2569/01/01 17:00:00', 'OUT', '0', '0')");
+    local.conn().exec("INSERT INTO tblTransaction VALUES ('T', '1', '3043/01/01 17:00:00', 'OUT', '0', '0')");
     ASSERT_TRUE(link.SyncPunches(local.conn()));
-    EXPECT_EQ(local.conn().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(), 0);
+    EXPECT_EQ(local.conn().readText("SELECT StampDateTime FROM tblTransaction"),
+              (std::vector<QStringList>{{"3043/01/01 17:00:00"}}));
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(), 2);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM tblTransaction WHERE StampDateTime >= '3043'").toInt(), 0);
 
     link.close();
     EXPECT_FALSE(link.connected());

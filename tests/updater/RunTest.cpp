@@ -1,6 +1,7 @@
 #include "platform/ScriptedPrompt.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/ImageFolder.h"
+#include "updater/PunchUpload.h"
 #include "updater/ServerSettings.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,18 @@ TEST_P(UpdateRunTest, CompletedRunReportsAndStopsTheClock)
     EXPECT_EQ(host_.stopped, QStringList{"Tavrel"});
     EXPECT_TRUE(host_.started.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(clockDir_.filePath("images")));
+}
+
+// Clock punches of a day no run can read stay in the clock's file; the final message
+// says how many.
+TEST_P(UpdateRunTest, PunchesKeptBackForTheirDayAreTold)
+{
+    local().exec("INSERT INTO tblTransaction VALUES ('GATE', '0001', '3043/01/01 08:00:00', 'IN', '0', '0'),"
+                 "('GATE', '0001', '2569/03/05 08:00:00', 'IN', '0', '0')");
+    EXPECT_EQ(run(), RunEnd::Completed);
+    EXPECT_EQ(prompt_.last().text, "Update successful\n" + unkeyablePunchesNote(1));
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(), 1);
+    EXPECT_EQ(local().scalar("SELECT COUNT(*) FROM tblTransaction WHERE Upload = '0'").toInt(), 1);
 }
 
 TEST_P(UpdateRunTest, SecondInstanceWritesNothing)

@@ -132,6 +132,54 @@ TEST_P(UploadTest, PunchRecordedDuringTheRunStaysPending)
     EXPECT_EQ(serverPunches().size(), 2u);
 }
 
+// Punches whose day the day keys cannot hold (the clock's date was set wrong) are never
+// sent: they stay pending in the clock's file and are counted in every run, while the
+// others go up and are marked.
+TEST_P(UploadTest, DaysTheDayKeysCannotHoldStayPendingAndAreCounted)
+{
+    const struct {
+        const char* stamp;
+        bool sent;
+    } cases[] = {
+        {"3043/01/01 08:00:00", false},  // the year 2500
+        {"2500/12/31 08:00:00", false},
+        {"0544/01/01 08:00:00", false},  // the year 1
+        {"2026/03/05 08:00:00", false},  // a Christian year: the key of that day is 2569
+        {"2569/02/30 08:00:00", false},
+        {"3042/12/31 08:00:00", true},   // the last day held
+        {"2501/01/01 08:00:00", true},   // the first day held
+    };
+    QStringList sent, kept;
+    int n = 0;
+    for (const auto& c : cases) {
+        const QByteArray id = QByteArray::number(++n);
+        punch(local(), id.constData(), c.stamp, "IN");
+        (c.sent ? sent : kept) << QString(id) + " " + c.stamp;
+    }
+    auto stampsOf = [](const std::vector<db::Row>& rows) {
+        QStringList out;
+        for (const auto& r : rows)
+            out << r[0].toString() + " " + r[1].toString();
+        out.sort();
+        return out;
+    };
+    sent.sort();
+    kept.sort();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        flags_ = {};
+        const UploadResult r = CheckUploadTransactions(connections(), flags_, host_);
+        EXPECT_EQ(r.pending, run == 0 ? 7 : 5);
+        EXPECT_EQ(r.unkeyable, 5);
+        EXPECT_EQ(r.appended, run == 0 ? 2 : 0);
+        EXPECT_EQ(flags_.updated, run == 0);
+        EXPECT_EQ(stampsOf(server().rows("SELECT HumanID, StampDateTime FROM tblTransaction")), sent);
+        EXPECT_EQ(stampsOf(local().rows("SELECT HumanID, StampDateTime FROM tblTransaction WHERE Upload = '0'")), kept);
+    }
+    EXPECT_TRUE(unkeyablePunchesNote(5).contains("5"));
+    EXPECT_TRUE(unkeyablePunchesNote(0).isEmpty());
+}
+
 ATT_INSTANTIATE_DB_TEST(UploadTest);
 
 }  // namespace

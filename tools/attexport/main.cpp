@@ -44,12 +44,15 @@ int usage(const QString& problem = {})
         "  --out FILE          the text file (code page 874, lines ending CR LF); it is replaced\n"
         "                      only once the new file is complete\n"
         "No stored settings are used.\n"
+        "A punch on a day that no processing run can read is left out, with the count on standard\n"
+        "error: %s.\n"
         "Exit status: 0 written, or the selection holds no punch in the period (\"No data for\n"
         "               export !!!\", the file is left as it was);\n"
         "             1 a file or the work database cannot be read or written, or --ids names an\n"
         "               ID the work database does not hold;\n"
         "             2 the command line is wrong, or the layout file is missing or cannot make\n"
-        "               a line (the file is left as it was).\n");
+        "               a line (the file is left as it was).\n",
+        qPrintable(tools::keyedYearsProblem()));
     return 2;
 }
 
@@ -112,6 +115,9 @@ int main(int argc, char** argv)
             !unknown.isEmpty())
             throw std::runtime_error(tools::unknownItemsText(QStringLiteral("--ids"), QStringLiteral("ID"), unknown).toStdString());
         const auto result = exports::exportText(*work, nullptr, choices, layout, out);
+        if (result.unkeyable > 0)
+            std::fprintf(stderr, "attexport: %d punch(es) left out, on days no processing run can read: %s\n",
+                         result.unkeyable, qPrintable(tools::keyedYearsProblem()));
         if (result.noData) {
             std::printf("%s\n", qPrintable(exports::kNoData.trimmed()));
             return tools::finishOutput("attexport", 0);

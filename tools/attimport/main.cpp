@@ -27,9 +27,10 @@ int usage(const QString& problem)
                  "  with CR LF, one punch a line:\n"
                  "    HumanID;TerminalID;date;time;status\n"
                  "  date dd/mm/yyyy (also with - or .) or yyyy/mm/dd, a year below 2400 Christian, else\n"
-                 "  Buddhist; time h:mm or h:mm:ss; status IN or OUT. The first line is data; when it\n"
-                 "  has more than four \";\" the status of every line ends at its fifth \";\". An empty\n"
-                 "  line ends the data. A file in UTF-8 is refused.\n"
+                 "  Buddhist, and a day that processing runs can read (else the line is bad: %s);\n"
+                 "  time h:mm or h:mm:ss; status IN or OUT. The first line is data; when it has more\n"
+                 "  than four \";\" the status of every line ends at its fifth \";\". An empty line ends\n"
+                 "  the data. A file in UTF-8 is refused.\n"
                  "%s"
                  "Exit status: 0 done (the imported and skipped counts are printed);\n"
                  "             1 failed: the file cannot be read or is not in the punch layout, or the\n"
@@ -39,7 +40,7 @@ int usage(const QString& problem)
                  "             3 done, but lines after the empty line that ended the data were left\n"
                  "               unread (their count on standard error).\n",
                  att::tools::kConnectUsage, static_cast<long long>(att::records::kMaxFileBytes >> 20),
-                 att::tools::kConnectionHelp);
+                 qUtf8Printable(att::tools::keyedYearsProblem()), att::tools::kConnectionHelp);
     return 2;
 }
 
