@@ -78,11 +78,16 @@ std::optional<QValidator::State> EraDateEdit::validatePartYear(const QString& in
         return QValidator::Invalid;
     if (low - offset_ < 1000)
         return std::nullopt;
-    QString plain = input;
-    plain.replace(year.at, year.digits, QString::number(low - offset_));
-    int plainPos = pos;
-    return QDateEdit::validate(plain, plainPos) == QValidator::Invalid ? QValidator::Invalid
-                                                                       : QValidator::Intermediate;
+    // The lowest year may be the minimum's, where a day before the minimum's is out of
+    // range; every later year holds that day, so the next one decides.
+    for (int candidate = low; candidate <= std::min(high, low + 1); ++candidate) {
+        QString plain = input;
+        plain.replace(year.at, year.digits, QString::number(candidate - offset_));
+        int plainPos = pos;
+        if (QDateEdit::validate(plain, plainPos) != QValidator::Invalid)
+            return QValidator::Intermediate;
+    }
+    return QValidator::Invalid;
 }
 
 QString EraDateEdit::textFromDateTime(const QDateTime& dateTime) const

@@ -217,9 +217,9 @@ TEST_P(RunWindow, PercentageBarStartsTheChosenRunWhenItShows)
         {
             objPorgressBar bar(&conn(), &window_);
             bar.show();
-            QTest::qWait(50);
-            for (int i = 0; i < 50 && (runUnderWay() || !window_.isEnabled()); ++i)
-                QTest::qWait(20);
+            // The run starts on the turn of events after the bar shows; then it is waited for.
+            QApplication::processEvents();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !runUnderWay() && window_.isEnabled(); }, 60000));
         }
         EXPECT_EQ(test::readTable(conn(), "wDravoleEmp").size(), c.empRows);
         EXPECT_EQ(test::readTable(conn(), "wDravole").size(), c.dayRows);

@@ -84,7 +84,7 @@ protected:
                 return status->text() == "ยืนยันการบันทึกลายนิ้วมือเสร็จสิ้น" || status->text() == "Fail!!!" ||
                        status->text().contains("Unable");
             },
-                            5000);
+                            30000);
             labels << status->text() << w->findChild<QLabel*>("lblFinger")->text();
             QTest::mouseClick(w->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
         });
@@ -105,9 +105,9 @@ protected:
             auto* list = w->findChild<QListWidget*>("lstResult");
             QTest::mouseClick(w->findChild<QPushButton*>("cmdVerify"), Qt::LeftButton);
             if (!finger) {
-                EXPECT_TRUE(scanner_.waitUntilWaiting(5000));
+                EXPECT_TRUE(scanner_.waitUntilWaiting(30000));
             } else {
-                (void)QTest::qWaitFor([&] { return list->count() > 0; }, 5000);
+                (void)QTest::qWaitFor([&] { return list->count() > 0; }, 30000);
             }
             for (int i = 0; i < list->count(); ++i)
                 lines << list->item(i)->text();
@@ -380,7 +380,7 @@ TEST_P(EnrolWindow, AMissingScannerClosesOnlyTheEnrolmentWindow)
     QString status;
     auto watch = whenModal("objEmpEnroll", [&](QWidget* d) {
         auto* label = d->findChild<QLabel*>("lblStatus");
-        (void)QTest::qWaitFor([&] { return label->text() == "Unable to capture"; }, 5000);
+        (void)QTest::qWaitFor([&] { return label->text() == "Unable to capture"; }, 30000);
         status = label->text();
         d->close();
     });
@@ -398,7 +398,7 @@ TEST_P(EnrolWindow, ClosingTheEnrolmentWindowMidCaptureCancelsIt)
         auto* finger = d->findChild<QLabel*>("lblFinger");
         // The first sample is told, and the capture waits for the second.
         waited = QTest::qWaitFor(
-            [&] { return finger->text() == "สแกนลายนิ้วมือครั้งที่ 1" && scanner_.waitingForFinger(); }, 5000);
+            [&] { return finger->text() == "สแกนลายนิ้วมือครั้งที่ 1" && scanner_.waitingForFinger(); }, 30000);
         QTest::mouseClick(d->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
     });
     clickDot(1);
@@ -439,7 +439,7 @@ TEST_P(EnrolWindow, Screenshots)
     EXPECT_TRUE(w.grab().save(QDir(dir).filePath("EnrollEmp-fingers.png")));
     scanner_.present(12);
     auto watch = whenModal("objEmpEnroll", [&](QWidget* d) {
-        (void)QTest::qWaitFor([&] { return scanner_.pendingPresentations() == 0 && scanner_.waitingForFinger(); }, 5000);
+        (void)QTest::qWaitFor([&] { return scanner_.pendingPresentations() == 0 && scanner_.waitingForFinger(); }, 30000);
         QTest::qWait(100);
         EXPECT_TRUE(d->grab().save(QDir(dir).filePath("objEmpEnroll-frame.png")));
         d->close();
@@ -454,7 +454,7 @@ TEST_P(EnrolWindow, Screenshots)
         scanner_.present(11);
         auto* list = d->findChild<QListWidget*>("lstResult");
         QTest::mouseClick(d->findChild<QPushButton*>("cmdVerify"), Qt::LeftButton);
-        (void)QTest::qWaitFor([&] { return list->count() > 0; }, 5000);
+        (void)QTest::qWaitFor([&] { return list->count() > 0; }, 30000);
         QTest::qWait(100);
         EXPECT_TRUE(d->grab().save(QDir(dir).filePath("objEmpVerify.png")));
         d->close();

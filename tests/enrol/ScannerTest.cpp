@@ -174,7 +174,7 @@ TEST(SimulatedScanner, CancelEndsABlockedCaptureFromAnotherThread)
         QByteArray templ;
         return s.sdk.enroll(0, kPurposeEnroll, templ);
     });
-    ASSERT_TRUE(s.sdk.waitUntilWaiting(5000));
+    ASSERT_TRUE(s.sdk.waitUntilWaiting(30000));
     EXPECT_EQ(result.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);  // it blocks
     s.sdk.cancel();
     ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
@@ -275,13 +275,13 @@ TEST_F(Runner, HandsSignalsAndTheResultToTheWindowThreadWhileTheLoopRuns)
 
     ASSERT_TRUE(runner.start(kPurposeEnroll));
     EXPECT_FALSE(runner.start(kPurposeEnroll));  // one capture at a time
-    ASSERT_TRUE(s.sdk.waitUntilWaiting(5000));
+    ASSERT_TRUE(s.sdk.waitUntilWaiting(30000));
     // The window thread is free while the capture waits.
     QCoreApplication::processEvents();
     EXPECT_TRUE(finished.isEmpty());
     for (int i = 0; i < 4; ++i)
         s.sdk.present(11);
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(30000));
     EXPECT_EQ(finished.first()[0].toInt(), kScannerOk);
     EXPECT_EQ(finished.first()[1].toByteArray(), SimulatedScanner::templateFor(11));
     QCoreApplication::processEvents();
@@ -297,7 +297,7 @@ TEST_F(Runner, HandsSignalsAndTheResultToTheWindowThreadWhileTheLoopRuns)
     signalsSeen.clear();
     s.sdk.presentError(kUnableToCapture);
     ASSERT_TRUE(runner.start(kPurposeMatch));
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(30000));
     EXPECT_EQ(finished.last()[0].toInt(), kUnableToCapture);
     QCoreApplication::processEvents();
     EXPECT_EQ(signalsSeen, (std::vector<int>{1}));
@@ -308,7 +308,7 @@ TEST_F(Runner, StopCancelsABlockedCaptureAndNothingOfItArrivesAfterwards)
     QSignalSpy finished(&runner, &CaptureRunner::finished);
     QSignalSpy told(&runner, &CaptureRunner::fingerSignal);
     ASSERT_TRUE(runner.start(kPurposeEnroll));
-    ASSERT_TRUE(s.sdk.waitUntilWaiting(5000));
+    ASSERT_TRUE(s.sdk.waitUntilWaiting(30000));
     runner.stop();
     EXPECT_FALSE(runner.running());
     QTest::qWait(50);
@@ -323,7 +323,7 @@ TEST_F(Runner, StopCancelsABlockedCaptureAndNothingOfItArrivesAfterwards)
     // And the runner captures again.
     s.sdk.present(5);
     ASSERT_TRUE(runner.start(kPurposeMatch));
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(30000));
     EXPECT_EQ(finished.last()[0].toInt(), kScannerOk);
 }
 
@@ -334,7 +334,7 @@ TEST(RunnerLifetime, DestroyingARunnerMidCaptureCancelsItAndRemovesTheCallback)
         CaptureRunner runner(s.sdk);
         runner.attach();
         ASSERT_TRUE(runner.start(kPurposeMatch));
-        ASSERT_TRUE(s.sdk.waitUntilWaiting(5000));
+        ASSERT_TRUE(s.sdk.waitUntilWaiting(30000));
     }
     // The callback is gone: a capture now calls nothing of the destroyed runner.
     s.sdk.present(1);

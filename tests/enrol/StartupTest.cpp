@@ -64,7 +64,7 @@ TEST_P(PellisarStart, TheSplashCreatesFillsAndLoadsTheTemplatesBeforeTheLogin)
     auto splash = att::test::whenModal("frmStartup", [&](QWidget* w) {
         caption = w->windowTitle();
         auto* label = w->findChild<QLabel*>("Lbprog");
-        QTest::qWaitFor([&] { return w->windowTitle() == "Loading complete"; }, 5000);
+        QTest::qWaitFor([&] { return w->windowTitle() == "Loading complete"; }, 30000);
         labels << label->text() << QString::number(w->findChild<QProgressBar*>("Prog")->value());
     });
     auto login = att::test::whenModal("frmlogin", [&](QWidget* w) {

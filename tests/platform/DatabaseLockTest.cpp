@@ -92,7 +92,7 @@ void showAndClose(const FileChooserRequest& request, bool byQt)
                                   const QModelIndex i = model->index(folder);
                                   return i.isValid() && !model->type(i).isEmpty();
                               },
-                              10000);
+                              30000);
         QTest::qWait(300);  // the rest of the folder's descriptions
         dialog->reject();
     });

@@ -152,13 +152,13 @@ TEST(ScannerPanel, FingerPutThroughThePanelWhileTheEnrolmentWindowWaitsIsEnrolle
         // Nothing was queued before the window opened: each sample is one click on the
         // panel while the window's capture waits.
         for (int i = 0; i < 4; ++i) {
-            if (!QTest::qWaitFor([&] { return scanner.waitingForFinger(); }, 5000))
+            if (!QTest::qWaitFor([&] { return scanner.waitingForFinger(); }, 30000))
                 break;
             click(panel, "btnPresent");
-            (void)QTest::qWaitFor([&] { return scanner.pendingPresentations() == 0; }, 2000);
+            (void)QTest::qWaitFor([&] { return scanner.pendingPresentations() == 0; }, 30000);
         }
         auto* label = w->findChild<QLabel*>("lblStatus");
-        (void)QTest::qWaitFor([&] { return label->text() == "ยืนยันการบันทึกลายนิ้วมือเสร็จสิ้น"; }, 3000);
+        (void)QTest::qWaitFor([&] { return label->text() == "ยืนยันการบันทึกลายนิ้วมือเสร็จสิ้น"; }, 30000);
         status = label->text();
         QTest::mouseClick(w->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
     });

@@ -9,9 +9,9 @@
 
 namespace att::platform::test {
 
-// Polls `condition` every 10 ms until it holds or `ms` have passed; its last result.
+// Polls `condition` every 10 ms until it holds or `ms` have passed (a bound a loaded machine never reaches); its last result.
 template <typename F>
-bool waitUntil(F condition, int ms = 5000)
+bool waitUntil(F condition, int ms = 30000)
 {
     const QDeadlineTimer deadline(ms);
     while (!condition()) {

@@ -63,7 +63,7 @@ protected:
     QString startHolder(QProcess& p, const QString& name)
     {
         p.start(QStringLiteral(ATT_PLATFORM_TESTHELPER), {"lock", dir.path(), name});
-        if (!p.waitForStarted() || !p.waitForReadyRead(10000))
+        if (!p.waitForStarted() || !p.waitForReadyRead(60000))
             return {};
         return QString::fromLatin1(p.readLine()).trimmed();
     }

@@ -40,7 +40,10 @@ TEST_F(ProtectedStoreTest, RoundTrip)
     for (const QByteArray& data : {QByteArray(), QByteArray("secret"), QString::fromUtf8("รหัสผ่าน").toUtf8(),
                                    QByteArray("\x00\x01\x00", 3), big}) {
         const QByteArray blob = sealed(data);
-        EXPECT_FALSE(blob.contains(data) && !data.isEmpty());
+        // Sealed bytes are random: a secret of a few bytes may turn up in them by chance, a
+        // longer one cannot.
+        if (data.size() >= 6)
+            EXPECT_FALSE(blob.contains(data));
         const auto back = ProtectedStore(keyFile_).unprotect(blob);
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, data);

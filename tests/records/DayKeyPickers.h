@@ -49,6 +49,22 @@ inline void expectDayKeyRange(QDateEdit* picker, bool buddhist)
     EXPECT_GE(picker->date(), first);
     EXPECT_LE(picker->date(), last);
     EXPECT_NE(picker->date(), QDate(2500, 1, 1));
+
+    // While a year is typed: a first digit that starts a year of the range is taken, one
+    // that starts none is refused and the year stays.
+    auto typeOnly = [&](const QString& digits) {
+        picker->setDate(QDate(2026, 1, 15));
+        picker->setFocus();
+        picker->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(picker, digits);
+        return text();
+    };
+    EXPECT_EQ(typeOnly("15012"), "15/01/2");
+    EXPECT_EQ(typeOnly(buddhist ? "15011" : "15013"), buddhist ? "15/01/2569" : "15/01/2026");
+    if (!buddhist)
+        EXPECT_EQ(typeOnly("15011"), "15/01/1");
+    picker->setDate(QDate(2026, 1, 15));
+    EXPECT_EQ(text(), buddhist ? "15/01/2569" : "15/01/2026");
 }
 
 }  // namespace att::test

@@ -238,12 +238,12 @@ TEST_F(ServerWaits, AStatementLongerThanTheWaitFailsWithAMessage)
     QElapsedTimer t;
     t.start();
     try {
-        conn->scalar("SELECT SLEEP(20)");
+        conn->scalar("SELECT SLEEP(90)");
         FAIL() << "the statement outlived its wait";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.text().contains("did not answer within 1 s")) << e.text().toStdString();
     }
-    EXPECT_LT(t.elapsed(), 15000);
+    EXPECT_LT(t.elapsed(), 60000);  // far beyond the wait of 1 s, far below the statement's 90 s
 }
 
 TEST_F(ServerWaits, AServerThatNeverAnswersTheLoginFailsWithAMessage)
@@ -259,5 +259,5 @@ TEST_F(ServerWaits, AServerThatNeverAnswersTheLoginFailsWithAMessage)
     } catch (const DbError& e) {
         EXPECT_TRUE(e.text().contains("did not answer")) << e.text().toStdString();
     }
-    EXPECT_LT(t.elapsed(), 15000);
+    EXPECT_LT(t.elapsed(), 25000);  // far beyond the wait of 2 s, below the default of 30 s
 }

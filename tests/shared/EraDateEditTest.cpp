@@ -98,6 +98,82 @@ TEST_F(EraDateEditTest, RangeHoldsInTheEraWhileAYearIsTyped)
     }
 }
 
+// The minimum while a year is typed, in either calendar: the first digits of a year are
+// taken while some year they start (and that holds the day and month already typed) is in
+// range, and refused once none is; a whole year below the minimum is refused. The minimum
+// is the day keys' first day, or one in mid-year, where the day typed decides whether the
+// minimum's own year can still be meant.
+TEST_F(EraDateEditTest, MinimumHoldsWhileAYearIsTyped)
+{
+    using State = QValidator::State;
+    constexpr State no = QValidator::Invalid, typing = QValidator::Intermediate, yes = QValidator::Acceptable;
+    struct Case {
+        int offset;
+        QDate minimum;
+        const char* text;
+        State state;
+    };
+    const QDate keys(1958, 1, 1), midYear(2026, 6, 1);
+    const Case cases[] = {
+        // Christian years from 1958.
+        {0, keys, "15/01/1", typing},  {0, keys, "15/01/19", typing},    {0, keys, "15/01/195", typing},
+        {0, keys, "15/01/1957", no},   {0, keys, "15/01/1958", yes},     {0, keys, "15/01/9", no},
+        {0, keys, "15/01/25", no},
+        // Buddhist years from 2501: a first digit 1 starts no year of the range, 2 does.
+        {543, keys, "15/01/1", no},    {543, keys, "15/01/19", no},      {543, keys, "15/01/195", no},
+        {543, keys, "15/01/2", typing}, {543, keys, "15/01/20", no},     {543, keys, "15/01/24", no},
+        {543, keys, "15/01/25", typing}, {543, keys, "15/01/250", typing}, {543, keys, "15/01/2500", no},
+        {543, keys, "15/01/2501", yes}, {543, keys, "15/01/0", no},      {543, keys, "29/02/250", typing},
+        // From 1 June 2026 (2569): 15 January of the first year is before it, of the next not.
+        {0, midYear, "15/01/1", no},   {0, midYear, "15/01/2", typing},  {0, midYear, "15/01/202", typing},
+        {0, midYear, "15/01/2026", no}, {0, midYear, "15/06/2026", yes}, {0, midYear, "15/01/2027", yes},
+        {543, midYear, "15/01/1", no}, {543, midYear, "15/01/2", typing}, {543, midYear, "15/01/25", typing},
+        {543, midYear, "15/01/256", no}, {543, midYear, "15/06/256", typing}, {543, midYear, "15/01/257", typing},
+        {543, midYear, "15/01/2569", no}, {543, midYear, "15/06/2569", yes}, {543, midYear, "15/01/2570", yes},
+        {543, midYear, "29/02/25", typing}, {543, midYear, "31/05/2", typing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.offset ? " Buddhist" : " Christian") + " from " +
+                     c.minimum.toString(Qt::ISODate).toStdString());
+        edit.setYearOffset(c.offset);
+        edit.setDateRange(c.minimum, QDate(2499, 12, 31));
+        QString text = QString::fromLatin1(c.text);
+        int pos = int(text.size());
+        EXPECT_EQ(edit.validate(text, pos), c.state);
+    }
+
+    // Typed key by key: the first digit of a year is taken; one that starts no year of the
+    // range is refused and the year stays; a whole year below the minimum is not taken.
+    struct Typed {
+        int offset;
+        const char* digits;
+        const char* shown;  // the text afterwards, before it is confirmed
+    };
+    const Typed typed[] = {
+        {543, "15012", "15/01/2"}, {543, "15011", "15/01/2569"}, {543, "150125", "15/01/25"},
+        {0, "15011", "15/01/1"},   {0, "15013", "15/01/2026"},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(std::string(t.digits) + (t.offset ? " Buddhist" : " Christian"));
+        edit.setYearOffset(t.offset);
+        edit.setDateRange(keys, QDate(2499, 12, 31));
+        edit.setDate(QDate(2026, 3, 20));
+        edit.setFocus();
+        edit.setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(&edit, QString::fromLatin1(t.digits));
+        EXPECT_EQ(line()->text().toStdString(), t.shown);
+    }
+    for (const int offset : {0, 543}) {
+        SCOPED_TRACE(offset);
+        edit.setYearOffset(offset);
+        edit.setDateRange(keys, QDate(2499, 12, 31));
+        edit.setDate(QDate(2026, 3, 20));
+        type(offset ? "15012500" : "15011957");
+        EXPECT_GE(edit.date(), keys);
+        EXPECT_NE(edit.date().year(), 1957);
+    }
+}
+
 TEST_F(EraDateEditTest, ChristianYearsWithoutAnOffset)
 {
     edit.setYearOffset(0);

@@ -36,7 +36,7 @@ int greyAt(const QImage& image, int x, int y)
 
 void waitForPaintQueue(const std::function<bool()>& done)
 {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(30000);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }

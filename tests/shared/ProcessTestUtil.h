@@ -31,7 +31,7 @@ inline qint64 startSleepCopy(const QString& folder, const QString& name)
     qint64 pid = 0;
     if (!platform::startProgram(path, {QStringLiteral("60")}, {}, &pid))
         return 0;
-    return QTest::qWaitFor([&] { return isListed(pid); }, 5000) ? pid : 0;
+    return QTest::qWaitFor([&] { return isListed(pid); }, 30000) ? pid : 0;
 }
 
 }  // namespace att::test

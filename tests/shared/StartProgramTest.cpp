@@ -52,7 +52,7 @@ TEST(StartProgram, StartsFromTheProgramFolderWithItsArguments)
     platform::setProgramFolder({});
 
     QFile out(dir.filePath("started"));
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(60000);
     while (!out.exists() && !deadline.hasExpired())
         QThread::msleep(10);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));

@@ -250,7 +250,7 @@ public:
     QString mark() const { return dir_.filePath("ran"); }
     bool ran() const
     {
-        return QTest::qWaitFor([&] { return QFile::exists(mark()); }, 5000);
+        return QTest::qWaitFor([&] { return QFile::exists(mark()); }, 30000);
     }
 
     QTemporaryDir dir_;

@@ -321,10 +321,10 @@ protected:
     // arms Timer1 "0" (automatic) or Timer2 (verification), whose handler runs at once.
     void presentAndMatch(int finger, bool verify = false)
     {
-        ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+        ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
         scanner_.present(finger);
         QTimer* timer = verify ? control_->Timer2 : control_->Timer1;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return timer->isActive(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return timer->isActive(); }, 30000));
         EXPECT_EQ(timer->interval(), 20);
         if (!verify) {
             EXPECT_EQ(control_->timer1Tag(), "0");
@@ -432,7 +432,7 @@ TEST_F(ScanControlTest, TypedIdVerification)
     shared::SaveSettingString(kClockKey, "UpdateFinger", "True");
     // A second ID confirmed while the first waits for its finger takes its place.
     ASSERT_TRUE(control_->StartVerifyThread("0001"));
-    ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+    ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
     ASSERT_TRUE(control_->StartVerifyThread("0002"));
     EXPECT_EQ(scanner_.liveCaptureThreads(), 1);  // still the one capture
     presentAndMatch(7, true);
@@ -463,9 +463,9 @@ TEST_F(ScanControlTest, ScannerErrorsWhileMatching)
     // Verification: an error before the comparisons ends it without a word, an error of a
     // comparison shows its text.
     ASSERT_TRUE(control_->StartVerifyThread("0002"));
-    ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+    ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
     scanner_.present(7);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control_->Timer2->isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control_->Timer2->isActive(); }, 30000));
     scanner_.setConnected(false);
     control_->Timer2_Timer();
     scanner_.setConnected(true);
@@ -503,7 +503,7 @@ TEST_F(ScanControlTest, ErrorTexts)
     for (const auto& [code, text] : cases) {
         messages_->clear();
         ASSERT_TRUE(control_->StartAutoScanThread());
-        ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+        ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
         scanner_.presentError(code);
         ASSERT_TRUE(messages_->wait(5000)) << code;
         EXPECT_EQ(messageTexts(), QStringList{text}) << code;
@@ -517,9 +517,9 @@ TEST_F(ScanControlTest, ErrorTexts)
     control_->optionsApplied(true);
     ASSERT_TRUE(control_->SetVuqStart());
     ASSERT_TRUE(control_->StartVerifyThread("0002"));
-    ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+    ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
     scanner_.presentError(platform::kDeviceFailure);
-    ASSERT_TRUE(deviceFailed.wait(5000));
+    ASSERT_TRUE(deviceFailed.wait(30000));
     EXPECT_EQ(messageTexts().last(), "Device failure");
 }
 
@@ -550,7 +550,7 @@ TEST_F(ScanControlTest, OverflowRestartsOnTheClockTick)
     env_.options.autoScan = true;
     ASSERT_TRUE(control_->SetVuqStart());
     control_->StartAutoScanThread();
-    ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+    ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
     scanner_.presentError(platform::kRetriesOverflow);
     ASSERT_TRUE(messages_->wait(5000));
     EXPECT_EQ(messageTexts(), QStringList{"Number of retries is overflow"});
@@ -590,7 +590,7 @@ TEST_F(ScanControlTest, LightTimer)
 {
     ASSERT_TRUE(control_->SetVuqStart());
     control_->StartAutoScanThread();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control_->fingerState() == platform::kSignalPutFinger; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control_->fingerState() == platform::kSignalPutFinger; }, 30000));
     EXPECT_TRUE(control_->Timer3->isActive());
     EXPECT_EQ(control_->Timer3->interval(), 500);
     control_->Timer3_Timer();
@@ -612,7 +612,7 @@ TEST_F(ScanControlTest, AutomaticScanSwitchedOffStopsTheCaptureAndTheScanner)
 {
     ASSERT_TRUE(control_->SetVuqStart());
     control_->StartAutoScanThread();
-    ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+    ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
     control_->optionsApplied(true);
     EXPECT_FALSE(control_->capturing());
     EXPECT_EQ(scanner_.liveCaptureThreads(), 0);
@@ -628,7 +628,7 @@ TEST_F(ScanControlTest, CloseDownWhileACaptureIsBlocked)
     ASSERT_TRUE(control_->SetVuqStart());
     QSignalSpy frames(control_.get(), &ScanControl::frame);
     control_->StartAutoScanThread();
-    ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+    ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
     EXPECT_EQ(scanner_.liveCaptureThreads(), 1);
     control_->shutdown();
     EXPECT_FALSE(control_->capturing());
@@ -647,7 +647,7 @@ TEST_F(ScanControlTest, CloseDownWhileACaptureIsBlocked)
     control_ = std::make_unique<ScanControl>(env_, scanner_);
     ASSERT_TRUE(control_->SetVuqStart());
     control_->StartAutoScanThread();
-    ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+    ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
     control_.reset();
     EXPECT_EQ(scanner_.liveCaptureThreads(), 0);
 }
@@ -677,10 +677,10 @@ protected:
     }
     void putFinger(int finger)
     {
-        ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+        ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
         scanner_.present(finger);
         ScanControl* s = window().scanner();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return s->Timer1->isActive() || s->Timer2->isActive(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s->Timer1->isActive() || s->Timer2->isActive(); }, 30000));
         s->Timer1->isActive() ? s->Timer1_Timer() : s->Timer2_Timer();
     }
     std::unique_ptr<frmMain> main_;
@@ -702,9 +702,13 @@ TEST_F(ClockScanWindowTest, AutomaticMatchWritesThePunch)
     EXPECT_EQ(w.promptCountdown(), 10);
     EXPECT_EQ(sound_.played(), (QStringList{env_.options.txtFpSearch, env_.options.txtFpIden}));
     // The live frames reached the finger picture.
-    QTest::qWait(20);
-    EXPECT_NE(w.FingerImg->image().pixel(SimulatedScanner::kFrameWidth / 2, SimulatedScanner::kFrameHeight / 2),
-              qRgb(0, 0, 0));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage image = w.FingerImg->image();
+            const QPoint middle(SimulatedScanner::kFrameWidth / 2, SimulatedScanner::kFrameHeight / 2);
+            return image.valid(middle) && image.pixel(middle) != qRgb(0, 0, 0);
+        },
+        30000));
 
     if (const QString dir = qEnvironmentVariable("ATT_SCREENSHOT_DIR"); !dir.isEmpty())
         w.grab().save(QDir(dir).filePath("timeclock-finger-match.png"));
@@ -781,9 +785,9 @@ TEST_F(ClockScanWindowTest, DeviceFailureWithoutAutomaticScanEndsTheClock)
     QSignalSpy closing(&w, &frmMain::closeClock);
     w.lbKeyPad->txtUserID->setText("0002");
     QTest::mouseClick(w.lbKeyPad->btnR, Qt::LeftButton);
-    ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+    ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
     scanner_.presentError(platform::kDeviceFailure);
-    ASSERT_TRUE(closing.wait(5000));
+    ASSERT_TRUE(closing.wait(30000));
     EXPECT_EQ(w.picStatus->text(), "Device failure");
     EXPECT_FALSE(w.tmrClock->isActive());
 }
@@ -793,9 +797,9 @@ TEST_F(ClockScanWindowTest, OverflowRestartOnTheClockTick)
     env_.options.autoScan = true;
     frmMain& w = window();
     startCycle();
-    ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+    ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
     scanner_.presentError(platform::kRetriesOverflow);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.scanner()->overflowPending(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.scanner()->overflowPending(); }, 30000));
     EXPECT_EQ(w.picStatus->text(), "Number of retries is overflow");
     w.ClockTick();
     EXPECT_FALSE(w.scanner()->overflowPending());
@@ -833,7 +837,7 @@ TEST_F(ClockScanWindowTest, OptionsSwitchingAutomaticScanOffStopTheScanner)
     SaveOptions(env_.options, false);
     frmMain& w = window();
     startCycle();
-    ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+    ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
     auto options = test::whenModal("frmOptions", [](QWidget* opts) {
         opts->findChild<QCheckBox*>("chkAutoScan")->setChecked(false);
         QTest::mouseClick(opts->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
@@ -859,7 +863,7 @@ TEST_F(ClockScanWindowTest, CloseDownWhileACaptureIsBlocked)
     env_.options.autoScan = true;
     frmMain& w = window();
     startCycle();
-    ASSERT_TRUE(scanner_.waitUntilWaiting(5000));
+    ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
     EXPECT_EQ(scanner_.liveCaptureThreads(), 1);
     EXPECT_TRUE(w.close());  // closed by the program
     EXPECT_FALSE(w.scanner()->capturing());

@@ -494,14 +494,16 @@ TEST_F(ClockWindowTest, ChangePassword)
     EXPECT_EQ(dlg.txtConfirm->text(), "");
     EXPECT_TRUE(checkAppPassword(env_.options.appPwd, "vorlu"));
 
-    dlg.txtNew->setText("n3w");
-    dlg.txtConfirm->setText("n3w");
+    // '#' is in no hash text (base64 and "$,="), so the new password shows in the stored value
+    // only when it was stored as it was typed.
+    dlg.txtNew->setText("n3w#pw");
+    dlg.txtConfirm->setText("n3w#pw");
     QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
-    EXPECT_TRUE(checkAppPassword(env_.options.appPwd, "n3w"));
+    EXPECT_TRUE(checkAppPassword(env_.options.appPwd, "n3w#pw"));
     EXPECT_FALSE(checkAppPassword(env_.options.appPwd, "vorlu"));
     const QString stored = shared::GetSettingString(kClockKey, "optAppPwd");
     EXPECT_TRUE(stored.startsWith("$argon2id$"));
-    EXPECT_FALSE(stored.contains("n3w"));
+    EXPECT_FALSE(stored.contains("n3w#pw"));
 }
 
 }  // namespace

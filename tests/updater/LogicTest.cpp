@@ -115,14 +115,20 @@ protected:
 TEST_F(UpdaterServerDB, SealedValueHoldsNoPasswordAndReadsBack)
 {
     EXPECT_EQ(readServerDB(), QString());  // missing
-    const QString cs = "Driver={MariaDB Unicode};Server=db1;Port=3307;UID=att;PWD={pa;ss}}Word7}";
+    // The server and password are written with letters that no hexadecimal text holds, so the
+    // registry file shows them only when they were stored in the clear; the stored bytes are
+    // searched as well, where a chance match of these long markers is out of reach.
+    const QString cs = "Driver={MariaDB Unicode};Server=zq-dbhost;Port=3307;UID=att;PWD={pa;ss}}Wqrz7}";
     ASSERT_TRUE(storeServerDB(cs));
-    EXPECT_EQ(stored().type, att::platform::RegType::Binary);
+    const att::platform::RegValue value = stored();
+    EXPECT_EQ(value.type, att::platform::RegType::Binary);
+    for (const QByteArray plain : {"zq-dbhost", "ss}Wqrz7", "pa;ss}"})
+        EXPECT_FALSE(value.bytes.contains(plain)) << plain.constData();
     QFile file(att::platform::Registry::defaultPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    EXPECT_FALSE(text.contains("ss}Word7"));
-    EXPECT_FALSE(text.contains("db1"));
+    for (const QByteArray plain : {"zq-dbhost", "ss}Wqrz7", "Wqrz", "PWD"})
+        EXPECT_FALSE(text.contains(plain)) << plain.constData();
     EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
     EXPECT_EQ(readServerDB(), cs);
 

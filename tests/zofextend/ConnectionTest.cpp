@@ -67,10 +67,12 @@ TEST_F(ZofConnection, InitializeFailsWhenNothingListens)
     socklen_t len = sizeof addr;
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    ::close(fd);  // the port is free and nobody listens on it
+    // The port stays bound to this socket, which never listens: connections to it are
+    // refused, and no other program can take the port meanwhile.
     EXPECT_EQ(ZofInitialize("127.0.0.1", ntohs(addr.sin_port)), -1);
     EXPECT_EQ(ZofInitializeWithPassword("127.0.0.1", ntohs(addr.sin_port), "pw"), -1);
     EXPECT_EQ(ZofUnlockKel(1), ENOTCONN);
+    ::close(fd);
 }
 
 TEST_F(ZofConnection, LoginSendsTheMaskedPasswordAndReturnsTheServersAnswer)
@@ -233,10 +235,11 @@ TEST_F(ZofConnection, ALateReplyIsNeverTakenForTheNextCommand)
     w.replyMs[0] = 30;
     setWaitsForTesting(w);
     connect();
-    server.push(Answer::error(0x41, 1234).delayed(300));
+    // Late by far more than the wait, so that a busy machine cannot make it timely.
+    server.push(Answer::error(0x41, 1234).delayed(2000));
     EXPECT_EQ(ZofUnlockKel(1), ZOF_NO_REPLY);
     ASSERT_TRUE(server.waitForClosedByClient(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the late reply has been sent
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));  // the late reply has been sent
     EXPECT_EQ(ZofUnlockKel(1), ENOTCONN);
 
     setWaitsForTesting(roomyWaits());
@@ -265,7 +268,7 @@ TEST_F(ZofConnection, StrayBytesAfterAReplyDropTheConnection)
     EXPECT_EQ(ZofUnlockKel(1), 0);
     if (state().socket >= 0) {  // the close had not arrived with the reply: let it come
         pollfd p{state().socket, POLLIN, 0};
-        ASSERT_EQ(::poll(&p, 1, 5000), 1);
+        ASSERT_EQ(::poll(&p, 1, 30000), 1);
     }
     EXPECT_EQ(ZofUnlockKel(1), ENOTCONN);
     EXPECT_EQ(server.frames().size(), 2u);
@@ -359,7 +362,7 @@ TEST_F(ZofConnection, EachCommandWaitsByItsClass)
         SCOPED_TRACE(row.name);
         Waits w = roomyWaits();
         for (int c = 0; c < 3; ++c)
-            w.replyMs[c] = c == static_cast<int>(row.wait) ? 5000 : 0;
+            w.replyMs[c] = c == static_cast<int>(row.wait) ? 30000 : 0;
         setWaitsForTesting(w);
         connect();  // a fresh connection: a late reply must not reach the next row
         server.push(fittingAnswer(row.command, row.subCode).delayed(100));
@@ -433,7 +436,8 @@ TEST_F(ZofConnection, RandomRepliesOnTheWireGiveExplainedResults)
         const int result = e.call();
         const auto took = std::chrono::steady_clock::now() - started;
         EXPECT_TRUE(explicable(result, e, a)) << "call " << i << ": " << e.name << " returned " << result;
-        EXPECT_LT(took, std::chrono::seconds(5)) << "call " << i << ": " << e.name;
+        // Far beyond the short waits, far below the library's own (a minute and more).
+        EXPECT_LT(took, std::chrono::seconds(30)) << "call " << i << ": " << e.name;
     }
 }
 

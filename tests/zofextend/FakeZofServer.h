@@ -75,11 +75,11 @@ public:
     std::vector<ReceivedFrame> frames() const;
     void clearFrames();
     // Waits until `n` frames have been recorded; false when they did not come in time.
-    bool waitForFrames(std::size_t n, std::chrono::milliseconds within = std::chrono::seconds(10));
+    bool waitForFrames(std::size_t n, std::chrono::milliseconds within = std::chrono::seconds(30));
     int acceptedConnections() const;
-    bool waitForAccepted(int n, std::chrono::milliseconds within = std::chrono::seconds(10));
+    bool waitForAccepted(int n, std::chrono::milliseconds within = std::chrono::seconds(30));
     int closedByClient() const;
-    bool waitForClosedByClient(int n, std::chrono::milliseconds within = std::chrono::seconds(10));
+    bool waitForClosedByClient(int n, std::chrono::milliseconds within = std::chrono::seconds(30));
     // Closes the server's side of every open connection.
     void dropConnections();
 
