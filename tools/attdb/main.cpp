@@ -264,6 +264,7 @@ int main(int argc, char** argv)
         fail(problem);
         return 2;
     }
+    const auto lockWaits = tools::announceLockWaits("attdb");
     try {
         if (command == QLatin1String("init") && args.isEmpty())
             return init(*cs);
