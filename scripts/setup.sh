@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libqt6sql6-odbc qt6-qpa-plugins qt6-multimedia-dev
-  unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-mariadb tdsodbc
+  unixodbc unixodbc-dev odbcinst libsqliteodbc libsqlite3-dev odbc-mariadb tdsodbc
   mariadb-server mariadb-client
   libsodium-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-thai-tlwg libthai0 fonts-dejavu-core libgl-dev poppler-utils

@@ -18,7 +18,10 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <mutex>
 
 namespace att::db {
 
@@ -61,8 +64,24 @@ QString errorText(const QSqlError& e)
     return text;
 }
 
-// The SQLite driver's busy wait when the connection string sets none.
-constexpr int kSqliteDriverBusyWaitMs = 100000;
+// The SQLite handle the ODBC driver opens while Connection::open runs on this thread:
+// SQLite calls every automatic extension for each connection it opens in the process,
+// the driver's included, which links the same SQLite library.
+thread_local bool capturingHandle = false;
+thread_local sqlite3* capturedHandle = nullptr;
+
+int captureHandle(sqlite3* handle, const char**, const sqlite3_api_routines*)
+{
+    if (capturingHandle)
+        capturedHandle = handle;
+    return SQLITE_OK;
+}
+
+void registerHandleCapture()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&captureHandle)); });
+}
 
 bool isSqliteDriver(const QString& driver)
 {
@@ -122,6 +141,7 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         cs.chop(1);
     const QString secret = connectionAttribute(cs, QStringLiteral("PWD"));
     const QString driver = connectionAttribute(cs, QStringLiteral("Driver"));
+    int busyWaitMs = 0;
     if (isSqliteDriver(driver)) {
         // The SQLite driver would create a missing file; a missing database is an error.
         const QString file = connectionAttribute(cs, QStringLiteral("Database"));
@@ -138,15 +158,28 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         if (file.contains(QLatin1Char(';')))
             throw DbError(QStringLiteral("The SQLite driver cannot open a file whose path holds \";\": \"%1\".")
                               .arg(file));
+        // The busy wait: the string's Timeout (milliseconds), else the setting. SQLite
+        // waits through this layer's handler (see BusyWait); the driver gets 1 ms, since it
+        // retries a statement that SQLite gave up on for its own Timeout again (0 would be
+        // its default of 100 s).
+        bool ok = false;
+        busyWaitMs = connectionAttribute(cs, QStringLiteral("Timeout")).toInt(&ok);
+        if (!ok || busyWaitMs < 0)
+            busyWaitMs = lockWaitSeconds() * 1000;
         QStringList parts;
-        for (const auto& [key, value] : connectionAttributes(cs))
+        for (const auto& [key, value] : connectionAttributes(cs)) {
+            if (key.compare(QLatin1String("Timeout"), Qt::CaseInsensitive) == 0)
+                continue;
             parts << key + QLatin1Char('=') +
                          (key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0 ? value
                                                                                            : quoteOdbcValue(value));
+        }
+        parts << QStringLiteral("Timeout=1");
         cs = parts.join(QLatin1Char(';'));
         if (connectionAttribute(cs, QStringLiteral("NoCreat")).isEmpty()) {
             cs += QStringLiteral(";NoCreat=1");
         }
+        registerHandleCapture();
     }
     // Qt's ODBC driver puts "DSN=" in front of a string that names neither a driver nor a
     // server; a string that opens by data source is handed over with the data source first
@@ -186,6 +219,7 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
 
     const QString name = QStringLiteral("att-%1").arg(connectionCounter.fetchAndAddOrdered(1));
     std::unique_ptr<Connection> conn;
+    sqlite3* handle = nullptr;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
         db.setDatabaseName(cs);
@@ -193,7 +227,12 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginWait));
         QElapsedTimer waited;
         waited.start();
-        if (!db.open()) {
+        capturingHandle = true;
+        capturedHandle = nullptr;
+        const bool opened = db.open();
+        capturingHandle = false;
+        handle = capturedHandle;
+        if (!opened) {
             QString text = errorText(db.lastError());
             if (secret.size() >= 2)
                 text.replace(secret, QStringLiteral("***"));
@@ -208,13 +247,15 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     // SQLite files keep a write-ahead log (set when the database is made); every commit
     // waits until it is on disk, so no punch is lost to a power cut.
     if (conn->dialect() == Dialect::SQLite) {
-        // A statement that finds the file written by another program waits inside the
-        // driver, up to its busy wait (attribute Timeout, in milliseconds).
+        // A statement that finds the file written by another program waits, up to the
+        // busy wait; a watch makes that the limit of all the process's waits together.
         if (isSqliteDriver(driver)) {
-            bool ok = false;
-            const int ms = connectionAttribute(cs, QStringLiteral("Timeout")).toInt(&ok);
             conn->lockFile_ = connectionAttribute(cs, QStringLiteral("Database"));
-            conn->busyWaitSeconds_ = ok && ms > 0 ? (ms + 999) / 1000 : kSqliteDriverBusyWaitMs / 1000;
+            conn->busyWaitSeconds_ = (busyWaitMs + 999) / 1000;
+            if (handle) {
+                conn->busyWait_ = std::make_unique<detail::BusyWait>(busyWaitMs);
+                sqlite3_busy_handler(handle, &detail::BusyWait::handler, conn->busyWait_.get());
+            }
         }
         conn->exec(QStringLiteral("PRAGMA synchronous = FULL"));
         conn->watchWriteAheadLog();
@@ -292,6 +333,8 @@ DbError Connection::errorOf(const QSqlQuery& query, const QString& what) const
     auto [state, native] = diagnostics(SQL_HANDLE_STMT, detail::odbcHandle(query.result()->handle()));
     if (native.isEmpty())
         native = e.nativeErrorCode();
+    if (const auto limit = atLimit(state, native))
+        return *limit;
     QString text = scrub(errorText(e));
     // MariaDB's driver reports an answer that did not come within the wait as a lost
     // connection; say which wait it was.
@@ -302,6 +345,13 @@ DbError Connection::errorOf(const QSqlQuery& query, const QString& what) const
     if (!what.isEmpty())
         text = what + QStringLiteral(": ") + text;
     return DbError(text, state, native);
+}
+
+std::optional<DbError> Connection::atLimit(const QString& sqlState, const QString& nativeCode) const
+{
+    if (!busyWait_ || !busyWait_->takeGaveUp())
+        return std::nullopt;
+    return DbError(detail::gaveUpText(lockFile_, busyWaitSeconds_), sqlState, nativeCode);
 }
 
 QVariant Connection::bindable(const QVariant& value) const
@@ -400,8 +450,11 @@ void Connection::commit()
     // A transaction whose log was deleted under it would commit into a file nobody reads.
     checkWritable();
     const detail::StatementWait wait(lockFile_, busyWaitSeconds_);
-    if (!db_.commit())
+    if (!db_.commit()) {
+        if (const auto limit = atLimit({}, {}))
+            throw *limit;
         throw DbError(scrub(QStringLiteral("Cannot commit the changes: ") + errorText(db_.lastError())));
+    }
     inTransaction_ = false;
 }
 
@@ -523,6 +576,11 @@ int serverLoginWaitSeconds()
 int serverAnswerWaitSeconds()
 {
     return waitSetting(QStringLiteral("QueryTimeout"), kDefaultAnswerWait);
+}
+
+int lockWaitSeconds()
+{
+    return waitSetting(QStringLiteral("LockTimeout"), kDefaultLockWait);
 }
 
 // ---------------------------------------------------------------- Transaction

@@ -13,12 +13,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 namespace att::db {
 
 enum class Dialect { SQLite, MariaDB, SqlServer, Unknown };
+
+namespace detail {
+class BusyWait;
+}
 
 // A failed database step. The text never holds a password or a connection string.
 class DbError : public std::runtime_error {
@@ -107,6 +112,8 @@ private:
     Connection(QSqlDatabase db, QString secret);
     QSqlQuery run(const QString& sql, const QVariantList& params);
     QString scrub(QString text) const;
+    // The error of a statement that gave up at the busy wait's limit, if the last one did.
+    std::optional<DbError> atLimit(const QString& sqlState, const QString& nativeCode) const;
 
     QSqlDatabase db_;
     QString connectionName_;
@@ -119,6 +126,7 @@ private:
     // An SQLite file's path and the driver's busy wait in seconds, for LockWaitWatch.
     QString lockFile_;
     int busyWaitSeconds_ = 0;
+    std::unique_ptr<detail::BusyWait> busyWait_;  // SQLite's busy handler for this connection
     friend class Statement;
     friend class TextStatement;
     quint64 walDevice_ = 0;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -28,6 +29,10 @@ struct Call {
 std::mutex callMutex;
 Call current;
 std::atomic<int> watches{0};
+// While watches exist: the first watch's name of the database, and the time every busy
+// wait of the process has waited since that watch began.
+QString watchedDatabase;
+std::atomic<long long> sharedWaitedMs{0};
 
 // Marks a call unless none is watched or an outer call is marked already (a named lock
 // taken through a statement stays the named lock).
@@ -71,6 +76,53 @@ StatementWait::~StatementWait()
 {
     if (marked_)
         unmark();
+}
+
+int BusyWait::handler(void* self, int count)
+{
+    auto* w = static_cast<BusyWait*>(self);
+    const Clock::time_point now = Clock::now();
+    // The time since the previous call of this wait (a retry after the short sleep below);
+    // a first call, or a long gap (another wait, whatever the count says), adds nothing.
+    long long step = std::chrono::duration_cast<std::chrono::milliseconds>(now - w->last_).count();
+    if (count == 0 || step < 0 || step > 1000)
+        step = 0;
+    w->last_ = now;
+    long long waited = 0;
+    if (watches.load(std::memory_order_acquire) > 0) {
+        waited = sharedWaitedMs.fetch_add(step) + step;
+    } else {
+        w->waitedMs_ = count == 0 ? 0 : w->waitedMs_ + step;
+        waited = w->waitedMs_;
+    }
+    if (waited >= w->limitMs_) {
+        w->gaveUp_ = true;
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(10, w->limitMs_ - waited)));
+    return 1;
+}
+
+bool BusyWait::takeGaveUp()
+{
+    const bool gaveUp = gaveUp_;
+    gaveUp_ = false;
+    return gaveUp;
+}
+
+QString gaveUpText(const QString& file, int seconds)
+{
+    QString database;
+    {
+        std::lock_guard lock(callMutex);
+        database = watchedDatabase;
+    }
+    if (database.isEmpty())
+        database = QStringLiteral("the database \"%1\"").arg(file);
+    return QStringLiteral("gave up after waiting %1 s for %2, which another program is writing; "
+                          "what this step was writing was not saved")
+        .arg(seconds)
+        .arg(database);
 }
 
 bool anotherProcessWrites(const QString& file)
@@ -156,7 +208,14 @@ LockWaitWatch::LockWaitWatch(QString database, Notice notice, std::chrono::milli
     state_->database = std::move(database);
     state_->notice = std::move(notice);
     state_->after = after;
-    watches.fetch_add(1, std::memory_order_release);
+    {
+        std::lock_guard lock(callMutex);
+        if (watches.load(std::memory_order_acquire) == 0) {
+            watchedDatabase = state_->database;
+            sharedWaitedMs.store(0);
+        }
+        watches.fetch_add(1, std::memory_order_release);
+    }
     state_->thread = std::thread([s = state_.get()] { s->watch(); });
 }
 
@@ -168,7 +227,9 @@ LockWaitWatch::~LockWaitWatch()
     }
     state_->wake.notify_all();
     state_->thread.join();
-    watches.fetch_sub(1, std::memory_order_release);
+    std::lock_guard lock(callMutex);
+    if (watches.fetch_sub(1, std::memory_order_release) == 1)
+        watchedDatabase.clear();
 }
 
 }  // namespace att::db

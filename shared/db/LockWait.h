@@ -4,7 +4,10 @@
 // lock) without a word; a program that wants to tell its user so creates a LockWaitWatch,
 // which looks from its own thread at the database call that is running and calls its
 // notice once when that call has waited long enough for a lock another program holds.
-// The waits themselves stay as they are.
+// While a watch exists, the busy waits of every SQLite statement of the process share one
+// limit (the figure the notice names): a program that is told "up to N s" waits no more
+// than N s for other programs' locks in all, whatever number of statements it runs; a
+// statement that meets a lock after that fails at once (see detail::BusyWait).
 
 #include <QString>
 
@@ -59,6 +62,30 @@ public:
 private:
     bool marked_ = false;
 };
+
+// The busy wait of one SQLite connection, which takes over the driver's: a statement that
+// finds the file locked by another connection waits while the waited time stays under
+// `limitMs`. While a LockWaitWatch exists the waited time is that of the whole process
+// since the watch began; otherwise that of the statement's own wait, as the driver counts.
+class BusyWait {
+public:
+    explicit BusyWait(int limitMs) : limitMs_(limitMs) {}
+    // SQLite's busy handler; `self` is the BusyWait.
+    static int handler(void* self, int count);
+    // Whether a statement gave up at the limit since the last call; clears the mark.
+    bool takeGaveUp();
+    int limitMs() const { return limitMs_; }
+
+private:
+    int limitMs_;
+    long long waitedMs_ = 0;  // this wait's, when no watch shares the limit
+    std::chrono::steady_clock::time_point last_;
+    bool gaveUp_ = false;
+};
+
+// The text of a statement given up at the limit `seconds` on `file`: what was waited for
+// (the watch's name of the database, else the file) and for how long.
+QString gaveUpText(const QString& file, int seconds);
 
 // Whether another process holds SQLite's write lock on `file` (its write-ahead log's
 // write, checkpoint or recovery lock, or a write lock on the file itself), as the kernel

@@ -11,4 +11,9 @@ inline constexpr int kDefaultAnswerWait = 600;
 int serverLoginWaitSeconds();
 int serverAnswerWaitSeconds();
 
+// How long a statement on an SQLite file waits for another program's lock when the
+// connection string sets no Timeout: registry value LockTimeout (seconds) beside them.
+inline constexpr int kDefaultLockWait = 100;
+int lockWaitSeconds();
+
 }  // namespace att::db

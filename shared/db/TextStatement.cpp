@@ -101,8 +101,10 @@ void TextStatement::run(const QStringList& values)
     }
     const detail::StatementWait wait(conn_.lockFile_, conn_.busyWaitSeconds_);
     const SQLRETURN r = SQLExecute(stmt);
-    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
-        throw statementError(stmt, QStringLiteral("Statement failed"));
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
+        const DbError e = statementError(stmt, QStringLiteral("Statement failed"));
+        throw conn_.atLimit(e.sqlState(), e.nativeCode()).value_or(e);
+    }
 }
 
 void TextStatement::runRows(int columns, const QStringList& values)
@@ -181,7 +183,7 @@ void TextStatement::runRows(int columns, const QStringList& values)
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
     if (error)
-        throw *error;
+        throw conn_.atLimit(error->sqlState(), error->nativeCode()).value_or(*error);
     if (processed != 0 && processed != SQLULEN(rows))
         throw DbError(QStringLiteral("Statement failed: %1 of %2 rows written").arg(processed).arg(rows));
 }

@@ -1,8 +1,16 @@
-// A tool held up by another program's lock on the attendance database says once on
-// standard error what it waits for, goes on waiting and then does its work; a tool that
-// is not held up says nothing of the kind.
+// A tool held up by another program's lock on its database (the attendance database, or
+// the work database of attlog and attexport) says once on standard error what it waits
+// for and for how long at most. When the lock goes in time it does its work; when the lock
+// outlasts that figure it gives up there, exit 1, with a message naming the same figure,
+// and the database as it was. A tool that is not held up says nothing of the kind.
 
+#include "export/ExportLayout.h"
+#include "shared/settings/ConnectionSettings.h"
+#include "shared/settings/RegEdit.h"
+#include "terminaltool/LogConversion.h"
+#include "terminaltool/ToolConnections.h"
 #include "tests/support/TestDb.h"
+#include "tests/terminaltool/ToolFixture.h"
 #include "tests/tools/ToolRun.h"
 
 #include <QElapsedTimer>
@@ -12,10 +20,29 @@
 
 #include <gtest/gtest.h>
 
+
 using att::test::Backend;
 using att::test::runTool;
 
 namespace {
+
+// Every row of every table, as text (one value a table, so that large tables read fast):
+// what "the database as it was" compares.
+QStringList contents(att::db::Connection& conn)
+{
+    QStringList out;
+    for (const att::db::Row& t : conn.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        const QString table = t.value(0).toString();
+        QStringList values;
+        for (const att::db::Row& c : conn.rows(QString("PRAGMA table_info(\"%1\")").arg(table)))
+            values << QString("quote(\"%1\")").arg(c.value(1).toString());
+        out << table + ": " +
+                   conn.scalar(QString("SELECT group_concat(v, char(10)) FROM (SELECT %1 AS v FROM \"%2\" ORDER BY v)")
+                                   .arg(values.join(" || '|' || "), table))
+                       .toString();
+    }
+    return out;
+}
 
 class ToolLockWait : public att::test::DbTest {
 protected:
@@ -24,36 +51,84 @@ protected:
         DbTest::SetUp();
         const auto demo = runTool(ATT_ATTDB, {"demo", "--connect-file", testDb().connectFile()});
         ASSERT_EQ(demo.status, 0) << demo.err.toStdString();
-        punches_ = testDb().dir() + "/punches.txt";
+        const QString dir = testDb().dir();
+        punches_ = dir + "/punches.txt";
         QFile f(punches_);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("E001;3;05/01/2563;08:01;IN\r\nE001;3;05/01/2563;17:02;OUT\r\n");
+        f.close();
+        // The terminal tool's work database with punches to export, a layout and a log.
+        workdb_ = att::test::makeWorkDatabase(dir);
+        att::terminaltool::openWorkDatabase(workdb_)->exec(
+            "INSERT INTO tblExport VALUES ('123','1','0','2024/01/05','08:30:15','1'),"
+            "('45','1','0','2024/01/05','07:00:00','0')");
+        att::exports::ExportLayout l;
+        l.fields = {{"UID", "12", 1, "0"}, {"Space", "1", 0, " "}, {"Date", "10", 0, " "}, {"Time", "5", 0, " "}};
+        l.inCode = "1";
+        l.outCode = "2";
+        layout_ = dir + "/Payroll.ini";
+        ASSERT_TRUE(att::exports::writeLayout(l, 0, 1, false, layout_));
+        log_ = dir + "/QM44_log.bin";
+        ASSERT_FALSE(att::terminaltool::writeLogFile(
+            log_, att::test::hexBytes(att::test::kRecordA) + att::test::hexBytes(att::test::kRecordB)));
+        out_ = dir + "/export.txt";
+    }
+    void TearDown() override
+    {
+        att::settings::RegWritePath(att::settings::kMesqinKey + "\\LockTimeout", "");
+        DbTest::TearDown();
     }
 
+    enum class Held { Attendance, Work };
     struct Tool {
         const char* program;
         QStringList args;
+        Held held;
         const char* serverLock;  // the named lock the tool waits for on a server; none: SQLite only
-        const char* waitsFor;    // as the notice says it on that backend
+        const char* waitsFor;    // the notice's text up to " (up to"
+        QByteArray input;        // standard input
     };
-    std::vector<Tool> tools()
+    // `connectFile` for the tools on the attendance database.
+    std::vector<Tool> tools(const QString& connectFile)
     {
         const bool server = GetParam() == Backend::MariaDB;
-        const QString cf = testDb().connectFile();
+        const QString& cf = connectFile;
         const QStringList period = {"--from", "01/01/2020", "--to", "02/01/2020"};
-        const char* file = "waiting for the attendance database, which another program is writing (up to 100 s)...";
+        const char* file = "waiting for the attendance database, which another program is writing";
+        const char* work = "waiting for the work database, which another program is writing";
         std::vector<Tool> out = {
-            {ATT_ATTPROCESS, QStringList{"--connect-file", cf, "--mode", "multi"} + period, "att_run_",
-             server ? "waiting for another processing run on the attendance database to end (up to 60 s)..." : file},
-            {ATT_ATTIMPORT, {"--connect-file", cf, punches_}, "att_import_",
-             server ? "waiting for another punch import into the attendance database to end (up to 600 s)..." : file},
+            {ATT_ATTPROCESS, QStringList{"--connect-file", cf, "--mode", "multi"} + period, Held::Attendance,
+             "att_run_", server ? "waiting for another processing run on the attendance database to end" : file, {}},
+            {ATT_ATTIMPORT, {"--connect-file", cf, punches_}, Held::Attendance, "att_import_",
+             server ? "waiting for another punch import into the attendance database to end" : file, {}},
         };
-        if (!server)
-            out.push_back({ATT_ATTREPORT, QStringList{"--connect-file", cf, "--type", "0"} + period, nullptr, file});
+        if (server)
+            return out;
+        out.push_back({ATT_ATTREPORT, QStringList{"--connect-file", cf, "--type", "0"} + period, Held::Attendance,
+                       nullptr, file, {}});
+        out.push_back({ATT_ATTDB, {"passwd", "--connect-file", cf, "clerk", "0", "RW"}, Held::Attendance, nullptr,
+                       file, "a new password\n"});
+        out.push_back({ATT_ATTLOG, {"--workdb", workdb_, log_}, Held::Work, nullptr, work, {}});
+        out.push_back({ATT_ATTEXPORT,
+                       {"--workdb", workdb_, "--layout", layout_, "--from", "05/01/2024", "--to", "05/01/2024",
+                        "--out", out_},
+                       Held::Work, nullptr, work, {}});
         return out;
     }
+    // The line the tool says when it waits, with the figure it keeps.
+    static QString notice(const Tool& t, int seconds)
+    {
+        return QFileInfo(t.program).fileName() + ": " + t.waitsFor + QString(" (up to %1 s)...\n").arg(seconds);
+    }
 
-    // Takes, on a connection of this process, the lock that holds the tool up.
+    // A connection of this process on the database that holds the tool up.
+    std::unique_ptr<att::db::Connection> holderFor(const Tool& t)
+    {
+        if (t.held == Held::Work)
+            return att::terminaltool::openWorkDatabase(workdb_);
+        return testDb().openAnother();
+    }
+    // Takes the lock that holds the tool up.
     void hold(att::db::Connection& holder, const Tool& t)
     {
         if (GetParam() == Backend::SQLite)
@@ -72,22 +147,18 @@ protected:
             holder.scalar(QString("SELECT RELEASE_LOCK(CONCAT('%1', MD5(COALESCE(DATABASE(), ''))))").arg(t.serverLock));
     }
 
-    QString punches_;
-};
-ATT_INSTANTIATE_DB_TEST(ToolLockWait);
-
-TEST_P(ToolLockWait, HeldUpItSaysSoOnceAndThenSucceeds)
-{
-    for (const Tool& t : tools()) {
-        SCOPED_TRACE(t.program);
-        auto holder = testDb().openAnother();
-        hold(*holder, t);
-        QProcess p;
+    static void start(QProcess& p, const Tool& t)
+    {
         p.setReadChannel(QProcess::StandardError);
         p.start(t.program, t.args);
         ASSERT_TRUE(p.waitForStarted(10000));
-        // The lock stays held until the tool has said that it waits (a tool that never
-        // says so fails after a bounded wait), and a while after that.
+        p.write(t.input);
+        p.closeWriteChannel();
+    }
+    // What the tool writes on standard error until it says that it waits (a tool that never
+    // says so is let go after a bounded wait) or ends.
+    static QString untilItWaits(QProcess& p)
+    {
         QString err;
         QElapsedTimer waited;
         waited.start();
@@ -95,30 +166,96 @@ TEST_P(ToolLockWait, HeldUpItSaysSoOnceAndThenSucceeds)
             p.waitForReadyRead(200);
             err += QString::fromUtf8(p.readAllStandardError());
         }
-        EXPECT_TRUE(err.contains("waiting for")) << "the tool did not say that it waits: " << err.toStdString();
-        EXPECT_FALSE(p.waitForFinished(1500)) << "the tool did not wait for the lock";
-        release(*holder, t);
+        return err;
+    }
+    static void endOf(QProcess& p, const char* what)
+    {
         if (!p.waitForFinished(120000)) {
             p.kill();
             p.waitForFinished(10000);
-            ADD_FAILURE() << "the tool did not end after the lock was given back";
+            ADD_FAILURE() << what;
         }
+    }
+
+    QString punches_, workdb_, layout_, log_, out_;
+};
+ATT_INSTANTIATE_DB_TEST(ToolLockWait);
+
+TEST_P(ToolLockWait, HeldUpItSaysSoOnceAndThenSucceeds)
+{
+    for (const Tool& t : tools(testDb().connectFile())) {
+        SCOPED_TRACE(t.program);
+        auto holder = holderFor(t);
+        hold(*holder, t);
+        QProcess p;
+        start(p, t);
+        // The lock stays held until the tool has said that it waits, and a while after that.
+        QString err = untilItWaits(p);
+        EXPECT_TRUE(err.contains("waiting for")) << "the tool did not say that it waits: " << err.toStdString();
+        EXPECT_FALSE(p.waitForFinished(1500)) << "the tool did not wait for the lock";
+        release(*holder, t);
+        endOf(p, "the tool did not end after the lock was given back");
         err += QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
-        const QString notice = QFileInfo(t.program).fileName() + ": " + t.waitsFor + "\n";
-        EXPECT_EQ(err.count(notice), 1) << err.toStdString();
+        const int figure = GetParam() == Backend::MariaDB ? (t.serverLock == QByteArray("att_run_") ? 60 : 600) : 100;
+        EXPECT_EQ(err.count(notice(t, figure)), 1) << err.toStdString();
         EXPECT_EQ(err.count("waiting for"), 1) << err.toStdString();
+    }
+}
+
+// The figure comes from the connection string's Timeout (milliseconds) for the attendance
+// database and from the LockTimeout setting (seconds) for the work database; with the
+// lock held past it, the tool gives up there, names the figure, and changes nothing.
+TEST_P(ToolLockWait, HeldPastTheLimitItGivesUpThereAndChangesNothing)
+{
+    if (GetParam() == Backend::MariaDB)
+        GTEST_SKIP() << "the named locks' waits are the server's (covered above)";
+    QFile cs(testDb().connectFile());
+    ASSERT_TRUE(cs.open(QIODevice::ReadOnly));
+    const QString shortWait = testDb().dir() + "/connect-short.txt";
+    {
+        QFile f(shortWait);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        f.write(cs.readLine().trimmed() + ";Timeout=3000\n");
+    }
+    att::settings::RegWritePath(att::settings::kMesqinKey + "\\LockTimeout", "3");
+    for (const Tool& t : tools(shortWait)) {
+        SCOPED_TRACE(t.program);
+        auto holder = holderFor(t);
+        const QStringList before = contents(*holder);
+        ASSERT_FALSE(before.isEmpty());
+        hold(*holder, t);
+        QProcess p;
+        start(p, t);
+        // The lock is held until the tool has ended (bounded: a tool that waits on for ever
+        // fails here).
+        endOf(p, "the tool did not give up while the lock was held");
+        release(*holder, t);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_EQ(err.count(notice(t, 3)), 1) << err.toStdString();
+        const QString database = t.held == Held::Work ? "the work database" : "the attendance database";
+        EXPECT_TRUE(err.contains("gave up after waiting 3 s for " + database + ", which another program is writing"))
+            << err.toStdString();
+        EXPECT_EQ(err.count("gave up after waiting"), 1) << err.toStdString();
+        EXPECT_EQ(contents(*holder), before);
+        EXPECT_FALSE(QFile::exists(out_));
     }
 }
 
 TEST_P(ToolLockWait, NotHeldUpItSaysNothingOfWaiting)
 {
-    for (const Tool& t : tools()) {
+    for (const Tool& t : tools(testDb().connectFile())) {
         SCOPED_TRACE(t.program);
-        const auto r = runTool(t.program, t.args);
-        EXPECT_EQ(r.status, 0) << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains("waiting")) << r.err.toStdString();
+        QProcess p;
+        start(p, t);
+        endOf(p, "the tool did not end");
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+        EXPECT_FALSE(err.contains("waiting")) << err.toStdString();
     }
 }
 

@@ -341,6 +341,7 @@ int main(int argc, char** argv)
     const std::optional<QString> cs = tools::takeConnection(args, &problem);
     if (!cs)
         return usage(problem);
+    const auto lockWaits = tools::announceLockWaits("attdb");
     try {
         if (command == QLatin1String("init"))
             return init(*cs);

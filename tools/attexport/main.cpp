@@ -110,6 +110,7 @@ int main(int argc, char** argv)
             if (choices.ids.isEmpty())
                 return usage();
         }
+        const auto lockWaits = tools::announceLockWaits("attexport", QStringLiteral("the work database"));
         auto work = terminaltool::openWorkDatabase(workdb);
         if (const QStringList unknown = tools::unknownItems(*work, QStringLiteral("tblExport"), QStringLiteral("HID"), choices.ids);
             !unknown.isEmpty())

@@ -71,6 +71,7 @@ int main(int argc, char** argv)
     if (args.size() != 3 || args[0] != QLatin1String("--workdb") || args[1].isEmpty() || args[2].isEmpty())
         return usage(QStringLiteral("give --workdb FILE, then LOGFILE"));
     terminaltool::ConversionResult result;
+    const auto lockWaits = tools::announceLockWaits("attlog", QStringLiteral("the work database"));
     try {
         auto work = terminaltool::openWorkDatabase(args[1]);
         result = terminaltool::convertLogFile(*work, args[2]);

@@ -61,10 +61,10 @@ int finishOutput(const char* tool, int status)
     return 1;
 }
 
-std::unique_ptr<db::LockWaitWatch> announceLockWaits(const char* tool)
+std::unique_ptr<db::LockWaitWatch> announceLockWaits(const char* tool, const QString& database)
 {
     return std::make_unique<db::LockWaitWatch>(
-        QStringLiteral("the attendance database"), [tool](const QString& waitingFor, int upToSeconds) {
+        database, [tool](const QString& waitingFor, int upToSeconds) {
             std::fprintf(stderr, "%s: waiting for %s (up to %d s)...\n", tool, qUtf8Printable(waitingFor), upToSeconds);
             std::fflush(stderr);
         });

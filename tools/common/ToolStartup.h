@@ -21,9 +21,12 @@ int finishOutput(const char* tool, int status = 0);
 
 // Tells the user once on standard error ("TOOL: waiting for the attendance database, which
 // another program is writing (up to N s)...") when the tool has waited about two seconds
-// for another program's lock on the attendance database; the wait itself goes on as
-// before. Keep the object while the tool works on the database.
-std::unique_ptr<db::LockWaitWatch> announceLockWaits(const char* tool);
+// for another program's lock on `database`. While the object lives, the tool's waits for
+// such locks together last at most the N s named: a statement that meets a lock after
+// that fails ("gave up after waiting N s for ..."). Keep the object while the tool works
+// on the database.
+std::unique_ptr<db::LockWaitWatch> announceLockWaits(const char* tool,
+                                                     const QString& database = QStringLiteral("the attendance database"));
 
 // The usage lines on the connection options and the stored settings.
 inline constexpr const char* kConnectionHelp =
