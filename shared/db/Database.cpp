@@ -255,6 +255,10 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
             if (handle) {
                 conn->busyWait_ = std::make_unique<detail::BusyWait>(busyWaitMs);
                 sqlite3_busy_handler(handle, &detail::BusyWait::handler, conn->busyWait_.get());
+            } else {
+                // A driver built with its own copy of SQLite: SQLite's own busy wait, per
+                // statement, rather than the driver's 1 ms.
+                conn->exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyWaitMs));
             }
         }
         conn->exec(QStringLiteral("PRAGMA synchronous = FULL"));

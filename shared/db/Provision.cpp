@@ -96,11 +96,11 @@ void createLocalFile(LocalFile which, const QString& path)
         const QString folder = QDir(info.absolutePath()).canonicalPath();
         return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
     };
+    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
+        throw DbError(QStringLiteral("The file \"%1\" exists already; it is left as it is.").arg(file));
     if (located(file) != located(platform::programFile(localFileName(which))))
         if (const auto refused = platform::refusedOutput(path))
             throw DbError(*refused);
-    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
-        throw DbError(QStringLiteral("The file \"%1\" exists already; it is left as it is.").arg(file));
     // The driver is not allowed to create files, so the empty file comes first; of two
     // tools making the same file at once only one gets here.
     if (!platform::createPrivateFile(file, {}))

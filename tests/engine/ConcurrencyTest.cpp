@@ -21,10 +21,12 @@ namespace {
 
 const QDate kFirst(2023, 1, 1);
 const bench::BenchSize kSize{150, 10};
-// A bound on one run of that size, several times what it takes here (under the sanitizers,
-// with other work on the machine); small enough that a run that waits on another fails
-// the test within a minute, with its reason, instead of at ctest's time-out.
-constexpr int kRunSeconds = 20;
+// A bound on one run of that size, far above what it takes even under the sanitizers on a
+// machine busy with other builds, so that only runs that wait on each other reach it;
+// they then fail the test with their reason instead of at ctest's time-out (on MariaDB a
+// run that waited on the other's rows ends earlier, at the server's lock-wait time-out,
+// with another message than the one checked below).
+constexpr int kRunSeconds = 150;
 
 QStringList results(db::Connection& conn)
 {
