@@ -324,6 +324,12 @@ struct KeyedDateCase {
     const char* date;
     const char* stamp;  // at 17:00; nullptr: the line is bad
 };
+// A file whose second line is dated `date`, between two good punches.
+QString fileAround(const char* date)
+{
+    return QString("E001;3;05/01/2553;08:01;IN\r\nE001;3;%1;17:00;OUT\r\nE002;3;05/01/2553;08:00;IN\r\n").arg(date);
+}
+
 const KeyedDateCase kKeyedDateCases[] = {
     {"01/01/2500", nullptr},
     {"31/12/3043", nullptr},
@@ -352,8 +358,7 @@ TEST_P(PunchImportDb, ADayTheDayKeysCannotHoldIsABadLine)
     for (const KeyedDateCase& c : kKeyedDateCases) {
         SCOPED_TRACE(c.date);
         conn().exec("DELETE FROM tblTransaction");
-        const QString text = QString("E001;3;05/01/2553;08:01;IN\r\nE001;3;%1;17:00;OUT\r\nE002;3;05/01/2553;08:00;IN\r\n")
-                                 .arg(c.date);
+        const QString text = fileAround(c.date);
         const FileImportOutcome out = importPunchFile(conn(), writeFile(cp874(text)));
         QStringList stamps;
         for (const QStringList& r : stored())
@@ -482,8 +487,7 @@ TEST_P(AttImportTool, ADayTheDayKeysCannotHoldEndsWithTheLineNamed)
     for (const KeyedDateCase& c : kKeyedDateCases) {
         SCOPED_TRACE(c.date);
         conn().exec("DELETE FROM tblTransaction");
-        const QString text = QString("E001;3;05/01/2553;08:01;IN\r\nE001;3;%1;17:00;OUT\r\nE002;3;05/01/2553;08:00;IN\r\n")
-                                 .arg(c.date);
+        const QString text = fileAround(c.date);
         const Run r = attimport({"--connect-file", testDb().connectFile(), writeFile(cp874(text))});
         if (c.stamp) {
             EXPECT_EQ(r.status, 0) << str(r.err);
