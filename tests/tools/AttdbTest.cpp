@@ -207,6 +207,34 @@ TEST_P(AttdbDemo, NothingIsStoredWhenThePunchFileCannotBeWritten)
     secondTrySucceeds(dir.filePath("today.txt"));
 }
 
+// Two demos started at once make one company: one succeeds with its punch file, the other
+// stores nothing and leaves no file, whichever of them comes first.
+TEST_P(AttdbDemo, TwoAtOnceMakeOneCompany)
+{
+    QTemporaryDir dir;
+    const QStringList files = {dir.filePath("one.txt"), dir.filePath("two.txt")};
+    QProcess runs[2];
+    for (int i = 0; i < 2; ++i)
+        runs[i].start(ATT_ATTDB, {"demo", "--connect-file", testDb().connectFile(), "--today-file", files[i]});
+    int made = 0;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(runs[i].waitForFinished(240000));
+        const QString err = QString::fromUtf8(runs[i].readAllStandardError());
+        if (runs[i].exitCode() == 0) {
+            ++made;
+            EXPECT_TRUE(QFileInfo::exists(files[i]));
+        } else {
+            EXPECT_EQ(runs[i].exitCode(), 1) << err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(files[i])) << err.toStdString();
+            if (GetParam() == att::test::Backend::SQLite) {
+                EXPECT_TRUE(err.contains("already holds employees")) << err.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM Employee").toInt(), 60);
+}
+
 // A folder that localdb or workdb made for its file is removed again when the command
 // fails; a folder that was there stays, whatever it holds.
 TEST(AttdbLocalFiles, AFailedCommandRemovesOnlyTheFoldersItMade)

@@ -113,6 +113,11 @@ DemoSummary fillDemoCompany(db::Connection& conn, const QDate& today, const QStr
     // The rows and the punch file have one outcome: the rows are committed only once the
     // file is in place, and a file put in place is removed again when the commit fails.
     db::Transaction tx(conn);
+    // On an SQLite file the transaction writes at once, so that a second demo started
+    // meanwhile waits for this one and then finds its employees, instead of failing on
+    // the lock when both turn from reading to writing.
+    if (conn.dialect() == db::Dialect::SQLite)
+        conn.exec(QStringLiteral("UPDATE Employee SET HumanID = HumanID WHERE 0 = 1"));
     if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee")).toInt() > 0)
         throw DemoRefused{QStringLiteral("The database already holds employees; the demo company is made only in an "
                                          "empty attendance database.")};
