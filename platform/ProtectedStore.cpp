@@ -22,7 +22,10 @@ bool sodiumReady() { return sodium_init() >= 0; }
 std::optional<QByteArray> loadKey(const QString& path, bool create)
 {
     std::optional<QByteArray> key = readPrivateFile(path);
-    if (!key && create && !QFileInfo::exists(path)) {
+    // No existence check before the creation: a racing process may make the file between
+    // the failed read and such a check, and this one would then use no key at all. The
+    // creation never replaces a file.
+    if (!key && create) {
         QByteArray fresh(crypto_secretbox_KEYBYTES, '\0');
         randombytes_buf(fresh.data(), size_t(fresh.size()));
         createPrivateFile(path, fresh);  // a racing process may win; read whichever won
