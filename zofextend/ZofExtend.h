@@ -8,6 +8,20 @@
  * the codes below; a failure at the socket level returns the system's error number
  * (errno), and a reply that the server marks as failed returns the server's own code.
  *
+ * The wait bounds the whole call, from sending the command to the last byte of the reply
+ * and its data: 600 s for pulling, reading and deleting record logs (not the size
+ * request) and for changing a user's type or sending a user to a controller for all users
+ * ("ALL") or all controllers (111); 60 s for identifying and for initialising a
+ * controller; 6 s for every other command. A call whose data at 32 KiB (32768 bytes) a
+ * second would take longer than its wait - the record-log data after its size request, a
+ * user list or a template after the reply that announces it - waits as long as that rate
+ * needs for it (a record log of 64 MB, the most taken: 2048 s). A reply that stalls for
+ * 10 s ends sooner. A reply, or its data, that has not arrived whole when the wait runs
+ * out returns ZOF_NO_REPLY (a command that cannot be sent within it, ETIMEDOUT), and the
+ * library closes the connection, since the rest of the reply would be taken for the next
+ * one: later calls return ENOTCONN until ZofInitialize connects again. A partial reply
+ * never returns success.
+ *
  * Texts are zero-terminated single-byte strings. Numbers are 32-bit; of the byte-sized
  * ones (terminal, flag, group, finger, type, month, day, hour, minute and the like) only
  * the low byte is used. */

@@ -12,23 +12,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 namespace att::zof {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 Waits g_waits;
 
-// Waits until `fd` shows `events` or `ms` have passed: 1 ready, 0 time-out, -1 failure.
-int waitFor(int fd, short events, int ms)
+// Waits until `fd` shows `events` or `until` has come: 1 ready, 0 time-out, -1 failure.
+int waitUntil(int fd, short events, Clock::time_point until)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::ceil<milliseconds>(until - Clock::now()).count();
         pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        const int n = ::poll(&p, 1, static_cast<int>(std::clamp<std::int64_t>(left, 0, INT_MAX)));
         if (n > 0)
             return 1;
         if (n == 0)
@@ -38,6 +40,31 @@ int waitFor(int fd, short events, int ms)
     }
 }
 
+// The time one command may take, sending included: its wait from when it starts, or as
+// long as the data received for it needs at the minimum rate, whichever is longer. Each
+// wait inside the command ends at the deadline, and a portion also within the portion wait.
+class CallDeadline {
+public:
+    explicit CallDeadline(WaitClass wait)
+        : start_(Clock::now()), end_(start_ + milliseconds(g_waits.replyMs[static_cast<int>(wait)]))
+    {
+    }
+    Clock::time_point end() const { return end_; }
+    bool passed() const { return Clock::now() >= end_; }
+    // The end of a wait for the next portion.
+    Clock::time_point portionEnd() const { return std::min(end_, Clock::now() + milliseconds(g_waits.portionMs)); }
+    // At least the time `bytes` take at the minimum rate (readReply has capped them).
+    void allowFor(std::size_t bytes)
+    {
+        const auto rate = static_cast<std::int64_t>(std::max<std::size_t>(g_waits.dataBytesPerSecond, 1));
+        end_ = std::max(end_, start_ + milliseconds(static_cast<std::int64_t>(bytes) * 1000 / rate));
+    }
+
+private:
+    Clock::time_point start_;
+    Clock::time_point end_;
+};
+
 // True when the connection has bytes to read, or its end, right now.
 bool pendingInput(int fd)
 {
@@ -45,8 +72,8 @@ bool pendingInput(int fd)
     return ::poll(&p, 1, 0) > 0;
 }
 
-// Sends every byte; 0 or the socket error number.
-int sendAll(int fd, std::span<const std::uint8_t> bytes)
+// Sends every byte within the deadline; 0 or the socket error number.
+int sendAll(int fd, std::span<const std::uint8_t> bytes, const CallDeadline& deadline)
 {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
@@ -58,7 +85,7 @@ int sendAll(int fd, std::span<const std::uint8_t> bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const int w = waitFor(fd, POLLOUT, g_waits.portionMs);
+            const int w = deadline.passed() ? 0 : waitUntil(fd, POLLOUT, deadline.portionEnd());
             if (w == 0)
                 return ETIMEDOUT;
             if (w < 0)
@@ -70,25 +97,33 @@ int sendAll(int fd, std::span<const std::uint8_t> bytes)
     return 0;
 }
 
-// Receives from the connection, each portion within the portion wait.
+// Receives from the connection, the whole reply by the command's deadline and each portion
+// within the portion wait. The reply is read as its frame and then the data it announces;
+// the bytes asked for count towards the time the deadline allows.
 class SocketSource final : public ByteSource {
 public:
-    explicit SocketSource(int fd) : fd_(fd) {}
+    SocketSource(int fd, CallDeadline& deadline) : fd_(fd), deadline_(deadline) {}
     RecvStatus receive(std::span<std::uint8_t> area) override
     {
+        asked_ += area.size();
+        deadline_.allowFor(asked_);
         std::size_t got = 0;
         while (got < area.size()) {
-            const int w = waitFor(fd_, POLLIN, g_waits.portionMs);
+            const ssize_t n = ::recv(fd_, area.data() + got, area.size() - got, MSG_DONTWAIT);
+            if (n > 0) {
+                got += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n == 0)
+                return RecvStatus::Failed;  // the server closed the connection
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return RecvStatus::Failed;
+            const int w = deadline_.passed() ? 0 : waitUntil(fd_, POLLIN, deadline_.portionEnd());
             if (w == 0)
                 return RecvStatus::TimedOut;
             if (w < 0)
-                return RecvStatus::Failed;
-            const ssize_t n = ::recv(fd_, area.data() + got, area.size() - got, MSG_DONTWAIT);
-            if (n > 0)
-                got += static_cast<std::size_t>(n);
-            else if (n == 0)
-                return RecvStatus::Failed;  // the server closed the connection
-            else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 return RecvStatus::Failed;
         }
         return RecvStatus::Complete;
@@ -96,6 +131,8 @@ public:
 
 private:
     int fd_;
+    CallDeadline& deadline_;
+    std::size_t asked_ = 0;
 };
 
 std::optional<in_addr> resolve(const std::string& host, std::string& normalised)
@@ -155,7 +192,7 @@ int connectToHost(const std::string& host, int port)
     to.sin_addr = *addr;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
         bool connected = false;
-        if (errno == EINPROGRESS && waitFor(fd, POLLOUT, g_waits.connectMs) == 1) {
+        if (errno == EINPROGRESS && waitUntil(fd, POLLOUT, Clock::now() + milliseconds(g_waits.connectMs)) == 1) {
             int err = 0;
             socklen_t len = sizeof err;
             connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
@@ -182,13 +219,14 @@ Reply sendCommand(const Request& request)
         return reply;
     }
 
+    CallDeadline deadline(request.wait);
     std::vector<std::uint8_t> out;
     const FrameBytes frame = buildFrame(request.command, request.value, request.length, request.subCode);
     out.assign(frame.begin(), frame.end());
     // The template request names its receive area in the payload slot; nothing follows it.
     if (request.command != cmd::UserTemplate)
         out.insert(out.end(), request.payload.begin(), request.payload.end());
-    const int sendError = sendAll(s.socket, out);
+    const int sendError = sendAll(s.socket, out, deadline);
     ::explicit_bzero(out.data(), out.size());  // the login payload carries the password
     if (sendError != 0) {
         closeConnection();
@@ -197,8 +235,9 @@ Reply sendCommand(const Request& request)
     }
 
     // A reply that comes after its wait would be taken for the answer to the next
-    // command: after a time-out (or a failed wait) the connection is closed.
-    const int w = waitFor(s.socket, POLLIN, g_waits.replyMs[static_cast<int>(request.wait)]);
+    // command: after a time-out (or a failed wait) the connection is closed. So it is when
+    // the reply has begun but is not whole by the deadline (readReply says so).
+    const int w = waitUntil(s.socket, POLLIN, deadline.end());
     if (w <= 0) {
         reply.result = w == 0 ? ZOF_NO_REPLY : errno;
         closeConnection();
@@ -206,7 +245,7 @@ Reply sendCommand(const Request& request)
     }
 
     s.lastReply = {};
-    SocketSource source(s.socket);
+    SocketSource source(s.socket, deadline);
     reply = readReply(source, {request.command, request.subCode, request.logBytes, request.areaCapacity});
     s.lastReply = reply.frame;
     // More bytes than the reply holds belong to no command.

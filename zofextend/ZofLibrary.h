@@ -14,11 +14,15 @@
 
 namespace att::zof {
 
-// The waits of the protocol, in milliseconds.
+// The waits of the protocol, in milliseconds. A command's wait bounds the whole command,
+// its reply and the data after it included; data longer than the wait could bring at
+// `dataBytesPerSecond` gets the time that rate needs for it. Within that, the reply
+// stalls for no more than the portion wait at a time.
 struct Waits {
     int connectMs = 1000;
     int replyMs[3] = {6000, 60000, 600000};  // by WaitClass
     int portionMs = 10000;                   // each portion of a reply and its data
+    std::size_t dataBytesPerSecond = 32 * 1024;
 };
 
 struct LibraryState {

@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -367,6 +369,154 @@ TEST_F(ZofConnection, EachCommandWaitsByItsClass)
         connect();  // a fresh connection: a late reply must not reach the next row
         server.push(fittingAnswer(row.command, row.subCode).delayed(100));
         EXPECT_EQ(row.call(), 0);
+    }
+}
+
+// A reply is bounded as a whole by its call's wait, not portion by portion: a server that
+// sends its reply slowly cannot hold a call past it. The calls below take a reply of a
+// frame only and replies with data after the frame (short waits and the record log's long
+// one); each gives the bytes it handed over.
+struct SlowReplyCall {
+    const char* what;
+    std::function<int(Bytes& handedOver)> call;
+    Answer reply;
+    Bytes expected;
+    bool frameOnly = false;
+};
+
+Bytes counting(std::size_t n)
+{
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = std::uint8_t(i * 7 + 1);
+    return b;
+}
+
+std::vector<SlowReplyCall> slowReplyCalls()
+{
+    static unsigned char area[8192];
+    const Bytes data = counting(680);  // 40 log entries; as a template, 20 bytes of head first
+    return {
+        {"security level",
+         [](Bytes& out) {
+             unsigned char level = 0xEE;
+             const int r = ZofSecurityLevel(0, 0, 1, &level);
+             out = {level};
+             return r;
+         },
+         Answer::ok(0, 2), Bytes{2}, true},
+        {"template into memory",
+         [](Bytes& out) {
+             int size = 0;
+             const int r = ZofGetZofFpUserTemplate("123", 1, &size, area);
+             out.assign(area, area + size);
+             return r;
+         },
+         Answer::ok(0, std::uint32_t(data.size()), data), Bytes(data.begin() + 20, data.end())},
+        {"user list",
+         [](Bytes& out) {
+             int size = 0;
+             int r = ZofGetSizeOfUserList(1, &size);
+             if (r == ZOF_OK)
+                 r = ZofGetUserList(area);
+             out.assign(area, area + (r == ZOF_OK ? size : 0));
+             return r;
+         },
+         Answer::ok(0, std::uint32_t(data.size()), data), data},
+        {"record-log data (long wait)",
+         [](Bytes& out) {
+             state().logSizeAsked = true;
+             state().logCount = 40;
+             const int r = ZofGetRALData(area, 0);
+             out.assign(area, area + (r == ZOF_OK ? 680 : 0));
+             return r;
+         },
+         Answer::ok(0, 0, data), data},
+    };
+}
+
+// Each byte of the reply, or each piece of its data, comes well within the wait and far
+// within the portion wait, but the whole would take twenty times the wait: the call ends
+// about when its wait runs out, with no reply, and closes the connection.
+TEST_F(ZofConnection, AReplyDrippedPastTheWaitEndsWithinItAndDropsTheConnection)
+{
+    constexpr int waitMs = 250;
+    Waits w = roomyWaits();
+    w.replyMs[0] = w.replyMs[1] = w.replyMs[2] = waitMs;
+    w.portionMs = 30000;
+    setWaitsForTesting(w);
+    int connections = 0;
+    for (const SlowReplyCall& c : slowReplyCalls()) {
+        SCOPED_TRACE(c.what);
+        connect();
+        ++connections;
+        // The frame alone a byte at a time, 13 bytes in 5.4 s; or the frame at once and the
+        // data 13 bytes every 100 ms, 680 bytes in 5.2 s.
+        server.push(c.frameOnly ? c.reply.dripped(1, 450) : c.reply.dripped(13, 100));
+        const std::size_t framesBefore = server.frames().size();
+        Bytes handedOver;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.call(handedOver), ZOF_NO_REPLY);
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_LT(took, std::chrono::milliseconds(5 * waitMs)) << "the drip would take 20 times the wait";
+        EXPECT_TRUE(handedOver.empty() || handedOver == Bytes{0xEE}) << "nothing of the partial reply is handed over";
+        EXPECT_LT(state().socket, 0);
+        EXPECT_TRUE(server.waitForClosedByClient(connections));
+        EXPECT_EQ(ZofUnlockKel(1), ENOTCONN) << "the rest of the reply would be read as the next one";
+        EXPECT_EQ(server.frames().size(), framesBefore + 1);
+    }
+}
+
+// A slow reply that is whole within its wait is taken, and the connection stays.
+TEST_F(ZofConnection, ASlowReplyWholeWithinTheWaitSucceeds)
+{
+    Waits w = roomyWaits();
+    w.replyMs[0] = w.replyMs[1] = w.replyMs[2] = 30000;
+    setWaitsForTesting(w);
+    connect();
+    for (const SlowReplyCall& c : slowReplyCalls()) {
+        SCOPED_TRACE(c.what);
+        // A byte or a piece every 20 ms: about a second each, against waits of 30 s.
+        server.push(c.frameOnly ? c.reply.dripped(1, 20) : c.reply.dripped(13, 20));
+        Bytes handedOver;
+        EXPECT_EQ(c.call(handedOver), ZOF_OK);
+        EXPECT_EQ(handedOver, c.expected);
+        EXPECT_GE(state().socket, 0);
+    }
+    server.push(Answer::error(0x41, 77));
+    EXPECT_EQ(ZofUnlockKel(1), 77) << "the connection still answers its own commands";
+}
+
+// Data that could not come within the wait at the minimum rate gets the time that rate
+// needs for it, and no more.
+TEST_F(ZofConnection, DataBeyondTheWaitGetsTimeAtTheMinimumRate)
+{
+    for (const SlowReplyCall& c : slowReplyCalls()) {
+        if (c.frameOnly)
+            continue;
+        SCOPED_TRACE(c.what);
+        Waits w = roomyWaits();
+        w.replyMs[0] = w.replyMs[1] = w.replyMs[2] = 200;
+        w.portionMs = 30000;
+
+        // 680 bytes at 100 bytes a second: 6.8 s for data that comes in about one.
+        w.dataBytesPerSecond = 100;
+        setWaitsForTesting(w);
+        connect();
+        server.push(c.reply.dripped(68, 100));
+        Bytes handedOver;
+        EXPECT_EQ(c.call(handedOver), ZOF_OK);
+        EXPECT_EQ(handedOver, c.expected);
+
+        // 680 bytes at 1000 bytes a second: 0.68 s for data that would take 10 s.
+        w.dataBytesPerSecond = 1000;
+        setWaitsForTesting(w);
+        connect();
+        server.push(c.reply.dripped(13, 200));
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.call(handedOver), ZOF_NO_REPLY);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(5 * 680));
+        EXPECT_EQ(ZofUnlockKel(1), ENOTCONN);
     }
 }
 

@@ -112,6 +112,14 @@ Answer Answer::inPieces(std::size_t size) const
     return a;
 }
 
+Answer Answer::dripped(std::size_t size, int everyMs) const
+{
+    Answer a = *this;
+    a.fragment = size;
+    a.pauseMs = everyMs;
+    return a;
+}
+
 Answer Answer::delayed(int ms) const
 {
     Answer a = *this;
@@ -351,12 +359,41 @@ void FakeZofServer::answer(Client& client, const ReceivedFrame& frame)
         out.resize(a.sendLimit);
     const std::size_t piece = a.fragment == 0 ? out.size() : a.fragment;
     for (std::size_t at = 0; at < out.size(); at += piece) {
+        if (at > 0 && !pauseBetweenPieces(client, a.pauseMs))
+            return;
         sendAllBlocking(client.fd, out.data() + at, std::min(piece, out.size() - at));
-        if (a.fragment != 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (a.closeAfter)
         closeClient(client, false);
+}
+
+bool FakeZofServer::pauseBetweenPieces(Client& client, int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return true;
+        // The wake byte is left in the pipe for the main loop to act on.
+        pollfd fds[2] = {{client.fd, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
+        const int n = ::poll(fds, 2, static_cast<int>(left.count()));
+        if (n < 0 && errno != EINTR)
+            return false;
+        if (n <= 0)
+            continue;
+        if (fds[1].revents != 0)
+            return false;
+        if (fds[0].revents != 0) {
+            std::uint8_t b = 0;
+            const ssize_t r = ::recv(client.fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (r == 0 || (r < 0 && errno != EAGAIN && errno != EINTR)) {
+                closeClient(client, true);
+                return false;
+            }
+            // A request while the answer is still on its way: it waits its turn.
+            std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(2)));
+        }
+    }
 }
 
 }  // namespace att::zof::test

@@ -42,7 +42,8 @@ struct Answer {
     Bytes raw;                    // Raw: exactly these bytes, no frame
     std::size_t sendLimit = SIZE_MAX;  // send at most this many bytes of the answer...
     bool closeAfter = false;      // ...and/or close the connection afterwards
-    std::size_t fragment = 0;     // write in pieces of this many bytes, with short pauses
+    std::size_t fragment = 0;     // write in pieces of this many bytes...
+    int pauseMs = 2;              // ...with this pause between them (cut short when the client closes)
     int delayMs = 0;              // pause before answering
 
     static Answer ok(std::uint32_t value = 0, std::uint32_t length = 0, Bytes data = {});
@@ -52,6 +53,9 @@ struct Answer {
     // The reply and its data cut after `bytes` bytes, then the connection closed.
     Answer cutAfter(std::size_t bytes) const;
     Answer inPieces(std::size_t size) const;
+    // In pieces of `size` bytes, one every `everyMs`: a slow server. The server stops when
+    // the client closes the connection meanwhile.
+    Answer dripped(std::size_t size, int everyMs) const;
     Answer delayed(int ms) const;
 };
 
@@ -99,6 +103,9 @@ private:
     void handleInput(Client& client);
     void answer(Client& client, const ReceivedFrame& frame);
     void closeClient(Client& client, bool byClient);
+    // Waits `ms` between two pieces of an answer; false when the client closed its side
+    // (the client is closed here) or the server is asked to stop or drop meanwhile.
+    bool pauseBetweenPieces(Client& client, int ms);
 
     int listenFd_ = -1;
     int wakeFds_[2] = {-1, -1};
