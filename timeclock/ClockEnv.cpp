@@ -16,6 +16,11 @@ QString ClockEnv::placeholderPhoto() const
     return QDir(programFolder).filePath(QStringLiteral("Images/EmpFalse.jpg"));
 }
 
+QString ClockEnv::localFile() const
+{
+    return QDir(programFolder).filePath(db::localFileName(db::LocalFile::ClockDatabase));
+}
+
 QString ClockEnv::languageFolder() const
 {
     return QDir(programFolder).filePath(shared::kLanguageFolderName);
@@ -43,6 +48,11 @@ bool applyClockLanguage(ClockEnv& env, bool report)
     }
     env.languageFailed = true;
     return false;
+}
+
+QString withLocalFile(const ClockEnv& env, const QString& text)
+{
+    return text + QStringLiteral("\nDatabase file: ") + env.localFile();
 }
 
 QString clockDateLine(const ClockEnv& env, const QDate& date)

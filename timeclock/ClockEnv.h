@@ -29,6 +29,8 @@ struct ClockEnv {
     QString productName() const { return texts(201); }
     // Where the placeholder photo lies.
     QString placeholderPhoto() const;
+    // The clock's local database: localdb.db in the program folder.
+    QString localFile() const;
     // The folder of the language files.
     QString languageFolder() const;
     // The language choice of the options, with the desktop language.
@@ -40,6 +42,9 @@ struct ClockEnv {
 // cannot be read and `report` is set, says so once per run and goes back to English for
 // good: the failure flag is set and optLanguage is stored as "Default (English)".
 bool applyClockLanguage(ClockEnv& env, bool report);
+
+// A database failure's text followed by the name of the local file.
+QString withLocalFile(const ClockEnv& env, const QString& text);
 
 // The date line under the time, in the texts in use (the system date is Christian).
 QString clockDateLine(const ClockEnv& env, const QDate& date);

@@ -4,6 +4,7 @@
 #include "platform/Prompt.h"
 #include "shared/app/modKillProcess.h"
 #include "shared/app/modRegistry.h"
+#include "shared/db/LocalFileCheck.h"
 #include "timeclock/CentralLink.h"
 
 #include <QDir>
@@ -13,18 +14,16 @@ namespace att::timeclock {
 
 bool ConfigureDataSource(const QString& path)
 {
-    const QString named = platform::dataSourceValue(kLocalDsn, QStringLiteral("Database"));
-    const bool exists = QFileInfo(path).isFile();
-    if (!exists) {
-        platform::message(QStringLiteral("Cannot Continue"), QStringLiteral("Database file doesn't exist!"),
-                          platform::Icon::Critical);
+    if (!QFileInfo::exists(path))
         return false;
-    }
+    const QString named = platform::dataSourceValue(kLocalDsn, QStringLiteral("Database"));
     if (!named.isEmpty() && QFileInfo(named).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
         return true;
-    return platform::writeDataSource(platform::DsnScope::User, kLocalDsn, QStringLiteral("SQLite3"),
-                                     {{QStringLiteral("Database"), QFileInfo(path).absoluteFilePath()},
-                                      {QStringLiteral("NoCreat"), QStringLiteral("1")}});
+    // A data source that cannot be written leaves the clock on the one there is.
+    platform::writeDataSource(platform::DsnScope::User, kLocalDsn, QStringLiteral("SQLite3"),
+                              {{QStringLiteral("Database"), QFileInfo(path).absoluteFilePath()},
+                               {QStringLiteral("NoCreat"), QStringLiteral("1")}});
+    return true;
 }
 
 QString withPassword(const QString& connectionString, const QString& password)
@@ -45,17 +44,26 @@ std::unique_ptr<db::Connection> OpenLocalConnection(const QString& localDbPasswo
     }
 }
 
-std::optional<QString> OpenClockDatabases(ClockEnv& env)
+std::optional<StartFailure> OpenClockDatabases(ClockEnv& env)
 {
-    ConfigureDataSource(QDir(env.programFolder).filePath(kLocalDbFile));
+    const QString file = env.localFile();
+    const QString title = QStringLiteral("Tavrel");
+    if (!ConfigureDataSource(file))
+        return StartFailure{QStringLiteral("Cannot Continue"), QStringLiteral("Database file doesn't exist!\n") + file};
     shared::SaveSettingString(kClockKey, QStringLiteral("LocalDB"), kLocalDbString);
+    // A punch that cannot be stored would only show "not saved" at the desk: a file the
+    // clock cannot record punches in ends the start instead, before anything is written.
+    const db::LocalFileCheck check =
+        db::checkClockFile(file, [&env] { return OpenLocalConnection(env.install.localDbPassword); });
+    if (!check.ok())
+        return StartFailure{title, check.text() + QStringLiteral("\nTavrel cannot record punches in it and closes.")};
     try {
         env.lookup = OpenLocalConnection(env.install.localDbPassword);
         env.record = OpenLocalConnection(env.install.localDbPassword);
     } catch (const db::DbError& e) {
         env.lookup.reset();
         env.record.reset();
-        return e.text();
+        return StartFailure{title, withLocalFile(env, e.text())};
     }
     try {
         env.stampStats = LoadStampStatTable(*env.record);
@@ -78,8 +86,8 @@ ClockStart StartClock(ClockEnv& env, platform::SingleInstance& lock)
     bool killed = false;
     shared::KillProcess(QStringLiteral("Pellisar.exe"), killed);
 
-    if (const auto error = OpenClockDatabases(env)) {
-        platform::message(QStringLiteral("Tavrel"), *error, platform::Icon::Critical);
+    if (const auto failure = OpenClockDatabases(env)) {
+        platform::message(failure->title, failure->text, platform::Icon::Critical);
         return {false, 1};
     }
     shared::SaveSettingString(kClockKey, QStringLiteral("TavrelRunning"), QStringLiteral("Tavrel"));

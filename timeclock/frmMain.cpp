@@ -258,7 +258,7 @@ void frmMain::onRecord()
         if (env_.lookup)
             emp = findTypedEmployee(*env_.lookup, typed);
     } catch (const db::DbError& e) {
-        platform::message(QStringLiteral("Tavrel"), e.text(), platform::Icon::Critical);
+        platform::message(QStringLiteral("Tavrel"), withLocalFile(env_, e.text()), platform::Icon::Critical);
         return;
     }
     if (!emp) {

@@ -3,6 +3,7 @@
 #include "engine/DayKeys.h"
 #include "shared/app/Convert.h"
 #include "shared/app/modRegistry.h"
+#include "shared/db/LocalFileCheck.h"
 
 namespace att::updater {
 
@@ -59,11 +60,9 @@ std::optional<QString> firstStamp(db::Connection& conn)
     return rows[0][0].toString();
 }
 
-void refresh(db::Connection& server, db::Connection& local, const std::optional<QString>& serverStamp,
+void refresh(db::Connection& local, const std::vector<db::Row>& rows, const std::optional<QString>& serverStamp,
              bool localHasStampRow, UpdaterHost& host)
 {
-    const auto rows =
-        server.rows(QStringLiteral("SELECT HumanID, FingerTypeName, DataFinger, Last_Update FROM DataFinger"));
     db::Transaction tx(local);
     local.exec(QStringLiteral("DELETE FROM DataFinger"));
     db::Statement insert = local.prepare(
@@ -94,24 +93,23 @@ bool CheckFingerUpdate(const UpdateConnections& connections, RunFlags& flags, Up
     shared::SaveSettingString(kKey, QStringLiteral("UpdateFinger"), QStringLiteral("False"));
     auto server = connections.openServer();
     auto local = connections.openLocal();
-    const QStringList tpl{"HumanID", "FingerTypeName", "DataFinger", "Last_Update"};
-    requireColumns(*server, QStringLiteral("attendance database"), QStringLiteral("DataFinger"), tpl);
-    requireColumns(*local, QStringLiteral("clock file"), QStringLiteral("DataFinger"), tpl);
-    requireColumns(*server, QStringLiteral("attendance database"), QStringLiteral("Finger_Update"), {"Last_Update"});
-    requireColumns(*local, QStringLiteral("clock file"), QStringLiteral("Finger_Update"), {"Last_Update"});
-    try {
-        FingerState s;
-        s.serverRows = server->scalar(QStringLiteral("SELECT COUNT(*) FROM DataFinger")).toLongLong();
-        s.localRows = local->scalar(QStringLiteral("SELECT COUNT(*) FROM DataFinger")).toLongLong();
-        s.serverStamp = firstStamp(*server);
-        s.localStamp = firstStamp(*local);
-        if (!needsFingerRefresh(s))
-            return false;
-        host.traySetTip(QStringLiteral("Update Runing!"));
-        refresh(*server, *local, s.serverStamp, s.localStamp.has_value(), host);
-    } catch (const db::DbError& e) {
-        throw UpdateFailure(UpdateFailure::Kind::Database, e.text());
+    for (const QString& table : {QStringLiteral("DataFinger"), QStringLiteral("Finger_Update")}) {
+        requireServerColumns(*server, table, db::clockFileColumns(table));
+        requireLocalColumns(connections, *local, table);
     }
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM DataFinger");
+    FingerState s;
+    s.serverRows = onServer([&] { return server->scalar(count).toLongLong(); });
+    s.localRows = onLocal(connections, [&] { return local->scalar(count).toLongLong(); });
+    s.serverStamp = onServer([&] { return firstStamp(*server); });
+    s.localStamp = onLocal(connections, [&] { return firstStamp(*local); });
+    if (!needsFingerRefresh(s))
+        return false;
+    host.traySetTip(QStringLiteral("Update Runing!"));
+    const auto rows = onServer([&] {
+        return server->rows(QStringLiteral("SELECT HumanID, FingerTypeName, DataFinger, Last_Update FROM DataFinger"));
+    });
+    onLocal(connections, [&] { refresh(*local, rows, s.serverStamp, s.localStamp.has_value(), host); });
     flags.updated = true;
     host.setStatusLabel(QStringLiteral("System Startup Complete"));
     shared::SaveSettingString(kKey, QStringLiteral("UpdateFinger"), QStringLiteral("True"));

@@ -1,25 +1,22 @@
 #include "updater/MasterCopy.h"
 
+#include "shared/db/LocalFileCheck.h"
+
 namespace att::updater {
 
 const QStringList& employeeColumns()
 {
-    static const QStringList c{"HumanID", "InidialTH", "Name",    "PosID",     "PathPicture", "StampID",   "TypeWorkID",
-                               "InidialEN", "NameEN", "Address", "Country",   "Post",        "Tel",       "NumPeople",
-                               "BirthDay",  "Blood",  "WorkStatus", "WorkStart", "UseKeys"};
-    return c;
+    return db::clockFileColumns(QStringLiteral("Employee"));
 }
 
 const QStringList& positionColumns()
 {
-    static const QStringList c{"PosID", "PositionName", "PosPeriod", "DepartmentName", "pComment", "WorkID"};
-    return c;
+    return db::clockFileColumns(QStringLiteral("nPosition"));
 }
 
 const QStringList& photoColumns()
 {
-    static const QStringList c{"HumanID", "USR_Image", "Image_Size"};
-    return c;
+    return db::clockFileColumns(QStringLiteral("tbl_Userimage"));
 }
 
 namespace {
@@ -50,31 +47,26 @@ void CopyEmployeeData(const UpdateConnections& connections, RunFlags& flags, Upd
 
     QStringList empCols = employeeColumns();
     empCols.removeLast();
-    requireColumns(*server, QStringLiteral("attendance database"), QStringLiteral("Employee"), empCols);
-    requireColumns(*local, QStringLiteral("clock file"), QStringLiteral("Employee"), employeeColumns());
-    bool useKeys = false;
-    try {
-        useKeys = server->columnExists(QStringLiteral("Employee"), QStringLiteral("UseKeys"));
-    } catch (const db::DbError& e) {
-        throw UpdateFailure(UpdateFailure::Kind::Database, e.text());
-    }
-    if (useKeys)
+    requireServerColumns(*server, QStringLiteral("Employee"), empCols);
+    requireLocalColumns(connections, *local, QStringLiteral("Employee"));
+    if (onServer([&] { return server->columnExists(QStringLiteral("Employee"), QStringLiteral("UseKeys")); }))
         empCols << QStringLiteral("UseKeys");
-    for (const auto& [table, cols] : {std::pair{QStringLiteral("nPosition"), positionColumns()},
-                                      std::pair{QStringLiteral("tbl_Userimage"), photoColumns()}}) {
-        requireColumns(*server, QStringLiteral("attendance database"), table, cols);
-        requireColumns(*local, QStringLiteral("clock file"), table, cols);
+    for (const QString& table : {QStringLiteral("nPosition"), QStringLiteral("tbl_Userimage")}) {
+        requireServerColumns(*server, table, db::clockFileColumns(table));
+        requireLocalColumns(connections, *local, table);
     }
 
     std::vector<TableCopy> copies{{QStringLiteral("Employee"), empCols, QStringLiteral(" ORDER BY HumanID"), {}},
                                   {QStringLiteral("nPosition"), positionColumns(), QString(), {}},
                                   {QStringLiteral("tbl_Userimage"), photoColumns(), QString(), {}}};
-    try {
-        for (TableCopy& t : copies) {
-            t.rows = server->rows(QStringLiteral("SELECT %1 FROM %2%3")
-                                      .arg(t.columns.join(QStringLiteral(", ")), t.table, t.order));
-            host.yield();
-        }
+    for (TableCopy& t : copies) {
+        t.rows = onServer([&] {
+            return server->rows(
+                QStringLiteral("SELECT %1 FROM %2%3").arg(t.columns.join(QStringLiteral(", ")), t.table, t.order));
+        });
+        host.yield();
+    }
+    onLocal(connections, [&] {
         db::Transaction tx(*local);
         for (const TableCopy& t : copies) {
             local->exec(QStringLiteral("DELETE FROM %1").arg(t.table));
@@ -84,9 +76,7 @@ void CopyEmployeeData(const UpdateConnections& connections, RunFlags& flags, Upd
             host.yield();
         }
         tx.commit();
-    } catch (const db::DbError& e) {
-        throw UpdateFailure(UpdateFailure::Kind::Database, e.text());
-    }
+    });
     flags.updated = true;
 }
 

@@ -1,6 +1,7 @@
 #include "updater/PunchUpload.h"
 
 #include "engine/DayKeys.h"
+#include "shared/db/LocalFileCheck.h"
 
 #include <QHash>
 
@@ -9,8 +10,6 @@
 namespace att::updater {
 
 namespace {
-
-const QStringList kPunchColumns{"TerminalID", "HumanID", "StampDateTime", "StampStat", "Process", "Upload"};
 
 struct Pending {
     qint64 rowId = 0;
@@ -28,57 +27,64 @@ UploadResult CheckUploadTransactions(const UpdateConnections& connections, RunFl
 {
     auto local = connections.openLocal();
     auto server = connections.openServer();
-    requireColumns(*local, QStringLiteral("clock file"), QStringLiteral("tblTransaction"), kPunchColumns);
-    requireColumns(*server, QStringLiteral("attendance database"), QStringLiteral("tblTransaction"), kPunchColumns);
+    const QString table = QStringLiteral("tblTransaction");
+    requireLocalColumns(connections, *local, table);
+    requireServerColumns(*server, table, db::clockFileColumns(table));
 
     UploadResult result;
     std::map<QString, std::vector<Pending>> byEmployee;
-    try {
-        for (const QStringList& r : local->readText(
-                 QStringLiteral("SELECT CAST(rowid AS TEXT), TerminalID, HumanID, StampDateTime, StampStat, Process "
-                                "FROM tblTransaction WHERE RTRIM(Upload) = '0' ORDER BY StampDateTime DESC"))) {
-            ++result.pending;
-            if (!engine::isKeyedStamp(r[3])) {
-                ++result.unkeyable;  // stays pending: neither sent nor marked
-                continue;
-            }
-            byEmployee[r[2]].push_back({r[0].toLongLong(), r[1], r[2], r[3], r[4], r[5]});
+    const std::vector<QStringList> pending = onLocal(connections, [&] {
+        return local->readText(
+            QStringLiteral("SELECT CAST(rowid AS TEXT), TerminalID, HumanID, StampDateTime, StampStat, Process "
+                           "FROM tblTransaction WHERE RTRIM(Upload) = '0' ORDER BY StampDateTime DESC"));
+    });
+    for (const QStringList& r : pending) {
+        ++result.pending;
+        if (!engine::isKeyedStamp(r[3])) {
+            ++result.unkeyable;  // stays pending: neither sent nor marked
+            continue;
         }
-        if (result.pending == 0) {
-            if (!server->scalar(QStringLiteral("SELECT COUNT(*) FROM tblTransaction")).toLongLong())
-                flags.updated = true;
-            return result;
-        }
-    } catch (const db::DbError& e) {
-        throw UpdateFailure(UpdateFailure::Kind::Database, e.text());
+        byEmployee[r[2]].push_back({r[0].toLongLong(), r[1], r[2], r[3], r[4], r[5]});
+    }
+    if (result.pending == 0) {
+        if (!onServer([&] { return server->scalar(QStringLiteral("SELECT COUNT(*) FROM tblTransaction")).toLongLong(); }))
+            flags.updated = true;
+        return result;
     }
 
-    try {
-        // What the attendance database holds already, one range read per employee.
-        std::vector<const Pending*> missing;
-        for (const auto& [humanId, rows] : byEmployee) {
-            QString first = rows.front().stamp, last = rows.front().stamp;
-            for (const Pending& p : rows) {
-                first = std::min(first, p.stamp);
-                last = std::max(last, p.stamp);
-            }
-            QHash<QString, int> held;
-            for (const QStringList& r : server->readText(
-                     QStringLiteral("SELECT TerminalID, StampDateTime, StampStat FROM tblTransaction "
-                                    "WHERE HumanID = ? AND StampDateTime >= ? AND StampDateTime <= ?"),
-                     {humanId, first, last}))
-                ++held[keyOf(r[0], r[1], r[2])];
-            for (const Pending& p : rows) {
-                int& n = held[keyOf(p.terminal, p.stamp, p.status)];
-                if (n > 0)
-                    --n;
-                else
-                    missing.push_back(&p);
-            }
-            host.yield();
+    // What the attendance database holds already, one range read per employee.
+    std::vector<const Pending*> missing;
+    for (const auto& [humanId, rows] : byEmployee) {
+        QString first = rows.front().stamp, last = rows.front().stamp;
+        for (const Pending& p : rows) {
+            first = std::min(first, p.stamp);
+            last = std::max(last, p.stamp);
         }
+        QHash<QString, int> held;
+        const auto heldRows = onServer([&] {
+            return server->readText(QStringLiteral("SELECT TerminalID, StampDateTime, StampStat FROM tblTransaction "
+                                                   "WHERE HumanID = ? AND StampDateTime >= ? AND StampDateTime <= ?"),
+                                    {humanId, first, last});
+        });
+        for (const QStringList& r : heldRows)
+            ++held[keyOf(r[0], r[1], r[2])];
+        for (const Pending& p : rows) {
+            int& n = held[keyOf(p.terminal, p.stamp, p.status)];
+            if (n > 0)
+                --n;
+            else
+                missing.push_back(&p);
+        }
+        host.yield();
+    }
 
-        if (!missing.empty()) {
+    // A failing append or mark sets the upload's flag before the failure goes on.
+    const auto failed = [&flags](const UpdateFailure& failure) {
+        flags.uploadFailed = true;
+        return failure;
+    };
+    if (!missing.empty()) {
+        try {
             db::Transaction tx(*server);
             db::Statement insert = server->prepare(
                 QStringLiteral("INSERT INTO tblTransaction (TerminalID, HumanID, StampDateTime, StampStat, Process, "
@@ -86,10 +92,14 @@ UploadResult CheckUploadTransactions(const UpdateConnections& connections, RunFl
             for (const Pending* p : missing)
                 insert.run({p->terminal, p->humanId, p->stamp, p->status, p->process});
             tx.commit();
-            result.appended = int(missing.size());
+        } catch (const db::DbError& e) {
+            throw failed(serverFailure(e));
         }
+        result.appended = int(missing.size());
+    }
 
-        // Exactly the rows read are marked; punches recorded since stay pending.
+    // Exactly the rows read are marked; punches recorded since stay pending.
+    try {
         db::Transaction tx(*local);
         db::Statement mark = local->prepare(QStringLiteral("UPDATE tblTransaction SET Upload = '1' WHERE rowid = ?"));
         for (const auto& [humanId, rows] : byEmployee)
@@ -97,8 +107,7 @@ UploadResult CheckUploadTransactions(const UpdateConnections& connections, RunFl
                 mark.run({p.rowId});
         tx.commit();
     } catch (const db::DbError& e) {
-        flags.uploadFailed = true;
-        throw UpdateFailure(UpdateFailure::Kind::Database, e.text());
+        throw failed(localFailure(connections, e));
     }
     if (result.appended > 0)
         flags.updated = true;

@@ -1,6 +1,8 @@
 #include "updater/UpdateErrors.h"
 
 #include "platform/Prompt.h"
+#include "shared/db/LocalFileCheck.h"
+#include "shared/settings/ProtectedDatabases.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,47 +10,144 @@
 
 namespace att::updater {
 
-UpdateFailure::UpdateFailure(Kind kind, const QString& detail)
-    : std::runtime_error(detail.toStdString()), kind_(kind), detail_(detail)
+UpdateFailure::UpdateFailure(Kind kind, const QString& detail, Side side)
+    : std::runtime_error(detail.toStdString()), kind_(kind), side_(side), detail_(detail)
 {
 }
 
 namespace {
-std::unique_ptr<db::Connection> openNamed(const QString& connectionString, const char* name)
+
+// The clock's file as the messages name it.
+QString clockFileName(const UpdateConnections& connections)
 {
-    if (connectionString.trimmed().isEmpty())
-        throw UpdateFailure(UpdateFailure::Kind::Connection, QStringLiteral("%1 is empty").arg(QLatin1String(name)));
-    try {
-        return db::Connection::open(connectionString);
-    } catch (const db::DbError& e) {
-        throw UpdateFailure(UpdateFailure::Kind::Connection, e.text());
-    }
+    const QString file = connections.localFile();
+    return QStringLiteral("The time clock's database file ")
+           + (file.isEmpty() ? QStringLiteral("(LocalDB)") : QLatin1Char('"') + file + QLatin1Char('"'));
 }
+
+bool isLostConnection(const db::DbError& e)
+{
+    // MariaDB: the server has gone away, the connection was lost or killed, or the answer
+    // did not come within the wait; ODBC's communication-link states on any server.
+    static const QStringList lost{"2006", "2013", "2055", "1927", "4031"};
+    if (e.sqlState().startsWith(QLatin1String("08")) || lost.contains(e.nativeCode()))
+        return true;
+    // A transaction's begin or commit fails without codes; MariaDB's client says it in words.
+    return e.nativeCode().isEmpty()
+           && (e.text().contains(QLatin1String("Lost connection to server"), Qt::CaseInsensitive)
+               || e.text().contains(QLatin1String("server has gone away"), Qt::CaseInsensitive));
+}
+
+bool isReadOnlyRefusal(const db::DbError& e)
+{
+    // MariaDB: the server runs with --read-only (1290 also names other options), is in a
+    // read-only mode or the session's transactions are read-only; SQL Server: a read-only
+    // database; SQLite: SQLITE_READONLY; the standard's read-only transaction state.
+    const QString native = e.nativeCode();
+    if (native == QLatin1String("1290"))
+        return e.text().contains(QLatin1String("read-only"), Qt::CaseInsensitive)
+               || e.text().contains(QLatin1String("read_only"), Qt::CaseInsensitive);
+    static const QStringList readOnly{"1836", "1792", "3906", "8"};
+    return readOnly.contains(native) || e.sqlState() == QLatin1String("25006");
+}
+
 }  // namespace
 
 std::unique_ptr<db::Connection> UpdateConnections::openServer() const
 {
-    return openNamed(server, "ServerDB");
+    if (server.trimmed().isEmpty())
+        throw UpdateFailure(UpdateFailure::Kind::Connection, QStringLiteral("ServerDB is empty"));
+    try {
+        return db::Connection::open(server);
+    } catch (const db::DbError& e) {
+        throw UpdateFailure(UpdateFailure::Kind::Connection, e.text());
+    }
 }
 
 std::unique_ptr<db::Connection> UpdateConnections::openLocal() const
 {
-    return openNamed(local, "LocalDB");
+    if (local.trimmed().isEmpty())
+        throw UpdateFailure(UpdateFailure::Kind::Connection, QStringLiteral("LocalDB is empty: no time clock's "
+                                                                            "database file is named"),
+                            UpdateFailure::Side::Local);
+    try {
+        return db::Connection::open(local);
+    } catch (const db::DbError& e) {
+        throw UpdateFailure(UpdateFailure::Kind::Connection,
+                            clockFileName(*this) + QStringLiteral(" cannot be opened: ") + e.text(),
+                            UpdateFailure::Side::Local);
+    }
 }
 
-void requireColumns(db::Connection& conn, const QString& side, const QString& table, const QStringList& columns)
+QString UpdateConnections::localFile() const
 {
-    try {
+    return settings::sqliteDatabaseFile(local);
+}
+
+UpdateFailure serverFailure(const db::DbError& error)
+{
+    if (isReadOnlyRefusal(error))
+        return {UpdateFailure::Kind::ReadOnly, error.text()};
+    if (isLostConnection(error))
+        return {UpdateFailure::Kind::ServerLost, error.text()};
+    return {UpdateFailure::Kind::Database, error.text()};
+}
+
+UpdateFailure localFailure(const UpdateConnections& connections, const db::DbError& error)
+{
+    return {UpdateFailure::Kind::Database,
+            clockFileName(connections) + QStringLiteral(" could not be read or written: ") + error.text(),
+            UpdateFailure::Side::Local};
+}
+
+void CheckClockFile(const UpdateConnections& connections)
+{
+    if (connections.local.trimmed().isEmpty())
+        connections.openLocal();  // says that LocalDB names no file
+    const db::LocalFileCheck check =
+        db::checkClockFile(connections.localFile(), [&connections] { return db::Connection::open(connections.local); });
+    using Problem = db::LocalFileCheck::Problem;
+    switch (check.problem) {
+    case Problem::None: return;
+    case Problem::NotDatabase:
+    case Problem::TablesMissing:
+        throw UpdateFailure(UpdateFailure::Kind::Mismatch, check.text(), UpdateFailure::Side::Local);
+    case Problem::Missing:
+    case Problem::Damaged:
+    case Problem::CannotOpen:
+        throw UpdateFailure(UpdateFailure::Kind::LocalFile,
+                            check.text() + QStringLiteral("\nNothing was written into it."),
+                            UpdateFailure::Side::Local);
+    }
+}
+
+void requireServerColumns(db::Connection& conn, const QString& table, const QStringList& columns)
+{
+    onServer([&] {
         if (!conn.tableExists(table))
-            throw UpdateFailure(UpdateFailure::Kind::Mismatch, QStringLiteral("%1: no table %2").arg(side, table));
+            throw UpdateFailure(UpdateFailure::Kind::Mismatch, QStringLiteral("attendance database: no table %1").arg(table));
         const QStringList have = conn.columns(table);
         for (const QString& c : columns)
             if (!have.contains(c, Qt::CaseInsensitive))
                 throw UpdateFailure(UpdateFailure::Kind::Mismatch,
-                                    QStringLiteral("%1: no column %2.%3").arg(side, table, c));
-    } catch (const db::DbError& e) {
-        throw UpdateFailure(UpdateFailure::Kind::Database, e.text());
-    }
+                                    QStringLiteral("attendance database: no column %1.%2").arg(table, c));
+    });
+}
+
+void requireLocalColumns(const UpdateConnections& connections, db::Connection& conn, const QString& table)
+{
+    const auto mismatch = [&](const QString& what) {
+        return UpdateFailure(UpdateFailure::Kind::Mismatch, clockFileName(connections) + QStringLiteral(": ") + what,
+                             UpdateFailure::Side::Local);
+    };
+    onLocal(connections, [&] {
+        if (!conn.tableExists(table))
+            throw mismatch(QStringLiteral("no table %1").arg(table));
+        const QStringList have = conn.columns(table);
+        for (const QString& c : db::clockFileColumns(table))
+            if (!have.contains(c, Qt::CaseInsensitive))
+                throw mismatch(QStringLiteral("no column %1.%2").arg(table, c));
+    });
 }
 
 std::optional<CommandLine> splitCommandLine(const QString& commandLine)
@@ -70,17 +169,32 @@ QString configProgramBeside(const QString& clockFolder)
 void HandleUpdateError(const UpdateFailure& failure, RunFlags& flags, const UpdaterTexts& texts,
                        UpdaterHost& host, const QString& dbConfig, const QString& clockFolder)
 {
+    const bool local = failure.side() == UpdateFailure::Side::Local;
+    const QString title = flags.uploadFailed ? texts(954) : texts(951);
     if (failure.kind() == UpdateFailure::Kind::Mismatch && !flags.errorReported) {
-        platform::message(texts(951), texts(151), platform::Icon::Critical);
+        // The clock's file is named; what the attendance database lacks is the
+        // configuration programs' business.
+        platform::message(texts(951), local ? texts(151) + QLatin1Char('\n') + failure.detail() : texts(151),
+                          platform::Icon::Critical);
         flags.errorReported = true;
         if (const auto c = splitCommandLine(dbConfig))
             host.startProgram(c->program, c->arguments, false);
         if (!clockFolder.isEmpty())
             host.startProgram(configProgramBeside(clockFolder), {}, false);
-    } else if (flags.uploadFailed) {
-        platform::message(texts(954), texts(152), platform::Icon::Critical);
+    } else if (failure.kind() == UpdateFailure::Kind::ReadOnly) {
+        platform::message(title, texts(152), platform::Icon::Critical);
+    } else if (failure.kind() == UpdateFailure::Kind::ServerLost) {
+        platform::message(texts(953),
+                          QStringLiteral("The attendance database's server was lost or stopped answering during the "
+                                         "update; the update stopped there. Start it again once the server answers.\n")
+                              + failure.detail(),
+                          platform::Icon::Critical);
+    } else if (local) {
+        platform::message(title, failure.detail(), platform::Icon::Critical);
     } else {
-        platform::message(texts(951), texts(160) + QLatin1Char('\n') + texts(153) + QLatin1Char('\n') + texts(159),
+        platform::message(title,
+                          texts(160) + QLatin1Char('\n') + texts(153) + QLatin1Char('\n') + texts(159)
+                              + QStringLiteral("\n-  Attendance database: ") + failure.detail(),
                           platform::Icon::Critical);
     }
     flags.updated = false;

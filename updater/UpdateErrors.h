@@ -38,13 +38,21 @@ public:
         Mismatch,    // a table or column the copy needs is missing: not the clock's database
         Connection,  // a connection string is empty or does not open
         Database,    // a statement failed
+        LocalFile,   // the clock's file is missing, damaged or cannot be opened
+        ServerLost,  // the attendance database's server went away or stopped answering
+        ReadOnly,    // the attendance database refused a write because it is read-only
     };
-    UpdateFailure(Kind kind, const QString& detail);
+    // Where the failure lies: the attendance database or the clock's file.
+    enum class Side { Server, Local };
+    // A failure of the clock's file has a detail that names the file.
+    UpdateFailure(Kind kind, const QString& detail, Side side = Side::Server);
     Kind kind() const { return kind_; }
+    Side side() const { return side_; }
     const QString& detail() const { return detail_; }
 
 private:
     Kind kind_;
+    Side side_;
     QString detail_;
 };
 
@@ -61,10 +69,48 @@ struct UpdateConnections {
     QString local;   // LocalDB
     std::unique_ptr<db::Connection> openServer() const;
     std::unique_ptr<db::Connection> openLocal() const;
+    // The clock's file that LocalDB opens; empty when it names none.
+    QString localFile() const;
 };
 
-// Throws a Mismatch failure naming what `conn` lacks of `table` and `columns`.
-void requireColumns(db::Connection& conn, const QString& side, const QString& table, const QStringList& columns);
+// The failure a statement on the attendance database gives: the server lost or not
+// answering, a refusal because the database is read-only, or another database failure.
+UpdateFailure serverFailure(const db::DbError& error);
+// The failure a statement on the clock's file gives, naming the file.
+UpdateFailure localFailure(const UpdateConnections& connections, const db::DbError& error);
+
+// Runs `work` on the attendance database; a database failure ends the step as its cause.
+template <class Work>
+auto onServer(Work&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const db::DbError& e) {
+        throw serverFailure(e);
+    }
+}
+// Runs `work` on the clock's file; a database failure ends the step naming the file.
+template <class Work>
+auto onLocal(const UpdateConnections& connections, Work&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const db::DbError& e) {
+        throw localFailure(connections, e);
+    }
+}
+
+// Checks the clock's file before anything is written to it (db::checkClockFile). Throws a
+// Mismatch failure for a file that is no database or not the clock's, a LocalFile failure
+// for one that is missing, damaged or does not open; each detail names the file.
+void CheckClockFile(const UpdateConnections& connections);
+
+// Throws a Mismatch failure naming what the attendance database lacks of `table` and
+// `columns`.
+void requireServerColumns(db::Connection& conn, const QString& table, const QStringList& columns);
+// The same for the clock's file and the columns of `table` it must hold
+// (db::clockFileColumns), naming the file.
+void requireLocalColumns(const UpdateConnections& connections, db::Connection& conn, const QString& table);
 
 // The updater's configuration program: DBConfig as a command line, split into an
 // absolute program and its arguments; nullopt for an empty or relative program.
@@ -77,7 +123,9 @@ std::optional<CommandLine> splitCommandLine(const QString& commandLine);
 QString configProgramBeside(const QString& clockFolder);
 
 // Shows the failure's messages, starts the configuration programs after a mismatch and
-// puts the tray into its failure state. The run ends afterwards.
+// puts the tray into its failure state. The run ends afterwards. Each message names its
+// cause: the clock's file (named), the attendance database's server unreachable or lost
+// during the run, or its refusal of a write because it is read-only.
 void HandleUpdateError(const UpdateFailure& failure, RunFlags& flags, const UpdaterTexts& texts,
                        UpdaterHost& host, const QString& dbConfig, const QString& clockFolder);
 

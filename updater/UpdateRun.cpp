@@ -55,6 +55,8 @@ RunEnd UpdateRun::run()
         if (!serverDb)
             throw UpdateFailure(UpdateFailure::Kind::Connection,
                                 QStringLiteral("ServerDB is sealed with a key this user does not have"));
+        // Nothing is copied into a clock file the clock cannot use.
+        CheckClockFile(conns);
         CopyEmployeeData(conns, flags_, host_);
         CheckFingerUpdate(conns, flags_, host_);
         unsentPunches_ = CheckUploadTransactions(conns, flags_, host_).unkeyable;

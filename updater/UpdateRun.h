@@ -1,7 +1,8 @@
 #pragma once
-// One pass of the updater: master data, templates, punch upload and the picture folder,
-// then the balloon, the final message (closed by itself after the final wait) and the
-// stop of the time clock. A failing step ends the pass through the error handler.
+// One pass of the updater: the check of the clock's file, master data, templates, punch
+// upload and the picture folder, then the balloon, the final message (closed by itself
+// after the final wait) and the stop of the time clock. A failing step ends the pass
+// through the error handler.
 
 #include "updater/ServerSettings.h"
 #include "updater/UpdateErrors.h"

@@ -6,6 +6,7 @@
 #include "shared/app/modRegistry.h"
 #include "tests/support/OdbcTestEnv.h"
 #include "tests/support/TestDb.h"
+#include "tests/timeclock/DamagedLocalFiles.h"
 #include "timeclock/ClockStartup.h"
 
 #include <gtest/gtest.h>
@@ -67,19 +68,36 @@ TEST_F(ClockStartupTest, DataSourceNamingAnotherFileIsRewritten)
     EXPECT_EQ(platform::dataSourceValue("QIVZN", "Database"), QFileInfo(file).absoluteFilePath());
 }
 
-TEST_F(ClockStartupTest, MissingLocalFileIsReportedAndTheClockEnds)
+// Every file the clock cannot record punches in ends the start with one message that
+// names the file and what is wrong with it; the file is left byte for byte as it was.
+TEST_F(ClockStartupTest, AFileTheClockCannotRecordPunchesInEndsTheStartUntouched)
 {
-    const ClockStart start = StartClock(env_, lock_);
-    EXPECT_FALSE(start.goOn);
-    EXPECT_EQ(start.exitCode, 1);
-    ASSERT_EQ(prompt_.requests().size(), 2);
-    EXPECT_EQ(prompt_.requests()[0].title, "Cannot Continue");
-    EXPECT_EQ(prompt_.requests()[0].text, "Database file doesn't exist!");
-    EXPECT_EQ(prompt_.requests()[0].icon, platform::Icon::Critical);
-    EXPECT_EQ(prompt_.requests()[1].title, "Tavrel");
-    EXPECT_FALSE(prompt_.requests()[1].text.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(QDir(folder_.path()).filePath("localdb.db")));  // never made by the clock
-    EXPECT_EQ(get("TavrelRunning"), "");
+    const QString file = QDir(folder_.path()).filePath("localdb.db");
+    for (const test::DamagedLocalFile& c : test::damagedLocalFiles()) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QByteArray> before = test::remake(c, file);
+        prompt_.clear();
+        env_ = ClockEnv{};
+        env_.programFolder = folder_.path();
+        platform::SingleInstance lock(locks_.path());
+
+        const ClockStart start = StartClock(env_, lock);
+        EXPECT_FALSE(start.goOn);
+        EXPECT_EQ(start.exitCode, 1);
+        ASSERT_EQ(prompt_.requests().size(), 1);
+        const platform::PromptRequest& shown = prompt_.requests()[0];
+        EXPECT_EQ(shown.icon, platform::Icon::Critical);
+        if (c.problem == db::LocalFileCheck::Problem::Missing) {
+            EXPECT_EQ(shown.title, "Cannot Continue");
+            EXPECT_EQ(shown.text, "Database file doesn't exist!\n" + file);
+        } else {
+            EXPECT_EQ(shown.title, "Tavrel");
+            EXPECT_EQ(shown.text, test::namedFile(c, file) + ".\nTavrel cannot record punches in it and closes.");
+        }
+        EXPECT_FALSE(env_.record || env_.lookup);  // no punch can be taken
+        EXPECT_EQ(get("TavrelRunning"), "");
+        EXPECT_EQ(test::fileBytes(file), before);  // never made, never written by the clock
+    }
 }
 
 TEST_F(ClockStartupTest, SecondInstanceEndsAtOnceWritingNothing)

@@ -269,6 +269,20 @@ TEST_F(ClockWindowTest, FailedInsertShowsFailureNeverSuccess)
     EXPECT_EQ(punchCount(), 0);
 }
 
+// A failing look-up of a typed ID says which file failed.
+TEST_F(ClockWindowTest, TypedIdLookupFailureNamesTheLocalFile)
+{
+    frmMain& w = window();
+    db_->conn().exec("ALTER TABLE Employee RENAME TO Employee_gone");
+    type("0001");
+    QTest::mouseClick(w.lbKeyPad->btnR, Qt::LeftButton);
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_EQ(prompt_.last().title, "Tavrel");
+    EXPECT_TRUE(prompt_.last().text.contains("no such table: Employee")) << prompt_.last().text.toStdString();
+    EXPECT_TRUE(prompt_.last().text.endsWith("\nDatabase file: " + QDir(db_->dir()).filePath("localdb.db")));
+    EXPECT_EQ(punchCount(), 0);
+}
+
 // Writes the scrambled master of a language with the given plain lines (code page 874).
 void writeLanguageMaster(const QString& programFolder, const QString& name, const QStringList& lines)
 {

@@ -1,4 +1,10 @@
 #include "platform/ScriptedPrompt.h"
+#include "platform/OdbcSources.h"
+#include "shared/settings/ConnectionSettings.h"
+#include "shared/settings/RegEdit.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/support/SilentServer.h"
+#include "tests/timeclock/DamagedLocalFiles.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/ImageFolder.h"
 #include "updater/PunchUpload.h"
@@ -157,7 +163,7 @@ TEST_P(UpdateRunTest, ConnectionFailureShowsItsMessageAndKeepsTheClock)
     EXPECT_EQ(prompt_.last().text,
               "Please check your ploblem below :\n-  Network connection fail!! or Database server is opened without "
               "full control shared\n-  Database server doesn ' t specific target or ODBC connection error, please "
-              "check database config");
+              "check database config\n-  Attendance database: ServerDB is empty");
     EXPECT_EQ(prompt_.last().icon, Icon::Critical);
     EXPECT_TRUE(host_.stopped.isEmpty());
     EXPECT_EQ(host_.log.last(), "failure:Upload Fail");
@@ -188,17 +194,171 @@ TEST_P(UpdateRunTest, MismatchStartsTheConfigurationPrograms)
     EXPECT_TRUE(host_.stopped.isEmpty());
 }
 
-TEST_P(UpdateRunTest, ReadOnlyAttendanceDatabaseOnUpload)
+// A clock file the clock cannot use is named with what is wrong, and the run writes
+// nothing: neither into the file (byte for byte) nor into the attendance database.
+TEST_P(UpdateRunTest, AClockFileItCannotUseIsNamedAndLeftUntouched)
 {
+    server().exec("INSERT INTO Employee (HumanID, Name) VALUES ('0001', 'สมชาย')");
+    server().exec("INSERT INTO tblTransaction VALUES ('GATE', '0001', '2569/03/04 08:00:00', 'IN', '0', '1')");
+    const auto serverPunches = [this] {
+        return server().rows("SELECT TerminalID, HumanID, StampDateTime, StampStat, Process, Upload "
+                             "FROM tblTransaction ORDER BY StampDateTime");
+    };
+    const auto punchesBefore = serverPunches();
+    // LocalDB as the clock writes it: through the data source QIVZN, to the file in the
+    // clock's folder.
+    const test::ClockFolder folder;
+    const QString file = folder.localFile();
+    ASSERT_TRUE(platform::writeDataSource(platform::DsnScope::User, "QIVZN", "SQLite3",
+                                          {{"Database", file}, {"NoCreat", "1"}}));
+    set("LocalDB", "DSN=QIVZN;UID=;PWD=;");
+    for (const test::DamagedLocalFile& c : test::damagedLocalFiles()) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QByteArray> before = test::remake(c, file);
+        prompt_.clear();
+        host_.started.clear();
+
+        EXPECT_EQ(run(), RunEnd::Failed);
+        ASSERT_EQ(prompt_.requests().size(), 1);
+        EXPECT_EQ(prompt_.last().title, "Error");
+        EXPECT_EQ(prompt_.last().icon, Icon::Critical);
+        if (c.problem == db::LocalFileCheck::Problem::TablesMissing || c.problem == db::LocalFileCheck::Problem::NotDatabase) {
+            EXPECT_EQ(prompt_.last().text, "Access Denied! because it 's not QIV Tavrel database or file version "
+                                           "mismatch\n" + test::namedFile(c, file) + ".");
+            EXPECT_EQ(host_.started.size(), 2);  // the configuration programs
+        } else {
+            EXPECT_EQ(prompt_.last().text, test::namedFile(c, file) + ".\nNothing was written into it.");
+            EXPECT_TRUE(host_.started.isEmpty());
+        }
+        EXPECT_TRUE(host_.stopped.isEmpty());
+        EXPECT_EQ(test::fileBytes(file), before);
+        EXPECT_EQ(serverPunches(), punchesBefore);
+    }
+}
+
+// A write into the clock's file that fails during the run names the file, not the network.
+TEST_P(UpdateRunTest, AFailingWriteToTheClockFileNamesIt)
+{
+    server().exec("INSERT INTO Employee (HumanID, Name) VALUES ('0001', 'สมชาย')");
+    test::refuseInserts(local(), "Employee", "1 = 1");
+    EXPECT_EQ(run(), RunEnd::Failed);
+    EXPECT_EQ(prompt_.last().title, "Error");
+    const QString file = QDir(testDb().dir()).filePath("localdb.db");
+    EXPECT_TRUE(prompt_.last().text.startsWith("The time clock's database file \"" + file
+                                               + "\" could not be read or written: "))
+        << prompt_.last().text.toStdString();
+    EXPECT_FALSE(prompt_.last().text.contains("Network connection fail"));
+}
+
+// An attendance database that cannot be reached is told as such, not as the clock's file.
+TEST_P(UpdateRunTest, UnreachableServerIsToldAsTheServer)
+{
+    const test::SilentServer silent;
+    const bool mariaDb = server().dialect() == db::Dialect::MariaDB;
+    if (mariaDb) {
+        ASSERT_TRUE(silent.listening());
+        settings::RegWritePath(settings::kMesqinKey + "\\LoginTimeout", "1");
+        set("ServerDB", QString("Driver={MariaDB Unicode};Server=127.0.0.1;Port=%1;UID=x").arg(silent.port()));
+    } else {
+        set("ServerDB", test::localFileConnection(QDir(testDb().dir()).filePath("gone.db")));
+    }
+    local().exec("INSERT INTO Employee (HumanID, Name) VALUES ('9999', 'old')");
+    EXPECT_EQ(run(), RunEnd::Failed);
+    EXPECT_EQ(prompt_.last().title, "Error");
+    const QString text = prompt_.last().text;
+    EXPECT_TRUE(text.startsWith("Please check your ploblem below :\n-  Network connection fail!!")) << text.toStdString();
+    EXPECT_TRUE(text.contains(mariaDb ? "\n-  Attendance database: Cannot open the database: the server did not answer"
+                                      : "\n-  Attendance database: The database file"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("Read-only"));
+    EXPECT_EQ(local().rows("SELECT HumanID FROM Employee"), (std::vector<db::Row>{{"9999"}}));
+}
+
+// The attendance database's server lost in the middle of the run, its connection killed
+// from a second connection: during the copy (at the first yield, after the first table
+// was read) and during the upload (the copy yields six times: three reads, three
+// writes; the seventh yield is the upload's, after its reads, before its append). Told as
+// a lost server, never as read-only; nothing of the step is kept.
+TEST_P(UpdateRunTest, ServerLostDuringTheRunIsToldAsLost)
+{
+    if (server().dialect() != db::Dialect::MariaDB)
+        GTEST_SKIP() << "a server connection to lose";
+    server().exec("INSERT INTO Employee (HumanID, Name) VALUES ('0001', 'สมชาย')");
     local().exec("INSERT INTO tblTransaction VALUES ('GATE', '0001', '2569/03/05 08:00:00', 'IN', '0', '0')");
-    if (server().dialect() == db::Dialect::MariaDB)
-        server().exec("CREATE TRIGGER att_ro BEFORE INSERT ON tblTransaction FOR EACH ROW "
-                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'read-only'");
+    struct Case {
+        int killAtYield;
+        QString localEmployees;  // after the run
+    };
+    for (const Case& c : {Case{1, "9999"}, Case{7, "0001"}}) {
+        SCOPED_TRACE(c.killAtYield);
+        local().exec("DELETE FROM Employee");
+        local().exec("INSERT INTO Employee (HumanID, Name) VALUES ('9999', 'old')");
+        int yields = 0;
+        host_.onYield = [this, &yields, &c] {
+            if (++yields != c.killAtYield)
+                return;
+            // The run's connection now: the newest other one on this test's database (the
+            // server may still list a connection that an earlier step has just closed).
+            const QVariant id = server().scalar("SELECT MAX(ID) FROM information_schema.PROCESSLIST "
+                                                "WHERE DB = DATABASE() AND ID <> CONNECTION_ID()");
+            ASSERT_FALSE(id.isNull());
+            server().exec("KILL CONNECTION " + QString::number(id.toLongLong()));
+        };
+        prompt_.clear();
+        EXPECT_EQ(run(), RunEnd::Failed);
+        host_.onYield = nullptr;
+        EXPECT_GE(yields, c.killAtYield);
+        ASSERT_EQ(prompt_.requests().size(), 1);
+        EXPECT_EQ(prompt_.last().title, "Connection Fail!!");
+        EXPECT_TRUE(prompt_.last().text.startsWith("The attendance database's server was lost or stopped answering "
+                                                   "during the update"))
+            << prompt_.last().text.toStdString();
+        EXPECT_FALSE(prompt_.last().text.contains("Read-only"));
+        EXPECT_EQ(local().rows("SELECT HumanID FROM Employee"), (std::vector<db::Row>{{c.localEmployees}}));
+        EXPECT_EQ(local().scalar("SELECT COUNT(*) FROM tblTransaction WHERE Upload = '0'").toInt(), 1);
+        EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(), 0);
+        EXPECT_EQ(host_.log.last(), "failure:Upload Fail");
+    }
+}
+
+// Only the server's refusal because it is read-only is called read-only: a session whose
+// transactions are read-only (MariaDB), a connection that may only read (SQLite).
+TEST_P(UpdateRunTest, ReadOnlyOnlyForAReadOnlyRefusal)
+{
+    const bool mariaDb = server().dialect() == db::Dialect::MariaDB;
+    {
+        auto readOnly = testDb().openAnother();
+        readOnly->exec(mariaDb ? "SET SESSION TRANSACTION READ ONLY" : "PRAGMA query_only = 1");
+        try {
+            readOnly->exec("INSERT INTO tblTransaction (HumanID) VALUES ('0001')");
+            FAIL() << "a read-only connection wrote";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(serverFailure(e).kind(), UpdateFailure::Kind::ReadOnly) << e.text().toStdString();
+        }
+    }
+    local().exec("INSERT INTO tblTransaction VALUES ('GATE', '0001', '2569/03/05 08:00:00', 'IN', '0', '0')");
+    if (mariaDb) {
+        set("ServerDB", testDb().connectionString() + ";INITSTMT={SET SESSION TRANSACTION READ ONLY}");
+        EXPECT_EQ(run(), RunEnd::Failed);
+        EXPECT_EQ(prompt_.last().title, "Upload Fail");
+        EXPECT_EQ(prompt_.last().text, "Database server is Read-only.Please share database to write-access");
+        EXPECT_EQ(local().scalar("SELECT COUNT(*) FROM tblTransaction WHERE Upload = '0'").toInt(), 1);
+        set("ServerDB", testDb().connectionString());
+    }
+
+    // A write refused for another reason (a rule of the database) is no read-only server.
+    if (mariaDb)
+        server().exec("CREATE TRIGGER att_refuse BEFORE INSERT ON tblTransaction FOR EACH ROW "
+                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by a rule'");
     else
-        server().exec("CREATE TRIGGER att_ro BEFORE INSERT ON tblTransaction BEGIN SELECT RAISE(ABORT, 'ro'); END");
+        server().exec("CREATE TRIGGER att_refuse BEFORE INSERT ON tblTransaction BEGIN "
+                      "SELECT RAISE(ABORT, 'refused by a rule'); END");
     EXPECT_EQ(run(), RunEnd::Failed);
     EXPECT_EQ(prompt_.last().title, "Upload Fail");
-    EXPECT_EQ(prompt_.last().text, "Database server is Read-only.Please share database to write-access");
+    EXPECT_TRUE(prompt_.last().text.startsWith("Please check your ploblem below :")) << prompt_.last().text.toStdString();
+    EXPECT_TRUE(prompt_.last().text.contains("refused by a rule"));
+    EXPECT_FALSE(prompt_.last().text.contains("Read-only"));
+    EXPECT_EQ(local().scalar("SELECT COUNT(*) FROM tblTransaction WHERE Upload = '0'").toInt(), 1);
 }
 
 TEST_P(UpdateRunTest, PictureFolderMessages)

@@ -1,0 +1,141 @@
+#include "shared/db/LocalFileCheck.h"
+
+#include <QFileInfo>
+
+namespace att::db {
+
+const std::vector<TableColumns>& clockFileTables()
+{
+    static const std::vector<TableColumns> t{
+        {QStringLiteral("tblTransaction"), {"TerminalID", "HumanID", "StampDateTime", "StampStat", "Process", "Upload"}},
+        {QStringLiteral("Employee"),
+         {"HumanID", "InidialTH", "Name", "PosID", "PathPicture", "StampID", "TypeWorkID", "InidialEN", "NameEN",
+          "Address", "Country", "Post", "Tel", "NumPeople", "BirthDay", "Blood", "WorkStatus", "WorkStart", "UseKeys"}},
+        {QStringLiteral("nPosition"), {"PosID", "PositionName", "PosPeriod", "DepartmentName", "pComment", "WorkID"}},
+        {QStringLiteral("tbl_Userimage"), {"HumanID", "USR_Image", "Image_Size"}},
+        {QStringLiteral("DataFinger"), {"HumanID", "FingerTypeName", "DataFinger", "Last_Update"}},
+        {QStringLiteral("Finger_Update"), {"Last_Update"}},
+    };
+    return t;
+}
+
+const QStringList& clockFileColumns(const QString& table)
+{
+    static const QStringList none;
+    for (const TableColumns& t : clockFileTables())
+        if (t.table == table)
+            return t.columns;
+    return none;
+}
+
+namespace {
+
+// SQLite's result code of a failure: the SQLite driver gives it as the native code.
+bool isSqliteCode(const DbError& e, int code)
+{
+    bool ok = false;
+    const int native = e.nativeCode().toInt(&ok);
+    return ok && native == code;
+}
+
+LocalFileCheck::Problem problemOf(const DbError& e)
+{
+    if (isSqliteCode(e, 26))  // SQLITE_NOTADB
+        return LocalFileCheck::Problem::NotDatabase;
+    if (isSqliteCode(e, 11))  // SQLITE_CORRUPT
+        return LocalFileCheck::Problem::Damaged;
+    return LocalFileCheck::Problem::CannotOpen;
+}
+
+// SQLite's own words in a failure's text, without the layers' prefixes.
+QString sqliteWords(const DbError& e)
+{
+    const QString marker = QStringLiteral("[SQLite]");
+    const qsizetype at = e.text().lastIndexOf(marker);
+    return at < 0 ? e.text() : e.text().mid(at + marker.size()).trimmed();
+}
+
+// SQLite's report without its heading, its first lines on one line.
+QString damageReport(const std::vector<Row>& rows)
+{
+    QStringList lines;
+    for (const Row& r : rows)
+        for (const QString& line : r.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.startsWith(QLatin1String("***")) && lines.size() < 3)
+                lines << line.trimmed();
+    return lines.join(QStringLiteral("; "));
+}
+
+QString missingParts(Connection& conn)
+{
+    QStringList tables, columns;
+    for (const TableColumns& t : clockFileTables()) {
+        if (!conn.tableExists(t.table)) {
+            tables << t.table;
+            continue;
+        }
+        const QStringList have = conn.columns(t.table);
+        for (const QString& c : t.columns)
+            if (!have.contains(c, Qt::CaseInsensitive))
+                columns << t.table + QLatin1Char('.') + c;
+    }
+    if (tables.size() == qsizetype(clockFileTables().size()))
+        return QStringLiteral("it holds none of the clock's tables");
+    QStringList parts;
+    if (!tables.isEmpty())
+        parts << QStringLiteral("it has no table %1").arg(tables.join(QStringLiteral(", ")));
+    if (!columns.isEmpty())
+        parts << QStringLiteral("it has no column %1").arg(columns.join(QStringLiteral(", ")));
+    return parts.join(QStringLiteral("; "));
+}
+
+}  // namespace
+
+QString LocalFileCheck::text() const
+{
+    const QString name = file.isEmpty() ? QStringLiteral("(no file named)") : QLatin1Char('"') + file + QLatin1Char('"');
+    switch (problem) {
+    case Problem::None: return {};
+    case Problem::Missing: return QStringLiteral("The database file %1 does not exist.").arg(name);
+    case Problem::NotDatabase: return QStringLiteral("The file %1 is not an SQLite database (%2).").arg(name, detail);
+    case Problem::TablesMissing:
+        return QStringLiteral("The file %1 is not the time clock's database: %2.").arg(name, detail);
+    case Problem::Damaged: return QStringLiteral("The database file %1 is damaged (%2).").arg(name, detail);
+    case Problem::CannotOpen: return QStringLiteral("The database file %1 cannot be opened (%2).").arg(name, detail);
+    }
+    return {};
+}
+
+LocalFileCheck checkClockFile(const QString& file, const std::function<std::unique_ptr<Connection>()>& open)
+{
+    LocalFileCheck r;
+    r.file = file;
+    // Only the file's status is looked at: opening it here would release SQLite's locks.
+    if (!file.isEmpty() && !QFileInfo::exists(file)) {
+        r.problem = LocalFileCheck::Problem::Missing;
+        return r;
+    }
+    try {
+        const std::unique_ptr<Connection> conn = open();
+        if (conn->dialect() != Dialect::SQLite) {
+            r.problem = LocalFileCheck::Problem::NotDatabase;
+            r.detail = QStringLiteral("the connection opens another kind of database");
+            return r;
+        }
+        const std::vector<Row> report = conn->rows(QStringLiteral("PRAGMA quick_check"));
+        if (report.size() != 1 || report[0].value(0).toString() != QLatin1String("ok")) {
+            r.problem = LocalFileCheck::Problem::Damaged;
+            r.detail = QStringLiteral("SQLite's check: %1").arg(damageReport(report));
+            return r;
+        }
+        r.detail = missingParts(*conn);
+        if (!r.detail.isEmpty())
+            r.problem = LocalFileCheck::Problem::TablesMissing;
+    } catch (const DbError& e) {
+        r.problem = problemOf(e);
+        r.detail = r.problem == LocalFileCheck::Problem::CannotOpen ? e.text() : sqliteWords(e);
+    }
+    return r;
+}
+
+}  // namespace att::db
