@@ -3,6 +3,7 @@
 #include "tests/engine/EngineFixture.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace att;
 
@@ -179,6 +180,52 @@ TEST_P(Attprocess, DatesOutsideTheKeyedYearsAreRefused)
                           test::readMarks(conn()),
                       before);
         }
+    }
+}
+
+// A server that stops answering in the middle of a run ends it with exit status 1 and a
+// message that names the lost connection, whichever kind of statement was waiting then (a
+// bulk read, a batch of the run's writes, an ordinary statement). The run is held up at a
+// table that another connection locks, and its connection is killed while it waits there.
+TEST_P(Attprocess, ALostServerIsNamed)
+{
+    if (GetParam() != test::Backend::MariaDB)
+        GTEST_SKIP() << "a server connection";
+    const QRegularExpression named(
+        "^attprocess: .*(the server did not answer within \\d+ s, or the connection to it was lost|"
+        "the connection to the server was lost) \\(.*\\S.*\\)$");
+    for (const char* table : {"Employee", "tblTransaction", "wDravole", "wDravoleEmp"}) {
+        SCOPED_TRACE(table);
+        auto holder = testDb().openAnother();
+        holder->exec(QString("LOCK TABLES %1 WRITE").arg(table));
+        QProcess p;
+        p.start(ATT_ATTPROCESS, base() + QStringList{"--all"});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // The run's connection, once it waits for the table (bounded: a run that never
+        // gets there fails here).
+        QVariant id;
+        for (int i = 0; i < 600 && !id.isValid() && p.state() == QProcess::Running; ++i) {
+            id = conn().scalar("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                               "AND STATE = 'Waiting for table metadata lock'");
+            if (!id.isValid())
+                p.waitForFinished(100);
+        }
+        EXPECT_TRUE(id.isValid()) << "the run did not wait for the locked table";
+        if (id.isValid())
+            conn().exec(QString("KILL CONNECTION %1").arg(id.toLongLong()));
+        const bool ended = p.waitForFinished(120000);
+        holder->exec("UNLOCK TABLES");
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(10000);
+            ADD_FAILURE() << "attprocess did not end";
+            continue;
+        }
+        const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(named.match(err.section('\n', -1)).hasMatch()) << err.toStdString();
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
     }
 }
 
