@@ -60,6 +60,15 @@ QChar controlCharacter(const QString& text)
     return {};
 }
 
+// Whether the bytes are valid UTF-8 holding a letter of the Thai block (U+0E00-U+0E7F,
+// in UTF-8 E0 B8 xx or E0 B9 xx). Code page 874 reads those bytes as "เธ" or "เน" and a
+// third character, so such a file would be read without a bad byte and store other text.
+bool thaiInUtf8(QByteArrayView bytes)
+{
+    const bool thai = bytes.indexOf(QByteArrayView("\xE0\xB8")) >= 0 || bytes.indexOf(QByteArrayView("\xE0\xB9")) >= 0;
+    return thai && bytes.isValidUtf8();
+}
+
 }  // namespace
 
 QString formatWrongMessage()
@@ -67,10 +76,12 @@ QString formatWrongMessage()
     return QStringLiteral("Can't Open Text File.Format Wrong!!!\r\n ID;Title;Date;Time\t  ...etc");
 }
 
-QString utf8FileMessage()
+QString utf8FileMessage(Utf8Sign sign)
 {
-    return QStringLiteral("ไฟล์นี้บันทึกเป็นรหัส UTF-8 (ขึ้นต้นด้วย byte-order mark) "
-                          "ไฟล์ลงเวลาต้องเป็นรหัสภาษาไทย Windows-874 (TIS-620)");
+    return QStringLiteral("ไฟล์นี้บันทึกเป็นรหัส UTF-8 (%1) "
+                          "ไฟล์ลงเวลาต้องเป็นรหัสภาษาไทย Windows-874 (TIS-620)")
+        .arg(sign == Utf8Sign::ByteOrderMark ? QStringLiteral("ขึ้นต้นด้วย byte-order mark")
+                                             : QStringLiteral("อักษรไทยในไฟล์เป็นรหัส UTF-8"));
 }
 
 std::optional<QString> punchStamp(const QString& date, const QString& time, QString* why)
@@ -138,7 +149,11 @@ ParsedFile parsePunchFile(const QByteArray& bytes)
 {
     ParsedFile out;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
-        out.utf8 = true;
+        out.utf8 = Utf8Sign::ByteOrderMark;
+        return out;
+    }
+    if (thaiInUtf8(bytes)) {
+        out.utf8 = Utf8Sign::ThaiLetters;
         return out;
     }
     QStringDecoder decode("windows-874");
@@ -466,8 +481,8 @@ FileImportOutcome importPunchFile(db::Connection& conn, const QString& path,
     if (!bytes)
         return out;
     const ParsedFile parsed = parsePunchFile(*bytes);
-    if (parsed.utf8) {
-        out.message = utf8FileMessage();
+    if (parsed.utf8 != Utf8Sign::None) {
+        out.message = utf8FileMessage(parsed.utf8);
         return out;
     }
     if (parsed.formatWrong) {

@@ -11,7 +11,10 @@
 // when it holds a byte that code page 874 does not define or a control character, when
 // its employee code is empty or a code is longer than its column, when its date, time
 // or status cannot be read, or when its date is a day the day keys do not hold (no run
-// could ever read the punch).
+// could ever read the punch). A file written in UTF-8 is refused whole, before any line
+// is read: one that starts with UTF-8's byte-order mark, and one that is valid UTF-8 and
+// holds Thai letters (read as code page 874 its Thai would be stored as other letters;
+// a real code page 874 file almost never is valid UTF-8 with such bytes).
 //
 // The three steps are separate so that each can be tested on its own: the parser turns
 // bytes into punches (or stops at the first bad line with its number), the stamp
@@ -38,15 +41,24 @@ struct FilePunch {
     QString status;  // "IN" or "OUT"
 };
 
+// How a file shows that it was written in UTF-8, which the import refuses whole.
+enum class Utf8Sign {
+    None,
+    ByteOrderMark,  // it starts with UTF-8's byte-order mark
+    ThaiLetters,    // it is valid UTF-8 and holds Thai letters in UTF-8 (bytes E0 B8 xx or
+                    // E0 B9 xx, which code page 874 would read as "เธ" or "เน" and a third
+                    // character)
+};
+
 struct ParsedFile {
     std::vector<FilePunch> punches;  // every punch before the first bad line
     bool formatWrong = false;        // the first line is blank or holds three ";" or fewer
-    bool utf8 = false;               // the file starts with a UTF-8 byte-order mark
+    Utf8Sign utf8 = Utf8Sign::None;  // the file is in UTF-8: nothing of it is read
     int errorLine = 0;               // the first bad line, 0 when every line was read
     QString error;                   // what is wrong with it
     int emptyLine = 0;               // the empty line that ended the data, 0 when none did
     int unreadLines = 0;             // lines with text after that empty line, not read
-    bool ok() const { return !formatWrong && !utf8 && errorLine == 0; }
+    bool ok() const { return !formatWrong && utf8 == Utf8Sign::None && errorLine == 0; }
 };
 
 // The longest employee and terminal codes: the widths of the columns that hold them.
@@ -56,8 +68,8 @@ inline constexpr qint64 kMaxFileBytes = 64ll << 20;
 
 // The message of a file whose first line is not in the punch layout.
 QString formatWrongMessage();
-// The message of a file written in UTF-8.
-QString utf8FileMessage();
+// The message of a file written in UTF-8, by what shows it.
+QString utf8FileMessage(Utf8Sign sign);
 
 // Reads the whole file's bytes.
 ParsedFile parsePunchFile(const QByteArray& bytes);

@@ -98,10 +98,17 @@ std::vector<QStringList> Connection::readText(const QString& sql, const QVariant
                                                 &paramLen[i])))
                 throw Unsuitable{};
         }
-        if (!SQL_SUCCEEDED(SQLExecute(st.h))) {
-            // Let the ordinary path run the statement so the error is reported as usual.
+        // A statement that fails is run again on the ordinary path, which reports its error
+        // as usual; a connection that is gone could not run it again, so its reason is
+        // told here.
+        const auto failed = [&] {
+            const detail::Diagnostic d = detail::firstDiagnostic(SQL_HANDLE_STMT, st.h);
+            if (lostServer(d))
+                throw failure(QStringLiteral("Statement failed"), d);
             throw Unsuitable{};
-        }
+        };
+        if (!SQL_SUCCEEDED(SQLExecute(st.h)))
+            failed();
         SQLSMALLINT cols = 0;
         SQLNumResultCols(st.h, &cols);
         if (cols <= 0)
@@ -142,7 +149,7 @@ std::vector<QStringList> Connection::readText(const QString& sql, const QVariant
             if (r == SQL_NO_DATA)
                 break;
             if (!SQL_SUCCEEDED(r))
-                throw Unsuitable{};
+                failed();
             for (SQLULEN row = 0; row < fetched; ++row) {
                 QStringList values;
                 values.reserve(cols);

@@ -21,6 +21,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace att::db {
@@ -36,22 +38,6 @@ DbError::DbError(const QString& text, QString sqlState, QString nativeCode)
 namespace {
 
 QAtomicInt connectionCounter;
-
-// The first diagnostic record of an ODBC handle: SQLSTATE and native error code.
-std::pair<QString, QString> diagnostics(SQLSMALLINT type, SQLHANDLE handle)
-{
-    if (!handle)
-        return {};
-    SQLWCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    SQLWCHAR msg[2] = {};
-    SQLSMALLINT len = 0;
-    const SQLRETURN r = SQLGetDiagRecW(type, handle, 1, state, &native, msg, 1, &len);
-    if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
-        return {};
-    return {QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5),
-            QString::number(native)};
-}
 
 QString errorText(const QSqlError& e)
 {
@@ -117,6 +103,21 @@ Dialect dialectFromDbms(const QString& name)
 }
 
 }  // namespace
+
+detail::Diagnostic detail::firstDiagnostic(SQLSMALLINT type, SQLHANDLE handle)
+{
+    if (!handle)
+        return {};
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR text[1024] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, 1, state, &native, text, SQLSMALLINT(std::size(text)), &length)))
+        return {};
+    const auto n = std::clamp<qsizetype>(length, 0, qsizetype(std::size(text)) - 1);
+    return {QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5), QString::number(native),
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(text), n).trimmed()};
+}
 
 // ---------------------------------------------------------------- Connection
 
@@ -334,21 +335,45 @@ QString Connection::scrub(QString text) const
 DbError Connection::errorOf(const QSqlQuery& query, const QString& what) const
 {
     const QSqlError e = query.lastError();
-    auto [state, native] = diagnostics(SQL_HANDLE_STMT, detail::odbcHandle(query.result()->handle()));
-    if (native.isEmpty())
-        native = e.nativeErrorCode();
-    if (const auto limit = atLimit(state, native))
+    detail::Diagnostic d = detail::firstDiagnostic(SQL_HANDLE_STMT, detail::odbcHandle(query.result()->handle()));
+    if (d.native.isEmpty())
+        d.native = e.nativeErrorCode();
+    d.text = errorText(e);
+    // Qt's driver keeps no reason of its own when the statement could not even be made (no
+    // statement handle on a connection that is gone): the connection's record says why.
+    if (d.text.isEmpty())
+        d = detail::firstDiagnostic(SQL_HANDLE_DBC, detail::odbcHandle(db_.driver()->handle()));
+    return failure(what, d);
+}
+
+DbError Connection::failure(const QString& what, const detail::Diagnostic& d) const
+{
+    if (const auto limit = atLimit(d.state, d.native))
         return *limit;
-    QString text = scrub(errorText(e));
+    QString text = scrub(d.text);
+    if (text.isEmpty())
+        text = QStringLiteral("the database driver gave no reason");
     // MariaDB's driver reports an answer that did not come within the wait as a lost
     // connection; say which wait it was.
-    if (dialect_ == Dialect::MariaDB && native == QLatin1String("2013"))
+    if (dialect_ == Dialect::MariaDB && d.native == QLatin1String("2013"))
         text = QStringLiteral("the server did not answer within %1 s, or the connection to it was lost (%2)")
                    .arg(serverAnswerWaitSeconds())
                    .arg(text);
+    else if (lostServer(d))
+        text = QStringLiteral("the connection to the server was lost (%1)").arg(text);
     if (!what.isEmpty())
         text = what + QStringLiteral(": ") + text;
-    return DbError(text, state, native);
+    return DbError(text, d.state, d.native);
+}
+
+bool Connection::lostServer(const detail::Diagnostic& d) const
+{
+    // SQLSTATE class 08 is a connection failure (08S01 the link, 08003 no connection open);
+    // MariaDB's 2006 a server gone away, 2013 a connection lost during a statement.
+    if (dialect_ == Dialect::SQLite)
+        return false;
+    return d.state.startsWith(QLatin1String("08")) ||
+           (dialect_ == Dialect::MariaDB && (d.native == QLatin1String("2006") || d.native == QLatin1String("2013")));
 }
 
 std::optional<DbError> Connection::atLimit(const QString& sqlState, const QString& nativeCode) const

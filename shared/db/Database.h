@@ -23,6 +23,7 @@ enum class Dialect { SQLite, MariaDB, SqlServer, Unknown };
 
 namespace detail {
 class BusyWait;
+struct Diagnostic;
 }
 
 // A failed database step. The text never holds a password or a connection string.
@@ -114,6 +115,12 @@ private:
     QString scrub(QString text) const;
     // The error of a statement that gave up at the busy wait's limit, if the last one did.
     std::optional<DbError> atLimit(const QString& sqlState, const QString& nativeCode) const;
+    // The error of a step that failed, "what: reason", from the driver's diagnostic: a
+    // statement given up at the lock-wait limit, a server that did not answer or a lost
+    // connection is named as such; a password never shows.
+    DbError failure(const QString& what, const detail::Diagnostic& diagnostic) const;
+    // Whether the diagnostic says that the connection to the server is gone.
+    bool lostServer(const detail::Diagnostic& diagnostic) const;
 
     QSqlDatabase db_;
     QString connectionName_;

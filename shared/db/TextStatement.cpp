@@ -13,30 +13,16 @@
 
 namespace att::db {
 
-namespace {
-
 static_assert(sizeof(long) == sizeof(SQLLEN), "lengths are kept as SQLLEN");
 
-// The first diagnostic record of a statement as a database error.
-DbError statementError(SQLHSTMT stmt, const QString& what)
+DbError TextStatement::statementError(const QString& what) const
 {
-    SQLWCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    SQLWCHAR text[1024] = {};
-    SQLSMALLINT length = 0;
-    QString message = what;
-    QString sqlState, nativeCode;
-    if (SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, stmt, 1, state, &native, text,
-                                     SQLSMALLINT(std::size(text)), &length))) {
-        sqlState = QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5);
-        nativeCode = QString::number(native);
-        const auto n = std::min<qsizetype>(length, qsizetype(std::size(text)) - 1);
-        message += QStringLiteral(": ") + QString::fromUtf16(reinterpret_cast<const char16_t*>(text), n);
-    }
-    return DbError(message, sqlState, nativeCode);
+    detail::Diagnostic d = detail::firstDiagnostic(SQL_HANDLE_STMT, stmt_);
+    // A step that failed before the statement reached the driver: the connection says why.
+    if (d.text.isEmpty())
+        d = detail::firstDiagnostic(SQL_HANDLE_DBC, detail::odbcHandle(conn_.qt().driver()->handle()));
+    return conn_.failure(what, d);
 }
-
-}  // namespace
 
 TextStatement::TextStatement(Connection& conn, const QString& sql)
     : conn_(conn), sql_(sql), utf8_(conn.dialect() == Dialect::MariaDB)
@@ -46,14 +32,15 @@ TextStatement::TextStatement(Connection& conn, const QString& sql)
         return;
     SQLHSTMT stmt = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &stmt)))
-        throw DbError(QStringLiteral("Preparing a statement failed"));
+        throw statementError(QStringLiteral("Preparing a statement failed"));
+    stmt_ = stmt;
     const std::u16string text(reinterpret_cast<const char16_t*>(sql.utf16()), size_t(sql.size()));
     if (!SQL_SUCCEEDED(SQLPrepareW(stmt, (SQLWCHAR*)text.data(), SQLINTEGER(text.size())))) {
-        const DbError e = statementError(stmt, QStringLiteral("Preparing a statement failed"));
+        const DbError e = statementError(QStringLiteral("Preparing a statement failed"));
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        stmt_ = nullptr;
         throw e;
     }
-    stmt_ = stmt;
 }
 
 TextStatement::~TextStatement()
@@ -85,7 +72,7 @@ void TextStatement::run(const QStringList& values)
             if (!SQL_SUCCEEDED(SQLBindParameter(stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
                                                 std::max<SQLULEN>(1, SQLULEN(b.size())), 0, (SQLPOINTER)b.constData(),
                                                 SQLLEN(b.size()), reinterpret_cast<SQLLEN*>(&lengths_[size_t(i)]))))
-                throw statementError(stmt, QStringLiteral("Statement failed"));
+                throw statementError(QStringLiteral("Statement failed"));
             continue;
         }
         std::u16string& t = texts_[size_t(i)];
@@ -97,14 +84,12 @@ void TextStatement::run(const QStringList& values)
         if (!SQL_SUCCEEDED(SQLBindParameter(stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
                                             columnSize, 0, (SQLPOINTER)t.data(), SQLLEN(lengths_[size_t(i)]),
                                             reinterpret_cast<SQLLEN*>(&lengths_[size_t(i)]))))
-            throw statementError(stmt, QStringLiteral("Statement failed"));
+            throw statementError(QStringLiteral("Statement failed"));
     }
     const detail::StatementWait wait(conn_.lockFile_, conn_.busyWaitSeconds_);
     const SQLRETURN r = SQLExecute(stmt);
-    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
-        const DbError e = statementError(stmt, QStringLiteral("Statement failed"));
-        throw conn_.atLimit(e.sqlState(), e.nativeCode()).value_or(e);
-    }
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
+        throw statementError(QStringLiteral("Statement failed"));
 }
 
 void TextStatement::runRows(int columns, const QStringList& values)
@@ -141,7 +126,7 @@ void TextStatement::runRows(int columns, const QStringList& values)
         if (!SQL_SUCCEEDED(SQLBindParameter(stmt, SQLUSMALLINT(c + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
                                             SQLULEN(width), 0, (SQLPOINTER)bytes.data(), SQLLEN(width + 1),
                                             reinterpret_cast<SQLLEN*>(length.data()))))
-            throw statementError(stmt, QStringLiteral("Statement failed"));
+            throw statementError(QStringLiteral("Statement failed"));
     }
     for (int c = 0; c < columns && !utf8_; ++c) {
         qsizetype width = 1;
@@ -160,7 +145,7 @@ void TextStatement::runRows(int columns, const QStringList& values)
                                             SQLULEN(width), 0, (SQLPOINTER)text.data(),
                                             SQLLEN((width + 1) * qsizetype(sizeof(char16_t))),
                                             reinterpret_cast<SQLLEN*>(length.data()))))
-            throw statementError(stmt, QStringLiteral("Statement failed"));
+            throw statementError(QStringLiteral("Statement failed"));
     }
     rowStatus_.assign(size_t(rows), SQL_PARAM_UNUSED);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE, (SQLPOINTER)SQL_PARAM_BIND_BY_COLUMN, 0);
@@ -178,12 +163,12 @@ void TextStatement::runRows(int columns, const QStringList& values)
     // The driver's reason is read before the attributes are reset: setting an attribute
     // clears the statement's diagnostics.
     const std::optional<DbError> error =
-        failed ? std::optional<DbError>(statementError(stmt, QStringLiteral("Statement failed"))) : std::nullopt;
+        failed ? std::optional<DbError>(statementError(QStringLiteral("Statement failed"))) : std::nullopt;
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)SQLULEN(1), 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
     if (error)
-        throw conn_.atLimit(error->sqlState(), error->nativeCode()).value_or(*error);
+        throw *error;
     if (processed != 0 && processed != SQLULEN(rows))
         throw DbError(QStringLiteral("Statement failed: %1 of %2 rows written").arg(processed).arg(rows));
 }

@@ -32,6 +32,9 @@ public:
     void runRows(int columns, const QStringList& values);
 
 private:
+    // The error of a failed step of this statement, with the driver's reason.
+    DbError statementError(const QString& what) const;
+
     Connection& conn_;
     QString sql_;
     void* stmt_ = nullptr;  // SQLHSTMT

@@ -3,6 +3,7 @@
 #include "tests/engine/EngineFixture.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace att;
 
@@ -105,7 +106,7 @@ TEST_P(Attprocess, FailuresEndWithAClearMessage)
     const QString cf = testDb().connectFile();
     const std::vector<Case> cases = {
         {base("03/01/2023", "02/01/2023"), 2, "the first day (--from) is after the last day (--to)"},
-        {base("31/02/2023", "02/01/2023"), 2, "dates are DD/MM/YYYY"},
+        {base("31/02/2023", "02/01/2023"), 2, "--from \"31/02/2023\" is not a date DD/MM/YYYY"},
         {base() + QStringList{"--all", "--employees", "E1"}, 2, "choose one of"},
         {base() + QStringList{"--calendar", "lunar"}, 2, "--calendar is christian or buddhist"},
         {{"--connect-file", cf, "--from", "02/01/2023", "--to", "02/01/2023", "--mode", "three"}, 2, "--mode is"},
@@ -133,27 +134,31 @@ TEST_P(Attprocess, FailuresEndWithAClearMessage)
 // database is touched, in every mode. 31/12/2500 used to run for ever.
 TEST_P(Attprocess, DatesOutsideTheKeyedYearsAreRefused)
 {
-    const char* years = "attprocess: the year must be 1958-2499 (Christian) or 2501-3042 (Buddhist); 2500 and "
-                        "other years are refused\n";
+    const auto years = [](const char* option, const char* date) {
+        return QString("attprocess: %1 \"%2\": the year must be 1958-2499 (Christian) or 2501-3042 (Buddhist); "
+                       "2500 and other years are refused\n")
+            .arg(option, date);
+    };
     struct Case {
         const char* from;
         const char* to;
         int exit;
-        const char* said;  // the start of standard output, or standard error's first line
+        QString said;  // the start of standard output, or standard error's first line
     };
     const Case cases[] = {
-        {"31/12/1957", "31/12/1957", 2, years},
+        {"31/12/1957", "31/12/1957", 2, years("--from", "31/12/1957")},
         {"01/01/1958", "01/01/1958", 0, "01/01/1958-01/01/1958: 1 employees, 1 employee-days written"},
         {"31/12/2499", "31/12/2499", 0, "31/12/2499-31/12/2499: 1 employees, 1 employee-days written"},
-        {"31/12/2500", "31/12/2500", 2, years},
+        {"31/12/2500", "31/12/2500", 2, years("--from", "31/12/2500")},
         {"01/01/2501", "02/01/2501", 0, "01/01/1958-02/01/1958: 1 employees, 2 employee-days written"},
         {"31/12/3042", "31/12/3042", 0, "31/12/2499-31/12/2499: 1 employees, 1 employee-days written"},
-        {"01/01/3043", "01/01/3043", 2, years},
-        {"31/12/9999", "31/12/9999", 2, years},
-        {"01/01/4000", "02/01/4000", 2, years},
-        {"02/01/2023", "31/12/2500", 2, years},
+        {"01/01/3043", "01/01/3043", 2, years("--from", "01/01/3043")},
+        {"31/12/9999", "31/12/9999", 2, years("--from", "31/12/9999")},
+        {"01/01/4000", "02/01/4000", 2, years("--from", "01/01/4000")},
+        {"02/01/2023", "31/12/2500", 2, years("--to", "31/12/2500")},
         {"29/02/2567", "29/02/2567", 0, "29/02/2024-29/02/2024: 1 employees, 1 employee-days written"},
-        {"29/02/2566", "29/02/2566", 2, "attprocess: dates are DD/MM/YYYY\n"},
+        {"29/02/2566", "29/02/2566", 2, "attprocess: --from \"29/02/2566\" is not a date DD/MM/YYYY\n"},
+        {"28/02/2566", "29/02/2566", 2, "attprocess: --to \"29/02/2566\" is not a date DD/MM/YYYY\n"},
         // 2501 is Buddhist (1958): the range runs backwards.
         {"30/12/2499", "02/01/2501", 2, "attprocess: the first day (--from) is after the last day (--to)\n"},
     };
@@ -179,6 +184,52 @@ TEST_P(Attprocess, DatesOutsideTheKeyedYearsAreRefused)
                           test::readMarks(conn()),
                       before);
         }
+    }
+}
+
+// A server that stops answering in the middle of a run ends it with exit status 1 and a
+// message that names the lost connection, whichever kind of statement was waiting then (a
+// bulk read, a batch of the run's writes, an ordinary statement). The run is held up at a
+// table that another connection locks, and its connection is killed while it waits there.
+TEST_P(Attprocess, ALostServerIsNamed)
+{
+    if (GetParam() != test::Backend::MariaDB)
+        GTEST_SKIP() << "a server connection";
+    const QRegularExpression named(
+        "^attprocess: .*(the server did not answer within \\d+ s, or the connection to it was lost|"
+        "the connection to the server was lost) \\(.*\\S.*\\)$");
+    for (const char* table : {"Employee", "tblTransaction", "wDravole", "wDravoleEmp"}) {
+        SCOPED_TRACE(table);
+        auto holder = testDb().openAnother();
+        holder->exec(QString("LOCK TABLES %1 WRITE").arg(table));
+        QProcess p;
+        p.start(ATT_ATTPROCESS, base() + QStringList{"--all"});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // The run's connection, once it waits for the table (bounded: a run that never
+        // gets there fails here).
+        QVariant id;
+        for (int i = 0; i < 600 && !id.isValid() && p.state() == QProcess::Running; ++i) {
+            id = conn().scalar("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                               "AND STATE = 'Waiting for table metadata lock'");
+            if (!id.isValid())
+                p.waitForFinished(100);
+        }
+        EXPECT_TRUE(id.isValid()) << "the run did not wait for the locked table";
+        if (id.isValid())
+            conn().exec(QString("KILL CONNECTION %1").arg(id.toLongLong()));
+        const bool ended = p.waitForFinished(120000);
+        holder->exec("UNLOCK TABLES");
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(10000);
+            ADD_FAILURE() << "attprocess did not end";
+            continue;
+        }
+        const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(named.match(err.section('\n', -1)).hasMatch()) << err.toStdString();
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
     }
 }
 

@@ -93,7 +93,7 @@ TEST_F(Attexport, NoDataLeavesTheFileAsItWas)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("earlier\r\n");
     old.close();
-    const ToolRun r = attexport(base("07/01/2024", "05/01/2024"));
+    const ToolRun r = attexport(base("07/01/2024", "08/01/2024"));
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(r.out.contains("No data for export !!!")) << r.out.toStdString();
     EXPECT_EQ(lines(), QStringList{"earlier"});

@@ -197,11 +197,51 @@ TEST(PunchFile, ABlankFirstLineOrAUtf8FileIsRefusedWhole)
         EXPECT_TRUE(parsed.formatWrong);
         EXPECT_TRUE(parsed.punches.empty());
     }
-    const ParsedFile utf8 = parsePunchFile("\xEF\xBB\xBF" + QString("E001;3;05/01/2553;08:01;IN\r\n").toUtf8());
-    EXPECT_TRUE(utf8.utf8);
-    EXPECT_FALSE(utf8.ok());
-    EXPECT_TRUE(utf8.punches.empty());
-    EXPECT_TRUE(utf8FileMessage().contains("UTF-8"));
+    EXPECT_TRUE(utf8FileMessage(Utf8Sign::ByteOrderMark).contains("UTF-8"));
+    EXPECT_TRUE(utf8FileMessage(Utf8Sign::ThaiLetters).contains("UTF-8"));
+}
+
+// A file in UTF-8 is refused whole, whatever its lines hold: with a byte-order mark, or
+// valid UTF-8 with Thai letters, whose bytes code page 874 would read as other letters
+// ("มาร1001" as "เธกเธฒเธฃ1001") or, for some letters, as bytes it does not define (then
+// the lines before the first such letter would be imported). Code page 874 files, Thai
+// "เธอ" among them, and files of plain ASCII are read as ever.
+TEST(PunchFile, AFileInUtf8IsRefusedWholeAndCodePage874IsRead)
+{
+    const QString good = "E001;3;05/01/2553;08:01;IN\r\n";
+    const QString thai = "มาร1001;1;02/12/2569;08:00:00;IN\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        Utf8Sign sign;
+        QString firstId;  // of an accepted file
+    } cases[] = {
+        {"byte-order mark, ASCII", "\xEF\xBB\xBF" + good.toUtf8(), Utf8Sign::ByteOrderMark, {}},
+        {"byte-order mark, Thai", "\xEF\xBB\xBF" + thai.toUtf8(), Utf8Sign::ByteOrderMark, {}},
+        {"Thai whose bytes are all code page 874", thai.toUtf8(), Utf8Sign::ThaiLetters, {}},
+        {"Thai on a later line", (good + good + thai).toUtf8(), Utf8Sign::ThaiLetters, {}},
+        {"Thai letter with a byte code page 874 lacks after good lines",
+         (good + good + "ก1001;1;02/12/2569;08:00:00;IN\r\n").toUtf8(), Utf8Sign::ThaiLetters, {}},
+        {"Thai in the status field after the fifth separator",
+         (good + "E001;3;05/01/2553;17:00;OUT;ประตู\r\n").toUtf8(), Utf8Sign::ThaiLetters, {}},
+        {"Thai after the empty line that ends the data", (good + "\r\n" + thai).toUtf8(), Utf8Sign::ThaiLetters, {}},
+        {"code page 874 Thai", cp874(thai), Utf8Sign::None, "มาร1001"},
+        {"code page 874 เธอ", cp874("เธอ01;1;02/12/2569;08:00:00;IN\r\n"), Utf8Sign::None, "เธอ01"},
+        {"ASCII", good.toUtf8(), Utf8Sign::None, "E001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParsedFile parsed = parsePunchFile(c.bytes);
+        EXPECT_EQ(parsed.utf8, c.sign);
+        if (c.sign != Utf8Sign::None) {
+            EXPECT_FALSE(parsed.ok());
+            EXPECT_TRUE(parsed.punches.empty());
+            continue;
+        }
+        EXPECT_TRUE(parsed.ok()) << str(parsed.error);
+        ASSERT_FALSE(parsed.punches.empty());
+        EXPECT_EQ(parsed.punches[0].humanId, c.firstId);
+    }
 }
 
 TEST(PunchFile, BadFilesStopAtTheFirstBadLine)
@@ -478,6 +518,35 @@ TEST_P(AttImportTool, PrintsCountsOrTheMessageWithAFailingStatus)
     EXPECT_EQ(run(cp874("E003;3;05/01/2553;08:01;IN\r\n\r\nE004;3;05/01/2553;08:01;IN\r\n"), &out, &err), 3);
     EXPECT_EQ(out, "imported 1\nskipped 0\n");
     EXPECT_TRUE(err.contains("อีก 1 บรรทัด")) << str(err);
+}
+
+// A file in UTF-8 ends attimport with status 1 and the message of a UTF-8 file; nothing
+// is stored. The same punch in code page 874 stores its Thai code as it was written.
+TEST_P(AttImportTool, AFileInUtf8StoresNothing)
+{
+    const QString cf = testDb().connectFile();
+    const QString good = "E001;3;05/01/2553;08:01;IN\r\n";
+    const QString thai = "มาร1001;1;02/12/2569;08:00:00;IN\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString says;
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" + good.toUtf8(), utf8FileMessage(Utf8Sign::ByteOrderMark)},
+        {"Thai letters", (good + thai).toUtf8(), utf8FileMessage(Utf8Sign::ThaiLetters)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run r = attimport({"--connect-file", cf, writeFile(c.bytes)});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "imported 0\nskipped 0\n");
+        EXPECT_EQ(r.err, c.says + "\n");
+        EXPECT_EQ(storedCount(), 0);
+    }
+    const Run r = attimport({"--connect-file", cf, writeFile(cp874(thai))});
+    EXPECT_EQ(r.status, 0) << str(r.err);
+    EXPECT_EQ(conn().readText("SELECT HumanID, StampDateTime FROM tblTransaction"),
+              (std::vector<QStringList>{{"มาร1001", "2569/12/02 08:00:00"}}));
 }
 
 // attimport ends a file at a date the day keys cannot hold as at any bad line: exit 1,

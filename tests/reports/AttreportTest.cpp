@@ -104,7 +104,8 @@ TEST_P(Attreport, YearIsReadLikeTheDatesInEitherCalendar)
     for (const char* calendar : {"christian", "buddhist"}) {
         QString out, err;
         EXPECT_EQ(run({"--type", "3", "--year", "3043", "--calendar", calendar}, &out, &err), 2);
-        EXPECT_TRUE(err.startsWith("attreport: --year: the year must be 1958-2499 (Christian) or 2501-3042 (Buddhist)"))
+        EXPECT_TRUE(err.startsWith("attreport: --year \"3043\": the year must be 1958-2499 (Christian) or 2501-3042 "
+                                   "(Buddhist)"))
             << err.toStdString();
         EXPECT_TRUE(out.isEmpty());
     }
@@ -320,25 +321,25 @@ TEST_P(Attreport, DatesAndYearsOutsideTheKeyedYearsAreRefused)
     };
     const auto year = [](const char* y) { return QStringList{"--type", "3", "--year", y}; };
     const std::vector<Case> cases = {
-        {period("31/12/1957", "31/12/1957"), 2, "attreport: " + years},
+        {period("31/12/1957", "31/12/1957"), 2, "attreport: --from \"31/12/1957\": " + years},
         {period("01/01/1958", "01/01/1958"), 0, "1"},
         {period("30/12/2499", "31/12/2499"), 0, "2"},
-        {period("31/12/2500", "31/12/2500"), 2, "attreport: " + years},
+        {period("31/12/2500", "31/12/2500"), 2, "attreport: --from \"31/12/2500\": " + years},
         {period("01/01/2501", "03/01/2501"), 0, "3"},
         {period("28/02/2567", "01/03/2567"), 0, "3"},  // 2024: a leap year
         {period("31/12/3042", "31/12/3042"), 0, "1"},
-        {period("01/01/3043", "01/01/3043"), 2, "attreport: " + years},
-        {period("31/12/9999", "31/12/9999"), 2, "attreport: " + years},
-        {period("01/01/2024", "01/01/4000"), 2, "attreport: " + years},
+        {period("01/01/3043", "01/01/3043"), 2, "attreport: --from \"01/01/3043\": " + years},
+        {period("31/12/9999", "31/12/9999"), 2, "attreport: --from \"31/12/9999\": " + years},
+        {period("01/01/2024", "01/01/4000"), 2, "attreport: --to \"01/01/4000\": " + years},
         {period("30/12/2499", "02/01/2501"), 2, "attreport: the first day (--from) is after the last day (--to)\n"},
-        {year("1957"), 2, "attreport: --year: " + years},
+        {year("1957"), 2, "attreport: --year \"1957\": " + years},
         {year("1958"), 0, ""},
         {year("2499"), 0, ""},
-        {year("2500"), 2, "attreport: --year: " + years},
+        {year("2500"), 2, "attreport: --year \"2500\": " + years},
         {year("2501"), 0, ""},
         {year("3042"), 0, ""},
-        {year("3043"), 2, "attreport: --year: " + years},
-        {year("9999"), 2, "attreport: --year: " + years},
+        {year("3043"), 2, "attreport: --year \"3043\": " + years},
+        {year("9999"), 2, "attreport: --year \"9999\": " + years},
     };
     const auto workTables = [&] {
         return conn().readText("SELECT rName FROM rptSumRecord").size() +

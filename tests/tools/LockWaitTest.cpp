@@ -12,6 +12,7 @@
 #include "tests/support/TestDb.h"
 #include "tests/terminaltool/ToolFixture.h"
 #include "tests/tools/ToolRun.h"
+#include "tools/common/ToolStartup.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,11 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 
 using att::test::Backend;
@@ -257,6 +263,97 @@ TEST_P(ToolLockWait, NotHeldUpItSaysNothingOfWaiting)
         EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
         EXPECT_FALSE(err.contains("waiting")) << err.toStdString();
     }
+}
+
+// Another connection on the database that takes its write lock in a thread of its own and
+// gives it back after `holdFor`, or at once when the object goes.
+class LockHolder {
+public:
+    LockHolder(const QString& connectionString, std::chrono::milliseconds holdFor)
+    {
+        thread_ = std::thread([this, connectionString, holdFor] {
+            try {
+                auto c = att::db::Connection::open(connectionString);
+                c->exec("BEGIN EXCLUSIVE");
+                std::unique_lock lock(mutex_);
+                held_ = true;
+                changed_.notify_all();
+                changed_.wait_for(lock, holdFor, [this] { return done_; });
+                lock.unlock();
+                c->exec("COMMIT");
+            } catch (const att::db::DbError& e) {
+                std::lock_guard lock(mutex_);
+                failure_ = e.text();
+                changed_.notify_all();
+            }
+        });
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return held_ || !failure_.isEmpty(); });
+    }
+    ~LockHolder()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    QString failure()
+    {
+        std::lock_guard lock(mutex_);
+        return failure_;
+    }
+
+private:
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false, done_ = false;
+    QString failure_;
+};
+
+// While a tool works (its announceLockWaits object lives), its waits for other programs'
+// locks together last at most the figure it names, however often the lock goes and comes
+// back between its statements: here another connection takes the lock before each of six
+// statements and gives it back after two seconds, and the figure is three seconds. Each
+// statement given the whole figure would wait two seconds and succeed every time (about
+// twelve seconds in all); with one figure for all, the second statement gives up when the
+// three seconds are used, and every later one at once.
+TEST(ToolLockWaitLimit, OneLimitForAllTheWaitsOfATool)
+{
+    att::test::TestDb db(Backend::SQLite);
+    db.conn().exec("CREATE TABLE lockprobe (n INTEGER)");
+    const auto watch = att::tools::announceLockWaits("test");
+    const QString connectionString = db.connectionString() + ";Timeout=3000";
+    auto ours = att::db::Connection::open(connectionString);
+    constexpr int kLimitMs = 3000, kRounds = 6;
+    qint64 waitedMs = 0;
+    QStringList outcomes;
+    for (int round = 0; round < kRounds; ++round) {
+        LockHolder holder(db.connectionString(), std::chrono::milliseconds(2000));
+        ASSERT_TRUE(holder.failure().isEmpty()) << holder.failure().toStdString();
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            ours->exec("INSERT INTO lockprobe (n) VALUES (?)", {round});
+            outcomes << "written";
+        } catch (const att::db::DbError& e) {
+            EXPECT_TRUE(e.text().startsWith("gave up after waiting 3 s for ")) << e.text().toStdString();
+            outcomes << "gave up";
+        }
+        waitedMs += timer.elapsed();
+    }
+    const QString seen = outcomes.join(", ");
+    // Generous for a slow machine; a limit per statement waits about 2 s * kRounds.
+    EXPECT_LT(waitedMs, kLimitMs + 4000) << seen.toStdString();
+    // The first statement gets the lock in time, and so may the second; from the first
+    // that gives up on, every one does.
+    const qsizetype firstGaveUp = outcomes.indexOf("gave up");
+    ASSERT_GE(firstGaveUp, 0) << "no statement gave up: " << seen.toStdString();
+    EXPECT_TRUE(firstGaveUp == 1 || firstGaveUp == 2) << seen.toStdString();
+    EXPECT_EQ(outcomes.mid(firstGaveUp).count("gave up"), kRounds - firstGaveUp) << seen.toStdString();
+    EXPECT_EQ(db.conn().scalar("SELECT COUNT(*) FROM lockprobe").toInt(), int(firstGaveUp));
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // What every command-line tool tells a user before it touches any data: its usage text,
 // and the refusal of a password on the command line.
 
+#include "export/ExportLayout.h"
+#include "terminaltool/ToolConnections.h"
+#include "tests/terminaltool/ToolFixture.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/common/ToolConnection.h"
 
 #include <QProcessEnvironment>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -154,6 +158,75 @@ TEST(ToolUsage, AWrongCommandLineIsNamed)
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "a refused command line made a file";
+}
+
+// A date that names no day, a period whose first day comes after its last, and a year
+// that cannot be read are named on the first line of standard error with exit status 2,
+// and nothing is written. attexport has a work database with punches in every period
+// asked for and a layout that makes lines, so that a command line it took would write
+// its file; the other tools have a database that does not exist, so that a command line
+// they took would fail with status 1.
+TEST(ToolUsage, DatesAndYearsItCannotTakeAreNamed)
+{
+    QTemporaryDir dir, outDir;
+    const QString workdb = att::test::makeWorkDatabase(dir.path());
+    att::terminaltool::openWorkDatabase(workdb)->exec(
+        "INSERT INTO tblExport VALUES ('123','1','0','2023/01/02','08:30:15','1'),"
+        "('123','1','0','2023/01/03','17:00:00','2'),('123','1','0','2023/03/01','08:00:00','1')");
+    att::exports::ExportLayout l;
+    l.fields = {{"UID", "12", 1, "0"}, {"Space", "1", 0, " "}, {"Date", "10", 0, " "}};
+    const QString layout = dir.filePath("Payroll.ini");
+    ASSERT_TRUE(att::exports::writeLayout(l, 0, 1, false, layout));
+    const QString out = outDir.filePath("out.txt");
+    const auto exportArgs = [&](const char* from, const char* to) {
+        return QStringList{"--workdb", workdb, "--layout", layout, "--from", from, "--to", to, "--out", out};
+    };
+    const QString connect = "Driver=SQLite3;Database=" + dir.filePath("absent.db");
+    const auto report = [&](const QStringList& rest) {
+        return QStringList{"--connect", connect, "--pdf", outDir.filePath("r.pdf")} + rest;
+    };
+    const auto process = [&](const char* from, const char* to) {
+        return QStringList{"--connect", connect, "--mode", "multi", "--from", from, "--to", to};
+    };
+    const QString years = "the year must be 1958-2499 (Christian) or 2501-3042 (Buddhist); 2500 and other years "
+                          "are refused";
+    struct Case {
+        const char* program;
+        QStringList args;
+        QString says;
+    } cases[] = {
+        {ATT_ATTEXPORT, exportArgs("29/02/2023", "01/03/2023"), "--from \"29/02/2023\" is not a date DD/MM/YYYY"},
+        {ATT_ATTEXPORT, exportArgs("02/01/2023", "31/04/2023"), "--to \"31/04/2023\" is not a date DD/MM/YYYY"},
+        {ATT_ATTEXPORT, exportArgs("2023-01-02", "03/01/2023"), "--from \"2023-01-02\" is not a date DD/MM/YYYY"},
+        {ATT_ATTEXPORT, exportArgs("03/01/2023", "02/01/2023"), "the first day (--from) is after the last day (--to)"},
+        {ATT_ATTEXPORT, exportArgs("01/03/2023", "02/01/2023"), "the first day (--from) is after the last day (--to)"},
+        {ATT_ATTEXPORT, exportArgs("02/01/2023", "03/01/2023").mid(0, 8),
+         "--workdb, --layout, --from, --to and --out are needed"},
+        {ATT_ATTREPORT, report({"--type", "3", "--year", "99999999999"}), "--year \"99999999999\": " + years},
+        {ATT_ATTREPORT, report({"--type", "3", "--year", "2024x"}), "--year \"2024x\" is not a year YYYY"},
+        {ATT_ATTREPORT, report({"--type", "3", "--year", "-2024"}), "--year \"-2024\" is not a year YYYY"},
+        {ATT_ATTREPORT, report({"--type", "3"}), "--year YYYY is needed for this type"},
+        {ATT_ATTREPORT, report({"--type", "0", "--from", "29/02/2023", "--to", "01/03/2023"}),
+         "--from \"29/02/2023\" is not a date DD/MM/YYYY"},
+        {ATT_ATTREPORT, report({"--type", "0", "--from", "01/03/2023", "--to", "31/12/2500"}),
+         "--to \"31/12/2500\": " + years},
+        {ATT_ATTPROCESS, process("29/02/2023", "01/03/2023"), "--from \"29/02/2023\" is not a date DD/MM/YYYY"},
+        {ATT_ATTPROCESS, process("02/01/2023", "3/1/23"), "--to \"3/1/23\" is not a date DD/MM/YYYY"},
+    };
+    for (const Case& c : cases) {
+        const QString program = QFileInfo(c.program).fileName();
+        SCOPED_TRACE((program + ' ' + c.args.join(' ')).toStdString());
+        const ToolRun r = runTool(c.program, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.section('\n', 0, 0), program + ": " + c.says) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("usage: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(QDir(outDir.path()).isEmpty()) << "a refused command line wrote a file";
+    }
+    // The same work database and layout write the file when the period is right.
+    const ToolRun done = runTool(ATT_ATTEXPORT, exportArgs("02/01/2023", "03/01/2023"));
+    EXPECT_EQ(done.status, 0) << done.err.toStdString();
+    EXPECT_TRUE(QFile::exists(out));
 }
 
 // Each option of each tool given twice, and an option or a word that a command does not

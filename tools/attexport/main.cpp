@@ -50,7 +50,8 @@ int usage(const QString& problem = {})
         "               export !!!\", the file is left as it was);\n"
         "             1 a file or the work database cannot be read or written, or --ids names an\n"
         "               ID the work database does not hold;\n"
-        "             2 the command line is wrong, or the layout file is missing or cannot make\n"
+        "             2 the command line is wrong (a date that is no day, --from after --to:\n"
+        "               named on the first line), or the layout file is missing or cannot make\n"
         "               a line (the file is left as it was).\n",
         qPrintable(tools::keyedYearsProblem()));
     return 2;
@@ -63,6 +64,8 @@ int main(int argc, char** argv)
     tools::prepareQtStartup();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
     QString workdb, layoutFile, from, to, ids, out;
     bool haveIds = false, processed = false;
     QStringList given;
@@ -89,10 +92,16 @@ int main(int argc, char** argv)
         *into = args[++i];
         haveIds = haveIds || into == &ids;
     }
+    if (workdb.isEmpty() || layoutFile.isEmpty() || from.isEmpty() || to.isEmpty() || out.isEmpty())
+        return usage(QStringLiteral("--workdb, --layout, --from, --to and --out are needed"));
     const auto first = tools::readDayMonthYear(from);
+    if (!first)
+        return usage(tools::notADateProblem(QStringLiteral("--from"), from));
     const auto last = tools::readDayMonthYear(to);
-    if (workdb.isEmpty() || layoutFile.isEmpty() || out.isEmpty() || !first || !last)
-        return usage();
+    if (!last)
+        return usage(tools::notADateProblem(QStringLiteral("--to"), to));
+    if (*first > *last)
+        return usage(tools::reversedPeriodProblem());
     try {
         exports::ExportLayout layout;
         if (const auto refused = exports::readLayout(layout, layoutFile)) {
@@ -108,7 +117,7 @@ int main(int argc, char** argv)
             choices.chosenIds = true;
             choices.ids = exports::splitList(ids);
             if (choices.ids.isEmpty())
-                return usage();
+                return usage(QStringLiteral("--ids names nothing"));
         }
         const auto lockWaits = tools::announceLockWaits("attexport", QStringLiteral("the work database"));
         auto work = terminaltool::openWorkDatabase(workdb);

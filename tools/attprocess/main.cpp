@@ -160,12 +160,12 @@ int main(int argc, char** argv)
     if (from.isEmpty() || to.isEmpty() || mode.isEmpty())
         return usage(QStringLiteral("--from, --to and --mode are needed"));
     QString dateProblem;
-    const auto first = tools::readKeyedDay(from, &dateProblem);
-    const auto last = first ? tools::readKeyedDay(to, &dateProblem) : std::nullopt;
+    const auto first = tools::readKeyedDay(QStringLiteral("--from"), from, &dateProblem);
+    const auto last = first ? tools::readKeyedDay(QStringLiteral("--to"), to, &dateProblem) : std::nullopt;
     if (!first || !last)
         return usage(dateProblem);
     if (*first > *last)
-        return usage(QStringLiteral("the first day (--from) is after the last day (--to)"));
+        return usage(tools::reversedPeriodProblem());
     if (mode != QLatin1String("multi") && mode != QLatin1String("one-ot") && mode != QLatin1String("two"))
         return usage(QStringLiteral("--mode is multi, one-ot or two"));
     if (calendar)

@@ -17,6 +17,7 @@
 #include "tools/common/ToolStartup.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <array>
 #include <cstdio>
@@ -160,23 +161,27 @@ int main(int argc, char** argv)
         if (from.isEmpty() || to.isEmpty())
             return usage(QStringLiteral("--from and --to are needed for this type"));
         QString dateProblem;
-        first = tools::readKeyedDay(from, &dateProblem);
-        last = first ? tools::readKeyedDay(to, &dateProblem) : std::nullopt;
+        first = tools::readKeyedDay(QStringLiteral("--from"), from, &dateProblem);
+        last = first ? tools::readKeyedDay(QStringLiteral("--to"), to, &dateProblem) : std::nullopt;
         if (!first || !last)
             return usage(dateProblem);
         if (*first > *last)
-            return usage(QStringLiteral("the first day (--from) is after the last day (--to)"));
+            return usage(tools::reversedPeriodProblem());
     }
     std::optional<int> christianYear;
     if (rt->input == reports::Input::Year) {
+        if (year.isEmpty())
+            return usage(QStringLiteral("--year YYYY is needed for this type"));
+        // Read as the dates are, whatever the calendar; a number too large for any year
+        // is a year outside them.
+        static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+        if (!digits.match(year).hasMatch())
+            return usage(QStringLiteral("--year \"%1\" is not a year YYYY").arg(year));
         bool ok = false;
         const int written = year.toInt(&ok);
-        if (!ok)
-            return usage(QStringLiteral("--year YYYY is needed for this type"));
-        // Read as the dates are, whatever the calendar.
-        christianYear = engine::keyedYear(written);
+        christianYear = ok ? engine::keyedYear(written) : std::nullopt;
         if (!christianYear)
-            return usage(QStringLiteral("--year: %1").arg(tools::keyedYearsProblem()));
+            return usage(tools::keyedYearProblem(QStringLiteral("--year"), year));
     }
     if (calendar)
         engine::setSystemCalendarOverride(calendar);

@@ -32,17 +32,32 @@ std::optional<QDate> readDayMonthYear(const QString& text)
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-std::optional<QDate> readKeyedDay(const QString& text, QString* problem)
+std::optional<QDate> readKeyedDay(const QString& option, const QString& text, QString* problem)
 {
     const auto dmy = splitDayMonthYear(text);
     if (dmy && !engine::keyedYear(dmy->year)) {
-        *problem = keyedYearsProblem();
+        *problem = keyedYearProblem(option, text);
         return std::nullopt;
     }
     const auto date = dmy ? engine::keyedDate(dmy->year, dmy->month, dmy->day) : std::nullopt;
     if (!date)
-        *problem = QStringLiteral("dates are DD/MM/YYYY");
+        *problem = notADateProblem(option, text);
     return date;
+}
+
+QString notADateProblem(const QString& option, const QString& text)
+{
+    return QStringLiteral("%1 \"%2\" is not a date DD/MM/YYYY").arg(option, text);
+}
+
+QString keyedYearProblem(const QString& option, const QString& text)
+{
+    return QStringLiteral("%1 \"%2\": %3").arg(option, text, keyedYearsProblem());
+}
+
+QString reversedPeriodProblem()
+{
+    return QStringLiteral("the first day (--from) is after the last day (--to)");
 }
 
 QString keyedYearsProblem()

@@ -13,14 +13,23 @@ namespace att::tools {
 // nothing when the text has another form or names no date.
 std::optional<QDate> readDayMonthYear(const QString& text);
 
-// A day of a run or a report typed DD/MM/YYYY, its year read by the era rule: up to 2500
-// a Christian year, above 2500 a Buddhist one. Gives the Christian date when it is a day
-// the day keys hold (engine::keyedDate); else nothing, with `problem` set to
-// "dates are DD/MM/YYYY" for another form or no such date, or to keyedYearsProblem()
-// for a year outside those days.
-std::optional<QDate> readKeyedDay(const QString& text, QString* problem);
+// A day of a run or a report typed DD/MM/YYYY as the value of `option`, its year read by
+// the era rule: up to 2500 a Christian year, above 2500 a Buddhist one. Gives the
+// Christian date when it is a day the day keys hold (engine::keyedDate); else nothing,
+// with `problem` set to notADateProblem() for another form or no such date, or to
+// keyedYearProblem() for a year outside those days.
+std::optional<QDate> readKeyedDay(const QString& option, const QString& text, QString* problem);
 // Which written years the tools accept for runs and reports.
 QString keyedYearsProblem();
+
+// What a tool says of a value it cannot take as a date or a year, naming the option and
+// the value as given:
+//   --from "29/02/2023" is not a date DD/MM/YYYY
+//   --year "99999999999": the year must be 1958-2499 (Christian) or ...
+QString notADateProblem(const QString& option, const QString& text);
+QString keyedYearProblem(const QString& option, const QString& text);
+// Of a period whose first day comes after its last.
+QString reversedPeriodProblem();
 
 // What every tool says of a command line it does not take (exit status 2), after its name:
 // an option that comes twice, a word it does not know, an option without its value.
