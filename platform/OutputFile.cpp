@@ -6,16 +6,15 @@
 #include "platform/ProtectedStore.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
+#include "platform/TemporaryFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QMutex>
-#include <QRandomGenerator>
 #include <QSet>
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,36 +31,6 @@ QSet<QString> protectedFiles;
 constinit std::atomic<DatabaseFilesProvider> databaseFilesProvider{nullptr};
 
 const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
-
-// ---- the system calls of the writer -------------------------------------------------
-
-ssize_t systemWrite(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
-int systemFsync(int fd) { return ::fsync(fd); }
-int systemClose(int fd) { return ::close(fd); }
-
-int systemRename(const char* from, const char* to, bool replace)
-{
-    if (replace)
-        return ::rename(from, to);
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    // A file system without the flag: a second name that cannot replace, then one name.
-    if (::link(from, to) != 0)
-        return -1;
-    ::unlink(from);
-    return 0;
-}
-
-QMutex stepsMutex;
-OutputFileSteps steps{systemWrite, systemFsync, systemClose, systemRename};
-
-OutputFileSteps currentSteps()
-{
-    QMutexLocker lock(&stepsMutex);
-    return steps;
-}
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -230,16 +199,6 @@ std::optional<QString> besideDatabase(const QString& target, const QString& name
 
 }  // namespace
 
-OutputFileSteps systemOutputFileSteps() { return {systemWrite, systemFsync, systemClose, systemRename}; }
-
-OutputFileSteps setOutputFileSteps(const OutputFileSteps& next)
-{
-    QMutexLocker lock(&stepsMutex);
-    const OutputFileSteps previous = steps;
-    steps = next;
-    return previous;
-}
-
 void protectFile(const QString& path)
 {
     if (path.isEmpty())
@@ -325,7 +284,7 @@ public:
     {
         if (!error_.isEmpty())
             return false;
-        const OutputFileSteps s = currentSteps();
+        const OutputFileSteps s = outputFileSteps();
         qsizetype done = 0;
         while (done < buffer_.size()) {
             const ssize_t n = s.write(fd_, buffer_.constData() + done, size_t(buffer_.size() - done));
@@ -346,7 +305,7 @@ public:
     {
         if (!drain())
             return error_;
-        const OutputFileSteps s = currentSteps();
+        const OutputFileSteps s = outputFileSteps();
         int syncError = 0;
         while (s.fsync(fd_) != 0) {
             if (errno != EINTR) {
@@ -401,7 +360,7 @@ private:
 };
 
 OutputFile::OutputFile(const QString& target, QStringList inputs, Mode mode)
-    : target_(target), inputs_(std::move(inputs)), mode_(mode)
+    : target_(target), inputs_(std::move(inputs)), mode_(mode), temporary_(std::make_unique<TemporaryFile>())
 {
 }
 
@@ -409,12 +368,17 @@ OutputFile::~OutputFile() { cancel(); }
 
 QString OutputFile::failure(const QString& why) const { return cannotWrite(target_, why); }
 
+QString OutputFile::existsAlready() const
+{
+    return QStringLiteral("The file \"%1\" exists already; it is left as it is.").arg(target_);
+}
+
 std::optional<QString> OutputFile::refused() const
 {
     if (auto refused = refusedOutput(target_, inputs_))
         return refused;
     if (mode_ == Mode::NewOnly && (QFileInfo::exists(target_) || QFileInfo(target_).isSymLink()))
-        return QStringLiteral("The file \"%1\" exists already; it is left as it is.").arg(target_);
+        return existsAlready();
     // The file a link named when the temporary file was made is the one replaced.
     if (!final_.isEmpty() && final_ != finalPath(target_))
         return failure(QStringLiteral("it was changed into a link to another file while it was being written."));
@@ -424,9 +388,7 @@ std::optional<QString> OutputFile::refused() const
 void OutputFile::dropTemporary()
 {
     device_.reset();
-    if (!temporary_.isEmpty())
-        ::unlink(encoded(temporary_).constData());
-    temporary_.clear();
+    temporary_->drop();
 }
 
 std::optional<QString> OutputFile::open()
@@ -436,27 +398,14 @@ std::optional<QString> OutputFile::open()
     if (auto why = refused())
         return why;
     final_ = finalPath(target_);
-    // A short hidden name beside the file that is replaced fits wherever the target's own
-    // name fits. A new file gets the rights the process's mask leaves of 0666; a replaced
-    // one keeps its rights (the temporary file is private until they are set).
+    // The temporary file is made in the folder of the file that is replaced. A new file
+    // gets the rights the process's mask leaves of 0666; a replaced one keeps its rights
+    // (the temporary file is private until they are set).
     struct stat existing {};
     const bool replaces = statOf(final_, existing);
-    const QString folder = QFileInfo(final_).absolutePath();
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    int fd = -1;
-    QString name;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        name = folder + QStringLiteral("/.att");
-        for (int i = 0; i < 8; ++i)
-            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
-        fd = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
-                    replaces ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    const int fd = temporary_->create(QFileInfo(final_).absolutePath(), replaces ? 0600 : 0666);
     if (fd < 0)
         return failure(errnoText(errno));
-    temporary_ = name;
     if (replaces && ::fchmod(fd, existing.st_mode & 0777) != 0) {
         const int error = errno;
         ::close(fd);
@@ -482,15 +431,13 @@ std::optional<QString> OutputFile::commit()
         dropTemporary();
         return refusedNow;
     }
-    const OutputFileSteps s = currentSteps();
-    if (s.rename(encoded(temporary_).constData(), encoded(final_).constData(), mode_ == Mode::Replace) != 0) {
+    if (temporary_->place(final_, mode_ == Mode::Replace) != 0) {
         const int error = errno;
         dropTemporary();
         if (error == EEXIST && mode_ == Mode::NewOnly)
-            return QStringLiteral("The file \"%1\" exists already; it is left as it is.").arg(target_);
+            return existsAlready();
         return failure(errnoText(error));
     }
-    temporary_.clear();
     device_.reset();
     return std::nullopt;
 }

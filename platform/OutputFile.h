@@ -2,9 +2,12 @@
 // Every file the suite writes as an output (PDFs, text exports, punch files, layouts, log
 // copies) goes through OutputFile. It refuses a target that is one of the suite's own
 // files, an SQLite database or a file beside one that SQLite keeps, a file this process
-// holds open, or no regular file; it writes a temporary file beside the target and puts
-// it in the target's place only once every write, the flush, the sync and the close
+// holds open, or no regular file; it writes a temporary file in the target's folder and
+// puts it in the target's place only once every write, the flush, the sync and the close
 // succeeded. Otherwise the earlier file stays as it was and the caller gets the reason.
+// The temporary file has no name while it is written where the file system allows, else
+// a hidden one that a program stopped by SIGTERM, SIGINT or SIGHUP removes (see
+// TemporaryFile.h).
 //
 // The suite's own files are a process-wide set: the registry file and its lock, the
 // protected store's key file, the one-instance lock files, the program folder's
@@ -45,6 +48,7 @@ DatabaseFilesProvider setDatabaseFilesProvider(DatabaseFilesProvider provider);
 std::optional<QString> refusedOutput(const QString& target, const QStringList& inputs = {});
 
 class OutputDevice;
+class TemporaryFile;
 
 class OutputFile {
 public:
@@ -63,8 +67,9 @@ public:
     // after commit() or cancel(). Writes are buffered; a failed write is remembered.
     QIODevice* device() const;
     // Writes what is buffered, syncs and closes the temporary file, looks at the target
-    // again and renames the temporary file over it; the reason when any step or an earlier
-    // write failed (the target is then unchanged and the temporary file gone).
+    // again and gives the temporary file the target's name (never over a file that a
+    // new-only target finds there); the reason when any step or an earlier write failed (the target is
+    // then unchanged and the temporary file gone).
     std::optional<QString> commit();
     // Drops the temporary file; the target stays as it was.
     void cancel();
@@ -73,6 +78,7 @@ public:
 
 private:
     QString failure(const QString& why) const;
+    QString existsAlready() const;
     // Why the target may not be written now (checked again just before the rename).
     std::optional<QString> refused() const;
     void dropTemporary();
@@ -81,7 +87,7 @@ private:
     QStringList inputs_;
     Mode mode_;
     QString final_;      // the file that is replaced: the target, or the file a link names
-    QString temporary_;  // the temporary file while one exists
+    std::unique_ptr<TemporaryFile> temporary_;
     std::unique_ptr<OutputDevice> device_;
 };
 

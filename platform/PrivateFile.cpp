@@ -1,5 +1,8 @@
 #include "platform/PrivateFile.h"
 
+#include "platform/OutputFileSteps.h"
+#include "platform/TemporaryFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,12 +29,12 @@ bool ensureFolder(const QString& path)
     return true;
 }
 
-bool writeAll(int fd, const QByteArray& data)
+bool writeAll(const OutputFileSteps& s, int fd, const QByteArray& data)
 {
     const char* p = data.constData();
     qsizetype left = data.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
+        const ssize_t n = s.write(fd, p, size_t(left));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -42,21 +45,22 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
-// Writes `data` to a new temporary file (mode 0600) beside `path`; its name, or empty.
-QByteArray writeTemporary(const QString& path, const QByteArray& data)
+// Writes `data` as the whole content of a new temporary file (mode 0600) in the folder of
+// `path`, synced and closed; false (and no file left) on any failure.
+bool writeTemporary(TemporaryFile& file, const QString& path, const QByteArray& data)
 {
     if (!ensureFolder(path))
-        return {};
-    QByteArray name = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        return false;
+    const int fd = file.create(QFileInfo(path).absolutePath(), 0600);
     if (fd < 0)
-        return {};
-    const bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok) {
-        ::unlink(name.constData());
-        return {};
+        return false;
+    const OutputFileSteps s = outputFileSteps();
+    const bool ok = ::fchmod(fd, 0600) == 0 && writeAll(s, fd, data) && s.fsync(fd) == 0;
+    if (s.close(fd) != 0 || !ok) {
+        file.drop();
+        return false;
     }
-    return name;
+    return true;
 }
 
 }  // namespace
@@ -80,25 +84,15 @@ std::optional<QByteArray> readPrivateFile(const QString& path)
 
 bool writePrivateFile(const QString& path, const QByteArray& data)
 {
-    const QByteArray tmp = writeTemporary(path, data);
-    if (tmp.isEmpty())
-        return false;
-    if (::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0) {
-        ::unlink(tmp.constData());
-        return false;
-    }
-    return true;
+    TemporaryFile file;
+    return writeTemporary(file, path, data) && file.place(path, true) == 0;
 }
 
 bool createPrivateFile(const QString& path, const QByteArray& data)
 {
-    const QByteArray tmp = writeTemporary(path, data);
-    if (tmp.isEmpty())
-        return false;
-    // link() never replaces an existing file, so the file appears complete or not at all.
-    const bool ok = ::link(tmp.constData(), QFile::encodeName(path).constData()) == 0;
-    ::unlink(tmp.constData());
-    return ok;
+    // The file appears complete or not at all, and never over a file that is there.
+    TemporaryFile file;
+    return writeTemporary(file, path, data) && file.place(path, false) == 0;
 }
 
 FileLock::FileLock(const QString& lockPath)

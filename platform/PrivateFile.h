@@ -13,8 +13,9 @@ namespace att::platform {
 // is first narrowed to mode 0600.
 std::optional<QByteArray> readPrivateFile(const QString& path);
 
-// Replaces the file atomically (temporary file in the same folder, then rename) with
-// mode 0600, creating its folder (mode 0700) when missing. False on any failure.
+// Replaces the file atomically with mode 0600 (the new content is written as a temporary
+// file in the same folder, see TemporaryFile.h), creating its folder (mode 0700) when
+// missing. False on any failure.
 bool writePrivateFile(const QString& path, const QByteArray& data);
 
 // Creates the file with mode 0600 only when it does not exist yet; false when it exists
