@@ -92,20 +92,29 @@ StoredConfig readConfig()
             shared::GetSettingString(key, QStringLiteral("DBConfig"))};
 }
 
-bool storeConfig(const QString& serverDb, const QString& serverImage, const QString& ownProgram)
+bool storeConfig(const QString& serverDb, const QString& serverImage, const QString& ownProgram, QString* failure)
 {
     const QString key = updater::kUpdaterKey;
-    QString dbConfig = shared::GetSettingString(key, QStringLiteral("DBConfig"));
+    // Read without storing a default: nothing is written before the one write below.
+    platform::RegValue stored;
+    QString dbConfig;
+    if (platform::Registry().readValue(key, QStringLiteral("DBConfig"), &stored) == platform::RegResult::Ok
+        && stored.type == platform::RegType::String)
+        dbConfig = stored.text;
     const auto named = updater::splitCommandLine(dbConfig);
     if (!named || !QFileInfo(named->program).isExecutable())
         dbConfig = updater::commandLineFor(ownProgram);
 
-    if (!updater::storeServerDB(serverDb) || updater::readServerDB() != serverDb)
+    const auto sealed = updater::sealedServerDB(serverDb, failure);
+    if (!sealed)
         return false;
-    return shared::SaveSettingString(key, QStringLiteral("ServerImage"), serverImage)
-           && shared::SaveSettingString(key, QStringLiteral("DBConfig"), dbConfig)
-           && shared::GetSettingString(key, QStringLiteral("ServerImage")) == serverImage
-           && shared::GetSettingString(key, QStringLiteral("DBConfig")) == dbConfig;
+    if (shared::SaveSettings(key, {*sealed,
+                                   {QStringLiteral("ServerImage"), platform::RegValue::string(serverImage)},
+                                   {QStringLiteral("DBConfig"), platform::RegValue::string(dbConfig)}}))
+        return true;
+    if (failure)
+        *failure = platform::Registry::lastFailure();
+    return false;
 }
 
 QString clockLanguage()

@@ -45,10 +45,12 @@ struct StoredConfig {
 };
 StoredConfig readConfig();
 
-// Stores ServerDB sealed for the user, ServerImage, and DBConfig: this program's command
-// line when DBConfig is empty or names a program that does not exist. Each value is read
-// back; false when one did not stick.
-bool storeConfig(const QString& serverDb, const QString& serverImage, const QString& ownProgram);
+// Stores ServerDB sealed for the user, ServerImage, and DBConfig (this program's command
+// line when DBConfig is empty or names a program that does not exist) in one write: all
+// three or none. Nothing is written when ServerDB cannot be sealed. False when they were
+// not stored; `failure` then gets the reason.
+bool storeConfig(const QString& serverDb, const QString& serverImage, const QString& ownProgram,
+                 QString* failure = nullptr);
 
 // The Language menu's choice at start: Thai when the clock and the updater use Thai
 // (optLanguage, or the desktop language with optWinsLang), else English.

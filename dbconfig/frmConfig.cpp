@@ -177,8 +177,11 @@ void frmConfig::onOK()
         txtImagePath->setFocus();
         return;
     }
-    if (!storeConfig(connection_, image, ownProgram_)) {
-        platform::message(windowTitle(), QStringLiteral("The settings could not be stored."), platform::Icon::Critical);
+    // A failed store keeps the window open with what was built and typed.
+    QString failure;
+    if (!storeConfig(connection_, image, ownProgram_, &failure)) {
+        platform::message(windowTitle(), QStringLiteral("The settings were not saved.\n") + failure,
+                          platform::Icon::Critical);
         return;
     }
     accept();

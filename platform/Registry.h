@@ -4,8 +4,16 @@
 // key and value names are matched without regard to case and keep the spelling of their
 // first writer. Every change re-reads the file under a cross-process lock and replaces it
 // atomically, so concurrent writers never lose each other's values.
+//
+// An absent or empty file holds no settings. A file that is there but cannot be read as
+// settings (not JSON, not of the settings' shape, unreadable, no regular file, an SQLite
+// database named by mistake) is damaged: every call then fails with RegResult::Damaged
+// and nothing is ever written over it. Entries of a readable file that this reader does
+// not understand (a value of an unknown type, a key under an unknown root, members it does
+// not know) are written back as they were.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +47,26 @@ enum class RegResult : int {
     AccessDenied = 5,    // e.g. deleting a root key
     BadKeyName = 161,    // an unknown root word or an empty key text
     WriteFailed = 29,    // the registry file could not be written
+    Damaged = 1015,      // the registry file is there but cannot be read as settings
+};
+
+// Where and why a registry file cannot be read as settings.
+struct RegistryDamage {
+    QString file;
+    int line = 0;    // 1-based; 0 when the file could not be read at all
+    int column = 0;  // 1-based, in characters of the line
+    QString reason;  // in English, e.g. "unterminated object"
+
+    // "The settings file F is damaged (line L, column C: reason) and was left as it is."
+    QString message() const;
+    // The same in Thai.
+    QString thaiMessage() const;
+};
+
+// One value of a write that stores several values together.
+struct NamedRegValue {
+    QString name;
+    RegValue value;
 };
 
 class Registry {
@@ -68,6 +96,16 @@ public:
     RegResult writeValue(const QString& key, const QString& name, const RegValue& value);
     // Deletes one value; NotFound when the key or the value is missing.
     RegResult deleteValue(const QString& key, const QString& name);
+
+    // Writes several values of one key, creating the key and its parents, in one replacement
+    // of the file: all of them are stored or none.
+    RegResult writeValues(const QString& key, const QList<NamedRegValue>& values);
+
+    // Why the file cannot be read as settings; nullopt when it can (absent or empty too).
+    std::optional<RegistryDamage> damage() const;
+    // The reason of this thread's last failed call (Damaged or WriteFailed), naming the
+    // file; empty after a call that succeeded.
+    static QString lastFailure();
 
     // Names of the values of a key, in the order they were first written (empty if missing).
     QStringList valueNames(const QString& key) const;

@@ -10,7 +10,6 @@ namespace att::timeclock {
 
 using shared::GetSettingLong;
 using shared::GetSettingString;
-using shared::SaveSettingLong;
 using shared::SaveSettingString;
 
 namespace {
@@ -114,10 +113,15 @@ void LoadOptions(ClockOptions& o, const QString& programFolder)
     takeText("optAppPwd", o.appPwd);
 }
 
-void SaveOptions(const ClockOptions& o, bool languageFailed)
+bool SaveOptions(const ClockOptions& o, bool languageFailed)
 {
-    auto num = [](const char* name, qint32 v) { SaveSettingLong(kClockKey, QString::fromLatin1(name), v); };
-    auto text = [](const char* name, const QString& v) { SaveSettingString(kClockKey, QString::fromLatin1(name), v); };
+    QList<platform::NamedRegValue> values;
+    auto num = [&](const char* name, qint32 v) {
+        values.append({QString::fromLatin1(name), platform::RegValue::dword(quint32(v))});
+    };
+    auto text = [&](const char* name, const QString& v) {
+        values.append({QString::fromLatin1(name), platform::RegValue::string(v)});
+    };
     num("optWinsLang", o.winsLang);
     text("optLanguage", languageFailed ? kDefaultLanguage : o.language);
     num("optAutoScan", o.autoScan ? 1 : 0);
@@ -141,6 +145,7 @@ void SaveOptions(const ClockOptions& o, bool languageFailed)
     text("optTxtFpFake", o.txtFpFake);
     text("optTxtClock", o.txtClock);
     text("optTimeClock", o.timeClock);
+    return shared::SaveSettings(kClockKey, values);
 }
 
 bool checkAppPassword(const QString& stored, const QString& typed)
@@ -150,11 +155,19 @@ bool checkAppPassword(const QString& stored, const QString& typed)
     return stored == typed;
 }
 
-QString storeAppPassword(const QString& password)
+QString storeAppPassword(const QString& password, QString* failure)
 {
     const QString hash = security::hashPassword(password);
-    if (!hash.isEmpty())
-        SaveSettingString(kClockKey, QStringLiteral("optAppPwd"), hash);
+    if (hash.isEmpty()) {
+        if (failure)
+            *failure = QStringLiteral("The password could not be hashed.");
+        return {};
+    }
+    if (!SaveSettingString(kClockKey, QStringLiteral("optAppPwd"), hash)) {
+        if (failure)
+            *failure = platform::Registry::lastFailure();
+        return {};
+    }
     return hash;
 }
 

@@ -62,15 +62,17 @@ QString computerName();
 // when they lie in 1..32767 (optTmrDelay in 1..59); texts when not empty, except
 // optTxtStampStat, which is taken as stored. The language is left to the language module.
 void LoadOptions(ClockOptions& options, const QString& programFolder);
-// Writes every option but optAppPwd; `languageFailed` stores the built-in language.
-void SaveOptions(const ClockOptions& options, bool languageFailed);
+// Writes every option but optAppPwd in one write, all or none; `languageFailed` stores
+// the built-in language. False when they were not stored (the reason:
+// platform::Registry::lastFailure()).
+bool SaveOptions(const ClockOptions& options, bool languageFailed);
 
 // True when `typed` opens the options: against the stored hash, or against an older
 // clear value exactly.
 bool checkAppPassword(const QString& stored, const QString& typed);
 // Stores a new options password (also empty) as a hash; returns the stored text, empty
-// when it could not be hashed.
-QString storeAppPassword(const QString& password);
+// when it could not be hashed or stored (`failure` then gets the reason).
+QString storeAppPassword(const QString& password, QString* failure = nullptr);
 
 // The duplicate-window box: digits only, at most two characters, 60 and above become 59.
 QString filterDelayText(const QString& typed);

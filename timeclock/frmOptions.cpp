@@ -4,6 +4,7 @@
 #include "platform/FileChooser.h"
 #include "platform/Processes.h"
 #include "platform/Prompt.h"
+#include "platform/Registry.h"
 #include "shared/app/modKillProcess.h"
 #include "shared/app/modRegistry.h"
 #include "shared/lang/DateText.h"
@@ -277,18 +278,25 @@ void frmOptions::editDateTime()
                                 platform::Button::Yes | platform::Button::No};
     if (platform::ask(req) != platform::Button::Yes)
         return;
-    shared::SaveSettingString(kClockKey, QStringLiteral("optDateTime"),
-                              QStringLiteral("%1/%2/%3 %4:%5:%6")
-                                  .arg(d.year())
-                                  .arg(d.month())
-                                  .arg(d.day())
-                                  .arg(t.hour())
-                                  .arg(t.minute())
-                                  .arg(t.second()));
+    if (!shared::SaveSettingString(kClockKey, QStringLiteral("optDateTime"),
+                                   QStringLiteral("%1/%2/%3 %4:%5:%6")
+                                       .arg(d.year())
+                                       .arg(d.month())
+                                       .arg(d.day())
+                                       .arg(t.hour())
+                                       .arg(t.minute())
+                                       .arg(t.second())))
+        platform::message(env_.texts(903),
+                          QStringLiteral("The date and time were not saved.\n") + platform::Registry::lastFailure(),
+                          platform::Icon::Warning);
 }
 
 void frmOptions::ApplyOptions()
 {
+    // The clock takes the new options only once they are stored; until then it keeps
+    // working with the earlier ones, and the window keeps what was entered.
+    const ClockOptions before = env_.options;
+    const bool languageFailedBefore = env_.languageFailed;
     ClockOptions& o = env_.options;
     o.winsLang = optWinFormat->isChecked() ? 1 : 0;
     if (!optWinFormat->isChecked())
@@ -320,7 +328,15 @@ void frmOptions::ApplyOptions()
     o.txtUserImgPath = txtUserImgPath->text();
     o.timeClock = dtpAlarm->time().toString(QStringLiteral("HH:mm:ss"));
     applyClockLanguage(env_, false);
-    SaveOptions(o, env_.languageFailed);
+    if (!SaveOptions(o, env_.languageFailed)) {
+        const QString failure = platform::Registry::lastFailure();
+        env_.options = before;
+        env_.languageFailed = languageFailedBefore;
+        applyClockLanguage(env_, false);
+        platform::message(env_.texts(905), QStringLiteral("The options were not saved.\n") + failure,
+                          platform::Icon::Warning);
+        return;
+    }
 
     if (o.autoScan && !oldAutoScan_)
         platform::message(env_.texts(904), env_.texts(105), platform::Icon::Information);

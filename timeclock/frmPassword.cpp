@@ -120,9 +120,10 @@ void frmChgPassword::ok()
         txtNew->setFocus();
         return;
     }
-    const QString stored = storeAppPassword(txtNew->text());
+    QString failure;
+    const QString stored = storeAppPassword(txtNew->text(), &failure);
     if (stored.isEmpty()) {
-        platform::message(env_.texts(905), QStringLiteral("The password could not be stored."),
+        platform::message(env_.texts(905), QStringLiteral("The password was not saved.\n") + failure,
                           platform::Icon::Warning);
         return;
     }

@@ -29,14 +29,30 @@ std::optional<QString> readServerDB()
     return QString();
 }
 
-bool storeServerDB(const QString& connectionString)
+std::optional<platform::NamedRegValue> sealedServerDB(const QString& connectionString, QString* failure)
 {
-    const auto sealed = platform::ProtectedStore().protect(connectionString.toUtf8());
-    if (!sealed)
+    const platform::ProtectedStore store;
+    const auto sealed = store.protect(connectionString.toUtf8());
+    if (!sealed) {
+        if (failure)
+            *failure = QStringLiteral("The connection string cannot be sealed: the key file %1 can be neither "
+                                      "read nor made.")
+                           .arg(store.keyFile());
+        return std::nullopt;
+    }
+    return platform::NamedRegValue{kServerDB, platform::RegValue::binary(*sealed)};
+}
+
+bool storeServerDB(const QString& connectionString, QString* failure)
+{
+    const auto value = sealedServerDB(connectionString, failure);
+    if (!value)
         return false;
-    platform::Registry reg;
-    return reg.createKey(kUpdaterKey) == platform::RegResult::Ok
-           && reg.writeValue(kUpdaterKey, kServerDB, platform::RegValue::binary(*sealed)) == platform::RegResult::Ok;
+    if (platform::Registry().writeValues(kUpdaterKey, {*value}) == platform::RegResult::Ok)
+        return true;
+    if (failure)
+        *failure = platform::Registry::lastFailure();
+    return false;
 }
 
 QString withoutPassword(const QString& connectionString)

@@ -36,6 +36,11 @@ bool SaveSettingLong(const QString& keyText, const QString& valueName, qint32 va
     return reg.CreateKey(keyText, result) && reg.SetValueLong(valueName, value, result);
 }
 
+bool SaveSettings(const QString& keyText, const QList<platform::NamedRegValue>& values)
+{
+    return platform::Registry().writeValues(keyText, values) == platform::RegResult::Ok;
+}
+
 bool SaveSettingBinary(const QString& keyText, const QString& valueName, qint32 value)
 {
     if (value < 0 || value > 32767)

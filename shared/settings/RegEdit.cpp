@@ -32,20 +32,16 @@ QString RegReadPath(const QString& fullPath)
     return {};
 }
 
-void RegWritePath(const QString& fullPath, const QString& value)
+bool RegWritePath(const QString& fullPath, const QString& value)
 {
     const auto [key, name] = split(fullPath);
-    platform::Registry reg;
-    if (reg.createKey(key) == platform::RegResult::Ok)
-        reg.writeValue(key, name, platform::RegValue::string(value));
+    return platform::Registry().writeValues(key, {{name, platform::RegValue::string(value)}}) == platform::RegResult::Ok;
 }
 
-void RegWriteDWordPath(const QString& fullPath, quint32 value)
+bool RegWriteDWordPath(const QString& fullPath, quint32 value)
 {
     const auto [key, name] = split(fullPath);
-    platform::Registry reg;
-    if (reg.createKey(key) == platform::RegResult::Ok)
-        reg.writeValue(key, name, platform::RegValue::dword(value));
+    return platform::Registry().writeValues(key, {{name, platform::RegValue::dword(value)}}) == platform::RegResult::Ok;
 }
 
 void RegDeletePath(const QString& fullPath)

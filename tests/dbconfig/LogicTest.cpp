@@ -9,7 +9,9 @@
 #include "shared/app/modRegistry.h"
 #include "shared/settings/RegEdit.h"
 #include "tests/dbconfig/DbConfigTestUtil.h"
+#include "tests/support/HostileTargets.h"
 #include "tests/support/OdbcTestEnv.h"
+#include "tests/support/RegistryFaults.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TestDb.h"
 #include "updater/ServerSettings.h"
@@ -165,12 +167,39 @@ TEST_F(ConfigStore, ReportsWhenTheConnectionCannotBeSealed)
 {
     // A key that can be neither read nor made: nothing is stored, the earlier values stay.
     ASSERT_TRUE(storeConfig("DSN=old", dir.filePath("Images"), "/x/Config"));
+    const QByteArray before = test::pathState(platform::Registry::defaultPath());
     const QByteArray own = qgetenv("ATT_KEYFILE");
     QDir().mkpath(dir.filePath("keydir"));
     qputenv("ATT_KEYFILE", dir.filePath("keydir").toLocal8Bit());  // a folder where the key should be
-    const bool stored = storeConfig("DSN=new", dir.filePath("Other/Images"), "/x/Config");
+    QString failure;
+    const bool stored = storeConfig("DSN=new", dir.filePath("Other/Images"), "/x/Config", &failure);
     qputenv("ATT_KEYFILE", own);
     EXPECT_FALSE(stored);
+    EXPECT_TRUE(failure.contains(dir.filePath("keydir"))) << failure.toStdString();
+    EXPECT_EQ(test::pathState(platform::Registry::defaultPath()), before);
+    EXPECT_EQ(readConfig().serverDb, "DSN=old");
+    EXPECT_EQ(value("ServerImage"), dir.filePath("Images"));
+}
+
+// A registry file that takes a small change but not the whole of the new values: the
+// three are stored together, so none of them is, and the reason names the file.
+TEST_F(ConfigStore, TheThreeValuesAreStoredTogetherOrNotAtAll)
+{
+    const QString own = dir.filePath("Database Config/Config");
+    ASSERT_TRUE(storeConfig("DSN=old", dir.filePath("Images"), own));
+    const QString path = platform::Registry::defaultPath();
+    const QByteArray before = test::pathState(path);
+    // The sealed connection string alone keeps its size; the picture folder grows by far
+    // more than the limit leaves room for.
+    const QString longFolder = dir.filePath(QString(400, QLatin1Char('p')) + "/Images");
+    bool stored = true;
+    QString failure;
+    ASSERT_TRUE(test::withFileSizeLimit(QFileInfo(path).size() + 64, [&] {
+        stored = storeConfig("DSN=new", longFolder, own, &failure);
+    }));
+    EXPECT_FALSE(stored);
+    EXPECT_TRUE(failure.contains(path)) << failure.toStdString();
+    EXPECT_EQ(test::pathState(path), before);
     EXPECT_EQ(readConfig().serverDb, "DSN=old");
     EXPECT_EQ(value("ServerImage"), dir.filePath("Images"));
 }

@@ -11,6 +11,7 @@
 #include "tests/dbconfig/DbConfigTestUtil.h"
 #include "tests/shared/UiTestUtil.h"
 #include "tests/support/OdbcTestEnv.h"
+#include "tests/support/RegistryFaults.h"
 #include "tests/support/TestDb.h"
 #include "updater/ServerSettings.h"
 
@@ -195,6 +196,62 @@ TEST_F(ConfigWindow, OkWithoutADataLinkSaysSo)
     click(w.get(), "Command1");
     EXPECT_EQ(prompt.last().text, "Build the Data Link of the attendance database first.");
     EXPECT_TRUE(w->isVisible());
+}
+
+// OK when the settings cannot be stored (a registry file that refuses writes, a key that
+// cannot seal the connection string): the window says they were not saved and why, stays
+// open with what was built and chosen, and the registry file is as it was. Once the fault
+// is gone, OK stores them.
+TEST_F(ConfigWindow, OkThatCannotStoreSaysWhyAndKeepsTheWindow)
+{
+    ASSERT_TRUE(storeConfig("DSN=old", pictures.filePath("Images"), "/x/Config"));
+    const QString chosen = pictures.filePath("new/Images");
+    QDir().mkpath(chosen);
+    open();
+    build([this](QWidget* link) {
+        test::chooseEntry(link, "SQLite3 (ODBC driver)");
+        type(link, "txtDatabase", clock.filePath("attendance.db"));
+        click(link, "bOk");
+    });
+    const QString built = w->connectionString();
+    ASSERT_FALSE(built.isEmpty());
+    type(w.get(), "txtImagePath", chosen);
+
+    const QString registry = platform::Registry::defaultPath();
+    auto pressOkAndExpectRefusal = [&](const QString& named) {
+        prompt.clear();
+        click(w.get(), "Command1");
+        ASSERT_EQ(prompt.requests().size(), 1);
+        EXPECT_TRUE(prompt.last().text.startsWith("The settings were not saved.\n")) << prompt.last().text.toStdString();
+        EXPECT_TRUE(prompt.last().text.contains(named)) << prompt.last().text.toStdString();
+        EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_NE(w->result(), QDialog::Accepted);
+        EXPECT_EQ(w->connectionString(), built);
+        EXPECT_EQ(child<QLineEdit>(w.get(), "txtImagePath")->text(), chosen);
+    };
+    test::forEachRegistryFault(registry, [&] { pressOkAndExpectRefusal(registry); });
+    {
+        SCOPED_TRACE("key file is a folder");
+        const QByteArray own = qgetenv("ATT_KEYFILE");
+        QDir().mkpath(pictures.filePath("keydir"));
+        qputenv("ATT_KEYFILE", pictures.filePath("keydir").toLocal8Bit());
+        const QByteArray before = test::pathState(registry);
+        pressOkAndExpectRefusal(pictures.filePath("keydir"));
+        qputenv("ATT_KEYFILE", own);
+        EXPECT_EQ(test::pathState(registry), before);
+    }
+    EXPECT_EQ(updater::readServerDB(), "DSN=old");
+    EXPECT_EQ(setting("ServerImage"), pictures.filePath("Images"));
+    EXPECT_EQ(setting("DBConfig"), "\"/x/Config\"");
+
+    prompt.clear();
+    click(w.get(), "Command1");
+    EXPECT_TRUE(prompt.requests().isEmpty());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(updater::readServerDB(), built);
+    EXPECT_EQ(setting("ServerImage"), chosen);
 }
 
 // Storing, reloading and testing the Data Link on each backend.

@@ -6,6 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -240,43 +244,127 @@ TEST_F(RegistryTest, DeletingAValueLeavesTheOthers)
     EXPECT_EQ(r.valueNames("HKCU\\Kalvoss"), (QStringList{"a", "c"}));
 }
 
-struct CorruptCase {
+TEST_F(RegistryTest, AnEmptyFileHoldsNoSettingsAndIsWritten)
+{
+    for (const QByteArray& content : {QByteArray(), QByteArray(" \n\t\n")}) {
+        writeFile(content);
+        Registry r = reg();
+        EXPECT_FALSE(r.damage());
+        EXPECT_EQ(r.readValue("HKCU\\Kalvoss", "LocalDB", nullptr), RegResult::NotFound);
+        ASSERT_EQ(r.writeValues("HKCU\\Kalvoss", {{"LocalDB", RegValue::string("x")}}), RegResult::Ok);
+        RegValue got;
+        ASSERT_EQ(Registry().readValue("HKCU\\Kalvoss", "LocalDB", &got), RegResult::Ok);
+        EXPECT_EQ(got, RegValue::string("x"));
+    }
+}
+
+struct DamageCase {
     const char* name;
     QByteArray content;
+    int line, column;       // where reading stopped; 0 when the file could not be read
+    const char* reasonPart;  // a part of the reason given
 };
 
-void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
-class RegistryCorruptTest : public RegistryTest, public ::testing::WithParamInterface<CorruptCase> {};
+class RegistryDamageTest : public RegistryTest, public ::testing::WithParamInterface<DamageCase> {};
 
-TEST_P(RegistryCorruptTest, ReadsAsEmptyAndTheNextWriteRepairsIt)
+// A file that is there but cannot be read as settings is reported with the place where
+// reading stopped, every call fails, and no call writes over it.
+TEST_P(RegistryDamageTest, IsReportedAndNeverWrittenOver)
 {
-    writeFile(GetParam().content);
+    const DamageCase& c = GetParam();
+    writeFile(c.content);
     Registry r = reg();
-    EXPECT_FALSE(r.keyExists("HKCU\\Kalvoss"));
-    EXPECT_TRUE(r.subKeyNames("HKCU").isEmpty());
-    EXPECT_EQ(r.readValue("HKCU\\Kalvoss", "LocalDB", nullptr), RegResult::NotFound);
+    const auto damage = r.damage();
+    ASSERT_TRUE(damage);
+    EXPECT_EQ(damage->file, path_);
+    EXPECT_EQ(damage->line, c.line);
+    EXPECT_EQ(damage->column, c.column);
+    EXPECT_TRUE(damage->reason.contains(QLatin1String(c.reasonPart))) << damage->reason.toStdString();
+    EXPECT_TRUE(damage->message().contains(path_));
+    EXPECT_TRUE(damage->thaiMessage().contains(path_));
 
-    ASSERT_EQ(r.createKey("HKCU\\Kalvoss"), RegResult::Ok);
-    ASSERT_EQ(r.writeValue("HKCU\\Kalvoss", "LocalDB", RegValue::string("x")), RegResult::Ok);
-    RegValue got;
-    ASSERT_EQ(Registry().readValue("HKCU\\Kalvoss", "LocalDB", &got), RegResult::Ok);
-    EXPECT_EQ(got, RegValue::string("x"));
+    EXPECT_EQ(r.readValue("HKCU\\Kalvoss", "LocalDB", nullptr), RegResult::Damaged);
+    EXPECT_EQ(Registry::lastFailure(), damage->message());
+    EXPECT_EQ(r.createKey("HKCU\\Kalvoss"), RegResult::Damaged);
+    EXPECT_EQ(r.writeValue("HKCU", "LocalDB", RegValue::string("x")), RegResult::Damaged);
+    EXPECT_EQ(r.writeValues("HKCU\\Kalvoss", {{"LocalDB", RegValue::string("x")}}), RegResult::Damaged);
+    EXPECT_EQ(r.deleteValue("HKCU\\Kalvoss", "LocalDB"), RegResult::Damaged);
+    EXPECT_EQ(r.deleteKey("HKCU\\Kalvoss"), RegResult::Damaged);
+    EXPECT_FALSE(r.keyExists("HKCU\\Kalvoss"));
+
+    QFile f(path_);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), c.content);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"registry.json", "registry.json.lock"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, RegistryCorruptTest,
-    ::testing::Values(CorruptCase{"Empty", ""}, CorruptCase{"Truncated", "{\"keys\": [{\"key\": \"HKCU\\\\Kal"},
-                      CorruptCase{"Binary", QByteArray("\x00\xff\xfe garbage", 11)},
-                      CorruptCase{"ArrayAtTop", "[1, 2, 3]"}, CorruptCase{"KeysNotAList", "{\"keys\": 5}"},
-                      CorruptCase{"KeyWithBadRoot", "{\"keys\": [{\"key\": \"NOPE\\\\Kalvoss\"}]}"}),
+    Files, RegistryDamageTest,
+    ::testing::Values(
+        DamageCase{"TrailingComma",
+                   "{\"keys\": [{\"key\": \"HKCU\\\\Kalvoss\", \"values\": [\n"
+                   "  {\"name\": \"Calendar\", \"type\": \"REG_SZ\", \"data\": \"buddhist\"},\n]}]}",
+                   3, 1, ""},
+        DamageCase{"CutShort", "{\"keys\": [{\"key\": \"HKCU\\\\Kal", 1, 29, ""},
+        DamageCase{"NulBytes", QByteArray("{\"keys\": []}\n\0\0\0", 16), 2, 1, "NUL"},
+        DamageCase{"Binary", QByteArray("\xff\xfe garbage", 10), 1, 1, ""},
+        DamageCase{"ListAtTop", "[]", 1, 1, "not a JSON object"},
+        DamageCase{"KeysNotAList", "{\n  \"other\": {\"keys\": 1},\n  \"keys\": 5\n}", 3, 11, "\"keys\" is not a list"},
+        DamageCase{"KeyEntryNotAnObject", "{\"keys\": [{\"key\": \"HKCU\"},\n  \"text\"]}", 2, 3, "key entry"},
+        DamageCase{"KeyWithoutName", "{\"keys\": [{\"values\": []}]}", 1, 11, "no key name"},
+        DamageCase{"ValuesNotAList", "{\"keys\": [{\"key\": \"HKCU\", \"values\": {}}]}", 1, 37, "\"values\" is not a list"},
+        DamageCase{"ValueNotAnObject", "{\"keys\": [{\"key\": \"HKCU\", \"values\": [{}, 3]}]}", 1, 42, "value entry"},
+        DamageCase{"DatabaseFile", QByteArray("SQLite format 3\0\x10\0\x02\x02", 20), 1, 1, "SQLite"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
-TEST_F(RegistryTest, DamagedEntriesAreSkippedAndTheRestIsKept)
+TEST_F(RegistryTest, AFileThatIsNoRegularFileIsDamaged)
 {
-    writeFile(R"({"keys": [
-        {"key": "HKCU\\Kalvoss", "values": [
-            {"name": "good", "type": "REG_DWORD", "data": 5},
+    ASSERT_TRUE(QDir().mkpath(path_));
+    Registry r = reg();
+    const auto damage = r.damage();
+    ASSERT_TRUE(damage);
+    EXPECT_EQ(damage->line, 0);
+    EXPECT_TRUE(damage->reason.contains("not a regular file"));
+    EXPECT_EQ(r.writeValues("HKCU\\Kalvoss", {{"a", RegValue::string("x")}}), RegResult::Damaged);
+    EXPECT_TRUE(QFileInfo(path_).isDir());
+    EXPECT_TRUE(QDir(path_).isEmpty());
+}
+
+// Writes that cannot reach the file are failures with a reason that names the file.
+TEST_F(RegistryTest, WritesThatCannotBeStoredFailWithTheirReason)
+{
+    ASSERT_TRUE(QDir().mkpath(path_ + ".lock"));
+    Registry r = reg();
+    EXPECT_EQ(r.writeValues("HKCU\\Kalvoss", {{"a", RegValue::string("x")}}), RegResult::WriteFailed);
+    EXPECT_TRUE(Registry::lastFailure().contains(path_ + ".lock")) << Registry::lastFailure().toStdString();
+    EXPECT_FALSE(QFile::exists(path_));
+}
+
+TEST_F(RegistryTest, ValuesWrittenTogetherAreStoredInOneStep)
+{
+    Registry r = reg();
+    ASSERT_EQ(r.writeValues("HKCU\\SOFTWARE\\Suite\\Mesqin",
+                            {{"DSN", RegValue::string("(None)")}, {"Port", RegValue::dword(3306)}}),
+              RegResult::Ok);
+    EXPECT_EQ(r.valueNames("HKCU\\SOFTWARE\\Suite\\Mesqin"), (QStringList{"DSN", "Port"}));
+    EXPECT_TRUE(r.keyExists("HKCU\\SOFTWARE\\Suite"));
+    ASSERT_EQ(r.writeValues("HKCU\\SOFTWARE\\Suite\\Mesqin",
+                            {{"dsn", RegValue::string("QIVZN")}, {"Server", RegValue::string("")}}),
+              RegResult::Ok);
+    RegValue got;
+    ASSERT_EQ(r.readValue("HKCU\\SOFTWARE\\Suite\\Mesqin", "DSN", &got), RegResult::Ok);
+    EXPECT_EQ(got, RegValue::string("QIVZN"));
+    EXPECT_EQ(r.valueNames("HKCU\\SOFTWARE\\Suite\\Mesqin"), (QStringList{"DSN", "Port", "Server"}));
+}
+
+TEST_F(RegistryTest, EntriesNotUnderstoodAreWrittenBackAsTheyWere)
+{
+    writeFile(R"({"version": 3, "keys": [
+        {"key": "HKCU\\Kalvoss", "note": "kept", "values": [
+            {"name": "good", "type": "REG_DWORD", "data": 5, "comment": "by hand"},
             {"name": "negative", "type": "REG_DWORD", "data": -1},
             {"name": "fraction", "type": "REG_DWORD", "data": 1.5},
             {"name": "tooBig", "type": "REG_DWORD", "data": 4294967296},
@@ -286,16 +374,45 @@ TEST_F(RegistryTest, DamagedEntriesAreSkippedAndTheRestIsKept)
             {"type": "REG_SZ", "data": "no name"},
             {"name": "GOOD", "type": "REG_SZ", "data": "second of the same name"}
         ]},
-        "not an object",
+        {"key": "NOPE\\Kalvoss", "values": [{"name": "x"}]},
         {"key": "HKCU\\Kalvoss\\Deep\\Key"}
     ]})");
     Registry r = reg();
+    EXPECT_FALSE(r.damage());
     EXPECT_EQ(r.valueNames("HKCU\\Kalvoss"), QStringList{"good"});
     RegValue got;
     ASSERT_EQ(r.readValue("HKCU\\Kalvoss", "good", &got), RegResult::Ok);
     EXPECT_EQ(got, RegValue::dword(5));
     EXPECT_TRUE(r.keyExists("HKCU\\Kalvoss\\Deep"));  // parents of stored keys exist
     EXPECT_EQ(r.subKeyNames("HKCU\\Kalvoss"), QStringList{"Deep"});
+
+    // A write elsewhere keeps every entry; one of a name not understood replaces it.
+    ASSERT_EQ(r.writeValues("HKCU\\Kalvoss", {{"added", RegValue::string("a")}, {"unknownType", RegValue::dword(2)}}),
+              RegResult::Ok);
+    QFile f(path_);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject top = QJsonDocument::fromJson(f.readAll()).object();
+    EXPECT_EQ(top.value("version").toInt(), 3);
+    const QJsonArray keys = top.value("keys").toArray();
+    auto keyNamed = [&](const QString& name) {
+        for (const QJsonValue& k : keys)
+            if (k.toObject().value("key").toString() == name)
+                return k.toObject();
+        return QJsonObject();
+    };
+    const QJsonObject kalvoss = keyNamed("HKEY_CURRENT_USER\\Kalvoss");
+    EXPECT_EQ(kalvoss.value("note").toString(), "kept");
+    const QJsonArray values = kalvoss.value("values").toArray();
+    ASSERT_EQ(values.size(), 10);
+    EXPECT_EQ(values.at(0).toObject().value("comment").toString(), "by hand");
+    EXPECT_EQ(values.at(1).toObject(), (QJsonObject{{"name", "negative"}, {"type", "REG_DWORD"}, {"data", -1}}));
+    EXPECT_EQ(values.at(4).toObject().value("data").toString(), "zz");
+    EXPECT_EQ(values.at(6).toObject(), (QJsonObject{{"name", "unknownType"}, {"type", "REG_DWORD"}, {"data", 2}}));
+    EXPECT_EQ(values.at(7).toObject(), (QJsonObject{{"type", "REG_SZ"}, {"data", "no name"}}));
+    EXPECT_EQ(values.at(8).toObject().value("data").toString(), "second of the same name");
+    EXPECT_EQ(values.at(9).toObject().value("name").toString(), "added");
+    EXPECT_EQ(keyNamed("NOPE\\Kalvoss"),
+              (QJsonObject{{"key", "NOPE\\Kalvoss"}, {"values", QJsonArray{QJsonObject{{"name", "x"}}}}}));
 }
 
 TEST_F(RegistryTest, FileIsPrivateToItsOwner)

@@ -1,14 +1,26 @@
 #include "platform/Registry.h"
+#include "platform/ScriptedPrompt.h"
 #include "shared/app/modRegistry.h"
+#include "tests/support/HostileTargets.h"
+#include "tests/support/RegistryFaults.h"
 #include "timeclock/ClockOptions.h"
+#include "timeclock/frmOptions.h"
+#include "timeclock/frmPassword.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
 using namespace att::timeclock;
+using att::platform::Button;
 using att::platform::RegValue;
 using att::platform::Registry;
 
@@ -139,6 +151,36 @@ TEST_F(ClockOptionsTest, SaveThenLoadKeepsEveryOption)
     EXPECT_EQ(loaded().language, "Default (English)");
 }
 
+// The options are stored in one write: a registry file that takes a small change but not
+// the whole of the new options keeps every earlier one.
+TEST_F(ClockOptionsTest, OptionsAreStoredTogetherOrNotAtAll)
+{
+    const ClockOptions earlier = ClockOptions::defaults(kFolder, "vorlu");
+    ASSERT_TRUE(SaveOptions(earlier, false));
+    const QString path = Registry::defaultPath();
+    const QByteArray before = att::test::pathState(path);
+
+    // The first options change without growing the file; the texts then grow it by far
+    // more than the limit leaves room for.
+    ClockOptions o = earlier;
+    o.winsLang = 1;
+    o.autoScan = o.keyPad = true;
+    o.tmrStatePrompt = 7000;
+    o.terminalId = QString(300, QLatin1Char('T'));
+    o.txtWallpaper = "/" + QString(300, QLatin1Char('w')) + ".jpg";
+    bool stored = true;
+    ASSERT_TRUE(att::test::withFileSizeLimit(QFileInfo(path).size() + 64, [&] { stored = SaveOptions(o, false); }));
+    EXPECT_FALSE(stored);
+    EXPECT_TRUE(Registry::lastFailure().contains(path)) << Registry::lastFailure().toStdString();
+    EXPECT_EQ(att::test::pathState(path), before);
+    const ClockOptions back = loaded();
+    EXPECT_EQ(back.winsLang, 0);
+    EXPECT_FALSE(back.autoScan || back.keyPad);
+    EXPECT_EQ(back.tmrStatePrompt, 5000);
+    EXPECT_EQ(back.terminalId, earlier.terminalId);
+    EXPECT_EQ(back.txtWallpaper, "");
+}
+
 TEST_F(ClockOptionsTest, OptionsPasswordIsHashedAndAnOlderClearValueStillOpens)
 {
     put("optAppPwd", RegValue::string("old-clear"));
@@ -173,6 +215,116 @@ TEST_F(ClockOptionsTest, InstallSettingsDefaultBesideTheClockAndCanBeSet)
     s = readInstallSettings(kFolder);
     EXPECT_EQ(s.localDbPassword, "other");
     EXPECT_EQ(s.pellisarPath, "/usr/bin/P");
+}
+
+// The options window and its Password button over a registry file that refuses writes.
+class OptionsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile::remove(Registry::defaultPath());
+        env_.programFolder = folder_.path();
+        env_.install = readInstallSettings(env_.programFolder);
+        env_.options = ClockOptions::defaults(env_.programFolder, env_.install.defaultAppPwd);
+        env_.options.terminalId = "GATE";
+        ASSERT_TRUE(SaveOptions(env_.options, false));
+    }
+    template <typename T>
+    static T* child(QWidget* w, const char* name)
+    {
+        T* c = w->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    // What a refused save must show: one box (the last of `boxes`), in the clock's wording,
+    // with the reason.
+    void expectNotSaved(const char* title, const QString& firstLine, int boxes = 1)
+    {
+        ASSERT_EQ(prompt_.requests().size(), boxes);
+        EXPECT_EQ(prompt_.last().title, title);
+        EXPECT_TRUE(prompt_.last().text.startsWith(firstLine + "\n")) << prompt_.last().text.toStdString();
+        EXPECT_TRUE(prompt_.last().text.contains(Registry::defaultPath())) << prompt_.last().text.toStdString();
+    }
+
+    QTemporaryDir folder_;
+    ClockEnv env_;
+    att::platform::ScriptedPrompt prompt_;
+    att::platform::PromptScope promptScope_{prompt_};
+};
+
+TEST_F(OptionsWindowTest, OkThatCannotStoreSaysWhyAndKeepsTheEntriesAndTheOptionsInUse)
+{
+    frmOptions w(env_);
+    w.show();
+    child<QLineEdit>(&w, "txtTerminalID")->setText("FRONT");
+    child<QCheckBox>(&w, "chkAutoScan")->setChecked(true);
+    child<QLineEdit>(&w, "txtTmrDelay")->setText("12");
+    att::test::forEachRegistryFault(Registry::defaultPath(), [&] {
+        prompt_.clear();
+        QTest::mouseClick(child<QPushButton>(&w, "cmdOK"), Qt::LeftButton);
+        // Not saved, and nothing said about the automatic scan that was not switched on.
+        expectNotSaved("WARNING", "The options were not saved.");
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(w.outcome().accepted);
+        EXPECT_EQ(child<QLineEdit>(&w, "txtTerminalID")->text(), "FRONT");
+        EXPECT_TRUE(child<QCheckBox>(&w, "chkAutoScan")->isChecked());
+        EXPECT_EQ(child<QLineEdit>(&w, "txtTmrDelay")->text(), "12");
+        EXPECT_EQ(env_.options.terminalId, "GATE");
+        EXPECT_FALSE(env_.options.autoScan);
+        EXPECT_EQ(env_.options.tmrDelay, 0);
+    });
+    ClockOptions stored;
+    LoadOptions(stored, env_.programFolder);
+    EXPECT_EQ(stored.terminalId, "GATE");
+    EXPECT_FALSE(stored.autoScan);
+
+    prompt_.clear();
+    QTest::mouseClick(child<QPushButton>(&w, "cmdOK"), Qt::LeftButton);
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_EQ(prompt_.last().title, "Automatic Scan");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.outcome().accepted);
+    EXPECT_EQ(env_.options.terminalId, "FRONT");
+    EXPECT_EQ(att::shared::GetSettingString(kClockKey, "optTerminalID"), "FRONT");
+    EXPECT_EQ(att::shared::GetSettingLong(kClockKey, "optTmrDelay"), 12);
+}
+
+TEST_F(OptionsWindowTest, PasswordThatCannotBeStoredSaysWhyAndKeepsTheDialog)
+{
+    frmChgPassword dlg(env_);
+    dlg.show();
+    dlg.txtNew->setText("n3w#pw");
+    dlg.txtConfirm->setText("n3w#pw");
+    att::test::forEachRegistryFault(Registry::defaultPath(), [&] {
+        prompt_.clear();
+        QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
+        expectNotSaved("WARNING", "The password was not saved.");
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.txtNew->text(), "n3w#pw");
+        EXPECT_EQ(dlg.txtConfirm->text(), "n3w#pw");
+        EXPECT_TRUE(checkAppPassword(env_.options.appPwd, "vorlu"));
+    });
+    EXPECT_EQ(att::shared::GetSettingString(kClockKey, "optAppPwd"), "");
+
+    prompt_.clear();
+    QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
+    EXPECT_TRUE(prompt_.requests().isEmpty());
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(checkAppPassword(att::shared::GetSettingString(kClockKey, "optAppPwd"), "n3w#pw"));
+}
+
+TEST_F(OptionsWindowTest, DateAndTimeThatCannotBeStoredSaySo)
+{
+    frmOptions w(env_);
+    w.show();
+    att::test::forEachRegistryFault(Registry::defaultPath(), [&] {
+        prompt_.clear();
+        prompt_.queueAnswer(Button::Yes);
+        QTest::mouseClick(child<QPushButton>(&w, "cmdEdit"), Qt::LeftButton);
+        expectNotSaved("DateTime Change", "The date and time were not saved.", 2);  // after the question
+        EXPECT_TRUE(w.isVisible());
+    });
+    EXPECT_EQ(att::shared::GetSettingString(kClockKey, "optDateTime"), "");
 }
 
 TEST(ClockOptionBoxes, TypedTextIsFiltered)

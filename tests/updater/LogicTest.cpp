@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "tests/support/RegistryFaults.h"
 #include "updater/FingerSync.h"
 #include "updater/ImageFolder.h"
 #include "updater/ServerSettings.h"
@@ -149,6 +150,27 @@ TEST_F(UpdaterServerDB, StringWrittenByHandIsTakenAsItStands)
     ASSERT_EQ(reg.writeValue("HKCU\\Kalvoss", "ServerDB", att::platform::RegValue::string(cs)),
               att::platform::RegResult::Ok);
     EXPECT_EQ(readServerDB(), cs);
+}
+
+// A connection string that cannot be stored is reported with the reason, and the earlier
+// one stays.
+TEST_F(UpdaterServerDB, AStoreThatFailsSaysWhyAndKeepsTheEarlierValue)
+{
+    ASSERT_TRUE(storeServerDB("DSN=old"));
+    const QString path = att::platform::Registry::defaultPath();
+    att::test::forEachRegistryFault(path, [&] {
+        QString failure;
+        EXPECT_FALSE(storeServerDB("DSN=new", &failure));
+        EXPECT_TRUE(failure.contains(path)) << failure.toStdString();
+    });
+    QTemporaryDir keys;
+    const QByteArray own = qgetenv("ATT_KEYFILE");
+    qputenv("ATT_KEYFILE", keys.path().toLocal8Bit());  // a folder where the key should be
+    QString failure;
+    EXPECT_FALSE(storeServerDB("DSN=new", &failure));
+    qputenv("ATT_KEYFILE", own);
+    EXPECT_TRUE(failure.contains(keys.path())) << failure.toStdString();
+    EXPECT_EQ(readServerDB(), "DSN=old");
 }
 
 TEST(UpdaterServerDBText, ShownWithoutThePassword)
