@@ -6,12 +6,14 @@
 #include "shared/db/Database.h"
 #include "shared/settings/RegEdit.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -204,9 +206,9 @@ bool mayKeepAside(const QString& file)
     return got >= 0 && QByteArrayView(head, got) != QByteArrayView("SQLite format 3\0", 16);
 }
 
-}  // namespace
-
-std::optional<QString> KeepSettingsFileAside(const QString& file, const QDateTime& when, QString* error)
+// Renames `file` to its name aside for `when`, never over another file; the new name, or
+// nothing with the reason in `error`.
+std::optional<QString> keepAside(const QString& file, const QDateTime& when, QString* error)
 {
     constexpr int kAttempts = 100;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
@@ -222,6 +224,8 @@ std::optional<QString> KeepSettingsFileAside(const QString& file, const QDateTim
     *error = QStringLiteral("the names %1 to -%2 are taken").arg(asideName(file, when, 1)).arg(kAttempts);
     return std::nullopt;
 }
+
+}  // namespace
 
 bool SettingsReadyAtStart()
 {
@@ -248,7 +252,7 @@ bool SettingsReadyAtStart()
     if (platform::ask(offer) != platform::Button::Yes)
         return false;
     QString error;
-    const std::optional<QString> kept = KeepSettingsFileAside(damage->file, when, &error);
+    const std::optional<QString> kept = keepAside(damage->file, when, &error);
     if (!kept) {
         showError(QStringLiteral("ย้ายไฟล์การตั้งค่า %1 ไปไว้ที่อื่นไม่สำเร็จ (%2)\n\n"
                                  "The settings file %1 could not be moved aside (%2).")

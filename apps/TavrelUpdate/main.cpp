@@ -4,9 +4,9 @@
 #include "platform/ProgramFolder.h"
 #include "platform/QtPrompt.h"
 #include "platform/SingleInstance.h"
-#include "shared/ui/Startup.h"
 #include "shared/lang/LangFile.h"
 #include "shared/lang/LanguageFolder.h"
+#include "shared/ui/Startup.h"
 #include "updater/Wupdate.h"
 
 #include <QApplication>

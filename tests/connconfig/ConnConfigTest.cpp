@@ -400,8 +400,9 @@ protected:
     {
         EXPECT_TRUE(text.startsWith("ไฟล์การตั้งค่า " + registry + " เสียหาย (")) << text.toStdString();
         EXPECT_TRUE(text.contains("The settings file " + registry + " is damaged (")) << text.toStdString();
-        if (c.line > 0)
+        if (c.line > 0) {
             EXPECT_TRUE(text.contains(QString("(line %1, column %2: ").arg(c.line).arg(c.column))) << text.toStdString();
+        }
         EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
     }
 
@@ -417,16 +418,10 @@ protected:
 TEST_F(DamagedAtStart, DeclinedOrNotOfferedTheFileStaysAndTheToolEnds)
 {
     const QStringList notOffered = {"a folder", "mode 000", "the attendance database"};
-    int n = 0;
     for (const test::DamagedSettings& c : test::damagedSettings(top.filePath("attendance.db"))) {
         SCOPED_TRACE(c.name);
-        const QString folder = top.filePath(QString("case%1").arg(++n));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString registry = folder + "/registry.json";
-        c.make(registry);
-        if (c.unprivileged)
-            test::shareWithNobody(top.path());
-        const test::PathState before = test::pathState(folder);
+        const test::DamagedPlace place = test::placeDamaged(top.path(), c);
+        const QString& registry = place.registry;
         const test::RegistryFileScope scope(registry);
         const std::optional<Start> s = start(c.unprivileged, platform::Button::No);
         ASSERT_TRUE(s);
@@ -443,7 +438,7 @@ TEST_F(DamagedAtStart, DeclinedOrNotOfferedTheFileStaysAndTheToolEnds)
             EXPECT_EQ(m.defaultButton, platform::Button::No);
             EXPECT_TRUE(m.text.contains(registry + ".damaged-20260315-101500 ")) << m.text.toStdString();
         }
-        EXPECT_EQ(test::pathState(folder), before);
+        EXPECT_EQ(test::pathState(place.folder), place.before);
     }
 }
 

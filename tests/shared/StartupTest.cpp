@@ -214,16 +214,10 @@ TEST(StartupFailure, ConnectionFailuresAreToldWithoutThePassword)
 TEST(StartupSettings, ADamagedFileEndsTheStartBeforeAnyWindow)
 {
     QTemporaryDir top;
-    int n = 0;
     for (const att::test::DamagedSettings& c : att::test::damagedSettings(top.filePath("attendance.db"))) {
         SCOPED_TRACE(c.name);
-        const QString folder = top.filePath(QString("case%1").arg(++n));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString registry = folder + "/registry.json";
-        c.make(registry);
-        if (c.unprivileged)
-            att::test::shareWithNobody(top.path());
-        const att::test::PathState before = att::test::pathState(folder);
+        const att::test::DamagedPlace place = att::test::placeDamaged(top.path(), c);
+        const QString& registry = place.registry;
         const att::test::RegistryFileScope scope(registry);
         const auto start = [] {
             platform::ScriptedPrompt prompt;
@@ -254,7 +248,7 @@ TEST(StartupSettings, ADamagedFileEndsTheStartBeforeAnyWindow)
             EXPECT_TRUE(text.contains(QString("(line %1, column %2: ").arg(c.line).arg(c.column))) << text.toStdString();
         }
         EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
-        EXPECT_EQ(att::test::pathState(folder), before);
+        EXPECT_EQ(att::test::pathState(place.folder), place.before);
     }
 }
 

@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -175,6 +177,27 @@ inline void shareWithNobody(const QString& folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         ::lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody);
+}
+
+// A damaged settings file made in a folder of its own, named after the case, under `top`
+// (shared with the unprivileged account when the case needs it), and that folder's state
+// before anything ran.
+struct DamagedPlace {
+    QString folder, registry;
+    PathState before;
+};
+
+inline DamagedPlace placeDamaged(const QString& top, const DamagedSettings& c)
+{
+    DamagedPlace p;
+    p.folder = QDir(top).filePath(QString::fromUtf8(c.name));
+    QDir().mkpath(p.folder);
+    p.registry = p.folder + QStringLiteral("/registry.json");
+    c.make(p.registry);
+    if (c.unprivileged)
+        shareWithNobody(top);
+    p.before = pathState(p.folder);
+    return p;
 }
 
 // A tool run as the unprivileged account: the tool's copy in `folder` (the build folder

@@ -74,16 +74,10 @@ TEST(DamagedSettings, StopEveryToolAtItsStart)
     };
     const test::PathState databaseBefore = test::pathState(database);
     const test::PathState workdbBefore = test::pathState(workdb);
-    int n = 0;
     for (const test::DamagedSettings& c : test::damagedSettings(database)) {
         SCOPED_TRACE(c.name);
-        const QString folder = top.filePath(QString("case%1").arg(++n));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString registry = folder + "/registry.json";
-        c.make(registry);
-        if (c.unprivileged)
-            test::shareWithNobody(top.path());
-        const test::PathState before = test::pathState(folder);
+        const test::DamagedPlace place = test::placeDamaged(top.path(), c);
+        const QString& registry = place.registry;
         for (const QStringList& command : commands) {
             SCOPED_TRACE(command.mid(0, 2).join(' ').toStdString());
             const ToolRun r = run(top.path(), c.unprivileged, command, registry);
@@ -91,11 +85,12 @@ TEST(DamagedSettings, StopEveryToolAtItsStart)
             EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
             EXPECT_TRUE(r.err.startsWith(toolName(command.first()) + ": The settings file " + registry + " is damaged ("))
                 << r.err.toStdString();
-            if (c.line > 0)
+            if (c.line > 0) {
                 EXPECT_TRUE(r.err.contains(QString("(line %1, column %2: ").arg(c.line).arg(c.column))) << r.err.toStdString();
+            }
             EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
             EXPECT_FALSE(r.err.contains("no connection settings")) << r.err.toStdString();
-            EXPECT_EQ(test::pathState(folder), before) << "the settings file and its folder as they were";
+            EXPECT_EQ(test::pathState(place.folder), place.before) << "the settings file and its folder as they were";
         }
     }
     EXPECT_FALSE(QFileInfo::exists(out));
