@@ -63,10 +63,20 @@ QString GetConnString(const FormValues& form);
 // True when a connection with the string opens; otherwise shows "Can't connect to server".
 bool TestConnection(const QString& connectionString);
 
+// The tool's start: true when the settings file can be read. A damaged one is named to
+// the user, with where reading stopped, and the tool offers to keep it aside under a new
+// name and start with new settings: true when it was moved aside, false when the user
+// declines or it cannot be moved (the tool then ends without writing anything). The new
+// name is "<file>.damaged-YYYYMMDD-hhmmss" (with "-2", "-3", ... when that name is
+// taken): nothing is written over or deleted. A folder, an SQLite database or a file this
+// user cannot read is not offered to be moved.
+bool SettingsReadyAtStart();
+
 // Stores the settings for the window's contents, creating the data source "VIREZ" first
 // in driver mode. True only when everything was stored; when the data source cannot be
-// created or the settings do not read back as written, the user is told and false is
-// returned (nothing is written when the data source failed).
+// created or the settings cannot be stored, the user is told (with the reason) and false
+// is returned (nothing is written when the data source failed). The settings are stored
+// in one write: all of them, or none.
 bool SaveConnectionSettings(const FormValues& form);
 
 }  // namespace att::connconfig

@@ -214,7 +214,8 @@ private:
 std::pair<int, int> lineAndColumn(const QByteArray& text, qsizetype offset)
 {
     offset = qBound<qsizetype>(0, offset, text.size());
-    const qsizetype lineStart = text.lastIndexOf('\n', offset - 1) + 1;
+    // At the first byte the line starts there (lastIndexOf from -1 would search from the end).
+    const qsizetype lineStart = offset == 0 ? 0 : text.lastIndexOf('\n', offset - 1) + 1;
     const int line = int(text.left(lineStart).count('\n')) + 1;
     const int column = int(QString::fromUtf8(text.mid(lineStart, offset - lineStart)).size()) + 1;
     return {line, column};

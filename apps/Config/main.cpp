@@ -8,6 +8,7 @@
 #include "platform/QtFileChooser.h"
 #include "platform/QtPrompt.h"
 #include "platform/SingleInstance.h"
+#include "shared/ui/Startup.h"
 
 #include <QApplication>
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
         return 0;
     platform::QtPrompt prompt;
     platform::PromptScope promptScope(prompt);
+    if (!shared::settingsFileReadable())
+        return 1;
     platform::QtFileChooser chooser;
     platform::FileChooserScope chooserScope(chooser);
 

@@ -16,6 +16,7 @@
 #include "terminaltool/MDIForm1.h"
 #include "terminaltool/frmEnroll.h"
 #include "shared/ui/QtThaiTexts.h"
+#include "shared/ui/Startup.h"
 
 #include <QApplication>
 #include <QDate>
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(ATT_VERSION));
     att::platform::QtPrompt prompt;
     att::platform::PromptScope promptScope(prompt);
+    if (!att::shared::settingsFileReadable())
+        return 1;
     att::platform::QtFileChooser chooser;
     att::platform::FileChooserScope chooserScope(chooser);
 

@@ -13,6 +13,9 @@ int main(int argc, char** argv)
     att::platform::PromptScope promptScope(prompt);
     att::platform::QtFileChooser chooser;
     att::platform::FileChooserScope chooserScope(chooser);
+    // A damaged settings file is never written over: kept aside at the user's word, or the end.
+    if (!att::connconfig::SettingsReadyAtStart())
+        return 1;
 
     att::connconfig::frmDbConfig window;
     window.exec();

@@ -9,6 +9,7 @@
 #include "platform/SimulatedScannerPanel.h"
 #include "platform/SingleInstance.h"
 #include "platform/Sound.h"
+#include "shared/ui/Startup.h"
 #include "timeclock/ClockStartup.h"
 #include "timeclock/frmMain.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
     att::platform::QtPrompt prompt;
     att::platform::PromptScope promptScope(prompt);
+    if (!att::shared::settingsFileReadable())
+        return 1;
     att::platform::QtFileChooser chooser;
     att::platform::FileChooserScope chooserScope(chooser);
     att::platform::QtSound sound;

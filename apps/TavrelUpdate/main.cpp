@@ -6,6 +6,7 @@
 #include "platform/SingleInstance.h"
 #include "shared/lang/LangFile.h"
 #include "shared/lang/LanguageFolder.h"
+#include "shared/ui/Startup.h"
 #include "updater/Wupdate.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     platform::QtPrompt prompt;
     platform::PromptScope promptScope(prompt);
+    if (!shared::settingsFileReadable())
+        return 1;
 
     platform::SingleInstance lock;
     updater::Wupdate window([&lock] { return lock.tryAcquire(QStringLiteral("TavrelUpdate")); });

@@ -1,5 +1,6 @@
 #include "shared/settings/ConnectionSettings.h"
 
+#include "platform/Registry.h"
 #include "shared/db/Database.h"
 #include "shared/settings/PasswordCode.h"
 #include "shared/settings/RegEdit.h"
@@ -43,6 +44,19 @@ ConnectionParts readConnectionParts()
     p.server = read("Server");
     p.port = read("Port");
     return p;
+}
+
+bool storeConnectionParts(const ConnectionParts& p, const QString& type)
+{
+    quint8 key = 0;
+    auto text = [](const char* name, const QString& value) {
+        return platform::NamedRegValue{QLatin1String(name), platform::RegValue::string(value)};
+    };
+    return platform::Registry().writeValues(kMesqinKey, {text("Database", p.database), text("Driver", p.driver),
+                                                         text("DSN", p.dsn), text("Port", p.port),
+                                                         text("PWD", EncodePassword(p.pwd, key, true)),
+                                                         text("Server", p.server), text("TYPE", type),
+                                                         text("UID", p.uid)}) == platform::RegResult::Ok;
 }
 
 QString connectionStringFrom(const ConnectionParts& p)

@@ -22,6 +22,11 @@ QString odbcDriverName(const QString& driverName);
 
 // Reads the seven values (a missing value reads as empty text).
 ConnectionParts readConnectionParts();
+// Stores the seven values and TYPE ("2" for the embedded database, "1" for a server,
+// empty by data source), the password in its stored code, in one write: all of them
+// replace the earlier values, or nothing is written. False when they were not stored
+// (the reason: platform::Registry::lastFailure()).
+bool storeConnectionParts(const ConnectionParts& parts, const QString& type);
 // Builds the ODBC connection string: by driver and server when the trimmed DSN is
 // "(None)"; by data source and server when the driver is of the SQL Server kind;
 // otherwise by data source; then user, password and database. Every value is quoted by

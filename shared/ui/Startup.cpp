@@ -1,6 +1,7 @@
 #include "shared/ui/Startup.h"
 
 #include "platform/Prompt.h"
+#include "platform/Registry.h"
 #include "shared/app/modKillProcess.h"
 #include "shared/db/Database.h"
 #include "shared/settings/ConnectionSettings.h"
@@ -27,9 +28,23 @@ QString describeConnectionTarget()
     return parts.join(QStringLiteral(", "));
 }
 
+bool settingsFileReadable()
+{
+    const auto damage = platform::Registry().damage();
+    if (!damage)
+        return true;
+    platform::message(QStringLiteral("ผิดพลาด"), damage->thaiMessage() + QStringLiteral("\n\n") + damage->message(),
+                      platform::Icon::Critical);
+    return false;
+}
+
 StartupResult RunStartup(const StartupOptions& options)
 {
     StartupResult result;
+    if (!settingsFileReadable()) {
+        result.exitCode = 1;
+        return result;
+    }
     {
         bool loaded = true;
         frmStartup splash(options.programTitle, options.databaseLoading, options.splash);

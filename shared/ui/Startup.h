@@ -39,8 +39,17 @@ struct StartupResult {
 };
 
 // Runs the start-up on the window thread; every window it shows is modal. Failures are
-// told to the user through the prompt (never with the password).
+// told to the user through the prompt (never with the password). A damaged settings file
+// ends it first (see settingsFileReadable), exit code 1.
 StartupResult RunStartup(const StartupOptions& options = {});
+
+// Whether the settings file can be read (absent and empty files hold no settings and
+// can). When it is there but damaged, the user is told through the prompt, in Thai and in
+// English, which file it is and where reading stopped, and false is returned: a window
+// program then ends (exit status 1) before it reads a setting or writes anything, so
+// that no default and no window place is written back. Call it once the prompt is
+// installed and before anything else.
+bool settingsFileReadable();
 
 // What the connection settings name, for messages: data source, driver, server and
 // database as stored, never the password.

@@ -1,9 +1,12 @@
 #include "connconfig/ConnConfig.h"
+#include "platform/Clock.h"
+#include "platform/Registry.h"
 #include "shared/db/Database.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/settings/PasswordCode.h"
 #include "shared/settings/RegEdit.h"
 #include "tests/connconfig/ConnConfigFixture.h"
+#include "tests/support/SettingsFiles.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -322,7 +325,179 @@ TEST_F(Save, SettingsThatDoNotStickAreNotReportedAsSaved)
     qputenv("ATT_REGISTRY", registry);
     EXPECT_FALSE(saved);
     EXPECT_EQ(prompt.last().title, "Error...!!");
-    EXPECT_EQ(prompt.last().text, "Error Occured-Connection Settings could not be Saved");
+    EXPECT_TRUE(prompt.last().text.contains("Error Occured-Connection Settings could not be Saved"))
+        << prompt.last().text.toStdString();
+}
+
+// The eight values are stored in one write: one that fails says so with its reason, in
+// Thai and in English, and leaves every earlier value as it was; the next one that can be
+// written replaces them all.
+TEST_F(Save, AFailedStoreKeepsEveryEarlierValueAndSaysWhy)
+{
+    const QString registry = dir.filePath("settings/registry.json");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("settings")));
+    const test::RegistryFileScope scope(registry);
+    ASSERT_TRUE(SaveConnectionSettings(byDriver("MariaDB Unicode", "att", "db2", "3307", "clerk", "old")));
+    const QByteArray before = test::pathState(registry).entries.value("").second;
+    prompt.clear();
+
+    QFile::remove(registry + ".lock");
+    ASSERT_TRUE(QDir().mkdir(registry + ".lock"));
+    const QString file = makeFile(dir, "attendance.db");
+    EXPECT_FALSE(SaveConnectionSettings(byDriver("SQLite3", file)));
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(prompt.last().title, "Error...!!");
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+    EXPECT_EQ(prompt.last().text, "บันทึกการตั้งค่าการเชื่อมต่อไม่สำเร็จ\n\n"
+                                  "Error Occured-Connection Settings could not be Saved\nThe settings file " +
+                                      registry + " cannot be written: its lock " + registry +
+                                      ".lock cannot be taken (Is a directory).");
+    EXPECT_EQ(test::pathState(registry).entries.value("").second, before);
+
+    ASSERT_TRUE(QDir().rmdir(registry + ".lock"));
+    ASSERT_TRUE(SaveConnectionSettings(byDriver("SQLite3", file)));
+    EXPECT_EQ((QStringList{setting("Database"), setting("Driver"), setting("DSN"), setting("Port"),
+                           settings::DecodePassword(setting("PWD")), setting("Server"), setting("TYPE"), setting("UID")}),
+              (QStringList{file, "Microsoft Access Driver (*.mdb)", "VIREZ", "", "", "", "2", ""}));
+}
+
+// ------------------------------------------------------------------ a damaged settings file at the start
+
+class DamagedAtStart : public test::ConnConfigTest {
+protected:
+    // What the tool's start did, with a prompt of its own that gives `answer` to a question.
+    struct Start {
+        bool ready = false;
+        QList<platform::PromptRequest> requests;
+    };
+    static std::optional<Start> start(bool unprivileged, platform::Button answer)
+    {
+        const auto step = [answer] {
+            platform::ScriptedPrompt own;
+            own.setEmptyQueueAnswer(answer);
+            platform::PromptScope scope(own);
+            const bool ready = SettingsReadyAtStart();
+            QStringList fields{ready ? "ready" : "ended"};
+            for (const platform::PromptRequest& r : own.requests())
+                fields << r.title << QString::number(int(r.icon)) << QString::number(uint(r.buttons))
+                       << QString::number(uint(r.defaultButton)) << r.text;
+            return fields.join(QChar(0x1f)).toUtf8();
+        };
+        const std::optional<QByteArray> bytes = unprivileged ? test::runAsNobody(step) : step();
+        if (!bytes)
+            return std::nullopt;
+        const QStringList fields = QString::fromUtf8(*bytes).split(QChar(0x1f));
+        Start s;
+        s.ready = fields.value(0) == "ready";
+        for (qsizetype i = 1; i + 4 < fields.size(); i += 5)
+            s.requests << platform::PromptRequest{fields[i], fields[i + 4], platform::Icon(fields[i + 1].toInt()),
+                                                  platform::Buttons::fromInt(fields[i + 2].toUInt()),
+                                                  platform::Button(fields[i + 3].toUInt())};
+        return s;
+    }
+    // The damage as both languages name it.
+    static void expectNamed(const QString& text, const QString& registry, const test::DamagedSettings& c)
+    {
+        EXPECT_TRUE(text.startsWith("ไฟล์การตั้งค่า " + registry + " เสียหาย (")) << text.toStdString();
+        EXPECT_TRUE(text.contains("The settings file " + registry + " is damaged (")) << text.toStdString();
+        if (c.line > 0) {
+            EXPECT_TRUE(text.contains(QString("(line %1, column %2: ").arg(c.line).arg(c.column))) << text.toStdString();
+        }
+        EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
+    }
+
+    QTemporaryDir top;
+    platform::TestClock clock{QDateTime(QDate(2026, 3, 15), QTime(10, 15, 0))};
+    platform::ClockScope clockScope{clock};
+};
+
+// Each kind of damaged file is named with where reading stopped, and the tool ends with
+// the file and its folder as they were when the user declines the offer to keep it
+// aside (Yes/No, No by default). A folder, a database named by mistake and a file that
+// this user cannot read are not offered: moving them could take another program's file.
+TEST_F(DamagedAtStart, DeclinedOrNotOfferedTheFileStaysAndTheToolEnds)
+{
+    const QStringList notOffered = {"a folder", "mode 000", "the attendance database"};
+    for (const test::DamagedSettings& c : test::damagedSettings(top.filePath("attendance.db"))) {
+        SCOPED_TRACE(c.name);
+        const test::DamagedPlace place = test::placeDamaged(top.path(), c);
+        const QString& registry = place.registry;
+        const test::RegistryFileScope scope(registry);
+        const std::optional<Start> s = start(c.unprivileged, platform::Button::No);
+        ASSERT_TRUE(s);
+        EXPECT_FALSE(s->ready);
+        ASSERT_EQ(s->requests.size(), 1);
+        const platform::PromptRequest& m = s->requests[0];
+        EXPECT_EQ(m.title, "Error...!!");
+        EXPECT_EQ(m.icon, platform::Icon::Critical);
+        expectNamed(m.text, registry, c);
+        if (notOffered.contains(c.name)) {
+            EXPECT_EQ(m.buttons, platform::Buttons(platform::Button::Ok));
+        } else {
+            EXPECT_EQ(m.buttons, platform::Button::Yes | platform::Button::No);
+            EXPECT_EQ(m.defaultButton, platform::Button::No);
+            EXPECT_TRUE(m.text.contains(registry + ".damaged-20260315-101500 ")) << m.text.toStdString();
+        }
+        EXPECT_EQ(test::pathState(place.folder), place.before);
+    }
+}
+
+// Accepted: the damaged file gets a name of its own beside it (a name already taken gets
+// "-2"), nothing is deleted or written over, and the tool goes on with no settings; its
+// save then makes a new file.
+TEST_F(DamagedAtStart, AcceptedTheFileIsKeptAsideAndANewOneStarts)
+{
+    const QString registry = top.filePath("registry.json");
+    const QByteArray damaged = test::settingsText(top.filePath("attendance.db"), ",");
+    test::writeBytes(registry, damaged);
+    const QString taken = registry + ".damaged-20260315-101500";
+    test::writeBytes(taken, "kept from before");
+    const test::RegistryFileScope scope(registry);
+
+    const std::optional<Start> s = start(false, platform::Button::Yes);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->ready);
+    ASSERT_EQ(s->requests.size(), 2);
+    EXPECT_EQ(s->requests[1].icon, platform::Icon::Information);
+    EXPECT_TRUE(s->requests[1].text.contains("The damaged settings file is kept as " + taken + "-2."))
+        << s->requests[1].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(registry));
+    EXPECT_EQ(test::pathState(taken + "-2").entries.value("").second, damaged);
+    EXPECT_EQ(test::pathState(taken).entries.value("").second, "kept from before");
+
+    const QString file = makeFile(top, "attendance.db");
+    ASSERT_TRUE(SaveConnectionSettings(byDriver("SQLite3", file)));
+    EXPECT_EQ(setting("Database"), file);
+    EXPECT_EQ(QDir(top.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"attendance.db", "registry.json", "registry.json.damaged-20260315-101500",
+                           "registry.json.damaged-20260315-101500-2", "registry.json.lock"}));
+    EXPECT_EQ(test::pathState(taken + "-2").entries.value("").second, damaged);
+}
+
+// A file that cannot be moved (its folder is read-only to this user) is said so, and the
+// tool ends with everything as it was.
+TEST_F(DamagedAtStart, AMoveThatFailsIsSaidAndTheToolEnds)
+{
+    const QString folder = top.filePath("settings");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString registry = folder + "/registry.json";
+    test::writeBytes(registry, test::settingsText(top.filePath("attendance.db"), ","));
+    test::shareWithNobody(top.path());
+    ::chmod(QFile::encodeName(folder).constData(), 0555);
+    const test::PathState before = test::pathState(folder);
+    const test::RegistryFileScope scope(registry);
+
+    const std::optional<Start> s = start(true, platform::Button::Yes);
+    const test::PathState after = test::pathState(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_EQ(after, before);
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->ready);
+    ASSERT_EQ(s->requests.size(), 2);
+    EXPECT_EQ(s->requests[1].title, "Error...!!");
+    EXPECT_TRUE(s->requests[1].text.contains("The settings file " + registry +
+                                             " could not be moved aside (Permission denied)."))
+        << s->requests[1].text.toStdString();
 }
 
 // ------------------------------------------------------------------ readers connect

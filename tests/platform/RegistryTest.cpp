@@ -312,12 +312,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"NulBytes", QByteArray("{\"keys\": []}\n\0\0\0", 16), 2, 1, "NUL"},
         DamageCase{"Binary", QByteArray("\xff\xfe garbage", 10), 1, 1, ""},
         DamageCase{"ListAtTop", "[]", 1, 1, "not a JSON object"},
+        DamageCase{"ListAtTopAndALineEnd", "[]\n", 1, 1, "not a JSON object"},
         DamageCase{"KeysNotAList", "{\n  \"other\": {\"keys\": 1},\n  \"keys\": 5\n}", 3, 11, "\"keys\" is not a list"},
         DamageCase{"KeyEntryNotAnObject", "{\"keys\": [{\"key\": \"HKCU\"},\n  \"text\"]}", 2, 3, "key entry"},
         DamageCase{"KeyWithoutName", "{\"keys\": [{\"values\": []}]}", 1, 11, "no key name"},
         DamageCase{"ValuesNotAList", "{\"keys\": [{\"key\": \"HKCU\", \"values\": {}}]}", 1, 37, "\"values\" is not a list"},
         DamageCase{"ValueNotAnObject", "{\"keys\": [{\"key\": \"HKCU\", \"values\": [{}, 3]}]}", 1, 42, "value entry"},
-        DamageCase{"DatabaseFile", QByteArray("SQLite format 3\0\x10\0\x02\x02", 20), 1, 1, "SQLite"}),
+        DamageCase{"DatabaseFile", QByteArray("SQLite format 3\0\x10\0\x02\x02", 20), 1, 1, "SQLite"},
+        DamageCase{"DatabaseFileOfManyLines", QByteArray("SQLite format 3\0\x10\0\x02\x02\n\n\x01\n", 23), 1, 1,
+                   "SQLite"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(RegistryTest, AFileThatIsNoRegularFileIsDamaged)

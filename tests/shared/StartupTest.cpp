@@ -8,6 +8,7 @@
 #include "tests/shared/LoginTestUtil.h"
 #include "tests/shared/ProcessTestUtil.h"
 #include "tests/shared/UiTestUtil.h"
+#include "tests/support/SettingsFiles.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,52 @@ TEST(StartupFailure, ConnectionFailuresAreToldWithoutThePassword)
         EXPECT_FALSE(m.text.contains("PWD=")) << m.text.toStdString();
     }
     ASSERT_TRUE(userIni.open(QIODevice::WriteOnly | QIODevice::Truncate));
+}
+
+// A damaged settings file ends the start-up of the back office and the enrolment program
+// before the splash or any other window: one message, in Thai and in English, naming the
+// file and where reading stopped, exit code 1, and the file and its folder as they were
+// (no default written back). Mode 000 stops only an unprivileged account: that case runs
+// as one.
+TEST(StartupSettings, ADamagedFileEndsTheStartBeforeAnyWindow)
+{
+    QTemporaryDir top;
+    for (const att::test::DamagedSettings& c : att::test::damagedSettings(top.filePath("attendance.db"))) {
+        SCOPED_TRACE(c.name);
+        const att::test::DamagedPlace place = att::test::placeDamaged(top.path(), c);
+        const QString& registry = place.registry;
+        const att::test::RegistryFileScope scope(registry);
+        const auto start = [] {
+            platform::ScriptedPrompt prompt;
+            platform::PromptScope promptScope(prompt);
+            StartupOptions options;
+            options.splash = SplashTimings{1, 1};
+            options.programsToStop.clear();
+            const StartupResult r = RunStartup(options);
+            const platform::PromptRequest m = prompt.last();
+            return QStringList{QString::number(r.exitCode), r.goOn ? "on" : "ended",
+                               QString::number(prompt.requests().size()), m.title,
+                               QString::number(int(m.icon)), m.text}
+                .join(QChar(0x1f))
+                .toUtf8();
+        };
+        const std::optional<QByteArray> seen = c.unprivileged ? att::test::runAsNobody(start) : start();
+        ASSERT_TRUE(seen);
+        const QStringList got = QString::fromUtf8(*seen).split(QChar(0x1f));
+        ASSERT_EQ(got.size(), 6);
+        // One message only: a splash that ran would go on to the database and its own message.
+        EXPECT_EQ(got.mid(0, 5), (QStringList{"1", "ended", "1", "ผิดพลาด", QString::number(int(platform::Icon::Critical))}));
+        const QString& text = got[5];
+        EXPECT_TRUE(text.startsWith("ไฟล์การตั้งค่า " + registry + " เสียหาย (")) << text.toStdString();
+        EXPECT_TRUE(text.contains("\n\nThe settings file " + registry + " is damaged (")) << text.toStdString();
+        if (c.line > 0) {
+            EXPECT_TRUE(text.contains(QString("(บรรทัดที่ %1 ตำแหน่งที่ %2: ").arg(c.line).arg(c.column)))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QString("(line %1, column %2: ").arg(c.line).arg(c.column))) << text.toStdString();
+        }
+        EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
+        EXPECT_EQ(att::test::pathState(place.folder), place.before);
+    }
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 // without it init and passwd use the stored connection settings.
 
 #include "platform/Clock.h"
+#include "platform/Registry.h"
 #include "shared/db/Database.h"
 #include "tools/attdb/DemoCompany.h"
 #include "shared/security/PasswordHash.h"
 #include "shared/settings/ConnectionSettings.h"
-#include "shared/settings/PasswordCode.h"
 #include "shared/settings/RegEdit.h"
 #include "tools/common/ToolArgs.h"
 #include "tools/common/ToolConnection.h"
@@ -203,17 +203,19 @@ int configure(const QString& cs, bool unlessElsewhere)
     }
     auto conn = db::Connection::open(cs);  // refuse settings that do not connect
     conn.reset();
-    quint8 key = 0;
-    settings::RegWritePath(base + QStringLiteral("DSN"), driver.isEmpty() ? dsn : QStringLiteral("(None)"));
-    settings::RegWritePath(base + QStringLiteral("Driver"), driver);
-    settings::RegWritePath(base + QStringLiteral("Server"), attr("Server"));
-    settings::RegWritePath(base + QStringLiteral("Port"), attr("Port"));
-    settings::RegWritePath(base + QStringLiteral("UID"), attr("UID"));
-    settings::RegWritePath(base + QStringLiteral("PWD"), settings::EncodePassword(attr("PWD"), key, true));
-    settings::RegWritePath(base + QStringLiteral("Database"), attr("Database"));
-    settings::RegWritePath(base + QStringLiteral("TYPE"),
-                           settings::driverKind(driver) == settings::DriverKind::Access ? QStringLiteral("2")
-                                                                                         : QStringLiteral("1"));
+    settings::ConnectionParts parts;
+    parts.dsn = driver.isEmpty() ? dsn : QStringLiteral("(None)");
+    parts.driver = driver;
+    parts.server = attr("Server");
+    parts.port = attr("Port");
+    parts.uid = attr("UID");
+    parts.pwd = attr("PWD");
+    parts.database = attr("Database");
+    const bool embedded = settings::driverKind(driver) == settings::DriverKind::Access;
+    if (!settings::storeConnectionParts(parts, embedded ? QStringLiteral("2") : QStringLiteral("1"))) {
+        fail(QStringLiteral("The connection settings were not stored. %1").arg(platform::Registry::lastFailure()));
+        return 1;
+    }
     std::printf("The connection settings are stored.\n");
     return tools::finishOutput("attdb", 0);
 }

@@ -1,5 +1,7 @@
 #include "tools/common/ToolStartup.h"
 
+#include "tools/common/ToolSettings.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,7 @@ void removeMadeFolder() { ::rmdir(madeFolder.constData()); }
 
 void prepareQtStartup()
 {
+    stopWhenSettingsDamaged(program_invocation_short_name);
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         return;
     const QByteArray temp = QFile::encodeName(QDir::tempPath());

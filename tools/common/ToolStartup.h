@@ -10,7 +10,8 @@ namespace att::tools {
 
 // Gives Qt a private runtime folder (XDG_RUNTIME_DIR) when the session has none, so that
 // Qt's own start-up warnings about it never reach the user's terminal. Call first in
-// main(), before the application object exists.
+// main(), before the application object exists. A damaged settings file ends the tool
+// here (see stopWhenSettingsDamaged), before anything reads or writes a setting.
 void prepareQtStartup();
 
 // What a tool returns when it has done its work with `status`: `status` itself when
