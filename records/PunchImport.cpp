@@ -241,9 +241,9 @@ ParsedFile parsePunchFile(const QByteArray& bytes)
                        .trimmed();
         for (const QString* field : {&std::as_const(p.humanId), &std::as_const(p.terminalId), &date, &time,
                                      &std::as_const(p.status)}) {
-            const QChar control = controlCharacter(*field);
-            if (!control.isNull()) {
-                bad(QStringLiteral("มีอักขระควบคุม (รหัส %1) ในข้อมูล").arg(control.unicode()));
+            const QChar inField = controlCharacter(*field);
+            if (!inField.isNull()) {
+                bad(QStringLiteral("มีอักขระควบคุม (รหัส %1) ในข้อมูล").arg(inField.unicode()));
                 return out;
             }
         }

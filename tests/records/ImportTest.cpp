@@ -31,6 +31,11 @@ std::string str(const QString& s)
     return s.toStdString();
 }
 
+// A punch line of ASCII, and one with a Thai employee code whose UTF-8 bytes are all
+// defined in code page 874.
+const QString kAsciiPunch = "E001;3;05/01/2553;08:01;IN\r\n";
+const QString kThaiPunch = "มาร1001;1;02/12/2569;08:00:00;IN\r\n";
+
 }  // namespace
 
 TEST(PunchStamp, DatesAndTimesReadByTheirOwnRule)
@@ -208,26 +213,25 @@ TEST(PunchFile, ABlankFirstLineOrAUtf8FileIsRefusedWhole)
 // "เธอ" among them, and files of plain ASCII are read as ever.
 TEST(PunchFile, AFileInUtf8IsRefusedWholeAndCodePage874IsRead)
 {
-    const QString good = "E001;3;05/01/2553;08:01;IN\r\n";
-    const QString thai = "มาร1001;1;02/12/2569;08:00:00;IN\r\n";
     struct Case {
         const char* name;
         QByteArray bytes;
         Utf8Sign sign;
         QString firstId;  // of an accepted file
     } cases[] = {
-        {"byte-order mark, ASCII", "\xEF\xBB\xBF" + good.toUtf8(), Utf8Sign::ByteOrderMark, {}},
-        {"byte-order mark, Thai", "\xEF\xBB\xBF" + thai.toUtf8(), Utf8Sign::ByteOrderMark, {}},
-        {"Thai whose bytes are all code page 874", thai.toUtf8(), Utf8Sign::ThaiLetters, {}},
-        {"Thai on a later line", (good + good + thai).toUtf8(), Utf8Sign::ThaiLetters, {}},
+        {"byte-order mark, ASCII", "\xEF\xBB\xBF" + kAsciiPunch.toUtf8(), Utf8Sign::ByteOrderMark, {}},
+        {"byte-order mark, Thai", "\xEF\xBB\xBF" + kThaiPunch.toUtf8(), Utf8Sign::ByteOrderMark, {}},
+        {"Thai whose bytes are all code page 874", kThaiPunch.toUtf8(), Utf8Sign::ThaiLetters, {}},
+        {"Thai on a later line", (kAsciiPunch + kAsciiPunch + kThaiPunch).toUtf8(), Utf8Sign::ThaiLetters, {}},
         {"Thai letter with a byte code page 874 lacks after good lines",
-         (good + good + "ก1001;1;02/12/2569;08:00:00;IN\r\n").toUtf8(), Utf8Sign::ThaiLetters, {}},
+         (kAsciiPunch + kAsciiPunch + "ก1001;1;02/12/2569;08:00:00;IN\r\n").toUtf8(), Utf8Sign::ThaiLetters, {}},
         {"Thai in the status field after the fifth separator",
-         (good + "E001;3;05/01/2553;17:00;OUT;ประตู\r\n").toUtf8(), Utf8Sign::ThaiLetters, {}},
-        {"Thai after the empty line that ends the data", (good + "\r\n" + thai).toUtf8(), Utf8Sign::ThaiLetters, {}},
-        {"code page 874 Thai", cp874(thai), Utf8Sign::None, "มาร1001"},
+         (kAsciiPunch + "E001;3;05/01/2553;17:00;OUT;ประตู\r\n").toUtf8(), Utf8Sign::ThaiLetters, {}},
+        {"Thai after the empty line that ends the data", (kAsciiPunch + "\r\n" + kThaiPunch).toUtf8(),
+         Utf8Sign::ThaiLetters, {}},
+        {"code page 874 Thai", cp874(kThaiPunch), Utf8Sign::None, "มาร1001"},
         {"code page 874 เธอ", cp874("เธอ01;1;02/12/2569;08:00:00;IN\r\n"), Utf8Sign::None, "เธอ01"},
-        {"ASCII", good.toUtf8(), Utf8Sign::None, "E001"},
+        {"ASCII", kAsciiPunch.toUtf8(), Utf8Sign::None, "E001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -525,15 +529,13 @@ TEST_P(AttImportTool, PrintsCountsOrTheMessageWithAFailingStatus)
 TEST_P(AttImportTool, AFileInUtf8StoresNothing)
 {
     const QString cf = testDb().connectFile();
-    const QString good = "E001;3;05/01/2553;08:01;IN\r\n";
-    const QString thai = "มาร1001;1;02/12/2569;08:00:00;IN\r\n";
     struct Case {
         const char* name;
         QByteArray bytes;
         QString says;
     } cases[] = {
-        {"byte-order mark", "\xEF\xBB\xBF" + good.toUtf8(), utf8FileMessage(Utf8Sign::ByteOrderMark)},
-        {"Thai letters", (good + thai).toUtf8(), utf8FileMessage(Utf8Sign::ThaiLetters)},
+        {"byte-order mark", "\xEF\xBB\xBF" + kAsciiPunch.toUtf8(), utf8FileMessage(Utf8Sign::ByteOrderMark)},
+        {"Thai letters", (kAsciiPunch + kThaiPunch).toUtf8(), utf8FileMessage(Utf8Sign::ThaiLetters)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -543,7 +545,7 @@ TEST_P(AttImportTool, AFileInUtf8StoresNothing)
         EXPECT_EQ(r.err, c.says + "\n");
         EXPECT_EQ(storedCount(), 0);
     }
-    const Run r = attimport({"--connect-file", cf, writeFile(cp874(thai))});
+    const Run r = attimport({"--connect-file", cf, writeFile(cp874(kThaiPunch))});
     EXPECT_EQ(r.status, 0) << str(r.err);
     EXPECT_EQ(conn().readText("SELECT HumanID, StampDateTime FROM tblTransaction"),
               (std::vector<QStringList>{{"มาร1001", "2569/12/02 08:00:00"}}));

@@ -250,7 +250,7 @@ TEST_P(Attreport, PdfNeverReplacesTheSuitesOwnFiles)
         EXPECT_EQ(run({"--type", "3", "--year", "2024", "--pdf", target}, &out, &err), 1) << target.toStdString();
         EXPECT_TRUE(err.contains(target)) << err.toStdString();
         EXPECT_FALSE(test::fileBytes(target).value_or("").startsWith("%PDF")) << target.toStdString();
-        for (size_t i = 0; i < untouched.size(); ++i)
+        for (qsizetype i = 0; i < untouched.size(); ++i)
             EXPECT_EQ(test::fileBytes(untouched[i]), before[i]) << untouched[i].toStdString();
         auto again = testDb().openAnother();
         EXPECT_EQ(again->scalar(employees).toInt(), stored) << target.toStdString();
@@ -354,8 +354,9 @@ TEST_P(Attreport, DatesAndYearsOutsideTheKeyedYearsAreRefused)
         ASSERT_GT(before, 0u);
         EXPECT_EQ(run(c.args, &out, &err), c.exit);
         if (c.exit == 0) {
-            if (!c.said.isEmpty())
+            if (!c.said.isEmpty()) {
                 EXPECT_EQ(out.section('\n', 0, 0).section('\t', 2, 2), c.said) << out.toStdString();
+            }
             continue;
         }
         EXPECT_TRUE(out.isEmpty());

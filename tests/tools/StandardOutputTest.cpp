@@ -98,9 +98,11 @@ TEST(ToolOutput, AnyFailedWriteOfStandardOutputEndsWithStatusOne)
         ASSERT_TRUE(said.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(said.readAll());
         EXPECT_EQ(status, c.status);
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_TRUE(text.isEmpty()) << text.toStdString();
-        else
-            EXPECT_TRUE(text.startsWith("attx: the output could not be written to standard output")) << text.toStdString();
+        } else {
+            EXPECT_TRUE(text.startsWith("attx: the output could not be written to standard output"))
+                << text.toStdString();
+        }
     }
 }

@@ -28,6 +28,21 @@ QProcessEnvironment withoutRuntimeFolder()
     return env;
 }
 
+// A command line refused before anything is touched: status 2, `says` after the tool's
+// name on the first line of standard error and the usage after it, nothing on standard
+// output, nothing made in `folder`.
+void expectRefused(const char* program, const QStringList& args, const QString& says, const QString& folder)
+{
+    const QString name = QFileInfo(program).fileName();
+    SCOPED_TRACE((name + ' ' + args.join(' ')).toStdString());
+    const ToolRun r = runTool(program, args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.section('\n', 0, 0), name + ": " + says) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("usage: ")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(QDir(folder).isEmpty()) << "a refused command line made a file";
+}
+
 }  // namespace
 
 // Without arguments each tool explains itself: what it does, the files it reads, the
@@ -213,16 +228,8 @@ TEST(ToolUsage, DatesAndYearsItCannotTakeAreNamed)
         {ATT_ATTPROCESS, process("29/02/2023", "01/03/2023"), "--from \"29/02/2023\" is not a date DD/MM/YYYY"},
         {ATT_ATTPROCESS, process("02/01/2023", "3/1/23"), "--to \"3/1/23\" is not a date DD/MM/YYYY"},
     };
-    for (const Case& c : cases) {
-        const QString program = QFileInfo(c.program).fileName();
-        SCOPED_TRACE((program + ' ' + c.args.join(' ')).toStdString());
-        const ToolRun r = runTool(c.program, c.args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err.section('\n', 0, 0), program + ": " + c.says) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("usage: ")) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-        EXPECT_TRUE(QDir(outDir.path()).isEmpty()) << "a refused command line wrote a file";
-    }
+    for (const Case& c : cases)
+        expectRefused(c.program, c.args, c.says, outDir.path());
     // The same work database and layout write the file when the period is right.
     const ToolRun done = runTool(ATT_ATTEXPORT, exportArgs("02/01/2023", "03/01/2023"));
     EXPECT_EQ(done.status, 0) << done.err.toStdString();
@@ -290,15 +297,7 @@ TEST(ToolUsage, EachRepeatedOrUnknownOptionIsNamed)
         {ATT_ATTREPORT, report + QStringList{"--year", "2024", "--year", "2024"}, "--year is given more than once"},
         {ATT_ATTREPORT, report + QStringList{"--bogus", "1"}, "\"--bogus\" is not understood"},
     };
-    for (const Case& c : cases) {
-        const QString program = QFileInfo(c.program).fileName();
-        SCOPED_TRACE((program + ' ' + c.args.join(' ')).toStdString());
-        const ToolRun r = runTool(c.program, c.args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err.section('\n', 0, 0), program + ": " + c.says) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("usage: ")) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-        EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "a refused command line made a file";
-    }
+    for (const Case& c : cases)
+        expectRefused(c.program, c.args, c.says, dir.path());
 }
 
