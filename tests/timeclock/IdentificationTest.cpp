@@ -796,6 +796,7 @@ TEST_F(ClockScanWindowTest, OverflowRestartOnTheClockTick)
 {
     env_.options.autoScan = true;
     frmMain& w = window();
+    w.tmrClock->stop();  // the test gives the tick itself: a real one would end the overflow first
     startCycle();
     ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
     scanner_.presentError(platform::kRetriesOverflow);
