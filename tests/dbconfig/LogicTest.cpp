@@ -167,7 +167,7 @@ TEST_F(ConfigStore, ReportsWhenTheConnectionCannotBeSealed)
 {
     // A key that can be neither read nor made: nothing is stored, the earlier values stay.
     ASSERT_TRUE(storeConfig("DSN=old", dir.filePath("Images"), "/x/Config"));
-    const QByteArray before = test::pathState(platform::Registry::defaultPath());
+    const auto before = test::pathState(platform::Registry::defaultPath());
     const QByteArray own = qgetenv("ATT_KEYFILE");
     QDir().mkpath(dir.filePath("keydir"));
     qputenv("ATT_KEYFILE", dir.filePath("keydir").toLocal8Bit());  // a folder where the key should be
@@ -188,7 +188,7 @@ TEST_F(ConfigStore, TheThreeValuesAreStoredTogetherOrNotAtAll)
     const QString own = dir.filePath("Database Config/Config");
     ASSERT_TRUE(storeConfig("DSN=old", dir.filePath("Images"), own));
     const QString path = platform::Registry::defaultPath();
-    const QByteArray before = test::pathState(path);
+    const auto before = test::pathState(path);
     // The sealed connection string alone keeps its size; the picture folder grows by far
     // more than the limit leaves room for.
     const QString longFolder = dir.filePath(QString(400, QLatin1Char('p')) + "/Images");

@@ -236,7 +236,7 @@ TEST_F(ConfigWindow, OkThatCannotStoreSaysWhyAndKeepsTheWindow)
         const QByteArray own = qgetenv("ATT_KEYFILE");
         QDir().mkpath(pictures.filePath("keydir"));
         qputenv("ATT_KEYFILE", pictures.filePath("keydir").toLocal8Bit());
-        const QByteArray before = test::pathState(registry);
+        const auto before = test::pathState(registry);
         pressOkAndExpectRefusal(pictures.filePath("keydir"));
         qputenv("ATT_KEYFILE", own);
         EXPECT_EQ(test::pathState(registry), before);

@@ -5,6 +5,8 @@
 // comma). Each is put on for the lifetime of a BrokenRegistry and taken off again after,
 // with the file as it was.
 
+#include "tests/support/PathState.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -30,19 +32,6 @@ inline const char* faultName(RegistryFault fault)
     return "";
 }
 
-// What is at `path`: a file's bytes, a folder's entries, or nothing; for comparing the
-// registry file before and after a save that must not change it.
-inline QByteArray pathState(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isDir())
-        return "folder:" + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join('/').toUtf8();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "missing";
-    return "file:" + f.readAll();
-}
-
 class BrokenRegistry {
 public:
     BrokenRegistry(RegistryFault fault, QString path) : fault_(fault), path_(std::move(path))
@@ -57,18 +46,22 @@ public:
             made_ = QDir().mkpath(path_);
             break;
         case RegistryFault::TrailingComma: {
+            QByteArray text;
             QFile f(path_);
             if (f.open(QIODevice::ReadOnly))
-                earlier_ = f.readAll();
-            hadFile_ = f.exists();
+                text = f.readAll().trimmed();
             f.close();
-            // The settings as they were, with one comma too many before the last brace.
-            QByteArray text = earlier_.trimmed();
+            // The file itself waits aside; in its place the settings as they were, with one
+            // comma too many before the last brace.
+            hadFile_ = QFile::rename(path_, aside());
             if (text.endsWith('}'))
                 text.chop(1);
             else
                 text = "{\"keys\": []";
-            made_ = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text + ",\n}\n") > 0;
+            // Private as the registry keeps it (its reader narrows a file others may read).
+            made_ = f.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+                    && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                    && f.write(text + ",\n}\n") > 0;
             break;
         }
         }
@@ -78,19 +71,14 @@ public:
         switch (fault_) {
         case RegistryFault::LockIsAFolder: QDir(lock()).removeRecursively(); break;
         case RegistryFault::FileIsAFolder:
-            QDir(path_).removeRecursively();
+        case RegistryFault::TrailingComma:
+            if (QFileInfo(path_).isDir())
+                QDir(path_).removeRecursively();
+            else
+                QFile::remove(path_);
             if (hadFile_)
                 QFile::rename(aside(), path_);
             break;
-        case RegistryFault::TrailingComma: {
-            QFile::remove(path_);
-            if (hadFile_) {
-                QFile f(path_);
-                if (f.open(QIODevice::WriteOnly))
-                    f.write(earlier_);
-            }
-            break;
-        }
         }
     }
     BrokenRegistry(const BrokenRegistry&) = delete;
@@ -99,7 +87,7 @@ public:
     // False when the fault could not be put on.
     bool made() const { return made_; }
     // What is at the registry's path now.
-    QByteArray state() const { return pathState(path_); }
+    PathState state() const { return pathState(path_); }
 
 private:
     QString lock() const { return path_ + QStringLiteral(".lock"); }
@@ -107,7 +95,6 @@ private:
 
     RegistryFault fault_;
     QString path_;
-    QByteArray earlier_;
     bool hadFile_ = false;
     bool made_ = false;
 };
@@ -121,7 +108,7 @@ void forEachRegistryFault(const QString& path, Attempt attempt)
         SCOPED_TRACE(faultName(fault));
         const BrokenRegistry broken(fault, path);
         ASSERT_TRUE(broken.made());
-        const QByteArray before = broken.state();
+        const PathState before = broken.state();
         attempt();
         EXPECT_EQ(broken.state(), before);
     }

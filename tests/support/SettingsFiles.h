@@ -4,6 +4,7 @@
 // file of mode 000 nor a read-only folder stops.
 
 #include "shared/db/Database.h"
+#include "tests/support/PathState.h"
 #include "tests/support/PrivateOdbc.h"
 
 #include <QByteArray>
@@ -108,46 +109,6 @@ inline std::vector<DamagedSettings> damagedSettings(const QString& database)
         {"the attendance database", [](const QString& p) { db::createLocalFile(db::LocalFile::ClockDatabase, p); }, 1,
          1, "SQLite database", false},
     };
-}
-
-// What a path holds: each path under it ("" for itself) with its kind and rights and a
-// file's bytes.
-struct PathState {
-    QMap<QString, std::pair<mode_t, QByteArray>> entries;
-    bool operator==(const PathState&) const = default;
-};
-
-inline void addPathState(PathState& s, const QString& path, const QString& relative)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return;
-    QByteArray bytes;
-    if (S_ISREG(st.st_mode)) {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            bytes = f.readAll();
-    } else if (S_ISDIR(st.st_mode)) {
-        const QDir dir(path);
-        for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            addPathState(s, dir.filePath(name), relative + QLatin1Char('/') + name);
-    }
-    s.entries.insert(relative, {st.st_mode, bytes});
-}
-
-inline PathState pathState(const QString& path)
-{
-    PathState s;
-    addPathState(s, path, QString());
-    return s;
-}
-
-// For messages: each path with its mode and size.
-inline void PrintTo(const PathState& s, std::ostream* os)
-{
-    for (auto it = s.entries.cbegin(); it != s.entries.cend(); ++it)
-        *os << "\n  " << (it.key().isEmpty() ? "." : it.key().toStdString()) << " mode " << std::oct
-            << it.value().first << std::dec << ", " << it.value().second.size() << " bytes";
 }
 
 // Sets ATT_REGISTRY for the life of the object.

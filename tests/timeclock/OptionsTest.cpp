@@ -158,7 +158,7 @@ TEST_F(ClockOptionsTest, OptionsAreStoredTogetherOrNotAtAll)
     const ClockOptions earlier = ClockOptions::defaults(kFolder, "vorlu");
     ASSERT_TRUE(SaveOptions(earlier, false));
     const QString path = Registry::defaultPath();
-    const QByteArray before = att::test::pathState(path);
+    const auto before = att::test::pathState(path);
 
     // The first options change without growing the file; the texts then grow it by far
     // more than the limit leaves room for.
