@@ -9,15 +9,17 @@
 #include <QJsonParseError>
 #include <QFile>
 #include <QList>
+#include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
-#include <variant>
 
 namespace att::platform {
 
@@ -77,17 +79,199 @@ const char* typeWord(RegType t)
     return "REG_SZ";
 }
 
+
+// The text of a JSON file that parsed already, walked by hand for what the parsed
+// document does not keep: where each member and element stands, the members' order and
+// their exact text (numbers too long for a double included), and a member given twice.
+class JsonText {
+public:
+    explicit JsonText(const QByteArray& text) : t_(text) {}
+
+    struct Span {
+        qsizetype begin = 0, end = 0;  // [begin, end) in bytes
+    };
+    struct Member {
+        QString name;  // decoded
+        Span nameSpan;  // the name with its quotes
+        Span value;
+    };
+
+    qsizetype blanks(qsizetype i) const
+    {
+        while (i < t_.size() && (t_[i] == ' ' || t_[i] == '\t' || t_[i] == '\n' || t_[i] == '\r'))
+            ++i;
+        return i;
+    }
+
+    QByteArray text(Span s) const { return t_.mid(s.begin, s.end - s.begin); }
+
+    // The members of the object that starts at `at`, in the file's order.
+    QList<Member> members(qsizetype at) const
+    {
+        QList<Member> list;
+        for (qsizetype i = blanks(at + 1); i < t_.size() && t_[i] == '"';) {
+            Member m;
+            m.nameSpan = {i, valueEnd(i)};
+            m.name = decodeName(text(m.nameSpan));
+            i = blanks(blanks(m.nameSpan.end) + 1);  // past the ':'
+            m.value = {i, valueEnd(i)};
+            list.append(m);
+            i = blanks(m.value.end);
+            if (i < t_.size() && t_[i] == ',')
+                i = blanks(i + 1);
+        }
+        return list;
+    }
+
+    // The elements of the list that starts at `at`.
+    QList<Span> elements(qsizetype at) const
+    {
+        QList<Span> list;
+        for (qsizetype i = blanks(at + 1); i < t_.size() && t_[i] != ']';) {
+            list.append(Span{i, valueEnd(i)});
+            i = blanks(list.last().end);
+            if (i < t_.size() && t_[i] == ',')
+                i = blanks(i + 1);
+        }
+        return list;
+    }
+
+private:
+    // The end of the value that starts at `i`; without recursion, since unknown members
+    // may nest as deep as the parser allows.
+    qsizetype valueEnd(qsizetype i) const
+    {
+        if (i >= t_.size())
+            return i;
+        if (t_[i] == '"')
+            return stringEnd(i);
+        if (t_[i] == '{' || t_[i] == '[') {
+            int depth = 0;
+            do {
+                if (t_[i] == '"') {
+                    i = stringEnd(i);
+                    continue;
+                }
+                if (t_[i] == '{' || t_[i] == '[')
+                    ++depth;
+                else if (t_[i] == '}' || t_[i] == ']')
+                    --depth;
+                ++i;
+            } while (depth > 0 && i < t_.size());
+            return i;
+        }
+        while (i < t_.size() && !QByteArrayView(",]} \t\r\n").contains(t_[i]))
+            ++i;
+        return i;
+    }
+
+    qsizetype stringEnd(qsizetype i) const
+    {
+        for (++i; i < t_.size() && t_[i] != '"';)
+            i += t_[i] == '\\' ? 2 : 1;
+        return i + 1;
+    }
+
+    static QString decodeName(const QByteArray& quoted)
+    {
+        if (!quoted.contains('\\'))
+            return QString::fromUtf8(quoted.mid(1, quoted.size() - 2));
+        return QJsonDocument::fromJson("[" + quoted + "]").array().at(0).toString();
+    }
+
+    const QByteArray& t_;
+};
+
+// A member of a stored object as it stands in the file.
+struct RawMember {
+    QString name;
+    QByteArray nameText;   // with its quotes, as written
+    QByteArray valueText;  // as written
+};
+
+QList<RawMember> rawMembers(const JsonText& j, const QList<JsonText::Member>& members)
+{
+    QList<RawMember> list;
+    for (const JsonText::Member& m : members)
+        list.append(RawMember{m.name, j.text(m.nameSpan), j.text(m.value)});
+    return list;
+}
+
+const JsonText::Member* memberNamed(const QList<JsonText::Member>& members, QLatin1String name)
+{
+    for (const JsonText::Member& m : members)
+        if (m.name == name)
+            return &m;
+    return nullptr;
+}
+
+// A JSON string of the text.
+QByteArray quoted(const QString& s)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case '"': out += QLatin1String("\\\""); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\b': out += QLatin1String("\\b"); break;
+        case '\f': out += QLatin1String("\\f"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out.toUtf8();
+}
+
+// `members` as written, with the text of the members named in `own` put in their place
+// (and added after the others when missing, in the order given).
+QByteArrayList withOwnMembers(const QList<RawMember>& members, const QList<std::pair<QLatin1String, QByteArray>>& own)
+{
+    QByteArrayList out;
+    QList<bool> placed(own.size(), false);
+    for (const RawMember& m : members) {
+        QByteArray value = m.valueText;
+        for (qsizetype i = 0; i < own.size(); ++i)
+            if (m.name == own[i].first) {
+                value = own[i].second;
+                placed[i] = true;
+            }
+        out << m.nameText + ": " + value;
+    }
+    for (qsizetype i = 0; i < own.size(); ++i)
+        if (!placed[i])
+            out << quoted(own[i].first) + ": " + own[i].second;
+    return out;
+}
+
+// A JSON list or object of items already written, one item a line at `indent`.
+QByteArray block(char open, char close, const QByteArrayList& items, int indent)
+{
+    if (items.isEmpty())
+        return QByteArray() + open + close;
+    const QByteArray inner(indent + 4, ' ');
+    return open + ("\n" + inner + items.join(",\n" + inner)) + "\n" + QByteArray(indent, ' ') + close;
+}
+
 struct NamedValue {
     QString name;
     RegValue value;
-    QJsonObject raw;         // the stored object: members this reader does not know ride along
-    bool understood = true;  // false: kept only to be written back as it was
+    QList<RawMember> members;  // the stored entry's members; empty for a new value
+    QByteArray text;           // the stored entry as written; empty once changed
+    bool understood = true;    // false: kept only to be written back as it was
 };
 
 struct KeyData {
     QString path;            // canonical, as first created; empty for a key not understood
     QList<NamedValue> values;
-    QJsonObject raw;         // the stored object, for the members this reader does not know
+    QList<RawMember> members;  // the stored entry's members (a merged second entry's too)
+    QByteArray text;           // a key not understood: its entry as written
 
     bool understood() const { return !path.isEmpty(); }
 
@@ -99,115 +283,6 @@ struct KeyData {
                 return &v;
         return nullptr;
     }
-};
-
-// Where a value sits in the file's text, found by its path of member names and list
-// positions: the line and column that a shape fault is reported at. The text is JSON
-// that parsed already.
-class JsonPositions {
-public:
-    explicit JsonPositions(const QByteArray& text) : t_(text) {}
-
-    using Step = std::variant<QString, qsizetype>;
-
-    // The byte offset of the value at `path`, or of the deepest step that was found.
-    qsizetype offsetOf(const QList<Step>& path)
-    {
-        i_ = 0;
-        blanks();
-        for (const Step& step : path) {
-            const qsizetype at = i_;
-            if (!(std::holds_alternative<QString>(step) ? member(std::get<QString>(step))
-                                                        : element(std::get<qsizetype>(step)))) {
-                return at;
-            }
-        }
-        return i_;
-    }
-
-private:
-    char at() const { return i_ < t_.size() ? t_[i_] : '\0'; }
-
-    void blanks()
-    {
-        while (i_ < t_.size() && (at() == ' ' || at() == '\t' || at() == '\n' || at() == '\r'))
-            ++i_;
-    }
-
-    // Skips a string and returns its raw text between the quotes.
-    QByteArray string()
-    {
-        const qsizetype from = ++i_;
-        while (i_ < t_.size() && at() != '"')
-            i_ += at() == '\\' ? 2 : 1;
-        return t_.mid(from, (i_++) - from);
-    }
-
-    void skipValue()
-    {
-        if (at() == '"') {
-            string();
-            return;
-        }
-        if (at() == '{' || at() == '[') {
-            int depth = 0;
-            do {
-                if (at() == '"') {
-                    string();
-                    continue;
-                }
-                if (at() == '{' || at() == '[')
-                    ++depth;
-                else if (at() == '}' || at() == ']')
-                    --depth;
-                ++i_;
-            } while (depth > 0 && i_ < t_.size());
-            return;
-        }
-        while (i_ < t_.size() && !QByteArrayView(",]} \t\r\n").contains(at()))
-            ++i_;
-    }
-
-    bool member(const QString& name)
-    {
-        if (at() != '{')
-            return false;
-        ++i_;
-        for (blanks(); at() == '"'; blanks()) {
-            const QByteArray key = string();
-            blanks();
-            ++i_;  // ':'
-            blanks();
-            if (key == name.toUtf8())
-                return true;
-            skipValue();
-            blanks();
-            if (at() == ',')
-                ++i_;
-        }
-        return false;
-    }
-
-    bool element(qsizetype index)
-    {
-        if (at() != '[')
-            return false;
-        ++i_;
-        blanks();
-        for (qsizetype n = 0; at() != ']' && i_ < t_.size(); ++n) {
-            if (n == index)
-                return true;
-            skipValue();
-            blanks();
-            if (at() == ',')
-                ++i_;
-            blanks();
-        }
-        return false;
-    }
-
-    const QByteArray& t_;
-    qsizetype i_ = 0;
 };
 
 // Line and column (both 1-based, the column in characters) of a byte offset.
@@ -223,9 +298,23 @@ std::pair<int, int> lineAndColumn(const QByteArray& text, qsizetype offset)
 
 // Thrown by the reader at the first place where the file is not of the settings' shape.
 struct ShapeFault {
-    QList<JsonPositions::Step> path;
+    qsizetype offset;
     QString reason;
 };
+
+// The members of an object of the settings' shape; a member given twice would lose one
+// of the two at the next write, so the file is not read as settings.
+QList<JsonText::Member> uniqueMembers(const JsonText& j, qsizetype at)
+{
+    const QList<JsonText::Member> members = j.members(at);
+    QSet<QString> seen;
+    for (const JsonText::Member& m : members) {
+        if (seen.contains(m.name))
+            throw ShapeFault{m.nameSpan.begin, QStringLiteral("the member \"%1\" appears a second time").arg(m.name)};
+        seen.insert(m.name);
+    }
+    return members;
+}
 
 // The whole registry in memory: keys in creation order with an index by folded path.
 class Store {
@@ -250,7 +339,7 @@ public:
             path = parentPath + canonical.mid(parent.size());
         }
         index_.insert(fold(path), keys_.size());
-        keys_.append(KeyData{path, {}, {}});
+        keys_.append(KeyData{path, {}, {}, {}});
         return keys_.last();
     }
 
@@ -278,97 +367,131 @@ public:
         return names;
     }
 
-    QByteArray toJson() const
+    // The file's text. What was read and not changed is written as it was read, byte for
+    // byte; what is new or changed is written one value entry a line.
+    QByteArray toText() const
     {
-        QJsonArray keys;
+        QByteArrayList keys;
         for (const KeyData& k : keys_) {
             if (!k.understood()) {
-                keys.append(k.raw);
+                keys << k.text;
                 continue;
             }
-            QJsonArray values;
+            QByteArrayList values;
             for (const NamedValue& v : k.values)
-                values.append(v.understood ? valueObject(v) : v.raw);
-            QJsonObject ko = k.raw;
-            ko["key"] = k.path;
-            ko["values"] = values;
-            keys.append(ko);
+                values << (v.text.isEmpty() ? valueText(v) : v.text);
+            keys << block('{', '}',
+                          withOwnMembers(k.members, {{QLatin1String("key"), quoted(k.path)},
+                                                     {QLatin1String("values"), block('[', ']', values, 12)}}),
+                          8);
         }
-        QJsonObject top = extra_;
-        top["keys"] = keys;
-        return QJsonDocument(top).toJson(QJsonDocument::Indented);
+        return block('{', '}', withOwnMembers(top_, {{QLatin1String("keys"), block('[', ']', keys, 4)}}), 0) + "\n";
     }
 
-    // Reads a parsed file; throws ShapeFault where it is not of the settings' shape.
-    // Entries inside that shape which are not understood are kept as they are.
-    static Store fromJson(const QJsonDocument& doc)
+    // Reads a file that parsed as `doc`; throws ShapeFault where it is not of the
+    // settings' shape. Entries inside that shape which are not understood are kept as
+    // they are written.
+    static Store fromText(const QByteArray& text, const QJsonDocument& doc)
     {
-        using Path = QList<JsonPositions::Step>;
+        const JsonText j(text);
+        const qsizetype start = j.blanks(0);
         if (!doc.isObject())
-            throw ShapeFault{{}, QStringLiteral("the file is not a JSON object")};
+            throw ShapeFault{start, QStringLiteral("the file is not a JSON object")};
         Store s;
-        s.extra_ = doc.object();
-        const QJsonValue keysValue = s.extra_.take(QStringLiteral("keys"));
-        if (!keysValue.isUndefined() && !keysValue.isArray())
-            throw ShapeFault{{QStringLiteral("keys")}, QStringLiteral("\"keys\" is not a list")};
+        const QList<JsonText::Member> top = uniqueMembers(j, start);
+        s.top_ = rawMembers(j, top);
+        const JsonText::Member* keysMember = memberNamed(top, QLatin1String("keys"));
+        if (!keysMember)
+            return s;
+        const QJsonValue keysValue = doc.object().value(QLatin1String("keys"));
+        if (!keysValue.isArray())
+            throw ShapeFault{keysMember->value.begin, QStringLiteral("\"keys\" is not a list")};
         const QJsonArray keys = keysValue.toArray();
+        const QList<JsonText::Span> keySpans = j.elements(keysMember->value.begin);
         for (qsizetype ki = 0; ki < keys.size(); ++ki) {
-            const Path keyPath{QStringLiteral("keys"), ki};
+            const qsizetype keyAt = keySpans[ki].begin;
             if (!keys[ki].isObject())
-                throw ShapeFault{keyPath, QStringLiteral("a key entry is not a JSON object")};
-            QJsonObject ko = keys[ki].toObject();
-            const QJsonValue keyText = ko.take(QStringLiteral("key"));
-            const QJsonValue valuesValue = ko.take(QStringLiteral("values"));
+                throw ShapeFault{keyAt, QStringLiteral("a key entry is not a JSON object")};
+            const QList<JsonText::Member> members = uniqueMembers(j, keyAt);
+            const QJsonObject ko = keys[ki].toObject();
+            const QJsonValue keyText = ko.value(QLatin1String("key"));
+            const QJsonValue valuesValue = ko.value(QLatin1String("values"));
+            const JsonText::Member* keyMember = memberNamed(members, QLatin1String("key"));
+            const JsonText::Member* valuesMember = memberNamed(members, QLatin1String("values"));
             if (!keyText.isString())
-                throw ShapeFault{keyPath + Path{QStringLiteral("key")}, QStringLiteral("a key entry has no key name")};
-            if (!valuesValue.isUndefined() && !valuesValue.isArray())
-                throw ShapeFault{keyPath + Path{QStringLiteral("values")}, QStringLiteral("\"values\" is not a list")};
+                throw ShapeFault{keyMember ? keyMember->value.begin : keyAt, QStringLiteral("a key entry has no key name")};
+            if (valuesMember && !valuesValue.isArray())
+                throw ShapeFault{valuesMember->value.begin, QStringLiteral("\"values\" is not a list")};
             const QJsonArray values = valuesValue.toArray();
-            for (qsizetype vi = 0; vi < values.size(); ++vi)
+            const QList<JsonText::Span> valueSpans = valuesMember ? j.elements(valuesMember->value.begin)
+                                                                  : QList<JsonText::Span>();
+            QList<QList<JsonText::Member>> valueMembers;
+            for (qsizetype vi = 0; vi < values.size(); ++vi) {
                 if (!values[vi].isObject())
-                    throw ShapeFault{keyPath + Path{QStringLiteral("values"), vi},
-                                     QStringLiteral("a value entry is not a JSON object")};
+                    throw ShapeFault{valueSpans[vi].begin, QStringLiteral("a value entry is not a JSON object")};
+                valueMembers.append(uniqueMembers(j, valueSpans[vi].begin));
+            }
             const auto canonical = Registry::canonicalKey(keyText.toString());
             if (!canonical) {
-                s.keys_.append(KeyData{{}, {}, keys[ki].toObject()});
+                s.keys_.append(KeyData{{}, {}, {}, j.text(keySpans[ki])});
                 continue;
             }
             KeyData& key = s.create(*canonical);
-            for (const QJsonValue& vv : values)
-                key.values.append(readValueEntry(key, vv.toObject()));
-            for (auto it = ko.constBegin(); it != ko.constEnd(); ++it)
-                key.raw.insert(it.key(), it.value());
+            for (qsizetype vi = 0; vi < values.size(); ++vi)
+                key.values.append(readValueEntry(key, values[vi].toObject(), rawMembers(j, valueMembers[vi]),
+                                                 j.text(valueSpans[vi])));
+            mergeMembers(key.members, rawMembers(j, members));
         }
         return s;
     }
 
 private:
-    static QJsonObject valueObject(const NamedValue& v)
+    // A second entry of a key adds its members to the first's; of a name both have, the
+    // second one's value is kept.
+    static void mergeMembers(QList<RawMember>& into, const QList<RawMember>& from)
     {
-        QJsonObject o = v.raw;
-        o["name"] = v.name;
-        o["type"] = typeWord(v.value.type);
-        switch (v.value.type) {
-        case RegType::String: o["data"] = v.value.text; break;
-        case RegType::MultiString: o["data"] = QJsonArray::fromStringList(v.value.strings); break;
-        case RegType::DWord: o["data"] = qint64(v.value.number); break;
-        case RegType::Binary: o["data"] = QString::fromLatin1(v.value.bytes.toHex()); break;
+        for (const RawMember& m : from) {
+            const auto same = std::find_if(into.begin(), into.end(), [&](const RawMember& o) { return o.name == m.name; });
+            if (same == into.end())
+                into.append(m);
+            else if (m.name != QLatin1String("key") && m.name != QLatin1String("values"))
+                same->valueText = m.valueText;
         }
-        return o;
+    }
+
+    static QByteArray valueText(const NamedValue& v)
+    {
+        QByteArray data;
+        switch (v.value.type) {
+        case RegType::String: data = quoted(v.value.text); break;
+        case RegType::MultiString: {
+            QByteArrayList items;
+            for (const QString& s : v.value.strings)
+                items << quoted(s);
+            data = "[" + items.join(", ") + "]";
+            break;
+        }
+        case RegType::DWord: data = QByteArray::number(v.value.number); break;
+        case RegType::Binary: data = quoted(QString::fromLatin1(v.value.bytes.toHex())); break;
+        }
+        return "{" +
+               withOwnMembers(v.members, {{QLatin1String("name"), quoted(v.name)},
+                                          {QLatin1String("type"), quoted(QLatin1String(typeWord(v.value.type)))},
+                                          {QLatin1String("data"), data}})
+                   .join(", ") +
+               "}";
     }
 
     // A value entry; one of an unknown type, with data of another type, without a name
     // or a second one of a name is kept but not understood.
-    static NamedValue readValueEntry(KeyData& key, const QJsonObject& vo)
+    static NamedValue readValueEntry(KeyData& key, const QJsonObject& vo, const QList<RawMember>& members,
+                                     const QByteArray& text)
     {
         const QJsonValue name = vo.value("name");
         const auto value = parseValue(vo.value("type").toString(), vo.value("data"));
         if (!name.isString() || !value || key.find(name.toString()))
-            return NamedValue{name.toString(), {}, vo, false};
-        QJsonObject extra = vo;
-        for (const char* known : {"name", "type", "data"})
-            extra.remove(QLatin1String(known));
-        return NamedValue{name.toString(), *value, extra, true};
+            return NamedValue{name.toString(), {}, {}, text, false};
+        return NamedValue{name.toString(), *value, members, text, true};
     }
 
     static std::optional<RegValue> parseValue(const QString& type, const QJsonValue& data)
@@ -410,7 +533,7 @@ private:
 
     QList<KeyData> keys_;
     QHash<QString, qsizetype> index_;
-    QJsonObject extra_;  // members of the file beside "keys"
+    QList<RawMember> top_;  // the file's members, "keys" among them
 };
 
 thread_local QString tLastFailure;
@@ -420,6 +543,7 @@ QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error
 struct Loaded {
     Store store;
     std::optional<RegistryDamage> damage;
+    QString file;  // the file a write replaces: the one the settings file's links end at
 };
 
 // A file larger than this is no settings file of ours.
@@ -430,18 +554,87 @@ Loaded damaged(const QString& path, const QString& reason, const QByteArray& tex
     RegistryDamage d{path, 0, 0, reason};
     if (offset >= 0)
         std::tie(d.line, d.column) = lineAndColumn(text, offset);
-    return Loaded{Store(), d};
+    return Loaded{Store(), d, {}};
+}
+
+// The reader's checks of a settings file's text; `path` names it in the damage.
+Loaded readText(const QString& path, const QByteArray& text)
+{
+    if (text.size() > kMaxSettingsBytes)
+        return damaged(path, QStringLiteral("it is larger than a settings file can be"));
+    if (text.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return damaged(path, QStringLiteral("it is an SQLite database, not a settings file"), text, 0);
+    if (text.trimmed().isEmpty())
+        return {};
+    if (const qsizetype nul = text.indexOf('\0'); nul >= 0)
+        return damaged(path, QStringLiteral("a NUL byte"), text, nul);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError)
+        // The parser reports the place just after the character it stopped at.
+        return damaged(path, error.errorString(), text, qMax(0, error.offset - 1));
+    try {
+        return Loaded{Store::fromText(text, doc), std::nullopt, {}};
+    } catch (const ShapeFault& fault) {
+        return damaged(path, fault.reason, text, fault.offset);
+    }
+}
+
+// Where the symbolic links that `path` may be end: the file itself when it is none.
+// A link's target is taken in the link's folder; the folder of a file reached through
+// links is given without links, so that a new file made beside it lands in that folder.
+struct LinkEnd {
+    QString file;
+    bool throughLink = false;
+    int error = 0;  // ELOOP for a chain that does not end
+};
+
+LinkEnd followLinks(const QString& path)
+{
+    constexpr int kMaxLinks = 40;  // as the kernel follows them
+    QByteArray p = QFile::encodeName(path);
+    bool throughLink = false;
+    for (int hop = 0;; ++hop) {
+        struct stat st {};
+        if (::lstat(p.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        if (hop == kMaxLinks)
+            return {path, true, ELOOP};
+        QByteArray target(qMax<qsizetype>(st.st_size, 255) + 1, '\0');
+        const ssize_t n = ::readlink(p.constData(), target.data(), size_t(target.size()));
+        if (n < 0 || n >= target.size())
+            return {path, true, n < 0 ? errno : ENAMETOOLONG};
+        target.truncate(n);
+        const qsizetype cut = p.lastIndexOf('/');
+        p = target.startsWith('/') || cut < 0 ? target : p.left(cut + 1) + target;
+        throughLink = true;
+    }
+    if (throughLink) {
+        const qsizetype cut = p.lastIndexOf('/');
+        char folder[PATH_MAX];
+        if (::realpath(cut < 0 ? "." : cut == 0 ? "/" : p.left(cut).constData(), folder))
+            p = QByteArray(folder) + (folder[1] ? "/" : "") + p.mid(cut + 1);
+    }
+    return {QFile::decodeName(p), throughLink, 0};
 }
 
 // Reads the file without following it into anything but a regular file. The file is
-// narrowed to its owner when others may read it (it holds the connection settings).
+// narrowed to its owner when others may read it (it holds the connection settings). A
+// link is followed to its file; a link to nowhere is no absent file but a fault of the
+// settings file, which a write must not replace.
 Loaded loadStore(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const LinkEnd end = followLinks(path);
+    if (end.error != 0)
+        return damaged(path, QStringLiteral("it cannot be opened: %1").arg(errnoText(end.error)));
+    const int fd = ::open(QFile::encodeName(end.file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT)
-            return {};
-        return damaged(path, QStringLiteral("it cannot be opened: %1").arg(errnoText(errno)));
+        const int error = errno;
+        if (error == ENOENT && end.throughLink)
+            return damaged(path, QStringLiteral("it is a link to %1, which does not exist").arg(end.file));
+        if (error == ENOENT)
+            return Loaded{Store(), std::nullopt, end.file};
+        return damaged(path, QStringLiteral("it cannot be opened: %1").arg(errnoText(error)));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -461,28 +654,13 @@ Loaded loadStore(const QString& path)
     }
     if (!readOk)
         return damaged(path, QStringLiteral("it cannot be read: %1").arg(file.errorString()));
-    if (text.size() > kMaxSettingsBytes)
-        return damaged(path, QStringLiteral("it is larger than a settings file can be"));
-    if (text.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-        return damaged(path, QStringLiteral("it is an SQLite database, not a settings file"), text, 0);
-    if (text.trimmed().isEmpty())
-        return {};
-    if (const qsizetype nul = text.indexOf('\0'); nul >= 0)
-        return damaged(path, QStringLiteral("a NUL byte"), text, nul);
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
-        // The parser reports the place just after the character it stopped at.
-        return damaged(path, error.errorString(), text, qMax(0, error.offset - 1));
-    try {
-        return Loaded{Store::fromJson(doc), std::nullopt};
-    } catch (const ShapeFault& fault) {
-        return damaged(path, fault.reason, text, JsonPositions(text).offsetOf(fault.path));
-    }
+    Loaded l = readText(path, text);
+    l.file = end.file;
+    return l;
 }
 
 // The store of a readable file; nullopt (and the reason kept) for a damaged one.
-std::optional<Store> readableStore(const QString& path)
+std::optional<Loaded> readableStore(const QString& path)
 {
     Loaded l = loadStore(path);
     if (l.damage) {
@@ -490,12 +668,12 @@ std::optional<Store> readableStore(const QString& path)
         return std::nullopt;
     }
     tLastFailure.clear();
-    return std::move(l.store);
+    return l;
 }
 
 // Runs one read-modify-write step under the file's lock. `change` returns the result
 // and sets `changed` when the store must be written back. A damaged file is never
-// written over.
+// written over, and nothing is written that the reader would not take back.
 template <typename F>
 RegResult modify(const QString& path, F change)
 {
@@ -506,12 +684,26 @@ RegResult modify(const QString& path, F change)
                            .arg(path, lockPath, errnoText(errno));
         return RegResult::WriteFailed;
     }
-    std::optional<Store> store = readableStore(path);
-    if (!store)
+    std::optional<Loaded> loaded = readableStore(path);
+    if (!loaded)
         return RegResult::Damaged;
     bool changed = false;
-    const RegResult r = change(*store, changed);
-    if (r == RegResult::Ok && changed && !writePrivateFile(path, store->toJson())) {
+    const RegResult r = change(loaded->store, changed);
+    if (r != RegResult::Ok || !changed)
+        return r;
+    const QByteArray text = loaded->store.toText();
+    if (const std::optional<RegistryDamage> refused = readText(path, text).damage) {
+        const QString why = refused->line > 0 ? QStringLiteral("line %1, column %2: %3")
+                                                    .arg(refused->line)
+                                                    .arg(refused->column)
+                                                    .arg(refused->reason)
+                                              : refused->reason;
+        tLastFailure = QStringLiteral("The settings file %1 was not written: with this change it could not be read "
+                                      "again (%2). It was left as it is.")
+                           .arg(path, why);
+        return RegResult::WriteFailed;
+    }
+    if (!writePrivateFile(loaded->file, text)) {
         tLastFailure = QStringLiteral("The settings file %1 cannot be written (%2).").arg(path, errnoText(errno));
         return RegResult::WriteFailed;
     }
@@ -522,8 +714,8 @@ RegResult modify(const QString& path, F change)
 template <typename T, typename F>
 T inspect(const QString& path, T fallback, F look)
 {
-    std::optional<Store> store = readableStore(path);
-    return store ? look(*store) : fallback;
+    std::optional<Loaded> loaded = readableStore(path);
+    return loaded ? look(loaded->store) : fallback;
 }
 
 }  // namespace
@@ -616,13 +808,15 @@ namespace {
 bool setValue(KeyData& k, const QString& name, const RegValue& value)
 {
     if (NamedValue* v = k.find(name, true)) {
-        const bool changed = !v->understood || !(v->value == value);
+        if (v->understood && v->value == value)
+            return false;
         if (!v->understood)
-            *v = NamedValue{name, value, {}, true};
+            *v = NamedValue{name, value, {}, {}, true};
         v->value = value;
-        return changed;
+        v->text.clear();  // written anew, with the members it had that are not ours
+        return true;
     }
-    k.values.append(NamedValue{name, value, {}, true});
+    k.values.append(NamedValue{name, value, {}, {}, true});
     return true;
 }
 
