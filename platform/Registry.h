@@ -6,11 +6,17 @@
 // atomically, so concurrent writers never lose each other's values.
 //
 // An absent or empty file holds no settings. A file that is there but cannot be read as
-// settings (not JSON, not of the settings' shape, unreadable, no regular file, an SQLite
-// database named by mistake) is damaged: every call then fails with RegResult::Damaged
-// and nothing is ever written over it. Entries of a readable file that this reader does
-// not understand (a value of an unknown type, a key under an unknown root, members it does
-// not know) are written back as they were.
+// settings (not JSON, not of the settings' shape, a member given twice in one of its
+// objects, unreadable, no regular file, a link that leads nowhere, an SQLite database
+// named by mistake) is damaged: every call then fails with RegResult::Damaged and nothing
+// is ever written over it. Entries of a readable file that this reader does not
+// understand (a value of an unknown type, a key under an unknown root, members it does
+// not know) are written back as they were written, byte for byte; so is every entry a
+// write leaves unchanged. A write whose file the reader would refuse (larger than a
+// settings file can be) is not made: it fails with WriteFailed and says why.
+//
+// A settings file that is a symbolic link (or a chain of them) is read and written where
+// the links end: a write replaces that file, in its folder, and the links stay.
 
 #include <QByteArray>
 #include <QList>

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace att::platform;
@@ -39,6 +40,12 @@ protected:
         QFile f(path_);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(content);
+    }
+
+    QByteArray fileBytes(const QString& path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QTemporaryDir dir_;
@@ -320,7 +327,19 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ValueNotAnObject", "{\"keys\": [{\"key\": \"HKCU\", \"values\": [{}, 3]}]}", 1, 42, "value entry"},
         DamageCase{"DatabaseFile", QByteArray("SQLite format 3\0\x10\0\x02\x02", 20), 1, 1, "SQLite"},
         DamageCase{"DatabaseFileOfManyLines", QByteArray("SQLite format 3\0\x10\0\x02\x02\n\n\x01\n", 23), 1, 1,
-                   "SQLite"}),
+                   "SQLite"},
+        // A member given twice: a write would keep only one of them.
+        DamageCase{"KeysTwice", "{\"keys\": [],\n  \"keys\": [{\"key\": \"HKCU\\\\A\"}]}", 2, 3,
+                   "the member \"keys\" appears a second time"},
+        DamageCase{"KeysTwiceOnceEscaped", "{\"keys\": [],\n \"k\\u0065ys\": []}", 2, 2, "\"keys\" appears a second time"},
+        DamageCase{"OtherMemberTwice", "{\"version\": 1,\n\"version\": 2}", 2, 1, "\"version\" appears a second time"},
+        DamageCase{"KeyNameTwice", "{\"keys\": [{\"key\": \"HKCU\\\\A\",\n  \"values\": [],\n  \"key\": \"HKCU\\\\B\"}]}", 3, 3,
+                   "\"key\" appears a second time"},
+        DamageCase{"DataTwice",
+                   "{\"keys\": [{\"key\": \"NOPE\\\\A\", \"values\": [\n"
+                   "  {\"name\": \"a\", \"type\": \"REG_SZ\", \"data\": \"x\",\n"
+                   "   \"data\": \"y\"}]}]}",
+                   3, 4, "\"data\" appears a second time"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(RegistryTest, AFileThatIsNoRegularFileIsDamaged)
@@ -416,6 +435,200 @@ TEST_F(RegistryTest, EntriesNotUnderstoodAreWrittenBackAsTheyWere)
     EXPECT_EQ(values.at(9).toObject().value("name").toString(), "added");
     EXPECT_EQ(keyNamed("NOPE\\Kalvoss"),
               (QJsonObject{{"key", "NOPE\\Kalvoss"}, {"values", QJsonArray{QJsonObject{{"name", "x"}}}}}));
+}
+
+// Entries this reader does not understand come back as they were written, byte for byte:
+// numbers a double cannot hold, number forms and spacing included, in an entry that a
+// write changes too.
+TEST_F(RegistryTest, EntriesNotUnderstoodComeBackByteForByte)
+{
+    const QByteArrayList kept = {
+        R"("serial": 12345678901234567890)",
+        R"("forms": [1.50, 1E2, -0, 2.5e+10,   {"b": 2, "a": 1}])",
+        R"("stamp": 98765432109876543210)",
+        R"({"name": "big", "type": "REG_QWORD", "data": 18446744073709551617})",
+        R"("id": 123456789012345678901234567890)",
+        R"({"key": "NOPE\\Kalvoss", "n": 12345678901234567890})",
+        R"({"name": "Calendar",   "type": "REG_SZ", "data": "\u0062uddhist"})",
+    };
+    writeFile("{" + kept[0] + ",\n " + kept[1] + ", \"keys\": [\n"
+              "  {\"key\": \"HKCU\\\\Kalvoss\", " + kept[2] + ", \"values\": [\n"
+              "    " + kept[3] + ",\n"
+              "    {\"name\": \"LocalDB\", \"type\": \"REG_SZ\", \"data\": \"old\", " + kept[4] + "},\n"
+              "    " + kept[6] + "]},\n"
+              "  " + kept[5] + "]}\n");
+    Registry r = reg();
+    ASSERT_FALSE(r.damage());
+    ASSERT_EQ(r.writeValues("HKCU\\Kalvoss", {{"LocalDB", RegValue::string("new")}, {"added", RegValue::dword(7)}}),
+              RegResult::Ok);
+
+    const QByteArray after = fileBytes(path_);
+    for (const QByteArray& text : kept)
+        EXPECT_TRUE(after.contains(text)) << text.toStdString() << " is not in\n" << after.toStdString();
+    EXPECT_FALSE(after.contains("\"old\""));
+    RegValue got;
+    ASSERT_EQ(r.readValue("HKCU\\Kalvoss", "LocalDB", &got), RegResult::Ok);
+    EXPECT_EQ(got, RegValue::string("new"));
+    ASSERT_EQ(r.readValue("HKCU\\Kalvoss", "Calendar", &got), RegResult::Ok);
+    EXPECT_EQ(got, RegValue::string("buddhist"));
+    EXPECT_EQ(r.valueNames("HKCU\\Kalvoss"), (QStringList{"LocalDB", "Calendar", "added"}));
+}
+
+// Unknown entries nested as deep as the reader takes them stay as compact as they were
+// written: a save leaves a file of about the same size that every program reads.
+TEST_F(RegistryTest, DeeplyNestedEntriesKeepTheFileReadableAfterASave)
+{
+    const QByteArray deep = QByteArray(1000, '[') + QByteArray(1000, ']');
+    QByteArray text = "{\"keys\": [{\"key\": \"HKCU\\\\Kalvoss\", \"values\": []";
+    for (int i = 0; i < 5; ++i)
+        text += ", \"layout" + QByteArray::number(i) + "\": " + deep;
+    text += "}]}\n";
+    writeFile(text);
+    Registry r = reg();
+    ASSERT_FALSE(r.damage());
+    ASSERT_EQ(r.writeValues("HKCU\\Kalvoss", {{"LocalDB", RegValue::string("x")}}), RegResult::Ok);
+    EXPECT_FALSE(r.damage());
+    EXPECT_LT(QFileInfo(path_).size(), text.size() + 1000);
+    EXPECT_EQ(fileBytes(path_).count(deep), 5);
+    RegValue got;
+    ASSERT_EQ(Registry().readValue("HKCU\\Kalvoss", "LocalDB", &got), RegResult::Ok);
+    EXPECT_EQ(got, RegValue::string("x"));
+}
+
+// A write whose result the reader would refuse writes nothing and says why: the file
+// stays as it was, still readable, and a write that fits is stored.
+TEST_F(RegistryTest, AWriteThatTheReaderWouldRefuseWritesNothing)
+{
+    constexpr qsizetype kReaderCap = 16 * 1024 * 1024;  // the largest file the reader takes
+    const QByteArray head = "{\"padding\": \"";
+    const QByteArray tail = "\", \"keys\": []}\n";
+    const QByteArray text = head + QByteArray(kReaderCap - 400 - head.size() - tail.size(), 'x') + tail;
+    writeFile(text);
+    Registry r = reg();
+    ASSERT_FALSE(r.damage());
+
+    EXPECT_EQ(r.writeValues("HKCU\\Kalvoss", {{"big", RegValue::string(QString(1000, 'y'))}}),
+              RegResult::WriteFailed);
+    EXPECT_TRUE(Registry::lastFailure().contains("The settings file " + path_ + " was not written"))
+        << Registry::lastFailure().toStdString();
+    EXPECT_TRUE(Registry::lastFailure().contains("larger than a settings file can be"))
+        << Registry::lastFailure().toStdString();
+    EXPECT_EQ(fileBytes(path_), text);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"registry.json", "registry.json.lock"}));
+
+    ASSERT_EQ(r.writeValues("HKCU\\Kalvoss", {{"small", RegValue::string("y")}}), RegResult::Ok);
+    EXPECT_TRUE(Registry::lastFailure().isEmpty());
+    EXPECT_LE(QFileInfo(path_).size(), kReaderCap);
+    EXPECT_EQ(r.valueNames("HKCU\\Kalvoss"), QStringList{"small"});
+}
+
+namespace {
+
+QByteArray readLink(const QString& link)
+{
+    char buf[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buf, sizeof buf);
+    return n < 0 ? QByteArray() : QByteArray(buf, n);
+}
+
+void makeLink(const QByteArray& target, const QString& link)
+{
+    ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(link).constData()), 0) << link.toStdString();
+}
+
+}  // namespace
+
+// A settings file that is a link (or a chain of links) is read and written where the
+// links end: the links stay, the file they end at takes the new settings in one step,
+// and no other file is left in either folder.
+TEST_F(RegistryTest, ASaveThroughALinkWritesTheFileItEndsAt)
+{
+    struct Case {
+        const char* name;
+        QList<std::pair<QString, QByteArray>> links;  // link in the fixture's folder, its target
+        QString file;                                 // where they end, in the fixture's folder
+    };
+    const QByteArray absolute = QFile::encodeName(dir_.filePath("kept/settings.json"));
+    const Case cases[] = {
+        {"relative", {{"registry.json", "kept/settings.json"}}, "kept/settings.json"},
+        {"absolute", {{"registry.json", absolute}}, "kept/settings.json"},
+        {"chain", {{"registry.json", "chain.json"}, {"chain.json", "kept/../kept/settings.json"}}, "kept/settings.json"},
+        // ".." after a linked folder leads out of the folder the link leads to
+        {"through a linked folder", {{"registry.json", "deep/../settings.json"}, {"deep", "kept/inner"}},
+         "kept/settings.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir_.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir_.filePath("kept/inner")));
+        for (const auto& [link, target] : c.links)
+            makeLink(target, dir_.filePath(link));
+        const QString file = dir_.filePath(c.file);
+        {
+            Registry at(file);
+            ASSERT_EQ(at.writeValues("HKCU\\Kalvoss", {{"kept", RegValue::string("before")}}), RegResult::Ok);
+            QFile::remove(file + ".lock");
+        }
+        Registry r = reg();
+        RegValue got;
+        ASSERT_EQ(r.readValue("HKCU\\Kalvoss", "kept", &got), RegResult::Ok);
+        ASSERT_EQ(r.writeValues("HKCU\\Kalvoss", {{"added", RegValue::string("after")}}), RegResult::Ok);
+
+        for (const auto& [link, target] : c.links)
+            EXPECT_EQ(readLink(dir_.filePath(link)), target) << link.toStdString();
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        EXPECT_EQ(fileMode(file), 0600);
+        ASSERT_EQ(Registry(file).readValue("HKCU\\Kalvoss", "added", &got), RegResult::Ok);
+        EXPECT_EQ(got, RegValue::string("after"));
+        EXPECT_EQ(Registry(file).valueNames("HKCU\\Kalvoss"), (QStringList{"kept", "added"}));
+        EXPECT_EQ(QDir(dir_.filePath("kept")).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
+        QStringList inFolder{"registry.json", "registry.json.lock"};
+        if (c.links.size() > 1 && c.links[1].first == "chain.json")
+            inFolder.insert(0, "chain.json");
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), inFolder);
+    }
+}
+
+// A link that leads nowhere (a missing file, a missing folder, a loop) is no absent
+// file: every call fails naming the link, and nothing is made at either end.
+TEST_F(RegistryTest, ALinkThatLeadsNowhereIsAFaultAndIsNeverReplaced)
+{
+    struct Case {
+        const char* name;
+        QByteArray target;
+        const char* reasonPart;
+    } cases[] = {
+        {"a missing file", "gone.json", "it is a link to "},
+        {"a missing folder", "missing/settings.json", "it is a link to "},
+        {"a loop", "registry.json", "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path_);
+        makeLink(c.target, path_);
+        Registry r = reg();
+        const auto damage = r.damage();
+        ASSERT_TRUE(damage);
+        EXPECT_EQ(damage->file, path_);
+        EXPECT_EQ(damage->line, 0);
+        EXPECT_TRUE(damage->reason.contains(QLatin1String(c.reasonPart))) << damage->reason.toStdString();
+        EXPECT_TRUE(damage->message().contains(path_));
+        if (c.target != "registry.json") {
+            EXPECT_TRUE(damage->reason.endsWith("/" + QString::fromUtf8(c.target) + ", which does not exist"))
+                << damage->reason.toStdString();
+        }
+
+        EXPECT_EQ(r.readValue("HKCU\\Kalvoss", "LocalDB", nullptr), RegResult::Damaged);
+        EXPECT_EQ(Registry::lastFailure(), damage->message());
+        EXPECT_EQ(r.createKey("HKCU\\Kalvoss"), RegResult::Damaged);
+        EXPECT_EQ(r.writeValues("HKCU\\Kalvoss", {{"LocalDB", RegValue::string("x")}}), RegResult::Damaged);
+        EXPECT_EQ(Registry::lastFailure(), damage->message());
+
+        EXPECT_EQ(readLink(path_), c.target);
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  (QStringList{"registry.json", "registry.json.lock"}));
+    }
 }
 
 TEST_F(RegistryTest, FileIsPrivateToItsOwner)
