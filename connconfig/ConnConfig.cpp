@@ -251,6 +251,15 @@ bool SettingsReadyAtStart()
                      .arg(damage->thaiMessage(), aside, damage->message());
     if (platform::ask(offer) != platform::Button::Yes)
         return false;
+    // The file may have been mended while the question was open (a good copy put over
+    // it): only a file that is still damaged is moved, else the tool starts on it.
+    const auto still = platform::Registry().damage();
+    if (!still)
+        return true;
+    if (!mayKeepAside(still->file)) {
+        showError(still->thaiMessage() + QStringLiteral("\n\n") + still->message());
+        return false;
+    }
     QString error;
     const std::optional<QString> kept = keepAside(damage->file, when, &error);
     if (!kept) {

@@ -69,7 +69,8 @@ bool TestConnection(const QString& connectionString);
 // declines or it cannot be moved (the tool then ends without writing anything). The new
 // name is "<file>.damaged-YYYYMMDD-hhmmss" (with "-2", "-3", ... when that name is
 // taken): nothing is written over or deleted. A folder, an SQLite database or a file this
-// user cannot read is not offered to be moved.
+// user cannot read is not offered to be moved. The file is read again when the user
+// accepts: one mended meanwhile stays where it is and the tool starts on it (true).
 bool SettingsReadyAtStart();
 
 // Stores the settings for the window's contents, creating the data source "VIREZ" first

@@ -474,6 +474,45 @@ TEST_F(DamagedAtStart, AcceptedTheFileIsKeptAsideAndANewOneStarts)
     EXPECT_EQ(test::pathState(taken + "-2").entries.value("").second, damaged);
 }
 
+// The file is mended while the offer is open (a good copy put over it): Yes then moves
+// nothing, and the tool starts on the mended settings.
+TEST_F(DamagedAtStart, AFileMendedWhileTheOfferIsOpenStays)
+{
+    const QString registry = top.filePath("registry.json");
+    const QString database = top.filePath("attendance.db");
+    test::writeBytes(registry, test::settingsText(database, ","));
+    const QByteArray mended = test::settingsText(database);
+    const test::RegistryFileScope scope(registry);
+
+    // Answers the offer after copying the good file over the damaged one.
+    struct MendThenAccept : platform::Prompt {
+        QString file;
+        QByteArray good;
+        QList<platform::PromptRequest> requests;
+        platform::Button ask(const platform::PromptRequest& request) override
+        {
+            requests << request;
+            if (!(request.buttons & platform::Button::Yes))
+                return platform::Button::Ok;
+            QFile f(file);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(good);
+            return platform::Button::Yes;
+        }
+    } mend;
+    mend.file = registry;
+    mend.good = mended;
+    const platform::PromptScope promptScope(mend);
+
+    EXPECT_TRUE(SettingsReadyAtStart());
+    ASSERT_EQ(mend.requests.size(), 1);
+    EXPECT_EQ(mend.requests[0].buttons, platform::Button::Yes | platform::Button::No);
+    EXPECT_EQ(QDir(top.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"registry.json"});
+    EXPECT_EQ(test::pathState(registry).entries.value("").second, mended);
+    EXPECT_EQ(setting("Database"), database);
+}
+
 // A file that cannot be moved (its folder is read-only to this user) is said so, and the
 // tool ends with everything as it was.
 TEST_F(DamagedAtStart, AMoveThatFailsIsSaidAndTheToolEnds)
