@@ -414,10 +414,11 @@ protected:
 // Each kind of damaged file is named with where reading stopped, and the tool ends with
 // the file and its folder as they were when the user declines the offer to keep it
 // aside (Yes/No, No by default). A folder, a database named by mistake and a file that
-// this user cannot read are not offered: moving them could take another program's file.
+// this user cannot read are not offered: moving them could take another program's file;
+// nor is a link that leads nowhere, which a new file would then replace.
 TEST_F(DamagedAtStart, DeclinedOrNotOfferedTheFileStaysAndTheToolEnds)
 {
-    const QStringList notOffered = {"a folder", "mode 000", "the attendance database"};
+    const QStringList notOffered = {"a folder", "mode 000", "the attendance database", "a link to nowhere"};
     for (const test::DamagedSettings& c : test::damagedSettings(top.filePath("attendance.db"))) {
         SCOPED_TRACE(c.name);
         const test::DamagedPlace place = test::placeDamaged(top.path(), c);

@@ -108,6 +108,18 @@ inline std::vector<DamagedSettings> damagedSettings(const QString& database)
          0, 0, "Permission denied", true},
         {"the attendance database", [](const QString& p) { db::createLocalFile(db::LocalFile::ClockDatabase, p); }, 1,
          1, "SQLite database", false},
+        // A hand edit that leaves a second "keys" list: one of the two would be lost.
+        {"keys given twice",
+         [=](const QString& p) { writeBytes(p, good.left(good.size() - 8) + "    ],\n    \"keys\": []\n}\n"); }, 18, 5,
+         "the member \"keys\" appears a second time", false},
+        // A link to a file that is not there (in the same folder): not "no settings".
+        {"a link to nowhere",
+         [](const QString& p) {
+             const QByteArray target = QFile::encodeName(QFileInfo(p).fileName() + QStringLiteral(".elsewhere"));
+             (void)::symlink(target.constData(), QFile::encodeName(p).constData());
+         },
+         0, 0,
+         "it is a link to ", false},
     };
 }
 

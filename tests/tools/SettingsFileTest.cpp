@@ -16,6 +16,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 using namespace att;
 using att::test::ToolRun;
 
@@ -44,6 +46,14 @@ ToolRun run(const QString& shared, bool unprivileged, const QStringList& command
 }
 
 QString toolName(const QString& program) { return QFileInfo(program).fileName(); }
+
+// The database of the connection settings stored in `registry`.
+QString storedDatabase(const QString& registry)
+{
+    platform::RegValue v;
+    platform::Registry(registry).readValue(settings::kMesqinKey, "Database", &v);
+    return v.text;
+}
 
 }  // namespace
 
@@ -185,4 +195,83 @@ TEST(ConfigureStore, AllValuesOrNoneAndAFailureIsSaid)
                   platform::RegResult::Ok);
         EXPECT_EQ(calendar.text, "buddhist");
     }
+}
+
+// attdb configure never leaves a file that the tools then refuse: entries of other
+// programs nested as deep as the reader takes them are written back as they were (the
+// file keeps its size and the next run reads it), and a store that would make the file
+// larger than the reader takes writes nothing and says why, with exit status 1.
+TEST(ConfigureStore, NeverLeavesAFileTheToolsRefuse)
+{
+    QTemporaryDir top;
+    const QString database = top.filePath("attendance.db");
+    const ToolRun init = test::runTool(ATT_ATTDB, {"init", "--connect", sqlite(database)});
+    ASSERT_EQ(init.status, 0) << init.err.toStdString();
+    const QStringList configure = {ATT_ATTDB, "configure", "--connect", sqlite(database)};
+
+    const QString deepFile = top.filePath("deep/registry.json");
+    ASSERT_TRUE(QDir().mkpath(top.filePath("deep")));
+    const QByteArray deep = QByteArray(1000, '[') + QByteArray(1000, ']');
+    QByteArray text = "{";
+    for (int i = 0; i < 5; ++i)
+        text += "\"layout" + QByteArray::number(i) + "\": " + deep + ",\n";
+    text += "\"keys\": []}\n";
+    test::writeBytes(deepFile, text);
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const ToolRun r = run(top.path(), false, configure, deepFile);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, "The connection settings are stored.\n");
+    }
+    const QByteArray after = test::pathState(deepFile).entries.value("").second;
+    EXPECT_LT(after.size(), text.size() + 2000);
+    EXPECT_EQ(after.count(deep), 5);
+    EXPECT_EQ(storedDatabase(deepFile), database);
+
+    const QString fullFolder = top.filePath("full");
+    ASSERT_TRUE(QDir().mkpath(fullFolder));
+    const QString fullFile = fullFolder + "/registry.json";
+    constexpr qsizetype kReaderCap = 16 * 1024 * 1024;  // the largest file the reader takes
+    test::writeBytes(fullFile, "{\"padding\": \"" + QByteArray(kReaderCap - 300, 'x') + "\", \"keys\": []}\n");
+    const test::PathState before = test::pathState(fullFile);
+    const ToolRun r = run(top.path(), false, configure, fullFile);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("The connection settings were not stored. The settings file " + fullFile +
+                               " was not written: with this change it could not be read again (it is larger than a "
+                               "settings file can be)."))
+        << r.err.toStdString();
+    EXPECT_EQ(test::pathState(fullFile), before);
+    EXPECT_EQ(QDir(fullFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"registry.json", "registry.json.lock"}));
+}
+
+// A settings file that is a link (to a file kept with the user's other settings) stays a
+// link: attdb configure stores the settings in the file it leads to, and leaves nothing
+// else in that file's folder.
+TEST(ConfigureStore, ThroughALinkTheLinkedFileTakesTheSettings)
+{
+    QTemporaryDir top;
+    const QString database = top.filePath("attendance.db");
+    const ToolRun init = test::runTool(ATT_ATTDB, {"init", "--connect", sqlite(database)});
+    ASSERT_EQ(init.status, 0) << init.err.toStdString();
+    ASSERT_TRUE(QDir().mkpath(top.filePath("dotfiles")));
+    const QString linked = top.filePath("dotfiles/attendance.json");
+    test::writeBytes(linked, test::settingsText(top.filePath("earlier.db")));
+    const QString registry = top.filePath("registry.json");
+    ASSERT_EQ(::symlink("dotfiles/attendance.json", QFile::encodeName(registry).constData()), 0);
+
+    const ToolRun r = run(top.path(), false, {ATT_ATTDB, "configure", "--connect", sqlite(database)}, registry);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "The connection settings are stored.\n");
+    char target[256] = {};
+    EXPECT_EQ(QByteArray(target, int(::readlink(QFile::encodeName(registry).constData(), target, sizeof target))),
+              "dotfiles/attendance.json");
+    EXPECT_EQ(storedDatabase(linked), database);
+    platform::RegValue calendar;
+    EXPECT_EQ(platform::Registry(linked).readValue("HKCU\\SOFTWARE\\QIV Zentilo\\Horvane", "Calendar", &calendar),
+              platform::RegResult::Ok);
+    EXPECT_EQ(calendar.text, "buddhist");
+    EXPECT_EQ(QDir(top.filePath("dotfiles")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"attendance.json"});
 }
