@@ -297,10 +297,13 @@ PhotoChoice preparePhoto(const QString& path)
     again.setData(bytes);
     QImageReader scaled(&again);
     scaled.setDecideFormatFromContent(true);
-    scaled.setAllocationLimit(int(qint64(pixels.width()) * pixels.height() * 4 / (1024 * 1024)) + 16);
     if (pixels.width() > kStoredPhotoSide || pixels.height() > kStoredPhotoSide)
         scaled.setScaledSize(pixels.scaled(kStoredPhotoSide, kStoredPhotoSide, Qt::KeepAspectRatio));
+    // The memory limit is the whole program's: raised for this one read only.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(int(qint64(pixels.width()) * pixels.height() * 4 / (1024 * 1024)) + 16);
     const QImage small = scaled.read();
+    QImageReader::setAllocationLimit(limit);
     QByteArray stored;
     QBuffer out(&stored);
     if (small.isNull() || !out.open(QIODevice::WriteOnly) || !small.save(&out, "JPG", 90) ||

@@ -901,9 +901,11 @@ TEST_P(ClerkChoices, APictureIsCheckedWhenChosenAndALargeOneIsScaled)
 
     select("มานะ");
     prompt_.clear();
+    const int limit = QImageReader::allocationLimit();
     chooser.queueAnswer(big);
     QTest::mouseClick(find<QPushButton>("Command1"), Qt::LeftButton);
     EXPECT_TRUE(prompt_.requests().isEmpty()) << prompt_.last().text.toStdString();
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);  // the program's own limit is left as it was
     ASSERT_TRUE(saveTelephone(w, "0833333333")) << prompt_.last().text.toStdString();
     const auto stored = loadPhoto(conn(), "1005");
     ASSERT_TRUE(stored);
