@@ -789,8 +789,11 @@ void EnrollEmp::showDepartmentAndPosition(const QString& department, const QStri
     } catch (const db::DbError& e) {
         reportDbError(e);
     }
-    for (QComboBox* c : {department_, department2_})
+    for (QComboBox* c : {department_, department2_}) {
+        if (!department.isEmpty() && c->findText(department) < 0)
+            c->addItem(department);  // added since the lists were filled
         c->setCurrentIndex(c->findText(department));
+    }
     for (QComboBox* c : {position_, position2_}) {
         c->clear();
         c->addItems(names);
