@@ -5,9 +5,11 @@
 #include "shared/app/ModPicture.h"
 #include "shared/db/Database.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -247,15 +249,70 @@ std::optional<QByteArray> loadPhoto(db::Connection& conn, const QString& code)
     return bytes;
 }
 
-std::optional<QByteArray> readPhotoFile(const QString& path)
+PhotoChoice preparePhoto(const QString& path)
 {
+    PhotoChoice choice;
+    const QString notPicture = QStringLiteral("ไฟล์ที่เลือกไม่ใช่รูปภาพ กรุณาเลือกรูปภาพใหม่");
     // A file this program holds open (its database) is never a photo: reading it would
     // release the database's locks.
     QFile file(path);
-    if (platform::isOpenInThisProcess(path) || QFileInfo(file).size() > kMaxPhotoBytes ||
-        !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    if (platform::isOpenInThisProcess(path)) {
+        choice.refusal = notPicture;
+        return choice;
+    }
+    const qint64 size = QFileInfo(file).size();
+    if (size > kMaxPhotoBytes) {
+        choice.refusal = QStringLiteral("ไฟล์รูปภาพมีขนาด %1 MB เกิน 5 MB กรุณาเลือกรูปภาพใหม่")
+                             .arg(double(size) / (1024 * 1024), 0, 'f', 1);
+        return choice;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        choice.refusal = QStringLiteral("เปิดไฟล์รูปภาพไม่ได้: %1").arg(file.errorString());
+        return choice;
+    }
+    const QByteArray bytes = file.readAll();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize pixels = reader.size();
+    if (bytes.isEmpty() || !reader.canRead() || !pixels.isValid() || pixels.isEmpty()) {
+        choice.refusal = notPicture;
+        return choice;
+    }
+    if (qint64(pixels.width()) * pixels.height() > kMaxPhotoPixels) {
+        choice.refusal = QStringLiteral("รูปภาพมีขนาด %1 x %2 จุด เกิน 100 ล้านจุด กรุณาเลือกรูปภาพใหม่")
+                             .arg(pixels.width())
+                             .arg(pixels.height());
+        return choice;
+    }
+    QImage picture;
+    if (picture.loadFromData(bytes)) {
+        choice.bytes = bytes;  // shown as it is wherever photos are shown
+        return choice;
+    }
+    // Too many pixels for the programs that show photos: decode it scaled, with room for
+    // the whole picture, and store the smaller picture.
+    QBuffer again;
+    again.setData(bytes);
+    QImageReader scaled(&again);
+    scaled.setDecideFormatFromContent(true);
+    if (pixels.width() > kStoredPhotoSide || pixels.height() > kStoredPhotoSide)
+        scaled.setScaledSize(pixels.scaled(kStoredPhotoSide, kStoredPhotoSide, Qt::KeepAspectRatio));
+    // The memory limit is the whole program's: raised for this one read only.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(int(qint64(pixels.width()) * pixels.height() * 4 / (1024 * 1024)) + 16);
+    const QImage small = scaled.read();
+    QImageReader::setAllocationLimit(limit);
+    QByteArray stored;
+    QBuffer out(&stored);
+    if (small.isNull() || !out.open(QIODevice::WriteOnly) || !small.save(&out, "JPG", 90) ||
+        !picture.loadFromData(stored)) {
+        choice.refusal = QStringLiteral("อ่านรูปภาพไม่ได้ ไฟล์รูปภาพอาจเสียหาย กรุณาเลือกรูปภาพใหม่");
+        return choice;
+    }
+    choice.bytes = stored;
+    return choice;
 }
 
 namespace {
@@ -294,11 +351,24 @@ SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const Save
     }
 
     db::Transaction tx(conn);
-    const auto pos = conn.rows(QStringLiteral("SELECT PosID FROM nPosition WHERE PositionName = ? AND DepartmentName = ?"),
-                               {f.position, f.department});
-    if (pos.empty())
-        return refused(SaveOutcome::PositionNotFound, kErrorTitle, QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้"));
-    const QString posId = pos.front()[0].toString();
+    if (!request.isNew && request.loaded && loadEmployee(conn, request.loadedCode) != request.loaded)
+        return refused(SaveOutcome::ChangedSinceLoad, kErrorTitle,
+                       QStringLiteral("ข้อมูลพนักงานรหัส %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                                      "(เช่น ย้ายแผนกตำแหน่งหรือบันทึกจากหน้าต่างอื่น) จึงไม่ได้บันทึกข้อมูลใด ๆ "
+                                      "กรุณาเลือกพนักงานจากรายชื่ออีกครั้ง")
+                           .arg(request.loadedCode));
+    QString posId;
+    if (!request.isNew && request.loaded && f.department == request.loaded->department &&
+        f.position == request.loaded->position) {
+        posId = request.loaded->posId;  // the position it had: not looked up again by its names
+    } else {
+        const auto pos = conn.rows(
+            QStringLiteral("SELECT PosID FROM nPosition WHERE PositionName = ? AND DepartmentName = ?"),
+            {f.position, f.department});
+        if (pos.empty())
+            return refused(SaveOutcome::PositionNotFound, kErrorTitle, QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้"));
+        posId = pos.front()[0].toString();
+    }
 
     bool duplicate = false;
     conn.forEach(QStringLiteral("SELECT HumanID FROM Employee"), {}, [&](const QSqlQuery& q) {

@@ -70,8 +70,10 @@ struct EmployeeForm {
     QString payType;  // Salary.Type_Work: "1", "2", "3" or ""
     QString hours;    // Salary.ValueTime
     QString vacationDays;  // DateRelax.dRelax
-    QString posId;    // Employee.PosID (read; the save finds it from department and position)
+    QString posId;    // Employee.PosID as loaded
     bool hasSalary = false;
+
+    bool operator==(const EmployeeForm&) const = default;
 };
 
 // The employee of `code` (by code only); nullopt when there is none. Throws db::DbError.
@@ -79,16 +81,30 @@ std::optional<EmployeeForm> loadEmployee(db::Connection& conn, const QString& co
 // The stored photo of `code`: its bytes, when tbl_Userimage has a row whose size matches.
 std::optional<QByteArray> loadPhoto(db::Connection& conn, const QString& code);
 
-// The largest photo the save accepts.
+// The largest picture file the photo button takes.
 inline constexpr qint64 kMaxPhotoBytes = 5 * 1024 * 1024;
-// The bytes of a chosen picture file; nullopt when it cannot be read or is larger than
-// kMaxPhotoBytes (it is not read then).
-std::optional<QByteArray> readPhotoFile(const QString& path);
+// The most pixels a chosen picture may have: it is decoded whole once, to be scaled.
+inline constexpr qint64 kMaxPhotoPixels = 100'000'000;
+// A stored photo is decoded by every program that shows it with the toolkit's default
+// memory limit; a picture beyond that limit is stored scaled to fit this square.
+inline constexpr int kStoredPhotoSide = 2048;
+
+// A picture file chosen for a photo: the bytes to store (the file's own bytes, or the
+// picture scaled down when the programs that show photos could not decode it), or the
+// reason it cannot be used.
+struct PhotoChoice {
+    std::optional<QByteArray> bytes;
+    QString refusal;  // the message when there are no bytes
+};
+PhotoChoice preparePhoto(const QString& path);
 
 struct SaveRequest {
     EmployeeForm form;
     bool isNew = true;
     QString loadedCode;  // pxEmpID: the code of the employee being changed
+    // The employee as the form loaded it: the save writes nothing when the stored employee
+    // is no longer so (a move, another window's save, a delete).
+    std::optional<EmployeeForm> loaded;
     std::optional<QByteArray> photo;  // a picture chosen since the last save
     QStringList fingerNames;          // the finger grid's names, in order
 };
@@ -103,6 +119,7 @@ enum class SaveOutcome {
     BadHours,
     BadAmount,
     BadPhoto,
+    ChangedSinceLoad,
 };
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Saved;
@@ -111,7 +128,8 @@ struct SaveResult {
     int fingersWritten = 0;
 };
 
-// Checks everything first; a refusal writes nothing. Then in one transaction: the Employee
+// Checks everything first; a refusal writes nothing. An employee whose department and
+// position are those it was loaded with keeps its PosID. Then in one transaction: the Employee
 // row (a changed code carries the code's Salary, DateRelax, tbl_Userimage and DataFinger2
 // rows along), Salary, the photo, DateRelax, the new fingers of `session` and the change
 // stamp. The store follows (renamed code, pending entries kept). Throws db::DbError when

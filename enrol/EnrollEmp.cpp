@@ -57,6 +57,9 @@ const QString kAskTitle = QStringLiteral("ยืนยัน");
 const QString kNoSchedule = QStringLiteral("ไม่มีข้อมูลช่วงเวลาทำงาน");
 const QString kAllDepartments = QStringLiteral("ข้อมูลแผนก");
 const QString kAllPositions = QStringLiteral("ข้อมูลตำแหน่ง");
+// A date box at its minimum shows "not set": the stored date is empty.
+const QDate kNotSetDate(1900, 1, 1);
+const QString kNotSetText = QStringLiteral("ไม่ระบุ");
 const QStringList kPayTypes = {QStringLiteral("รายเดือน"), QStringLiteral("รายวัน"), QStringLiteral("รายกะ")};
 
 QComboBox* editableCombo(QWidget* parent, const QString& name, const QStringList& items)
@@ -142,10 +145,14 @@ void EnrollEmp::buildEmployeeTab(QWidget* tab)
     idCard_ = lineEdit(tab, QStringLiteral("mskNumPeople"));
     idCard_->setInputMask(QStringLiteral("9-9999-99999-99-9;_"));
     birthDay_ = records::datePicker(tab, QStringLiteral("dtBirthDay"));
+    birthDay_->setMinimumDate(kNotSetDate);
+    birthDay_->setSpecialValueText(kNotSetText);
     blood_ = editableCombo(tab, QStringLiteral("cmbBlood"),
                            {QStringLiteral("กรุ๊ป O"), QStringLiteral("กรุ๊ป A"), QStringLiteral("กรุ๊ป AB"),
                             QStringLiteral("กรุ๊ป B")});
     workStart_ = records::datePicker(tab, QStringLiteral("dtWorkStart"));
+    workStart_->setMinimumDate(kNotSetDate);
+    workStart_->setSpecialValueText(kNotSetText);
     useKeys_ = new QCheckBox(QStringLiteral("ใช้รหัสแทนลายนิ้วมือ"), tab);
     useKeys_->setObjectName(QStringLiteral("chkUseKeys"));
     bank_ = lineEdit(tab, QStringLiteral("mskNumBank"));
@@ -297,7 +304,7 @@ void EnrollEmp::buildEmployeeTab(QWidget* tab)
             d2_->setDate(platform::now().date());
     });
     connect(department_, &QComboBox::activated, this,
-            [this](int) { departmentChosen(department_->currentText(), false); });
+            [this](int) { departmentChosen(department_->currentText()); });
     connect(position_, &QComboBox::activated, this, [this](int) { positionChosen(position_->currentText(), false); });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { nodeSelected(index); });
@@ -352,7 +359,7 @@ void EnrollEmp::buildWorkTimeTab(QWidget* tab)
     col->addWidget(timeGrid_, 1);
 
     connect(department2_, &QComboBox::activated, this,
-            [this](int) { departmentChosen(department2_->currentText(), true); });
+            [this](int) { departmentChosen(department2_->currentText()); });
     connect(position2_, &QComboBox::activated, this, [this](int) { positionChosen(position2_->currentText(), true); });
     connect(optAdd_, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
@@ -456,8 +463,27 @@ void EnrollEmp::ClearEmpForm()
     const QDate today = platform::now().date();
     birthDay_->setDate(today);
     workStart_->setDate(today);
+    loadedBirthDay_ = {};
+    loadedWorkStart_ = {};
     photo_->clear();
-    tmpPath_.clear();
+    chosenPhoto_.reset();
+    loaded_.reset();
+}
+
+void EnrollEmp::showDate(QDateEdit* box, LoadedDate& loaded, const QString& stored)
+{
+    const QDate date = QDate::fromString(stored, QStringLiteral("dd/MM/yyyy"));
+    box->setDate(date.isValid() && date > kNotSetDate ? date : kNotSetDate);
+    loaded = {stored, box->date()};
+}
+
+QString EnrollEmp::dateText(const QDateEdit* box, const LoadedDate& loaded) const
+{
+    if (loaded.shown.isValid() && box->date() == loaded.shown)
+        return loaded.text;  // not changed: the stored text as it was
+    if (box->date() <= kNotSetDate)
+        return QString();
+    return box->date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 void EnrollEmp::updateWorkStatusOptions()
@@ -509,17 +535,12 @@ void EnrollEmp::fillForm(const EmployeeForm& f)
     post_->setText(f.post);
     tel_->setText(f.tel);
     idCard_->setText(f.idCard);
-    const QDate birth = QDate::fromString(f.birthDay, QStringLiteral("dd/MM/yyyy"));
-    if (birth.isValid())
-        birthDay_->setDate(birth);
+    showDate(birthDay_, loadedBirthDay_, f.birthDay);
     blood_->setCurrentText(f.blood);
-    const QDate start = QDate::fromString(f.workStart, QStringLiteral("dd/MM/yyyy"));
-    if (start.isValid())
-        workStart_->setDate(start);
+    showDate(workStart_, loadedWorkStart_, f.workStart);
     useKeys_->setChecked(f.useKeys);
     bank_->setText(f.bank);
-    department_->setCurrentText(f.department);
-    position_->setCurrentText(f.position);
+    showDepartmentAndPosition(f.department, f.position);
     cmbTimeWork_->setCurrentText(f.posId);
     amount_->setText(f.hasSalary ? f.amount : QString());
     hours_->setText(f.hasSalary ? f.hours : QString());
@@ -542,7 +563,7 @@ EmployeeForm EnrollEmp::readForm() const
     f.post = post_->text();
     f.tel = tel_->text();
     f.idCard = idCard_->displayText();
-    f.birthDay = birthDay_->date().toString(QStringLiteral("dd/MM/yyyy"));
+    f.birthDay = dateText(birthDay_, loadedBirthDay_);
     f.blood = blood_->currentText();
     WorkStatus status = WorkStatus::None;
     if (check1_->isChecked()) {
@@ -554,7 +575,7 @@ EmployeeForm EnrollEmp::readForm() const
             status = WorkStatus::Resigned;
     }
     f.workStatus = workStatusText(status, d2_->date());
-    f.workStart = workStart_->date().toString(QStringLiteral("dd/MM/yyyy"));
+    f.workStart = dateText(workStart_, loadedWorkStart_);
     f.useKeys = useKeys_->isChecked();
     f.bank = bank_->displayText();
     f.department = department_->currentText();
@@ -602,6 +623,7 @@ void EnrollEmp::ShowEmployee(const QString& code)
     newEmp_ = false;
     pxEmpID_ = f->code;
     fillForm(*f);
+    loaded_ = f;
     useKeys_->setEnabled(true);
     try {
         const std::optional<QByteArray> photo = loadPhoto(conn_, f->code);
@@ -609,8 +631,6 @@ void EnrollEmp::ShowEmployee(const QString& code)
     } catch (const db::DbError&) {
         showPhoto({});
     }
-    department2_->setCurrentText(f->department);
-    position2_->setCurrentText(f->position);
     try {
         loadSchedule(f->department, f->position);
     } catch (const db::DbError& e) {
@@ -636,11 +656,18 @@ void EnrollEmp::showPhoto(const QByteArray& bytes)
 
 void EnrollEmp::choosePhoto()
 {
-    tmpPath_ = chooseOpenFile(QStringLiteral("เลือกรูปภาพ"), programFolder(),
-                              QStringLiteral("Images File (*.jpeg *.jpg *.gif *.img *.bmp)"));
-    if (tmpPath_.isEmpty())
+    const QString path = chooseOpenFile(QStringLiteral("เลือกรูปภาพ"), programFolder(),
+                                        QStringLiteral("Images File (*.jpeg *.jpg *.gif *.img *.bmp)"));
+    if (path.isEmpty())
         return;
-    showPhoto(readPhotoFile(tmpPath_).value_or(QByteArray()));
+    // A picture that cannot be used is refused now, and the form keeps the photo it had.
+    const PhotoChoice choice = preparePhoto(path);
+    if (!choice.bytes) {
+        message(kErrorTitle, choice.refusal, Icon::Warning);
+        return;
+    }
+    chosenPhoto_ = choice.bytes;
+    showPhoto(*chosenPhoto_);
 }
 
 void EnrollEmp::NewEmployee()
@@ -680,9 +707,9 @@ bool EnrollEmp::SaveEmployee()
     request.form = readForm();
     request.isNew = newEmp_;
     request.loadedCode = pxEmpID_;
+    request.loaded = loaded_;
     request.fingerNames = panel_->gridNames();
-    if (!tmpPath_.isEmpty())
-        request.photo = readPhotoFile(tmpPath_).value_or(QByteArray());  // empty: refused by the save
+    request.photo = chosenPhoto_;
     SaveResult result;
     try {
         result = saveEmployee(conn_, *session_, request, platform::now());
@@ -714,10 +741,28 @@ bool EnrollEmp::SaveEmployee()
 
 void EnrollEmp::DeleteEmployee()
 {
-    if (!question(kAskTitle, QStringLiteral("ต้องการลบข้อมูลพนักงานใช่หรือไม่")))
-        return;
     const QString code = code_->text();
     if (code.isEmpty())
+        return;
+    std::optional<EmployeeForm> employee;
+    try {
+        employee = loadEmployee(conn_, code);
+    } catch (const db::DbError& e) {
+        reportDbError(e);
+        return;
+    }
+    // The code in the box is what is deleted: the question names it and its employee.
+    if (!employee) {
+        message(QStringLiteral("แจ้งเตือน"), QStringLiteral("ไม่มีพนักงานรหัส %1 ในฐานข้อมูล ไม่มีข้อมูลที่จะลบ").arg(code),
+                Icon::Warning);
+        return;
+    }
+    const QString name = employee->name.trimmed().isEmpty() ? employee->nameEn : employee->name;
+    if (!question(kAskTitle,
+                  QStringLiteral("ต้องการลบข้อมูลพนักงานรหัส %1 %2 ใช่หรือไม่\n"
+                                 "ข้อมูลพนักงาน เงินเดือน วันลาพักร้อน รูปภาพ และลายนิ้วมือของรหัสนี้จะถูกลบ\n"
+                                 "ส่วนข้อมูลการลงเวลาและข้อมูลเวลาทำงานรายวันของรหัสนี้ยังคงอยู่ในฐานข้อมูล")
+                      .arg(code, name)))
         return;
     try {
         if (!deleteEmployee(conn_, *session_, code)) {
@@ -735,22 +780,46 @@ void EnrollEmp::DeleteEmployee()
     btnsave_->setEnabled(false);
 }
 
-void EnrollEmp::departmentChosen(const QString& department, bool fromWorkTab)
+void EnrollEmp::showDepartmentAndPosition(const QString& department, const QString& position)
 {
-    (fromWorkTab ? department_ : department2_)->setCurrentText(department);
+    QStringList names;
     try {
-        const records::UserScope all;
-        QStringList names;
-        for (const auto& p : positionsOf(conn_, department, all))
+        for (const auto& p : positionsOf(conn_, department, records::UserScope()))
             names << p.second;
-        for (QComboBox* c : {position_, position2_}) {
-            c->clear();
-            c->addItems(names);
-            c->setCurrentIndex(-1);
-        }
     } catch (const db::DbError& e) {
         reportDbError(e);
     }
+    for (QComboBox* c : {department_, department2_}) {
+        if (!department.isEmpty() && c->findText(department) < 0)
+            c->addItem(department);  // added since the lists were filled
+        c->setCurrentIndex(c->findText(department));
+    }
+    for (QComboBox* c : {position_, position2_}) {
+        c->clear();
+        c->addItems(names);
+        c->setCurrentIndex(c->findText(position));
+    }
+}
+
+void EnrollEmp::refreshLoadedEmployee()
+{
+    if (newEmp_ || !loaded_)
+        return;
+    try {
+        if (loadEmployee(conn_, pxEmpID_) != loaded_) {
+            ShowEmployee(pxEmpID_);
+            return;
+        }
+    } catch (const db::DbError& e) {
+        reportDbError(e);
+        return;
+    }
+    showDepartmentAndPosition(loaded_->department, loaded_->position);
+}
+
+void EnrollEmp::departmentChosen(const QString& department)
+{
+    showDepartmentAndPosition(department, QString());
 }
 
 void EnrollEmp::positionChosen(const QString& position, bool fromWorkTab)
@@ -770,6 +839,9 @@ void EnrollEmp::positionChosen(const QString& position, bool fromWorkTab)
 void EnrollEmp::loadSchedule(const QString& department, const QString& position)
 {
     const Schedule s = enrol::loadSchedule(conn_, department, position);
+    schedulePosId_ = s.posId;
+    scheduleDepartment_ = department;
+    schedulePosition_ = position;
     if (s.stored) {
         cmbTimeWork_->setCurrentText(s.posId);
         optAdd_->setEnabled(false);
@@ -828,9 +900,13 @@ void EnrollEmp::SaveWorkTimes()
     const QString department = department2_->currentText(), position = position2_->currentText();
     if (department.isEmpty() || position.isEmpty() || department == kAllDepartments || position == kAllPositions)
         return;
+    // The grid's rows belong to the position they were loaded for; the lists must still
+    // show that position.
+    if (schedulePosId_.isEmpty() || department != scheduleDepartment_ || position != schedulePosition_)
+        return;
     std::vector<ScheduleRow> rows = readSchedule();
     try {
-        const ScheduleResult r = saveSchedule(conn_, scope_.readWrite, department, position, rows);
+        const ScheduleResult r = saveScheduleOf(conn_, scope_.readWrite, schedulePosId_, rows);
         message(r.title, r.text, r.outcome == ScheduleOutcome::Saved ? Icon::Information : Icon::Critical);
         if (r.outcome == ScheduleOutcome::Saved)
             loadSchedule(department, position);
@@ -849,6 +925,7 @@ void EnrollEmp::openDepartments()
     } catch (const db::DbError& e) {
         reportDbError(e);
     }
+    refreshLoadedEmployee();
     cmbListRecord_->setCurrentIndex(0);
 }
 
@@ -871,6 +948,7 @@ void EnrollEmp::listRecordChosen(int index)
         } catch (const db::DbError& e) {
             reportDbError(e);
         }
+        refreshLoadedEmployee();  // a moved employee is shown with its new position
         break;
     }
     default:

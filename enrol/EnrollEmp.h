@@ -5,6 +5,7 @@
 // windows from the "Select detail" list. The logic lives in EmployeeRecords,
 // FingerSession, Positions and WeekSchedule; this window reads and fills controls.
 
+#include "enrol/EmployeeRecords.h"
 #include "enrol/WeekSchedule.h"
 #include "records/UserScope.h"
 
@@ -38,7 +39,6 @@ namespace att::enrol {
 class FingerPanel;
 class FingerSession;
 class TemplateStore;
-struct EmployeeForm;
 
 class EnrollEmp : public QMainWindow {
     Q_OBJECT
@@ -81,9 +81,15 @@ private:
     void setWorkStatus(const QString& stored);
     void updateWorkStatusOptions();
     void nodeSelected(const QModelIndex& index);
-    void departmentChosen(const QString& department, bool fromWorkTab);
+    void departmentChosen(const QString& department);
     void positionChosen(const QString& position, bool fromWorkTab);
     void loadSchedule(const QString& department, const QString& position);
+    // Shows `department` and `position` in both tabs, each position list holding that
+    // department's positions.
+    void showDepartmentAndPosition(const QString& department, const QString& position);
+    // After another window may have changed the loaded employee: shows it again from the
+    // database when it changed, else shows its department and position again.
+    void refreshLoadedEmployee();
     std::vector<ScheduleRow> readSchedule() const;
     void showSchedule(const std::vector<ScheduleRow>& rows);
     void listRecordChosen(int index);
@@ -96,10 +102,23 @@ private:
     records::UserScope scope_;
     std::unique_ptr<FingerSession> session_;
 
+    // A date box and the stored text it was filled from: an unchanged box writes that
+    // text back (an empty date stays empty).
+    struct LoadedDate {
+        QString text;
+        QDate shown;
+    };
+    void showDate(QDateEdit* box, LoadedDate& loaded, const QString& stored);
+    QString dateText(const QDateEdit* box, const LoadedDate& loaded) const;
+
     // State of the form.
     bool newEmp_ = false;
     QString pxEmpID_;
-    QString tmpPath_;
+    std::optional<EmployeeForm> loaded_;  // the employee as loaded from the database
+    LoadedDate loadedBirthDay_, loadedWorkStart_;
+    std::optional<QByteArray> chosenPhoto_;  // the picture chosen since the employee was shown
+    // The position whose schedule the work-time tab shows, and the names it was shown by.
+    QString schedulePosId_, scheduleDepartment_, schedulePosition_;
     bool savedMessage_ = true;
     int enrolStartDelay_ = 500;
 

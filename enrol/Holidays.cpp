@@ -38,6 +38,9 @@ HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date
         return {HolidayOutcome::ReadOnly, QStringLiteral("ข้อผิดพลาด"), kReadOnlyText};
     if (description.trimmed().isEmpty())
         return {HolidayOutcome::NoDescription, QStringLiteral("เตือน"), QStringLiteral(" กรอกรายระเอียดวันหยุด ")};
+    // The picked date is a calendar date: only the years whose days the keys hold.
+    if (!date.isValid() || date.year() < engine::kFirstKeyedYear || date.year() > engine::kLastKeyedYear)
+        return {HolidayOutcome::OutOfRange, QStringLiteral("แจ้งเตือน"), engine::keyedDaysMessage()};
     const QString key = engine::dayKeyOf(date);
     db::Transaction tx(conn);
     if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM HolidayType WHERE hDate = ?"), {key}).toLongLong() > 0)

@@ -32,12 +32,13 @@ struct Holiday {
 std::vector<Holiday> listHolidays(db::Connection& conn, engine::Calendar calendar,
                                   const std::optional<QString>& year = std::nullopt);
 
-enum class HolidayOutcome { Saved, ReadOnly, Duplicate, NoDescription };
+enum class HolidayOutcome { Saved, ReadOnly, Duplicate, NoDescription, OutOfRange };
 struct HolidayResult {
     HolidayOutcome outcome = HolidayOutcome::Saved;
     QString title, text;
 };
-// Adds the holiday of `date` with hID one more than the greatest. Throws db::DbError.
+// Adds the holiday of `date` (a calendar date of a year the day keys hold) with hID one
+// more than the greatest. Throws db::DbError.
 HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date, const QString& description);
 // Sets the descriptions of the holidays named by their day keys; returns how many changed.
 // Refused (-1) for a read-only login. Throws db::DbError.

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 namespace att::enrol {
 
@@ -101,26 +102,26 @@ void clearRows(std::vector<ScheduleRow>& rows)
             r[c].clear();
 }
 
-ScheduleResult saveSchedule(db::Connection& conn, bool readWrite, const QString& department, const QString& position,
-                            std::vector<ScheduleRow>& rows)
+namespace {
+
+// Normalises the time cells of every row; nullopt when one is no time.
+std::optional<std::vector<ScheduleRow>> normalisedRows(const std::vector<ScheduleRow>& rows)
 {
-    if (!readWrite)
-        return {ScheduleOutcome::ReadOnly, QStringLiteral("ข้อผิดพลาด"), kReadOnlyText};
     std::vector<ScheduleRow> normalised = rows;
     for (ScheduleRow& r : normalised)
         for (size_t c = kFirstTimeCell; c < r.size(); ++c) {
             const auto t = normaliseScheduleTime(r[c]);
             if (!t)
-                return {ScheduleOutcome::BadTime, QStringLiteral("Error Formatting"),
-                        QStringLiteral("กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm:ss) ตัวอย่าง 09:10:00 ใหม่อีกครั้ง")};
+                return std::nullopt;
             r[c] = *t;
         }
-    db::Transaction tx(conn);
-    const std::optional<QString> posId = positionId(conn, department, position);
-    if (!posId)
-        return {ScheduleOutcome::PositionNotFound, QStringLiteral("ข้อผิดพลาด"),
-                QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้")};
-    const bool stored = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID = ?"), {*posId}).toLongLong() > 0;
+    return normalised;
+}
+
+// Adds or updates the rows of `posId` inside the caller's transaction.
+ScheduleResult writeRows(db::Connection& conn, const QString& posId, const std::vector<ScheduleRow>& normalised)
+{
+    const bool stored = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID = ?"), {posId}).toLongLong() > 0;
     qint64 wId = conn.scalar(QStringLiteral("SELECT MAX(wID) FROM wSetTimeEmp")).toLongLong();
     for (const ScheduleRow& r : normalised) {
         QVariantList v;
@@ -132,22 +133,60 @@ ScheduleResult saveSchedule(db::Connection& conn, bool readWrite, const QString&
                                      "wRecordOUT1 = ?, wRecordIN2 = ?, wRecordOUT2 = ?, wRecordIN3 = ?, wRecordOUT3 = ?, "
                                      "wRecordIN4 = ?, wRecordOUT4 = ?, wRecordIN5 = ?, wRecordOUT5 = ?, wRecordIN6 = ?, "
                                      "wRecordOUT6 = ? WHERE PosID = ? AND wDateType = ?"),
-                      v.mid(1) + QVariantList{*posId, r[0]});
+                      v.mid(1) + QVariantList{posId, r[0]});
         } else {
             conn.exec(QStringLiteral("INSERT INTO wSetTimeEmp (wID, PosID, wDateType, wDateStatus, wTimeStart, wRecordIN1, "
                                      "wRecordOUT1, wRecordIN2, wRecordOUT2, wRecordIN3, wRecordOUT3, wRecordIN4, wRecordOUT4, "
                                      "wRecordIN5, wRecordOUT5, wRecordIN6, wRecordOUT6, wOTstate, wOTin, wOTout, "
                                      "wRecordCount, wTimeLate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                      "'', '', '', '1', ?)"),
-                      QVariantList{++wId, *posId, r[0], r[1], r[2]} + v.mid(4) + QVariantList{r[3]});
+                      QVariantList{++wId, posId, r[0], r[1], r[2]} + v.mid(4) + QVariantList{r[3]});
         }
     }
-    tx.commit();
-    rows = normalised;
     if (stored)
         return {ScheduleOutcome::Saved, QStringLiteral("ผลการทำงาน"),
                 QStringLiteral("บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว")};
     return {ScheduleOutcome::Saved, QStringLiteral("ผลการทำงาน"), QStringLiteral("บันทึกข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว")};
+}
+
+// Checks and normalises the rows, then in one transaction finds the position (nullopt:
+// not found) and writes them.
+ScheduleResult saveRows(db::Connection& conn, bool readWrite, std::vector<ScheduleRow>& rows,
+                        const std::function<std::optional<QString>()>& findPosition)
+{
+    if (!readWrite)
+        return {ScheduleOutcome::ReadOnly, QStringLiteral("ข้อผิดพลาด"), kReadOnlyText};
+    const auto normalised = normalisedRows(rows);
+    if (!normalised)
+        return {ScheduleOutcome::BadTime, QStringLiteral("Error Formatting"),
+                QStringLiteral("กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm:ss) ตัวอย่าง 09:10:00 ใหม่อีกครั้ง")};
+    db::Transaction tx(conn);
+    const std::optional<QString> posId = findPosition();
+    if (!posId)
+        return {ScheduleOutcome::PositionNotFound, QStringLiteral("ข้อผิดพลาด"),
+                QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้")};
+    const ScheduleResult r = writeRows(conn, *posId, *normalised);
+    tx.commit();
+    rows = *normalised;
+    return r;
+}
+
+}  // namespace
+
+ScheduleResult saveSchedule(db::Connection& conn, bool readWrite, const QString& department, const QString& position,
+                            std::vector<ScheduleRow>& rows)
+{
+    return saveRows(conn, readWrite, rows, [&] { return positionId(conn, department, position); });
+}
+
+ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows)
+{
+    return saveRows(conn, readWrite, rows, [&]() -> std::optional<QString> {
+        if (posId.isEmpty() ||
+            conn.scalar(QStringLiteral("SELECT COUNT(*) FROM nPosition WHERE PosID = ?"), {posId}).toLongLong() == 0)
+            return std::nullopt;
+        return posId;
+    });
 }
 
 }  // namespace att::enrol

@@ -53,5 +53,7 @@ struct ScheduleResult {
 // db::DbError.
 ScheduleResult saveSchedule(db::Connection& conn, bool readWrite, const QString& department, const QString& position,
                             std::vector<ScheduleRow>& rows);
+// The same for the position `posId` itself (the one whose schedule a window shows).
+ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows);
 
 }  // namespace att::enrol

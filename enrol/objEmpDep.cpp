@@ -249,13 +249,22 @@ void objEmpDep::SaveDepPos()
 
 void objEmpDep::DelDepAndPos()
 {
+    // Only the department and position the two lists show: a list hidden behind "แผนกงานใหม่"
+    // or "ตำแหน่งงานใหม่" names nothing to delete.
+    const bool shown = chkDep_->isChecked() && optDep_->isChecked() && chkPos_->isChecked() && optPos_->isChecked();
     const QString department = cmbDep_->currentText(), position = cmbPos_->currentText();
-    if (department.isEmpty() || position.isEmpty()) {
+    if (!shown || department.isEmpty() || position.isEmpty()) {
         message(QStringLiteral("Warning"), QStringLiteral("กรุณาเลือกแผนก/ฝ่ายและตำแหน่งงานให้ครบถ้วนอีกครั้ง"),
                 Icon::Warning);
         return;
     }
     try {
+        QString text = QStringLiteral("ต้องการลบตำแหน่งงาน '%1' ของแผนก '%2' พร้อมช่วงเวลาทำงานของตำแหน่งนี้ใช่หรือไม่")
+                           .arg(position, department);
+        if (positionsOf(conn_, department, records::UserScope()).size() == 1)
+            text += QStringLiteral("\nตำแหน่งนี้เป็นตำแหน่งสุดท้ายของแผนก '%1' แผนกนี้จะถูกลบไปด้วย").arg(department);
+        if (!question(QStringLiteral("ยืนยัน"), text))
+            return;
         const PositionResult r = deletePosition(conn_, scope_.readWrite, department, position);
         if (!r.done)
             message(r.title, r.text, Icon::Warning);

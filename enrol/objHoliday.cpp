@@ -78,6 +78,8 @@ objHoliday::objHoliday(db::Connection& conn, bool readWrite, QWidget* parent)
     auto* pickFrame = new QGroupBox(QStringLiteral("เลือกวันหยุด"), this);
     picker_ = new QCalendarWidget(pickFrame);
     picker_->setObjectName(QStringLiteral("DTPicker1"));
+    // Only the years whose days the day keys hold, as every date entry of the suite.
+    picker_->setDateRange(QDate(engine::kFirstKeyedYear, 1, 1), QDate(engine::kLastKeyedYear, 12, 31));
     picker_->setSelectedDate(platform::now().date());
     // Thai month and day names; the year in the era of the system calendar.
     shared::thaiCalendar(picker_, engine::ToSystemYear(2000, engine::systemCalendar()).toInt() - 2000);
@@ -180,14 +182,16 @@ void objHoliday::setShowing(bool on)
 
 void objHoliday::datePicked(const QDate& date)
 {
-    picked_ = date;
     const QString shown = QStringLiteral("%1/%2/%3")
                               .arg(date.day(), 2, 10, QLatin1Char('0'))
                               .arg(date.month(), 2, 10, QLatin1Char('0'))
                               .arg(engine::ToSystemYear(date.year(), engine::systemCalendar()));
     save_->setEnabled(readWrite_);
     frmdis detail(shown, this);
+    // Only a description confirmed with "ตกลง" replaces the date and description the
+    // labels show; a cancelled pick is forgotten.
     if (detail.exec() == QDialog::Accepted) {
+        picked_ = date;
         date_->setText(QStringLiteral("วันที่  ") + shown);
         desc_->setText(detail.description());
     }
@@ -195,7 +199,7 @@ void objHoliday::datePicked(const QDate& date)
 
 void objHoliday::saveHoliday()
 {
-    if (!picked_.isValid())
+    if (!picked_.isValid() || desc_->text().isEmpty())
         return;
     try {
         const HolidayResult r = addHoliday(conn_, readWrite_, picked_, desc_->text());
@@ -213,6 +217,7 @@ void objHoliday::saveHoliday()
     }
     date_->clear();
     desc_->clear();
+    picked_ = QDate();
 }
 
 void objHoliday::showRows(const std::optional<QString>& year)

@@ -24,11 +24,17 @@
 
 #include <functional>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QTabWidget>
@@ -173,7 +179,8 @@ TEST_P(RecordsWindow, NewFillSaveReloadAndDelete)
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM Employee WHERE HumanID = '008'").toInt(), 1);
     prompt_.queueAnswer(Button::Yes);
     w.DeleteEmployee();
-    EXPECT_EQ(prompt_.last().text, "ต้องการลบข้อมูลพนักงานใช่หรือไม่");
+    EXPECT_TRUE(prompt_.last().text.startsWith("ต้องการลบข้อมูลพนักงานรหัส 008 สมศรี ใช่หรือไม่"))
+        << prompt_.last().text.toStdString();
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM Employee WHERE HumanID = '008'").toInt(), 0);
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM Salary WHERE HumanID = '008'").toInt(), 0);
     EXPECT_FALSE(treeHas("สมศรี"));
@@ -350,12 +357,14 @@ TEST_P(RecordsWindow, TheDepartmentWindowSavesAndDeletesWithItsMessages)
     dep.findChild<QRadioButton*>("optPos")->setChecked(true);
     dep.findChild<QComboBox*>("cmbDep")->setCurrentText("คลัง");
     dep.SetPos();
+    prompt_.queueAnswer(Button::Yes);
     dep.DelDepAndPos();
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM nPosition WHERE DepartmentName = 'คลัง'").toInt(), 0);
 
     conn().exec("INSERT INTO Employee (HumanID, Name, PosID) VALUES ('1', 'x', '101')");
     dep.findChild<QComboBox*>("cmbDep")->setCurrentText("ผลิต");
     dep.SetPos();
+    prompt_.queueAnswer(Button::Yes);
     dep.DelDepAndPos();
     EXPECT_EQ(prompt_.last().title, "คำเตือน");
     EXPECT_EQ(prompt_.last().text, "ไม่สามารถลบข้อมูลตำแหน่งได้เนื่องจากมีการเชื่อมโยงกับพนักงานในฐานข้อมูล");
@@ -433,35 +442,477 @@ TEST_P(RecordsWindow, Screenshots)
     EXPECT_TRUE(holidays.grab().save(QDir(dir).filePath("objHoliday.png")));
 }
 
-TEST_P(RecordsWindow, APhotoComesThroughTheFileChooserAndABadOneIsRefused)
+
+// ---- What a save, a delete and the other windows write: only what the clerk chose and saw
+
+namespace {
+
+// Two departments with a position of the same name, a sales employee whose position has
+// a week, and employees in two departments.
+class ClerkChoices : public RecordsWindow {
+protected:
+    void SetUp() override
+    {
+        RecordsWindow::SetUp();
+        for (const char* row : {"('103', 'พนักงานขาย', 'ฝ่ายขาย')", "('104', 'พนักงานผลิตกะเช้า', 'ฝ่ายผลิต')",
+                                "('108', 'หัวหน้าแผนก', 'สำนักงาน')", "('109', 'หัวหน้าแผนก', 'ฝ่ายขาย')"})
+            conn().exec(QStringLiteral("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES %1").arg(row));
+        conn().exec("INSERT INTO Employee (HumanID, InidialTH, Name, PosID, Tel, WorkStatus, WorkStart) "
+                    "VALUES ('1003', 'นาง', 'สมหญิง', '103', '0811111111', '1', '')");
+        conn().exec("INSERT INTO Employee (HumanID, InidialTH, Name, PosID, WorkStatus, BirthDay, WorkStart) "
+                    "VALUES ('1005', 'นาย', 'มานะ', '101', '1', '05/03/1990', '01/04/2015')");
+        conn().exec("INSERT INTO Employee (HumanID, InidialTH, Name, PosID, WorkStatus) "
+                    "VALUES ('1010', 'นาย', 'ปิติ', '103', '1')");
+        std::vector<ScheduleRow> week = loadSchedule(conn(), "ฝ่ายขาย", "พนักงานขาย").rows;
+        for (ScheduleRow& r : week) {
+            r[1] = "ทำงาน";
+            r[3] = "08:15";
+            r[4] = "08:00";
+            r[5] = "17:00";
+        }
+        ASSERT_EQ(saveSchedule(conn(), true, "ฝ่ายขาย", "พนักงานขาย", week).outcome, ScheduleOutcome::Saved);
+    }
+    void choose(const char* combo, const QString& text)
+    {
+        auto* c = find<QComboBox>(combo);
+        c->setCurrentIndex(c->findText(text));
+        ASSERT_GE(c->currentIndex(), 0) << combo << " " << text.toStdString();
+        emit c->activated(c->currentIndex());
+    }
+    static QStringList items(const QComboBox* c)
+    {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+    QString column(const QString& column, const QString& code)
+    {
+        return conn().scalar(QStringLiteral("SELECT %1 FROM Employee WHERE HumanID = ?").arg(column), {code}).toString();
+    }
+    // Changes only the telephone of the employee on the form and saves it.
+    bool saveTelephone(EnrollEmp& w, const QString& tel)
+    {
+        find<QLineEdit>("txtTel")->setText(tel);
+        prompt_.queueAnswer(Button::Yes);
+        return w.SaveEmployee();
+    }
+};
+ATT_INSTANTIATE_DB_TEST(ClerkChoices);
+
+}  // namespace
+
+// A position chosen in the form before an employee is clicked does not stay in the lists:
+// the employee shows with its own department and that department's positions, and a save
+// that changes the telephone keeps its position.
+TEST_P(ClerkChoices, AnEmployeeShowsWithItsOwnPositionsAndASaveKeepsThePosition)
+{
+    EnrollEmp& w = open();
+    const struct {
+        const char* position;
+        const char* tel;
+    } staleChoices[] = {
+        {"หัวหน้าแผนก", "0822222222"},  // the employee's department has a position of this name too
+        {"ธุรการ", "0833333333"},        // it has none
+    };
+    for (const auto& c : staleChoices) {
+        SCOPED_TRACE(c.position);
+        ASSERT_NO_FATAL_FAILURE(choose("cmbDepartment", "สำนักงาน"));
+        ASSERT_NO_FATAL_FAILURE(choose("cmbPosition", c.position));
+        select("สมหญิง");
+        for (const auto& [department, position] : {std::pair{"cmbDepartment", "cmbPosition"},
+                                                   std::pair{"cmbDepartment2", "cmbPosition2"}}) {
+            EXPECT_EQ(find<QComboBox>(department)->currentText(), "ฝ่ายขาย") << department;
+            EXPECT_EQ(find<QComboBox>(position)->currentText(), "พนักงานขาย") << position;
+            EXPECT_EQ(items(find<QComboBox>(position)), (QStringList{"พนักงานขาย", "หัวหน้าแผนก"})) << position;
+        }
+        EXPECT_EQ(find<QComboBox>("cmbTimeWork")->currentText(), "103");
+        ASSERT_TRUE(saveTelephone(w, c.tel)) << prompt_.last().text.toStdString();
+        EXPECT_EQ(column("PosID", "1003"), "103");
+        EXPECT_EQ(column("Tel", "1003"), c.tel);
+    }
+    // A position the clerk does choose for the employee is written.
+    select("สมหญิง");
+    ASSERT_NO_FATAL_FAILURE(choose("cmbPosition", "หัวหน้าแผนก"));
+    ASSERT_TRUE(saveTelephone(w, "0844444444")) << prompt_.last().text.toStdString();
+    EXPECT_EQ(column("PosID", "1003"), "109");
+}
+
+// The work-time tab of a clicked employee shows that employee's position and its week, and
+// a change is saved to that position only.
+TEST_P(ClerkChoices, TheWorkTimeTabSavesToThePositionItShows)
+{
+    EnrollEmp& w = open();
+    ASSERT_NO_FATAL_FAILURE(choose("cmbDepartment", "สำนักงาน"));
+    ASSERT_NO_FATAL_FAILURE(choose("cmbPosition", "หัวหน้าแผนก"));
+    select("สมหญิง");
+    EXPECT_EQ(find<QComboBox>("cmbPosition2")->currentText(), "พนักงานขาย");
+    EXPECT_TRUE(find<QRadioButton>("optEditTime")->isChecked());
+    auto* grid = find<QTableWidget>("lvTime");
+    ASSERT_EQ(grid->rowCount(), 7);
+    ASSERT_EQ(grid->item(0, 0)->text(), "วันจันทร์");
+    EXPECT_EQ(grid->item(0, 3)->text(), "08:15:00");
+    grid->item(0, 3)->setText("08:30");
+    w.SaveWorkTimes();
+    EXPECT_EQ(prompt_.last().text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID = '109'").toInt(), 0);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID = '103'").toInt(), 7);
+    EXPECT_EQ(conn().scalar("SELECT wTimeLate FROM wSetTimeEmp WHERE PosID = '103' AND wDateType = 'วันจันทร์'").toString(),
+              "08:30:00");
+
+    // Another department chosen on the tab: its empty position list names no position, and
+    // the grid still on screen is not saved for any.
+    ASSERT_NO_FATAL_FAILURE(choose("cmbDepartment2", "สำนักงาน"));
+    grid->item(0, 3)->setText("09:00");
+    prompt_.clear();
+    w.SaveWorkTimes();
+    EXPECT_TRUE(prompt_.requests().isEmpty());
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID <> '103'").toInt(), 0);
+    EXPECT_EQ(conn().scalar("SELECT wTimeLate FROM wSetTimeEmp WHERE PosID = '103' AND wDateType = 'วันจันทร์'").toString(),
+              "08:30:00");
+}
+
+// A date the database holds empty shows "not set" and stays empty unless the clerk sets
+// it; a stored date stays as it was; a new employee's dates start today.
+TEST_P(ClerkChoices, AnEmptyStoredDateStaysEmptyAndANewEmployeeStartsToday)
+{
+    EnrollEmp& w = open();
+    auto* birth = find<QDateEdit>("dtBirthDay");
+    auto* start = find<QDateEdit>("dtWorkStart");
+    select("สมหญิง");  // BirthDay NULL, WorkStart ''
+    EXPECT_EQ(birth->text(), "ไม่ระบุ");
+    EXPECT_EQ(start->text(), "ไม่ระบุ");
+    ASSERT_TRUE(saveTelephone(w, "0822222222")) << prompt_.last().text.toStdString();
+    EXPECT_EQ(column("COALESCE(BirthDay, '')", "1003"), "");
+    EXPECT_EQ(column("WorkStart", "1003"), "");
+
+    select("มานะ");
+    EXPECT_EQ(birth->date(), QDate(1990, 3, 5));
+    ASSERT_TRUE(saveTelephone(w, "0833333333")) << prompt_.last().text.toStdString();
+    EXPECT_EQ(column("BirthDay", "1005"), "05/03/1990");
+    EXPECT_EQ(column("WorkStart", "1005"), "01/04/2015");
+
+    // Set by the clerk: written.
+    select("สมหญิง");
+    start->setDate(QDate(2020, 1, 2));
+    ASSERT_TRUE(saveTelephone(w, "0844444444")) << prompt_.last().text.toStdString();
+    EXPECT_EQ(column("WorkStart", "1003"), "02/01/2020");
+    EXPECT_EQ(column("COALESCE(BirthDay, '')", "1003"), "");
+
+    QTest::mouseClick(find<QPushButton>("xbtnNEW"), Qt::LeftButton);
+    EXPECT_EQ(birth->date(), QDate(2024, 6, 1));
+    const QString code = find<QLineEdit>("txtHumanID")->text();
+    find<QLineEdit>("txtName")->setText("วีระ");
+    ASSERT_NO_FATAL_FAILURE(choose("cmbDepartment", "ฝ่ายขาย"));
+    ASSERT_NO_FATAL_FAILURE(choose("cmbPosition", "พนักงานขาย"));
+    prompt_.queueAnswer(Button::Yes);
+    ASSERT_TRUE(w.SaveEmployee()) << prompt_.last().text.toStdString();
+    EXPECT_EQ(column("BirthDay", code), "01/06/2024");
+    EXPECT_EQ(column("WorkStart", code), "01/06/2024");
+}
+
+// A move made in the move window is shown in the form behind it, and a save from that form
+// keeps it; a form whose employee another window changed since it loaded writes nothing.
+TEST_P(ClerkChoices, AMoveOrAnotherWindowsSaveIsNotUndoneByAnOpenForm)
+{
+    EnrollEmp& w = open();
+    select("สมหญิง");
+    ASSERT_EQ(find<QComboBox>("cmbPosition")->currentText(), "พนักงานขาย");
+    {
+        auto mover = whenModal("frmChangeDepPos", [](QWidget* d) {
+            auto pick = [d](const char* combo, const QString& text) {
+                auto* c = d->findChild<QComboBox*>(combo);
+                c->setCurrentIndex(c->findText(text));
+                emit c->activated(c->currentIndex());
+            };
+            auto select = [d](const char* list, const QString& text) {
+                const auto found = d->findChild<QListWidget*>(list)->findItems(text, Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1) << list;
+                found.front()->setSelected(true);
+            };
+            pick("cmbDep1", "ฝ่ายขาย");
+            select("lstPos1", "พนักงานขาย");
+            select("lstEmp1", "สมหญิง");
+            pick("cmbDep2", "ฝ่ายผลิต");
+            select("lstPos2", "พนักงานผลิตกะเช้า");
+            QTest::mouseClick(d->findChild<QPushButton*>("cmdMoveEmp"), Qt::LeftButton);
+            QTest::mouseClick(d->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+        });
+        auto* list = find<QComboBox>("cmbListRecord");
+        list->setCurrentIndex(4);
+        emit list->activated(4);
+    }
+    EXPECT_EQ(column("PosID", "1003"), "104");
+    EXPECT_EQ(find<QComboBox>("cmbDepartment")->currentText(), "ฝ่ายผลิต");
+    EXPECT_EQ(find<QComboBox>("cmbPosition")->currentText(), "พนักงานผลิตกะเช้า");
+    ASSERT_TRUE(saveTelephone(w, "0822222222")) << prompt_.last().text.toStdString();
+    EXPECT_EQ(column("PosID", "1003"), "104");
+
+    // A second Pellisar window moves the employee back and changes the telephone while the
+    // first still shows what it loaded.
+    select("สมหญิง");
+    TemplateStore otherStore;
+    otherStore.load(conn());
+    att::records::UserScope scope;
+    scope.readWrite = true;
+    EnrollEmp other(conn(), otherStore, scanner_, scope);
+    other.ShowEmployee("1003");
+    auto* otherPosition = other.findChild<QComboBox*>("cmbPosition");
+    otherPosition->setCurrentIndex(otherPosition->findText("พนักงานผลิตกะเช้า"));
+    auto* otherDepartment = other.findChild<QComboBox*>("cmbDepartment");
+    otherDepartment->setCurrentIndex(otherDepartment->findText("ฝ่ายขาย"));
+    emit otherDepartment->activated(otherDepartment->currentIndex());
+    otherPosition->setCurrentIndex(otherPosition->findText("พนักงานขาย"));
+    other.findChild<QLineEdit*>("txtTel")->setText("0899999999");
+    prompt_.queueAnswer(Button::Yes);
+    ASSERT_TRUE(other.SaveEmployee()) << prompt_.last().text.toStdString();
+    ASSERT_EQ(column("PosID", "1003"), "103");
+
+    EXPECT_FALSE(saveTelephone(w, "0800000000"));
+    EXPECT_TRUE(prompt_.last().text.contains("1003")) << prompt_.last().text.toStdString();
+    EXPECT_EQ(column("PosID", "1003"), "103");
+    EXPECT_EQ(column("Tel", "1003"), "0899999999");
+    // Shown again, the employee saves.
+    select("ปิติ");
+    select("สมหญิง");
+    ASSERT_TRUE(saveTelephone(w, "0800000000")) << prompt_.last().text.toStdString();
+    EXPECT_EQ(column("PosID", "1003"), "103");
+    EXPECT_EQ(column("Tel", "1003"), "0800000000");
+}
+
+// The delete names the code and the employee it deletes (the code in the box, whoever the
+// tree shows), says that punches and day records stay, and says when no employee has the
+// code.
+TEST_P(ClerkChoices, TheEmployeeDeleteNamesWhatItDeletesAndWhatStays)
+{
+    conn().exec("INSERT INTO tblTransaction (TerminalID, HumanID, StampDateTime, StampStat, Process, Upload) "
+                "VALUES ('T1', '1005', '2567/06/03 08:00:00', 'IN', '0', '1')");
+    conn().exec("INSERT INTO wDravole (HumanID, wDate) VALUES ('1005', '2567/06/03')");
+    EnrollEmp& w = open();
+    select("ปิติ");
+    auto* code = find<QLineEdit>("txtHumanID");
+    ASSERT_EQ(code->text(), "1010");
+    code->setText("1005");
+
+    prompt_.clear();
+    prompt_.queueAnswer(Button::No);
+    w.DeleteEmployee();
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    const auto asked = prompt_.last();
+    EXPECT_EQ(asked.title, "ยืนยัน");
+    EXPECT_TRUE(asked.text.startsWith("ต้องการลบข้อมูลพนักงานรหัส 1005 มานะ ใช่หรือไม่")) << asked.text.toStdString();
+    EXPECT_TRUE(asked.text.contains("ข้อมูลการลงเวลาและข้อมูลเวลาทำงานรายวันของรหัสนี้ยังคงอยู่"));
+    EXPECT_EQ(column("Name", "1005"), "มานะ");
+
+    prompt_.queueAnswer(Button::Yes);
+    w.DeleteEmployee();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM Employee WHERE HumanID = '1005'").toInt(), 0);
+    EXPECT_EQ(column("Name", "1010"), "ปิติ");
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM tblTransaction WHERE HumanID = '1005'").toInt(), 1);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wDravole WHERE HumanID = '1005'").toInt(), 1);
+
+    select("ปิติ");
+    code->setText("4242");
+    prompt_.clear();
+    w.DeleteEmployee();
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_EQ(prompt_.last().text, "ไม่มีพนักงานรหัส 4242 ในฐานข้อมูล ไม่มีข้อมูลที่จะลบ");
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM Employee").toInt(), 3);
+}
+
+// The department window deletes only the department and position its lists show, after a
+// question that names them.
+TEST_P(ClerkChoices, TheDepartmentDeleteAsksNamingWhatItDeletesAndNothingHidden)
+{
+    conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('110', 'หัวหน้าแผนก', 'ฝ่ายทดสอบ')");
+    att::records::UserScope scope;
+    scope.readWrite = true;
+    objEmpDep dep(conn(), scope);
+    dep.show();
+    auto* sideBar = dep.findChild<QTreeWidget*>("vbrDep");
+    const auto groups = sideBar->findItems("ฝ่ายทดสอบ", Qt::MatchExactly);
+    ASSERT_EQ(groups.size(), 1);
+    ASSERT_EQ(groups.front()->childCount(), 1);
+    emit sideBar->itemClicked(groups.front()->child(0), 0);
+    ASSERT_EQ(dep.findChild<QComboBox*>("cmbPos")->currentText(), "หัวหน้าแผนก");
+
+    // "แผนกงานใหม่" hides the lists: nothing is deleted.
+    dep.findChild<QRadioButton*>("optNewDep")->setChecked(true);
+    dep.findChild<QLineEdit*>("txtDepName")->setText("แผนกใหม่");
+    prompt_.clear();
+    QTest::mouseClick(dep.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_EQ(prompt_.last().text, "กรุณาเลือกแผนก/ฝ่ายและตำแหน่งงานให้ครบถ้วนอีกครั้ง");
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM nPosition WHERE PosID = '110'").toInt(), 1);
+
+    // Shown again, the question names the position and its department; No keeps it.
+    emit sideBar->itemClicked(groups.front()->child(0), 0);
+    prompt_.clear();
+    prompt_.queueAnswer(Button::No);
+    QTest::mouseClick(dep.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_EQ(prompt_.last().title, "ยืนยัน");
+    EXPECT_TRUE(prompt_.last().text.startsWith(
+        "ต้องการลบตำแหน่งงาน 'หัวหน้าแผนก' ของแผนก 'ฝ่ายทดสอบ' พร้อมช่วงเวลาทำงานของตำแหน่งนี้ใช่หรือไม่"))
+        << prompt_.last().text.toStdString();
+    EXPECT_TRUE(prompt_.last().text.contains("แผนกนี้จะถูกลบไปด้วย"));
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM nPosition WHERE PosID = '110'").toInt(), 1);
+    prompt_.queueAnswer(Button::Yes);
+    QTest::mouseClick(dep.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM nPosition WHERE PosID = '110'").toInt(), 0);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM nPosition WHERE PositionName = 'หัวหน้าแผนก'").toInt(), 2);
+}
+
+// Only a date whose description was confirmed with "ตกลง" is stored, and the calendar
+// offers only the years the day keys hold, in either calendar.
+TEST_P(ClerkChoices, AHolidayIsStoredOnTheConfirmedDateInTheKeyedYearsOnly)
+{
+    for (const auto calendar : {att::engine::Calendar::Christian, att::engine::Calendar::Buddhist}) {
+        SCOPED_TRACE(int(calendar));
+        conn().exec("DELETE FROM HolidayType");
+        att::engine::CalendarScope scope(calendar);
+        objHoliday holidays(conn(), true);
+        holidays.show();
+        auto answer = [](bool ok) {
+            return whenModal("frmdis", [ok](QWidget* d) {
+                QTest::mouseClick(d->findChild<QPushButton*>(ok ? "cmdOK" : "cmdCancel"), Qt::LeftButton);
+            });
+        };
+        {
+            auto w = answer(true);
+            holidays.datePicked(QDate(2024, 12, 15));
+        }
+        {
+            auto w = answer(false);
+            holidays.datePicked(QDate(2024, 12, 22));
+        }
+        const QString year = calendar == att::engine::Calendar::Christian ? "2024" : "2567";
+        EXPECT_EQ(holidays.findChild<QLabel*>("lblDate")->text(), "วันที่  15/12/" + year);
+        holidays.saveHoliday();
+        EXPECT_EQ(prompt_.last().text, "บันทึกข้อมูลเรียบร้อยแล้ว");
+        const auto rows = conn().rows("SELECT hDate, hType FROM HolidayType");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].toString(), "2567/12/15");
+        EXPECT_EQ(rows[0][1].toString(), "วันแม่");
+
+        auto* picker = holidays.findChild<QCalendarWidget*>("DTPicker1");
+        EXPECT_EQ(picker->minimumDate(), QDate(1958, 1, 1));
+        EXPECT_EQ(picker->maximumDate(), QDate(2499, 12, 31));
+        picker->setSelectedDate(QDate(2600, 12, 24));
+        EXPECT_LE(picker->selectedDate().year(), 2499);
+        // A date of another year that reaches the window anyway is refused, not stored.
+        for (const QDate& date : {QDate(2600, 12, 24), QDate(1950, 12, 20)}) {
+            {
+                auto w = answer(true);
+                holidays.datePicked(date);
+            }
+            holidays.saveHoliday();
+            EXPECT_EQ(prompt_.last().text, att::engine::keyedDaysMessage());
+        }
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM HolidayType").toInt(), 1);
+    }
+}
+
+// A picture is checked when it is chosen: one that cannot be used is refused with the
+// true reason and the form keeps its photo; a large picture within the limits is taken,
+// stored in a form every program that shows photos can decode.
+TEST_P(ClerkChoices, APictureIsCheckedWhenChosenAndALargeOneIsScaled)
 {
     QTemporaryDir dir;
-    const QString good = dir.filePath("me.png"), bad = dir.filePath("me.jpg");
-    QImage img(6, 6, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    ASSERT_TRUE(img.save(good));
-    QFile f(bad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("no picture");
-    f.close();
+    ASSERT_TRUE(dir.isValid());
+    const QString good = dir.filePath("me.png"), notPicture = dir.filePath("me.jpg"),
+                  big = dir.filePath("big.jpg"), bigFile = dir.filePath("heavy.bmp"), tooManyPixels = dir.filePath("wide.bmp");
+    QImage small(6, 6, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    ASSERT_TRUE(small.save(good));
+    {
+        QFile f(notPicture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no picture");
+    }
+    {
+        // 8000 x 8000 pixels in colour, about a megabyte on disk.
+        QImage huge(8000, 8000, QImage::Format_Indexed8);
+        huge.setColorTable({qRgb(200, 120, 40)});
+        huge.fill(0);
+        ASSERT_TRUE(huge.save(big, "JPG", 50));
+        ASSERT_LT(QFileInfo(big).size(), kMaxPhotoBytes);
+    }
+    {
+        // Over 5 MB, though almost nothing on disk: a picture followed by a hole.
+        ASSERT_TRUE(small.save(bigFile, "BMP"));
+        QFile f(bigFile);
+        ASSERT_TRUE(f.resize(kMaxPhotoBytes + 1));
+    }
+    {
+        // A bitmap header of 12000 x 12000 pixels without its pixels.
+        QByteArray header(54, '\0');
+        auto put32 = [&](int at, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                header[at + i] = char((v >> (8 * i)) & 0xff);
+        };
+        header[0] = 'B';
+        header[1] = 'M';
+        put32(2, 54);
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, 12000);
+        put32(22, 12000);
+        header[26] = 1;
+        header[28] = 24;
+        QFile f(tooManyPixels);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(header);
+    }
     ScriptedFileChooser chooser;
-    FileChooserScope scope(chooser);
+    FileChooserScope chooserScope(chooser);
     setProgramFolder(dir.path());  // no client-update program there: the save says nothing of it
 
     EnrollEmp& w = open();
-    for (const QString& file : {bad, good}) {
-        select("สมชาย");
-        chooser.queueAnswer(file);
-        QTest::mouseClick(find<QPushButton>("Command1"), Qt::LeftButton);
-        EXPECT_EQ(chooser.last().title, "เลือกรูปภาพ");
+    auto* photo = find<QLabel>("imgPhoto");
+    select("สมหญิง");
+    chooser.queueAnswer(good);
+    QTest::mouseClick(find<QPushButton>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(chooser.last().title, "เลือกรูปภาพ");
+    const QImage shown = photo->pixmap().toImage();
+
+    const struct {
+        QString file;
+        const char* reason;
+    } refusals[] = {
+        {notPicture, "ไฟล์ที่เลือกไม่ใช่รูปภาพ"},
+        {bigFile, "เกิน 5 MB"},
+        {tooManyPixels, "12000 x 12000 จุด"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.file.toStdString());
         prompt_.clear();
-        prompt_.queueAnswer(Button::Yes);
-        const bool saved = w.SaveEmployee();
-        EXPECT_EQ(saved, file == good) << file.toStdString();
-        EXPECT_EQ(prompt_.requests().size(), file == good ? 1 : 2) << prompt_.last().text.toStdString();
+        chooser.queueAnswer(r.file);
+        QTest::mouseClick(find<QPushButton>("Command1"), Qt::LeftButton);
+        ASSERT_EQ(prompt_.requests().size(), 1);
+        EXPECT_TRUE(prompt_.last().text.contains(QString::fromUtf8(r.reason))) << prompt_.last().text.toStdString();
+        EXPECT_EQ(photo->pixmap().toImage(), shown);
     }
+    // The picture chosen before the refusals is the one saved.
+    ASSERT_TRUE(saveTelephone(w, "0822222222")) << prompt_.last().text.toStdString();
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(loadPhoto(conn(), "1003"), goodFile.readAll());
+
+    select("มานะ");
+    prompt_.clear();
+    const int limit = QImageReader::allocationLimit();
+    chooser.queueAnswer(big);
+    QTest::mouseClick(find<QPushButton>("Command1"), Qt::LeftButton);
+    EXPECT_TRUE(prompt_.requests().isEmpty()) << prompt_.last().text.toStdString();
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);  // the program's own limit is left as it was
+    ASSERT_TRUE(saveTelephone(w, "0833333333")) << prompt_.last().text.toStdString();
+    const auto stored = loadPhoto(conn(), "1005");
+    ASSERT_TRUE(stored);
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(*stored));  // as the back office and the time clock decode it
+    // Scaled when the toolkit's memory limit keeps the whole picture from being decoded.
+    const bool decodesWhole = qint64(QImageReader::allocationLimit()) * 1024 * 1024 >= 8000LL * 8000 * 4;
+    EXPECT_EQ(decoded.size(), decodesWhole ? QSize(8000, 8000) : QSize(kStoredPhotoSide, kStoredPhotoSide));
     setProgramFolder({});
-    QFile read(good);
-    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
-    EXPECT_EQ(loadPhoto(conn(), "007"), read.readAll());
 }
