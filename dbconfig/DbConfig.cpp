@@ -60,6 +60,13 @@ TestResult testConnection(const QString& connectionString)
     }
 }
 
+QString clockFileProblem(const QString& connectionString, const QString& clockFolder)
+{
+    const QString localDb = shared::GetSettingString(updater::kUpdaterKey, QStringLiteral("LocalDB"));
+    return updater::clockFileAsServer(connectionString, updater::clockFilesOf(localDb, clockFolder))
+        .value_or(QString());
+}
+
 ImageFolderCheck checkImageFolder(const QString& path)
 {
     if (path.trimmed().isEmpty())
