@@ -54,6 +54,17 @@ void onNextModal(std::function<void(QWidget*)> step)
     timer->start();
 }
 
+// Opens the clock's options behind the right password and lets `inOptions` work them.
+void optionsThroughThePassword(frmMain& w, std::function<void(QWidget*)> inOptions)
+{
+    onNextModal([inOptions](QWidget* pwd) {
+        pwd->findChild<QLineEdit*>("txtPwd")->setText("vorlu");
+        onNextModal(inOptions);
+        QTest::mouseClick(pwd->findChild<QPushButton*>("cmdConfirm"), Qt::LeftButton);
+    });
+    w.OpenOptions();
+}
+
 class ClockWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -506,15 +517,10 @@ TEST_F(ClockWindowTest, AutomaticScanChangeStartsTheClockAgain)
 {
     frmMain& w = window();
     QSignalSpy closing(&w, &frmMain::closeClock);
-    onNextModal([](QWidget* pwd) {
-        pwd->findChild<QLineEdit*>("txtPwd")->setText("vorlu");
-        onNextModal([](QWidget* opts) {
-            opts->findChild<QCheckBox*>("chkAutoScan")->setChecked(true);
-            QTest::mouseClick(opts->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
-        });
-        QTest::mouseClick(pwd->findChild<QPushButton*>("cmdConfirm"), Qt::LeftButton);
+    optionsThroughThePassword(w, [](QWidget* opts) {
+        opts->findChild<QCheckBox*>("chkAutoScan")->setChecked(true);
+        QTest::mouseClick(opts->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     });
-    w.OpenOptions();
     EXPECT_EQ(prompt_.last().text, "Turn on automatic scan,  Tavrel 'll be restart");
     EXPECT_FALSE(w.restartOnClose());
     w.activateWindow();
@@ -556,21 +562,12 @@ TEST_F(ClockWindowTest, AutomaticScanChangeStartsTheClockAgain)
 TEST_F(ClockWindowTest, CloseAfterAnAutomaticScanChangeDoesNotRestart)
 {
     frmMain& w = window();
-    onNextModal([](QWidget* pwd) {
-        pwd->findChild<QLineEdit*>("txtPwd")->setText("vorlu");
-        onNextModal([](QWidget* opts) {
-            opts->findChild<QCheckBox*>("chkAutoScan")->setChecked(true);
-            QTest::mouseClick(opts->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
-        });
-        QTest::mouseClick(pwd->findChild<QPushButton*>("cmdConfirm"), Qt::LeftButton);
+    optionsThroughThePassword(w, [](QWidget* opts) {
+        opts->findChild<QCheckBox*>("chkAutoScan")->setChecked(true);
+        QTest::mouseClick(opts->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     });
-    w.OpenOptions();
-    onNextModal([](QWidget* pwd) {
-        pwd->findChild<QLineEdit*>("txtPwd")->setText("vorlu");
-        onNextModal([](QWidget* opts) { QTest::mouseClick(opts->findChild<QPushButton*>("cmdClose"), Qt::LeftButton); });
-        QTest::mouseClick(pwd->findChild<QPushButton*>("cmdConfirm"), Qt::LeftButton);
-    });
-    w.OpenOptions();
+    optionsThroughThePassword(
+        w, [](QWidget* opts) { QTest::mouseClick(opts->findChild<QPushButton*>("cmdClose"), Qt::LeftButton); });
     EXPECT_TRUE(w.closeRequested());
     EXPECT_FALSE(w.restartOnClose());
 }
