@@ -293,8 +293,6 @@ void frmOptions::editDateTime()
 
 void frmOptions::ApplyOptions()
 {
-    // The clock takes the new options only once they are stored; until then it keeps
-    // working with the earlier ones, and the window keeps what was entered.
     // A number outside its box's range is refused before anything changes: the window
     // stays open with what was entered and the clock keeps its options.
     struct NumberBox {
@@ -330,6 +328,8 @@ void frmOptions::ApplyOptions()
         return;
     }
 
+    // The clock takes the new options only once they are stored; until then it keeps
+    // working with the earlier ones, and the window keeps what was entered.
     const ClockOptions before = env_.options;
     const bool languageFailedBefore = env_.languageFailed;
     ClockOptions& o = env_.options;
