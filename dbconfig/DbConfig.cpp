@@ -18,6 +18,17 @@ namespace {
 
 bool sameKey(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
+// A string value as stored; empty when there is none. Unlike GetSettingString it writes
+// nothing for a missing value.
+QString storedString(const QString& name)
+{
+    platform::RegValue stored;
+    if (platform::Registry().readValue(updater::kUpdaterKey, name, &stored) == platform::RegResult::Ok
+        && stored.type == platform::RegType::String)
+        return stored.text;
+    return {};
+}
+
 }  // namespace
 
 LinkForm linkFormFrom(const QString& connectionString)
@@ -60,6 +71,13 @@ TestResult testConnection(const QString& connectionString)
     }
 }
 
+QString clockFileProblem(const QString& connectionString, const QString& clockFolder)
+{
+    const QString localDb = storedString(QStringLiteral("LocalDB"));
+    return updater::clockFileAsServer(connectionString, updater::clockFilesOf(localDb, clockFolder))
+        .value_or(QString());
+}
+
 ImageFolderCheck checkImageFolder(const QString& path)
 {
     if (path.trimmed().isEmpty())
@@ -96,11 +114,7 @@ bool storeConfig(const QString& serverDb, const QString& serverImage, const QStr
 {
     const QString key = updater::kUpdaterKey;
     // Read without storing a default: nothing is written before the one write below.
-    platform::RegValue stored;
-    QString dbConfig;
-    if (platform::Registry().readValue(key, QStringLiteral("DBConfig"), &stored) == platform::RegResult::Ok
-        && stored.type == platform::RegType::String)
-        dbConfig = stored.text;
+    QString dbConfig = storedString(QStringLiteral("DBConfig"));
     const auto named = updater::splitCommandLine(dbConfig);
     if (!named || !QFileInfo(named->program).isExecutable())
         dbConfig = updater::commandLineFor(ownProgram);

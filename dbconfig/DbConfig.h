@@ -30,6 +30,11 @@ struct TestResult {
 // login wait (LoginTimeout beside the connection settings, 30 s by default).
 TestResult testConnection(const QString& connectionString);
 
+// Why `connectionString` cannot be the attendance database: it opens the time clock's own
+// file (the one LocalDB names, or localdb.db in `clockFolder`) by its data source, its path
+// or a link, or a copy of a clock's file; the text names the file. Empty when it can be.
+QString clockFileProblem(const QString& connectionString, const QString& clockFolder);
+
 // The employee picture folder: the updater copies only a folder whose name ends in
 // "images" (any letter case).
 enum class ImageFolderCheck { Usable, Empty, NotImages, Missing };

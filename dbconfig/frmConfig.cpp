@@ -142,7 +142,7 @@ void frmConfig::showConnection()
 
 void frmConfig::onBuild()
 {
-    frmDataLink link(texts_, connection_, this);
+    frmDataLink link(texts_, connection_, clockFolder_, this);
     if (link.exec() != QDialog::Accepted)
         return;
     connection_ = link.connectionString();
@@ -168,6 +168,11 @@ void frmConfig::onOK()
     if (connection_.isEmpty()) {
         platform::message(windowTitle(), QStringLiteral("Build the Data Link of the attendance database first."),
                           platform::Icon::Warning);
+        return;
+    }
+    // A Data Link stored earlier may name the clock's own file.
+    if (const QString clockFile = clockFileProblem(connection_, clockFolder_); !clockFile.isEmpty()) {
+        platform::message(windowTitle(), clockFile, platform::Icon::Warning);
         return;
     }
     const QString image = txtImagePath->text().trimmed();

@@ -26,8 +26,9 @@ constexpr int kDriver = Qt::UserRole + 2;
 
 }  // namespace
 
-frmDataLink::frmDataLink(const ConfigTexts& texts, const QString& connectionString, QWidget* parent)
-    : QDialog(parent), texts_(texts)
+frmDataLink::frmDataLink(const ConfigTexts& texts, const QString& connectionString, const QString& clockFolder,
+                         QWidget* parent)
+    : QDialog(parent), texts_(texts), clockFolder_(clockFolder)
 {
     setObjectName(QStringLiteral("frmDataLink"));
     setWindowTitle(texts(205));
@@ -222,8 +223,10 @@ void frmDataLink::onBrowse()
 
 void frmDataLink::onTest()
 {
+    const QString cs = linkConnectionString(form());
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TestResult result = testConnection(linkConnectionString(form()));
+    const QString clockFile = cs.isEmpty() ? QString() : clockFileProblem(cs, clockFolder_);
+    const TestResult result = clockFile.isEmpty() ? testConnection(cs) : TestResult{false, clockFile};
     QApplication::restoreOverrideCursor();
     if (result.ok)
         platform::message(windowTitle(), QStringLiteral("Test connection succeeded."), platform::Icon::Information);
@@ -238,6 +241,10 @@ void frmDataLink::onOK()
     if (cs.isEmpty()) {
         platform::message(windowTitle(), QStringLiteral("Choose a driver or a data source."), platform::Icon::Warning);
         SSTab1->setCurrentIndex(0);
+        return;
+    }
+    if (const QString clockFile = clockFileProblem(cs, clockFolder_); !clockFile.isEmpty()) {
+        platform::message(windowTitle(), clockFile, platform::Icon::Warning);
         return;
     }
     built_ = cs;

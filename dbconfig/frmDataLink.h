@@ -21,7 +21,9 @@ class frmDataLink : public QDialog {
     Q_OBJECT
 public:
     // Starts from `connectionString` (the stored or last built one; may be empty).
-    frmDataLink(const ConfigTexts& texts, const QString& connectionString, QWidget* parent = nullptr);
+    // `clockFolder`: the time clock's folder, whose database is never the attendance one.
+    frmDataLink(const ConfigTexts& texts, const QString& connectionString, const QString& clockFolder,
+                QWidget* parent = nullptr);
 
     // The window's contents as the logic takes them.
     LinkForm form() const;
@@ -39,6 +41,7 @@ private:
     bool entryChosen() const;
 
     const ConfigTexts& texts_;
+    QString clockFolder_;
     QTabWidget* SSTab1 = nullptr;
     QListWidget* lstProvider = nullptr;
     QPushButton* BDsn = nullptr;

@@ -67,6 +67,7 @@ void ScanControl::ShowVuqError(int code)
     emit message(scanner::GetVuqErrorText(code, scanner::ScannerProgram::Clock));
     if (code == platform::kRetriesOverflow) {
         overflow_ = true;
+        restart_ = true;
         stopCapture();
     }
     if (code == platform::kDeviceFailure && !env_.options.autoScan && !deviceFailed_) {
@@ -149,7 +150,7 @@ void ScanControl::captureFinished(int code, const QByteArray& templ)
     if (shutDown_)
         return;
     if (code != platform::kScannerOk) {
-        ShowVuqError(code);
+        captureFailed(code);
         return;
     }
     live_ = templ;
@@ -229,7 +230,7 @@ void ScanControl::Timer1_Timer()
     emit searching();
     const IdentifyOutcome r = identifyOn(typed_);
     if (r.kind == IdentifyOutcome::Kind::SdkError) {
-        ShowVuqError(r.code);  // the cycle stops here
+        captureFailed(r.code);  // the cycle goes on from the next tick
         return;
     }
     matchResult(r);
@@ -249,6 +250,7 @@ void ScanControl::Timer2_Timer()
     if (r.kind == IdentifyOutcome::Kind::SdkError) {
         if (!r.beforeWalk)
             ShowVuqError(r.code);
+        restart_ = true;
     } else {
         matchResult(r);
     }
@@ -275,12 +277,21 @@ void ScanControl::startLightTimer()
 
 void ScanControl::stopLightTimer() { Timer3->stop(); }
 
+void ScanControl::captureFailed(int code)
+{
+    ShowVuqError(code);
+    restart_ = true;
+}
+
 void ScanControl::clockTick()
 {
-    if (!overflow_ || shutDown_)
+    if (!restart_ || shutDown_)
         return;
-    overflow_ = false;
-    resetvuq();
+    restart_ = false;
+    if (std::exchange(overflow_, false)) {
+        stopCapture();
+        resetvuq();
+    }
     typed_.reset();
     runner_.setLastSignal(platform::kSignalTakeOff);
     emit promptCountdown();

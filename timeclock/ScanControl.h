@@ -9,9 +9,10 @@
 // then a capture waits for a finger; the template it gives arms Timer1 with the tag "0"
 // (20 ms), whose handler matches that template against the stored ones; after the result
 // Timer1 is armed with the tag "1" (1500 ms) and its handler clears the finger picture and
-// starts the next capture. A failed capture or identification shows its text and stops the
-// cycle; after "Number of retries is overflow" the next clock tick (clockTick) restarts the
-// scanner and the cycle.
+// starts the next capture. A failed capture or identification shows its text; the next
+// clock tick (clockTick) starts capturing again, so that the clock never asks for a finger
+// it does not take. After "Number of retries is overflow" that tick starts the scanner
+// again first.
 //
 // Typed-ID verification (optAutoScan off): StartVerifyThread captures once; the template
 // arms Timer2 (20 ms), whose handler matches it against the typed employee's templates.
@@ -70,9 +71,11 @@ public:
     // automatic capture is under way.
     bool StartVerifyThread(const QString& humanId);
 
-    // Every tick of the clock timer: the restart after "Number of retries is overflow".
+    // Every tick of the clock timer: the restart after a failed capture or identification
+    // (the scanner itself too after "Number of retries is overflow"): the prompt countdown,
+    // and in automatic mode the next capture.
     void clockTick();
-    bool overflowPending() const { return overflow_; }
+    bool restartPending() const { return restart_; }
 
     // The light timer.
     void startLightTimer();
@@ -131,6 +134,8 @@ private:
     void captureFinished(int code, const QByteArray& templ);
     void fingerSignal(int signal);
     void ShowVuqError(int code);
+    // A capture or identification failed: its text, and the restart at the next tick.
+    void captureFailed(int code);
     void stopCapture();
     void armTimer1(const char* tag, int ms);
     void matchResult(const IdentifyOutcome& outcome);
@@ -149,7 +154,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool started_ = false;
-    bool overflow_ = false;
+    bool restart_ = false;   // a capture or identification failed: restart at the next tick
+    bool overflow_ = false;  // ... and the scanner first
     bool deviceFailed_ = false;
     bool shutDown_ = false;
     std::atomic<quint64> frameGeneration_{0};

@@ -379,6 +379,7 @@ void frmMain::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         if (restart_) {
             allowClose_ = true;
+            restarting_ = true;
             emit closeClock();
         } else {
             shared::SaveSettingString(kClockKey, QStringLiteral("Tavrelpath"),

@@ -50,6 +50,9 @@ public:
     // True when the options asked the clock to close.
     bool closeRequested() const { return flagCloseApp_; }
     bool restartRequested() const { return restart_; }
+    // True once the window closed for that restart: the program starts itself again
+    // (RestartClock) after the window is gone.
+    bool restartOnClose() const { return restarting_; }
     // Opens the options behind the password (the options icon).
     void OpenOptions();
 
@@ -139,6 +142,7 @@ private:
     int countdown_ = 0;
     bool flagCloseApp_ = false;
     bool restart_ = false;
+    bool restarting_ = false;
     bool allowClose_ = false;
     QString systemLanguage_;
 };

@@ -293,6 +293,41 @@ void frmOptions::editDateTime()
 
 void frmOptions::ApplyOptions()
 {
+    // A number outside its box's range is refused before anything changes: the window
+    // stays open with what was entered and the clock keeps its options.
+    struct NumberBox {
+        QLineEdit* box;
+        int label;  // text number of the box's caption
+        int first, last;
+        qint16 ClockOptions::*option;
+    };
+    const NumberBox boxes[] = {
+        {txtTmrDelay, 555, 0, 59, &ClockOptions::tmrDelay},
+        {txtTmrStatePrompt, 318, 1, 32767, &ClockOptions::tmrStatePrompt},
+        {txtTmrAutoScan, 316, 1, 32767, &ClockOptions::tmrAutoScan},
+        {txtTmrLiveCap, -1, 1, 32767, &ClockOptions::tmrLiveCap},
+    };
+    for (const NumberBox& b : boxes) {
+        const int v = numberBoxValue(b.box->text());
+        if (v >= b.first && v <= b.last)
+            continue;
+        const QString caption = b.label < 0 ? QStringLiteral("Live capture") : env_.texts(b.label);
+        platform::message(env_.texts(905),
+                          QStringLiteral("\"%1\" takes a whole number from %2 to %3; \"%4\" is not one.\n"
+                                         "The options were not saved.")
+                              .arg(caption)
+                              .arg(b.first)
+                              .arg(b.last)
+                              .arg(b.box->text()),
+                          platform::Icon::Warning);
+        for (int tab = 0; tab < tabOptions->count(); ++tab)
+            if (tabOptions->widget(tab)->isAncestorOf(b.box))
+                tabOptions->setCurrentIndex(tab);
+        b.box->setFocus();
+        b.box->selectAll();
+        return;
+    }
+
     // The clock takes the new options only once they are stored; until then it keeps
     // working with the earlier ones, and the window keeps what was entered.
     const ClockOptions before = env_.options;
@@ -308,15 +343,8 @@ void frmOptions::ApplyOptions()
     o.stampStat = chkStampStat->isChecked();
     o.levelFP = qint16(txtLevelFP->value());
     o.digitNum = qint16(txtDigitNum->value());
-    auto number = [](QLineEdit* box, qint16& target) {
-        const int v = numberBoxValue(box->text());
-        if (v >= 0)
-            target = qint16(v);
-    };
-    number(txtTmrDelay, o.tmrDelay);
-    number(txtTmrStatePrompt, o.tmrStatePrompt);
-    number(txtTmrAutoScan, o.tmrAutoScan);
-    number(txtTmrLiveCap, o.tmrLiveCap);
+    for (const NumberBox& b : boxes)
+        o.*b.option = qint16(numberBoxValue(b.box->text()));
     o.terminalId = txtTerminalID->text();
     o.txtStampStat = txtStampStat->text();
     o.txtWallpaper = txtWallpaper->text();

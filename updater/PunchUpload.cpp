@@ -25,6 +25,8 @@ QString keyOf(const QString& terminal, const QString& stamp, const QString& stat
 
 UploadResult CheckUploadTransactions(const UpdateConnections& connections, RunFlags& flags, UpdaterHost& host)
 {
+    // The clock's own rows would be found "held" there and marked uploaded.
+    CheckServerIsNotClockFile(connections, {});
     auto local = connections.openLocal();
     auto server = connections.openServer();
     const QString table = QStringLiteral("tblTransaction");

@@ -121,6 +121,33 @@ void CheckClockFile(const UpdateConnections& connections)
     }
 }
 
+QStringList clockFilesOf(const QString& localDb, const QString& clockFolder)
+{
+    QStringList files;
+    if (const QString file = settings::sqliteDatabaseFile(localDb); !file.isEmpty())
+        files << file;
+    if (!clockFolder.trimmed().isEmpty())
+        files << QDir(clockFolder).filePath(db::localFileName(db::LocalFile::ClockDatabase));
+    return files;
+}
+
+std::optional<QString> clockFileAsServer(const QString& serverDb, const QStringList& clockFiles)
+{
+    const QString file = settings::sqliteDatabaseFile(serverDb);
+    if (file.isEmpty() || !db::isClockDatabase(file, clockFiles, [&serverDb] { return db::Connection::open(serverDb); }))
+        return std::nullopt;
+    return QStringLiteral("The attendance database names the time clock's own database file \"%1\". The clock's "
+                          "punches go from that file into the attendance database; choose the attendance database "
+                          "in the configuration program.")
+        .arg(QFileInfo(file).absoluteFilePath());
+}
+
+void CheckServerIsNotClockFile(const UpdateConnections& connections, const QString& clockFolder)
+{
+    if (const auto refusal = clockFileAsServer(connections.server, clockFilesOf(connections.local, clockFolder)))
+        throw UpdateFailure(UpdateFailure::Kind::ClockFile, *refusal);
+}
+
 void requireServerColumns(db::Connection& conn, const QString& table, const QStringList& columns)
 {
     onServer([&] {
@@ -170,11 +197,13 @@ void HandleUpdateError(const UpdateFailure& failure, RunFlags& flags, const Upda
                        UpdaterHost& host, const QString& dbConfig, const QString& clockFolder)
 {
     const bool local = failure.side() == UpdateFailure::Side::Local;
+    const bool clockFile = failure.kind() == UpdateFailure::Kind::ClockFile;
     const QString title = flags.uploadFailed ? texts(954) : texts(951);
-    if (failure.kind() == UpdateFailure::Kind::Mismatch && !flags.errorReported) {
+    if ((failure.kind() == UpdateFailure::Kind::Mismatch || clockFile) && !flags.errorReported) {
         // The clock's file is named; what the attendance database lacks is the
         // configuration programs' business.
-        platform::message(texts(951), local ? texts(151) + QLatin1Char('\n') + failure.detail() : texts(151),
+        platform::message(texts(951),
+                          local || clockFile ? texts(151) + QLatin1Char('\n') + failure.detail() : texts(151),
                           platform::Icon::Critical);
         flags.errorReported = true;
         if (const auto c = splitCommandLine(dbConfig))

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace att::updater {
@@ -41,6 +42,7 @@ public:
         LocalFile,   // the clock's file is missing, damaged or cannot be opened
         ServerLost,  // the attendance database's server went away or stopped answering
         ReadOnly,    // the attendance database refused a write because it is read-only
+        ClockFile,   // the attendance database is the time clock's own file
     };
     // Where the failure lies: the attendance database or the clock's file.
     enum class Side { Server, Local };
@@ -105,6 +107,18 @@ auto onLocal(const UpdateConnections& connections, Work&& work) -> decltype(work
 // for one that is missing, damaged or does not open; each detail names the file.
 void CheckClockFile(const UpdateConnections& connections);
 
+// The time clock's own files: the one `localDb` (LocalDB) opens and localdb.db in
+// `clockFolder` (Tavrelpath); either may be empty.
+QStringList clockFilesOf(const QString& localDb, const QString& clockFolder);
+// When `serverDb` opens one of `clockFiles` (by data source, by path or through a link) or
+// a copy of a clock's file (db::isClockDatabase), the text that refuses it as the
+// attendance database, naming the file; nullopt otherwise.
+std::optional<QString> clockFileAsServer(const QString& serverDb, const QStringList& clockFiles);
+// Throws a ClockFile failure when ServerDB is the clock's own file (clockFileAsServer with
+// LocalDB's file and localdb.db in `clockFolder`): punches "uploaded" into it would be
+// marked uploaded without reaching any attendance database.
+void CheckServerIsNotClockFile(const UpdateConnections& connections, const QString& clockFolder);
+
 // Throws a Mismatch failure naming what the attendance database lacks of `table` and
 // `columns`.
 void requireServerColumns(db::Connection& conn, const QString& table, const QStringList& columns);
@@ -122,7 +136,8 @@ std::optional<CommandLine> splitCommandLine(const QString& commandLine);
 // "Database Config/Config" under the clock's folder.
 QString configProgramBeside(const QString& clockFolder);
 
-// Shows the failure's messages, starts the configuration programs after a mismatch and
+// Shows the failure's messages, starts the configuration programs after a mismatch (an
+// attendance database that is the clock's own file counts as one) and
 // puts the tray into its failure state. The run ends afterwards. Each message names its
 // cause: the clock's file (named), the attendance database's server unreachable or lost
 // during the run, or its refusal of a write because it is read-only.

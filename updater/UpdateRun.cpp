@@ -55,6 +55,8 @@ RunEnd UpdateRun::run()
         if (!serverDb)
             throw UpdateFailure(UpdateFailure::Kind::Connection,
                                 QStringLiteral("ServerDB is sealed with a key this user does not have"));
+        // Nothing is read, copied or marked while ServerDB names the clock's own file.
+        CheckServerIsNotClockFile(conns, clockFolder);
         // Nothing is copied into a clock file the clock cannot use.
         CheckClockFile(conns);
         CopyEmployeeData(conns, flags_, host_);

@@ -10,6 +10,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/Sound.h"
 #include "shared/ui/Startup.h"
+#include "timeclock/ClockRestart.h"
 #include "timeclock/ClockStartup.h"
 #include "timeclock/frmMain.h"
 
@@ -41,12 +42,23 @@ int main(int argc, char** argv)
 
     att::platform::SimulatedScannerPanel panel(scanner);
     panel.setAttribute(Qt::WA_QuitOnClose, false);
-    att::timeclock::frmMain window(env);
-    QObject::connect(&window, &att::timeclock::frmMain::closeClock, &app, [&window] {
-        window.close();
-        QApplication::quit();
-    });
-    window.ShowAtStart();
-    panel.showBeside(window);
-    return app.exec();
+    int exitCode = 0;
+    bool restart = false;
+    {
+        att::timeclock::frmMain window(env);
+        QObject::connect(&window, &att::timeclock::frmMain::closeClock, &app, [&window] {
+            window.close();
+            QApplication::quit();
+        });
+        window.ShowAtStart();
+        panel.showBeside(window);
+        exitCode = app.exec();
+        restart = window.restartOnClose();
+    }
+    // The options switched automatic scanning: the clock starts itself again once its
+    // window, scanner and local file are closed.
+    if (restart && !att::timeclock::RestartClock(env, lock, QCoreApplication::applicationFilePath(),
+                                                 QCoreApplication::arguments().mid(1)))
+        return 1;
+    return exitCode;
 }

@@ -1,6 +1,9 @@
 #include "shared/db/LocalFileCheck.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace att::db {
 
@@ -26,6 +29,43 @@ const QStringList& clockFileColumns(const QString& table)
         if (t.table == table)
             return t.columns;
     return none;
+}
+
+namespace {
+
+bool fileIdentity(const QString& path, struct stat& st)
+{
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+}  // namespace
+
+bool isClockDatabase(const QString& file, const QStringList& clockFiles,
+                     const std::function<std::unique_ptr<Connection>()>& open)
+{
+    struct stat st {};
+    if (!fileIdentity(file, st))
+        return false;
+    for (const QString& clock : clockFiles) {
+        struct stat cs {};
+        if (fileIdentity(clock, cs) && cs.st_dev == st.st_dev && cs.st_ino == st.st_ino)
+            return true;
+    }
+    try {
+        const std::unique_ptr<Connection> conn = open();
+        if (conn->dialect() != Dialect::SQLite || !conn->tableExists(QStringLiteral("tblStampStat")))
+            return false;
+        for (const TableColumns& t : clockFileTables())
+            if (!conn->tableExists(t.table))
+                return false;
+        // Tables every attendance database has and a clock's file never.
+        for (const char* attendance : {"Admin", "wSetTimeEmp", "HolidayType"})
+            if (conn->tableExists(QLatin1String(attendance)))
+                return false;
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 namespace {

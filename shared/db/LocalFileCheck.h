@@ -27,6 +27,15 @@ const std::vector<TableColumns>& clockFileTables();
 // The columns of one of those tables, in order; empty for another table.
 const QStringList& clockFileColumns(const QString& table);
 
+// Whether the SQLite file `file` is a time clock's own database: the same file as one of
+// `clockFiles` (device and inode, whatever path, data source or link names it), or a
+// database holding the clock's tables, tblStampStat among them, and none of the attendance
+// database's own tables (a copy of a clock's file). The content is asked through a
+// connection that `open` makes, only when the file exists and is none of `clockFiles`; a
+// file that does not open is not judged a clock's file.
+bool isClockDatabase(const QString& file, const QStringList& clockFiles,
+                     const std::function<std::unique_ptr<Connection>()>& open);
+
 struct LocalFileCheck {
     enum class Problem {
         None,

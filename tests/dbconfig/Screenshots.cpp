@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     test::saveScreenshot(&config, QDir(out).filePath("config.png"));
 
     const ConfigTexts english;
-    frmDataLink link(english, cs);
+    frmDataLink link(english, cs, QString());
     link.show();
     test::saveScreenshot(&link, QDir(out).filePath("datalink-provider.png"));
     link.findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);

@@ -4,6 +4,7 @@
 
 #include "dbconfig/frmConfig.h"
 #include "dbconfig/frmDataLink.h"
+#include "platform/OdbcSources.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedFileChooser.h"
 #include "platform/ScriptedPrompt.h"
@@ -25,6 +26,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace att;
 using namespace att::dbconfig;
@@ -254,6 +257,70 @@ TEST_F(ConfigWindow, OkThatCannotStoreSaysWhyAndKeepsTheWindow)
     EXPECT_EQ(setting("ServerImage"), chosen);
 }
 
+// The time clock's own file is never the attendance database: by the clock's data source,
+// by its path or through a link, Test Connection and OK refuse it naming the file, and the
+// Config window does not store one stored earlier.
+TEST_F(ConfigWindow, TheClocksOwnFileIsRefusedAsTheAttendanceDatabase)
+{
+    const QString clockFile = test::createLocalFile(db::LocalFile::ClockDatabase, clock.path());
+    ASSERT_TRUE(platform::writeDataSource(platform::DsnScope::User, "QIVZN", "SQLite3",
+                                          {{"Database", clockFile}, {"NoCreat", "1"}}));
+    const QString link = pictures.filePath("attendance.db");
+    ASSERT_TRUE(QFile::link(clockFile, link));
+    const auto refusedNaming = [&](const QString& file) {
+        EXPECT_TRUE(prompt.last().text.contains("time clock's own database file \"" + file + '"'))
+            << prompt.last().text.toStdString();
+        EXPECT_FALSE(prompt.last().text.contains("succeeded"));
+    };
+    open();
+    const struct {
+        const char* how;
+        std::function<void(QWidget*)> choose;
+        QString file;
+    } cases[] = {
+        {"data source", [](QWidget* l) { test::chooseEntry(l, "QIVZN (data source, SQLite3)"); }, clockFile},
+        {"path",
+         [&](QWidget* l) {
+             test::chooseEntry(l, "SQLite3 (ODBC driver)");
+             type(l, "txtDatabase", clockFile);
+         },
+         clockFile},
+        {"link",
+         [&](QWidget* l) {
+             test::chooseEntry(l, "SQLite3 (ODBC driver)");
+             type(l, "txtDatabase", link);
+         },
+         link},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        build([&](QWidget* l) {
+            c.choose(l);
+            prompt.clear();
+            click(l, "BTestCon");
+            ASSERT_EQ(prompt.requests().size(), 1);
+            EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+            refusedNaming(c.file);
+            prompt.clear();
+            click(l, "bOk");
+            ASSERT_EQ(prompt.requests().size(), 1);
+            refusedNaming(c.file);
+            EXPECT_TRUE(l->isVisible());
+        });
+        EXPECT_EQ(w->connectionString(), QString());
+    }
+
+    // One stored before (by hand or by an older version) is not stored again.
+    ASSERT_TRUE(storeConfig("DSN=QIVZN;UID=;PWD=;", pictures.filePath("Images"), "/x/Config"));
+    open();
+    prompt.clear();
+    click(w.get(), "Command1");
+    ASSERT_EQ(prompt.requests().size(), 1);
+    refusedNaming(clockFile);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_NE(w->result(), QDialog::Accepted);
+}
+
 // Storing, reloading and testing the Data Link on each backend.
 class ConfigWindowDb : public ConfigWindowBase, public test::DbTest {
 protected:
@@ -340,7 +407,7 @@ TEST_F(ConfigWindow, OdbcWindowCreatesAndDeletesTheUsersDataSources)
     const QString file = clock.filePath("attendance.db");
     QFile(file).open(QIODevice::WriteOnly);  // an empty file is an empty SQLite database
     const ConfigTexts english;
-    frmDataLink link(english, QString());
+    frmDataLink link(english, QString(), QString());
     link.show();
 
     // A missing file: the creator's own warning; nothing is made.

@@ -477,7 +477,7 @@ TEST_F(ScanControlTest, ScannerErrorsWhileMatching)
     EXPECT_EQ(messageTexts(), QStringList{"Internal SDK error"});
     EXPECT_TRUE(matched_->isEmpty());
 
-    // Automatic cycle: the same error shows and the cycle stops.
+    // Automatic cycle: the same error shows; nothing is armed before the next clock tick.
     scanner_.identifyCode = platform::kScannerOk;
     control_->StartAutoScanThread();
     scanner_.identifyCode = platform::kInternalError;
@@ -554,14 +554,14 @@ TEST_F(ScanControlTest, OverflowRestartsOnTheClockTick)
     scanner_.presentError(platform::kRetriesOverflow);
     ASSERT_TRUE(messages_->wait(5000));
     EXPECT_EQ(messageTexts(), QStringList{"Number of retries is overflow"});
-    EXPECT_TRUE(control_->overflowPending());
+    EXPECT_TRUE(control_->restartPending());
     EXPECT_FALSE(control_->capturing());
     EXPECT_FALSE(control_->Timer1->isActive());
 
     control_->limitNextMatchTo("0001");
     const int starts = scanner_.initializeCount();
     control_->clockTick();
-    EXPECT_FALSE(control_->overflowPending());
+    EXPECT_FALSE(control_->restartPending());
     EXPECT_EQ(scanner_.initializeCount(), starts + 1);
     EXPECT_FALSE(control_->typedEmployee());
     EXPECT_EQ(control_->fingerState(), platform::kSignalTakeOff);
@@ -579,11 +579,78 @@ TEST_F(ScanControlTest, OverflowRestartsOnTheClockTick)
     scanner_.identifyCode = platform::kRetriesOverflow;
     ASSERT_TRUE(control_->StartVerifyThread("0002"));
     presentAndMatch(7, true);
-    EXPECT_TRUE(control_->overflowPending());
+    EXPECT_TRUE(control_->restartPending());
     scanner_.identifyCode = platform::kScannerOk;
     control_->clockTick();
-    EXPECT_FALSE(control_->overflowPending());
+    EXPECT_FALSE(control_->restartPending());
     EXPECT_FALSE(control_->Timer1->isActive());
+}
+
+// Any failed capture or identification, not only the overflow, is followed at the next
+// clock tick by a capture that takes a finger; only the overflow starts the scanner again.
+TEST_F(ScanControlTest, EveryScannerErrorCapturesAgainFromTheNextTick)
+{
+    env_.options.autoScan = true;
+    ASSERT_TRUE(control_->SetVuqStart());
+    const int starts = scanner_.initializeCount();
+    struct Case {
+        int code;
+        bool whileMatching;
+    };
+    const Case cases[] = {
+        {platform::kUnableToCapture, false}, {platform::kDeviceNotConnected, false}, {platform::kEmptyFrame, false},
+        {platform::kDeviceFailure, false},   {platform::kUnableToCapture, true},     {platform::kInternalError, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << (c.whileMatching ? " while matching" : " while capturing"));
+        messages_->clear();
+        const qsizetype countdowns = countdowns_->size();
+        ASSERT_TRUE(control_->StartAutoScanThread());
+        ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
+        if (c.whileMatching) {
+            scanner_.identifyCode = c.code;
+            presentAndMatch(7);
+            scanner_.identifyCode = platform::kScannerOk;
+        } else {
+            scanner_.presentError(c.code);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return control_->restartPending(); }, 30000));
+        }
+        EXPECT_EQ(messages_->size(), 1);
+        EXPECT_TRUE(control_->restartPending());
+        EXPECT_FALSE(control_->capturing());
+        EXPECT_FALSE(control_->Timer1->isActive());
+
+        // The employee who typed an ID meanwhile is matched at the capture that follows.
+        control_->clockTick();
+        EXPECT_FALSE(control_->restartPending());
+        EXPECT_EQ(countdowns_->size(), countdowns + 1);
+        EXPECT_EQ(control_->fingerState(), platform::kSignalTakeOff);
+        control_->limitNextMatchTo("0001");
+        nextCapture();
+        EXPECT_TRUE(control_->capturing());
+        presentAndMatch(1);
+        EXPECT_EQ(matched_->last().at(0).toString(), "0001");
+        control_->Timer1->stop();
+        control_->clockTick();  // nothing pending: nothing armed
+        EXPECT_FALSE(control_->Timer1->isActive());
+    }
+    EXPECT_EQ(scanner_.initializeCount(), starts);  // the scanner was not started again
+
+    // Typed-ID mode: a failed verification capture gives the record button back through
+    // the prompt countdown at the next tick, and the next ID is verified by a new capture.
+    env_.options.autoScan = false;
+    ASSERT_TRUE(control_->StartVerifyThread("0002"));
+    ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
+    scanner_.presentError(platform::kUnableToCapture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control_->restartPending(); }, 30000));
+    const qsizetype countdowns = countdowns_->size();
+    control_->clockTick();
+    EXPECT_EQ(countdowns_->size(), countdowns + 1);
+    EXPECT_FALSE(control_->Timer1->isActive());
+    EXPECT_FALSE(control_->capturing());
+    ASSERT_TRUE(control_->StartVerifyThread("0002"));
+    presentAndMatch(7, true);
+    EXPECT_EQ(matched_->last().at(0).toString(), "0002");
 }
 
 TEST_F(ScanControlTest, LightTimer)
@@ -800,14 +867,42 @@ TEST_F(ClockScanWindowTest, OverflowRestartOnTheClockTick)
     startCycle();
     ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
     scanner_.presentError(platform::kRetriesOverflow);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.scanner()->overflowPending(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.scanner()->restartPending(); }, 30000));
     EXPECT_EQ(w.picStatus->text(), "Number of retries is overflow");
     w.ClockTick();
-    EXPECT_FALSE(w.scanner()->overflowPending());
+    EXPECT_FALSE(w.scanner()->restartPending());
     EXPECT_EQ(w.promptCountdown(), 10);
     w.scanner()->Timer1_Timer();
     putFinger(2);
     EXPECT_EQ(punches().size(), 1u);
+}
+
+// "Unable to capture" on the scanner panel: the clock asks for a finger again only with a
+// capture under way, and the employee who typed an ID proves it with the next finger.
+TEST_F(ClockScanWindowTest, UnreadableFingerDoesNotStopTheAutomaticCapture)
+{
+    env_.options.autoScan = true;
+    env_.options.keyPad = true;
+    frmMain& w = window();
+    w.tmrClock->stop();  // the test gives the ticks itself
+    startCycle();
+    ASSERT_TRUE(scanner_.waitUntilWaiting(30000));
+    scanner_.presentError(platform::kUnableToCapture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.scanner()->restartPending(); }, 30000));
+    EXPECT_EQ(w.picStatus->text(), "Unable to capture");
+
+    w.ClockTick();
+    w.lbKeyPad->txtUserID->setText("0002");
+    QTest::mouseClick(w.lbKeyPad->btnR, Qt::LeftButton);
+    while (w.promptCountdown() > 0)
+        w.ClockTick();
+    EXPECT_EQ(w.picStatus->text(), "Put your finger on scaner");
+    ASSERT_TRUE(w.scanner()->Timer1->isActive());
+    w.scanner()->Timer1_Timer();
+    EXPECT_TRUE(w.scanner()->capturing());
+    putFinger(2);
+    ASSERT_EQ(punches().size(), 1u);
+    EXPECT_EQ(punches()[0][1], "0002");
 }
 
 TEST_F(ClockScanWindowTest, LightsAfterThePromptAndForATypedIdPunch)

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
 
 #include <functional>
@@ -287,6 +288,63 @@ TEST_F(OptionsWindowTest, OkThatCannotStoreSaysWhyAndKeepsTheEntriesAndTheOption
     EXPECT_EQ(env_.options.terminalId, "FRONT");
     EXPECT_EQ(att::shared::GetSettingString(kClockKey, "optTerminalID"), "FRONT");
     EXPECT_EQ(att::shared::GetSettingLong(kClockKey, "optTmrDelay"), 12);
+}
+
+// A number outside its box's range is refused with a message naming the box; the window
+// keeps what was entered and the clock keeps its options, stored and in use.
+TEST_F(OptionsWindowTest, NumberOutsideItsRangeIsRefusedWithAMessage)
+{
+    frmOptions w(env_);
+    w.show();
+    const ClockOptions before = env_.options;
+    const struct {
+        const char* box;
+        const char* text;
+        const char* caption;
+    } cases[] = {
+        {"txtTmrStatePrompt", "99999", "User Info. and status Display"},
+        {"txtTmrStatePrompt", "32768", "User Info. and status Display"},
+        {"txtTmrStatePrompt", "0", "User Info. and status Display"},
+        {"txtTmrStatePrompt", "", "User Info. and status Display"},
+        {"txtTmrDelay", "", "Scan Delay"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " = " + c.text);
+        auto* box = child<QLineEdit>(&w, c.box);
+        const QString kept = box->text();
+        box->setText(c.text);
+        child<QLineEdit>(&w, "txtTerminalID")->setText("FRONT");
+        child<QTabWidget>(&w, "tabOptions")->setCurrentIndex(0);
+        prompt_.clear();
+        QTest::mouseClick(child<QPushButton>(&w, "cmdOK"), Qt::LeftButton);
+        ASSERT_EQ(prompt_.requests().size(), 1);
+        EXPECT_EQ(prompt_.last().title, "WARNING");
+        EXPECT_EQ(prompt_.last().icon, att::platform::Icon::Warning);
+        EXPECT_TRUE(prompt_.last().text.startsWith(QStringLiteral("\"%1\" takes a whole number from ").arg(c.caption)))
+            << prompt_.last().text.toStdString();
+        EXPECT_TRUE(prompt_.last().text.contains(QStringLiteral("\"%1\" is not one").arg(c.text)));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(w.outcome().accepted);
+        EXPECT_EQ(box->text(), c.text);
+        EXPECT_EQ(child<QTabWidget>(&w, "tabOptions")->currentIndex(), 1);  // where the box is
+        EXPECT_EQ(env_.options.tmrStatePrompt, before.tmrStatePrompt);
+        EXPECT_EQ(env_.options.tmrDelay, before.tmrDelay);
+        EXPECT_EQ(env_.options.terminalId, "GATE");
+        EXPECT_EQ(att::shared::GetSettingLong(kClockKey, "optTmrStatePrompt"), before.tmrStatePrompt);
+        EXPECT_EQ(att::shared::GetSettingString(kClockKey, "optTerminalID"), "GATE");
+        box->setText(kept);
+    }
+
+    // The ends of the range are taken.
+    child<QLineEdit>(&w, "txtTmrStatePrompt")->setText("32767");
+    child<QLineEdit>(&w, "txtTmrDelay")->setText("0");
+    prompt_.clear();
+    QTest::mouseClick(child<QPushButton>(&w, "cmdOK"), Qt::LeftButton);
+    EXPECT_TRUE(prompt_.requests().isEmpty());
+    EXPECT_TRUE(w.outcome().accepted);
+    EXPECT_EQ(env_.options.tmrStatePrompt, 32767);
+    EXPECT_EQ(att::shared::GetSettingLong(kClockKey, "optTmrStatePrompt"), 32767);
+    EXPECT_EQ(env_.options.terminalId, "FRONT");
 }
 
 TEST_F(OptionsWindowTest, PasswordThatCannotBeStoredSaysWhyAndKeepsTheDialog)

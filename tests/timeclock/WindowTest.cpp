@@ -4,10 +4,12 @@
 #include "platform/SimulatedScanner.h"
 #include "platform/ScriptedFileChooser.h"
 #include "platform/ScriptedPrompt.h"
+#include "platform/SingleInstance.h"
 #include "shared/app/modRegistry.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/TestDb.h"
 #include "timeclock/ClockPlaceholder.h"
+#include "timeclock/ClockRestart.h"
 #include "timeclock/frmMain.h"
 #include "timeclock/frmOptions.h"
 #include "timeclock/frmPassword.h"
@@ -22,8 +24,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -48,6 +52,17 @@ void onNextModal(std::function<void(QWidget*)> step)
         }
     });
     timer->start();
+}
+
+// Opens the clock's options behind the right password and lets `inOptions` work them.
+void optionsThroughThePassword(frmMain& w, std::function<void(QWidget*)> inOptions)
+{
+    onNextModal([inOptions](QWidget* pwd) {
+        pwd->findChild<QLineEdit*>("txtPwd")->setText("vorlu");
+        onNextModal(inOptions);
+        QTest::mouseClick(pwd->findChild<QPushButton*>("cmdConfirm"), Qt::LeftButton);
+    });
+    w.OpenOptions();
 }
 
 class ClockWindowTest : public ::testing::Test {
@@ -493,6 +508,68 @@ TEST_F(ClockWindowTest, OptionsCancelAndClose)
     w.OpenOptions();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(w.closeRequested());
+}
+
+// Switching automatic scanning ends the clock at its next activation, as the message says,
+// and the program starts itself again: the same program and arguments, once its local file
+// is closed and its one-instance lock is free for the new clock to take.
+TEST_F(ClockWindowTest, AutomaticScanChangeStartsTheClockAgain)
+{
+    frmMain& w = window();
+    QSignalSpy closing(&w, &frmMain::closeClock);
+    optionsThroughThePassword(w, [](QWidget* opts) {
+        opts->findChild<QCheckBox*>("chkAutoScan")->setChecked(true);
+        QTest::mouseClick(opts->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    EXPECT_EQ(prompt_.last().text, "Turn on automatic scan,  Tavrel 'll be restart");
+    EXPECT_FALSE(w.restartOnClose());
+    w.activateWindow();
+    ASSERT_TRUE(!closing.isEmpty() || closing.wait(30000));
+    EXPECT_TRUE(w.restartOnClose());
+    EXPECT_TRUE(w.close());
+    main_.reset();
+
+    QTemporaryDir locks;
+    platform::SingleInstance lock(locks.path());
+    ASSERT_TRUE(lock.tryAcquire("Tavrel"));
+    QStringList started;
+    bool newClockMayStart = false, fileClosed = false;
+    const auto starter = [&](const QString& program, const QStringList& arguments, const QString& folder) {
+        started << program + " " + arguments.join(' ') + " in " + folder;
+        platform::SingleInstance next(locks.path());
+        newClockMayStart = next.tryAcquire("Tavrel");
+        fileClosed = !env_.lookup && !env_.record;
+        return true;
+    };
+    prompt_.clear();
+    EXPECT_TRUE(RestartClock(env_, lock, "/opt/clock/Tavrel", {"-style", "fusion"}, starter));
+    EXPECT_EQ(started, QStringList{"/opt/clock/Tavrel -style fusion in " + env_.programFolder});
+    EXPECT_TRUE(newClockMayStart);
+    EXPECT_TRUE(fileClosed);
+    EXPECT_TRUE(prompt_.requests().isEmpty());
+
+    // A start that fails says so: nothing else will start the clock.
+    platform::SingleInstance again(locks.path());
+    ASSERT_TRUE(again.tryAcquire("Tavrel"));
+    EXPECT_FALSE(RestartClock(env_, again, "/opt/clock/Tavrel", {}, [](auto&&...) { return false; }));
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_TRUE(prompt_.last().text.contains("/opt/clock/Tavrel"));
+    EXPECT_EQ(prompt_.last().icon, platform::Icon::Critical);
+}
+
+// The options' Close ends the clock without starting it again, after an automatic-scan
+// change too.
+TEST_F(ClockWindowTest, CloseAfterAnAutomaticScanChangeDoesNotRestart)
+{
+    frmMain& w = window();
+    optionsThroughThePassword(w, [](QWidget* opts) {
+        opts->findChild<QCheckBox*>("chkAutoScan")->setChecked(true);
+        QTest::mouseClick(opts->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    optionsThroughThePassword(
+        w, [](QWidget* opts) { QTest::mouseClick(opts->findChild<QPushButton*>("cmdClose"), Qt::LeftButton); });
+    EXPECT_TRUE(w.closeRequested());
+    EXPECT_FALSE(w.restartOnClose());
 }
 
 TEST_F(ClockWindowTest, ChangePassword)
