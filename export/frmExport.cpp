@@ -438,7 +438,8 @@ QStringList frmExport::pullServer()
 
 bool frmExport::daysInOrder()
 {
-    if (!Option2->isChecked() || dtpExport[0]->date() <= dtpExport[1]->date())
+    // Compared as the run reads them: in the Christian era.
+    if (!Option2->isChecked() || ConVDate(dtpExport[0]->date()) <= ConVDate(dtpExport[1]->date()))
         return true;
     const QString shown = QStringLiteral("dd/MM/yyyy");
     platform::message(kProgramTitle,
