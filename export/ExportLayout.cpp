@@ -165,6 +165,28 @@ QString quoted(const QString& value)
     return blankEnds || quoteEnds ? QLatin1Char('"') + value + QLatin1Char('"') : value;
 }
 
+// The first character of `text` that code page 874 cannot hold (it would be written as
+// "?" or as another character), as the text "X" (U+XXXX); nullopt when there is none.
+std::optional<QString> characterOutside874(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t code = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+                                  ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                  : text.at(i).unicode();
+        const QString one = text.mid(i, code > 0xFFFF ? 2 : 1);
+        i += one.size();
+        if (code < 0x80)
+            continue;
+        QStringEncoder encode("windows-874");
+        QStringDecoder decode("windows-874");
+        const QByteArray bytes = encode(one);
+        if (encode.hasError() || decode(bytes) != one)
+            return QStringLiteral("\"%1\" (U+%2)")
+                .arg(one, QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 const QStringList& datePatterns()
@@ -297,11 +319,36 @@ void readLayoutForEditor(ExportLayout& layout, const QString& file, int& dateInd
     }
 }
 
+std::optional<QString> codePageProblem(const ExportLayout& layout)
+{
+    std::vector<std::pair<QString, QString>> texts = {
+        {QStringLiteral("the delimiter (ตัวคั้นฟิลด์)"), layout.delimiter},
+        {QStringLiteral("the IN text (เข้า =)"), layout.inCode},
+        {QStringLiteral("the OUT text (ออก =)"), layout.outCode},
+        {QStringLiteral("the view name"), layout.viewName},
+    };
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+        const ExportField& f = layout.fields[i];
+        texts.push_back({QStringLiteral("the pad text (ตัวแทรก) of field %1 (%2)").arg(i + 1).arg(f.kind), f.pad});
+    }
+    for (const auto& [field, text] : texts)
+        if (const auto character = characterOutside874(text))
+            return QStringLiteral("The character %1 of %2 cannot be written in code page 874 (Thai): the layout "
+                                  "was not saved.")
+                .arg(*character, field);
+    return std::nullopt;
+}
+
 bool writeLayout(const ExportLayout& layout, int dateIndex, int timeIndex, bool christianYear, const QString& file,
                  QString* error)
 {
     if (layout.fields.empty())
         return true;
+    if (const auto problem = codePageProblem(layout)) {
+        if (error)
+            *error = *problem;
+        return false;
+    }
     QStringList lines;
     auto key = [&lines](const QString& name, const QString& value) { lines << name + QLatin1Char('=') + quoted(value); };
     lines << QLatin1Char('[') + kView + QLatin1Char(']');

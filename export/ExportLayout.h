@@ -70,11 +70,17 @@ std::optional<QString> layoutProblem(const QString& file);
 // `dateIndex` and `timeIndex` receive the pattern numbers of the last row.
 void readLayoutForEditor(ExportLayout& layout, const QString& file, int& dateIndex, int& timeIndex);
 
+// Why the texts of `layout` cannot be written in code page 874: a message naming the first
+// character that cannot and the editor's field that holds it; nullopt when all can.
+std::optional<QString> codePageProblem(const ExportLayout& layout);
+
 // Writes `layout` as the whole new content of `file` (replaced only once complete), keys
 // in the order of the save; values with blanks at either end are quoted so that they read
 // back as written. `dateIndex` and `timeIndex` are the pattern numbers, `christianYear`
 // the era of the "Date" row. With no field nothing is written. False (and `error` set)
-// when the file cannot be written.
+// when the file cannot be written, or when a text of the layout holds a character that
+// code page 874 cannot hold (the error names the character and the field; nothing is
+// written).
 bool writeLayout(const ExportLayout& layout, int dateIndex, int timeIndex, bool christianYear, const QString& file,
                  QString* error = nullptr);
 

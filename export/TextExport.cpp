@@ -165,8 +165,15 @@ bool hasKeyedDay(const WorkRow& row)
 
 namespace {
 
-// The (terminal, user, stamp, direction) keys of tblTransaction rows that equal punches
-// of the run may have: the rows of the run's users within its stamps.
+// The key of one punch in tblTransaction: terminal, user and stamp. The direction is no
+// part of it: a punch labelled IN by one export and OUT by another is still one punch.
+QString punchKey(const QString& terminal, const QString& user, const QString& stamp)
+{
+    return terminal + QChar(0) + user + QChar(0) + stamp;
+}
+
+// The keys of the tblTransaction rows that punches of the run may equal: the rows of the
+// run's users within its stamps.
 QSet<QString> existingKeys(db::Connection& hv, const QStringList& users, const QString& first, const QString& last)
 {
     constexpr qsizetype kUsersPerRead = 500;
@@ -181,12 +188,12 @@ QSet<QString> existingKeys(db::Connection& hv, const QStringList& users, const Q
         }
         params << first << last;
         const auto rows = hv.readText(
-            QStringLiteral("SELECT TerminalID, HumanID, StampDateTime, StampStat FROM tblTransaction WHERE HumanID IN (%1) "
+            QStringLiteral("SELECT TerminalID, HumanID, StampDateTime FROM tblTransaction WHERE HumanID IN (%1) "
                            "AND StampDateTime >= ? AND StampDateTime <= ?")
                 .arg(marks.join(QStringLiteral(", "))),
             params);
         for (const QStringList& r : rows)
-            keys.insert(r.join(QChar(0)));
+            keys.insert(punchKey(r.value(0), r.value(1), r.value(2)));
     }
     return keys;
 }
@@ -195,7 +202,7 @@ QSet<QString> existingKeys(db::Connection& hv, const QStringList& users, const Q
 
 HvResult writeToAttendance(db::Connection& hv, const std::vector<WorkRow>& rows, const Progress& progress)
 {
-    // Rows per delete statement: four values each.
+    // Rows per delete statement: three values each.
     constexpr int kDeleteRows = 10;
     HvResult result;
     db::Transaction tx(hv);
@@ -222,9 +229,9 @@ HvResult writeToAttendance(db::Connection& hv, const std::vector<WorkRow>& rows,
         }
         ++result.written;
         const QString stamp = stampOf(r);
-        const QString key = r.FID + QChar(0) + r.HID + QChar(0) + stamp + QChar(0) + stat;
+        const QString key = punchKey(r.FID, r.HID, stamp);
         if (seen.contains(key))
-            continue;  // one punch twice in the work table stays one row
+            continue;  // one punch twice in the work table stays one row, with its first direction
         seen.insert(key);
         users.insert(r.HID);
         if (first.isEmpty() || stamp < first)
@@ -234,34 +241,35 @@ HvResult writeToAttendance(db::Connection& hv, const std::vector<WorkRow>& rows,
         punches.push_back({r.FID, r.HID, stamp, stat});
     }
 
-    // Equal rows already in the table are removed first; only those that exist are looked for.
+    // Rows already stored for the same punch are removed first, whatever their direction;
+    // only those that exist are looked for.
     if (!punches.empty()) {
         const QSet<QString> existing = existingKeys(hv, QStringList(users.begin(), users.end()), first, last);
         QStringList values;
         auto deleteSql = [](qsizetype n) {
             QStringList parts;
             for (qsizetype i = 0; i < n; ++i)
-                parts << QStringLiteral("(TerminalID = ? AND HumanID = ? AND StampDateTime = ? AND StampStat = ?)");
+                parts << QStringLiteral("(TerminalID = ? AND HumanID = ? AND StampDateTime = ?)");
             return QStringLiteral("DELETE FROM tblTransaction WHERE ") + parts.join(QStringLiteral(" OR "));
         };
         std::unique_ptr<db::TextStatement> fullDelete;
         auto flush = [&] {
             if (values.isEmpty())
                 return;
-            if (values.size() == kDeleteRows * 4) {
+            if (values.size() == kDeleteRows * 3) {
                 if (!fullDelete)
                     fullDelete = std::make_unique<db::TextStatement>(hv, deleteSql(kDeleteRows));
                 fullDelete->run(values);
             } else {
-                db::TextStatement(hv, deleteSql(values.size() / 4)).run(values);
+                db::TextStatement(hv, deleteSql(values.size() / 3)).run(values);
             }
             values.clear();
         };
         for (const Punch& p : punches) {
-            if (!existing.contains(p.fid + QChar(0) + p.hid + QChar(0) + p.stamp + QChar(0) + p.stat))
+            if (!existing.contains(punchKey(p.fid, p.hid, p.stamp)))
                 continue;
-            values << p.fid << p.hid << p.stamp << p.stat;
-            if (values.size() == kDeleteRows * 4)
+            values << p.fid << p.hid << p.stamp;
+            if (values.size() == kDeleteRows * 3)
                 flush();
         }
         flush();

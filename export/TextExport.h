@@ -82,10 +82,12 @@ QString stampOf(const WorkRow& row);
 // date at all) never go into the attendance database.
 bool hasKeyedDay(const WorkRow& row);
 
-// Writes `rows` into tblTransaction in one transaction: each punch (terminal, user, stamp,
-// IN or OUT) replaces any equal row, with Process "0" and Upload "1". Rows whose day is
-// not keyed are left out and counted first; of the rest, those whose status is neither
-// "1" nor "2" are skipped and counted. Throws db::DbError (nothing written).
+// Writes `rows` into tblTransaction in one transaction: each punch (terminal, user, stamp)
+// replaces every row stored for it, whatever its direction, with its own IN or OUT,
+// Process "0" and Upload "1"; a punch the rows hold twice is written once, with the
+// direction of its first row. Rows whose day is not keyed are left out and counted first;
+// of the rest, those whose status is neither "1" nor "2" are skipped and counted. Throws
+// db::DbError (nothing written).
 HvResult writeToAttendance(db::Connection& hv, const std::vector<WorkRow>& rows, const Progress& progress = {});
 
 }  // namespace att::exports

@@ -387,6 +387,12 @@ void frmEditExport::cmdSaveExit_Click()
                           platform::Icon::Critical);
         return;
     }
+    ExportLayout layout = editor_.layout();
+    layout.viewName = txtViewName->text();
+    if (const auto problem = codePageProblem(layout)) {
+        platform::message(terminaltool::kProgramTitle, *problem, platform::Icon::Critical);
+        return;
+    }
     const QString name = txtFileName->text().trimmed();
     QDir().mkpath(folder_);
     const QString file = layoutFile(folder_, name);
@@ -395,8 +401,6 @@ void frmEditExport::cmdSaveExit_Click()
                                          QStringLiteral("The layout \"%1\" exists. Replace it?").arg(name),
                                          platform::Button::No))
         return;
-    ExportLayout layout = editor_.layout();
-    layout.viewName = txtViewName->text();
     QString error;
     if (!writeLayout(layout, editor_.dateIndex(), editor_.timeIndex(), editor_.christianYear(), file, &error)) {
         platform::message(terminaltool::kProgramTitle, error, platform::Icon::Critical);

@@ -260,9 +260,11 @@ frmExport::frmExport(terminaltool::MDIForm1& shell, ExportMode mode, QWidget* pa
             formatHV_ ? QStringLiteral("HV_format")
                       : terminaltool::ReadIniValue(terminaltool::kSection, terminaltool::key::FormatName,
                                                    QStringLiteral("Default"), shell_.folder().settingsFile());
-        const int at = std::max(0, int(names.indexOf(remembered)));
-        cmbFileFormat->setCurrentIndex(at);
+        QString rememberedProblem;
+        cmbFileFormat->setCurrentIndex(openingLayout(names, int(names.indexOf(remembered)), &rememberedProblem));
         cmbFileFormat_Click();
+        if (!rememberedProblem.isEmpty())
+            platform::message(kProgramTitle, rememberedProblem, platform::Icon::Critical);
     }
     setMode(mode);
 }
@@ -329,6 +331,28 @@ void frmExport::setPickedTerminals(const QStringList& ids)
 {
     if (!ids.isEmpty())
         txtFID->setText(ids.join(QLatin1Char(',')));
+}
+
+int frmExport::openingLayout(const QStringList& names, int remembered, QString* rememberedProblem) const
+{
+    // The remembered layout first, then the list in order: a damaged one is passed over
+    // while one that loads is found. When none loads, the first of them is chosen (and its
+    // loading tells why).
+    const int first = std::max(0, remembered);
+    QList<int> order{first};
+    for (int i = 0; i < names.size(); ++i)
+        if (i != first)
+            order << i;
+    for (int i : order) {
+        ExportLayout probe;
+        const auto problem = readLayout(probe, layoutFile(shell_.folder().formatFolder(), names[i]));
+        if (!problem)
+            return i;
+        if (i == remembered)
+            *rememberedProblem = *problem;
+    }
+    rememberedProblem->clear();
+    return first;
 }
 
 void frmExport::cmbFileFormat_Click()
@@ -412,9 +436,23 @@ QStringList frmExport::pullServer()
     return pull_->ImportZofLog(*zof, address, terminaltool::zofPassword(settings), erase ? 1 : 0).problems;
 }
 
+bool frmExport::daysInOrder()
+{
+    // Compared as the run reads them: in the Christian era.
+    if (!Option2->isChecked() || ConVDate(dtpExport[0]->date()) <= ConVDate(dtpExport[1]->date()))
+        return true;
+    const QString shown = QStringLiteral("dd/MM/yyyy");
+    platform::message(kProgramTitle,
+                      QStringLiteral("The first day (เริ่ม) %1 is after the last day (ถึง) %2: nothing was exported. "
+                                     "Choose a first day on or before the last day.")
+                          .arg(dtpExport[0]->date().toString(shown), dtpExport[1]->date().toString(shown)),
+                      platform::Icon::Critical);
+    return false;
+}
+
 void frmExport::runText(bool server)
 {
-    if (running_ || !layoutUsable())
+    if (running_ || !layoutUsable() || !daysInOrder())
         return;
     QStringList notes;
     if (server)
@@ -440,7 +478,7 @@ void frmExport::runText(bool server)
 
 void frmExport::runAttendance(bool server)
 {
-    if (running_)
+    if (running_ || !daysInOrder())
         return;
     QStringList notes;
     if (server)

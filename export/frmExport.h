@@ -73,8 +73,15 @@ signals:
 private:
     void loadLayout(const QString& name);
     void showLayout();
+    // The list position the window opens on: the `remembered` position (-1: none) when
+    // that layout loads, else the first in the list that loads, else the remembered one
+    // (or the first). `rememberedProblem` receives why the remembered layout was passed
+    // over; empty when it was not.
+    int openingLayout(const QStringList& names, int remembered, QString* rememberedProblem) const;
     // True when the layout can make export lines; else tells why not.
     bool layoutUsable();
+    // True unless chosen days begin after they end; else tells so.
+    bool daysInOrder();
     // The text runs and the attendance runs; `server`: the server's punches.
     void runText(bool server);
     void runAttendance(bool server);

@@ -32,6 +32,9 @@ constinit std::atomic<DatabaseFilesProvider> databaseFilesProvider{nullptr};
 
 const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
 
+// The settings files the programs keep in their program folder (the terminal tool's).
+const char* const kProgramSettingsFiles[] = {"DefFMT.txt"};
+
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // ---- what a target is --------------------------------------------------------------
@@ -138,6 +141,8 @@ QStringList suiteFiles(bool* known)
                       ProtectedStore::defaultKeyFile()};
     files << withCompanions(programFile(QStringLiteral("localdb.db")))
           << withCompanions(programFile(QStringLiteral("dataexport.db")));
+    for (const char* name : kProgramSettingsFiles)
+        files << programFile(QLatin1String(name));
     const DatabaseFilesProvider provider = databaseFilesProvider.load();
     *known = provider != nullptr;
     if (provider)

@@ -11,10 +11,11 @@
 //
 // The suite's own files are a process-wide set: the registry file and its lock, the
 // protected store's key file, the one-instance lock files, the program folder's
-// localdb.db and dataexport.db, every SQLite file the data layer opened, the attendance
-// database that the stored connection settings name at the moment of the check (through
-// the provider below), and the files a tool was given to connect with; each database with
-// its -wal, -shm and -journal. A target is compared with them by file identity (device and
+// localdb.db and dataexport.db and the settings files the programs keep there (DefFMT.txt),
+// every SQLite file the data layer opened, the attendance database that the stored
+// connection settings name at the moment of the check (through the provider below), the
+// files a tool was given to connect with, and the files added with protectFile; each
+// database with its -wal, -shm and -journal. A target is compared with them by file identity (device and
 // inode, through any link) and, where a file does not exist yet, by its resolved path.
 // None of those files is opened here: only their status is read. The first 16 bytes of a
 // target, or of the file a -wal/-shm/-journal target would sit beside, are read only when

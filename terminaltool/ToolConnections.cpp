@@ -1,6 +1,9 @@
 #include "terminaltool/ToolConnections.h"
 
+#include "platform/OutputFile.h"
 #include "shared/settings/ConnectionSettings.h"
+
+#include <QFileInfo>
 
 namespace att::terminaltool {
 
@@ -43,6 +46,9 @@ std::unique_ptr<db::Connection> openWorkDatabase(const QString& file)
         throw db::DbError(QStringLiteral("The work database \"%1\" cannot be opened. %2").arg(file, e.text()),
                           e.sqlState(), e.nativeCode());
     }
+    // The work database lies in the tool's folder, beside the tool's settings file, which
+    // no output of this process may replace (attexport is given the database, not the folder).
+    platform::protectFile(ToolFolder(QFileInfo(file).absolutePath()).settingsFile());
     return conn;
 }
 

@@ -21,7 +21,8 @@ struct ServerLogin {
 QString zofConnectionString(const ServerLogin& login);
 
 // Opens a work database file; throws db::DbError naming the file when it is missing,
-// unreadable or lacks the table of downloaded logs.
+// unreadable or lacks the table of downloaded logs. The settings file of the folder it
+// lies in (DefFMT.txt) becomes one of the files no output replaces.
 std::unique_ptr<db::Connection> openWorkDatabase(const QString& file);
 
 class ToolConnections {

@@ -23,7 +23,14 @@ std::variant<QString, UserRequest> checkUserDetails(const UserDetailsInput& in)
         return QStringLiteral("User ID could not be empty!");
     if (uid == QLatin1String("0"))
         return QStringLiteral("User ID could not be 0!");
-    if (uid.size() > 12)
+    // The terminal keeps a user ID as a number: only 1 to 12 digits that are not all zeros.
+    bool number = uid.size() <= 12;
+    bool nonZero = false;
+    for (QChar c : uid) {
+        number = number && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        nonZero = nonZero || (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
+    }
+    if (!number || !nonZero)
         return QStringLiteral("The range of User ID could be 1-999999999999!");
     const QString group = trimSpaces(in.group);
     if (group.isEmpty())

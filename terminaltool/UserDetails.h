@@ -25,7 +25,7 @@ struct UserDetailsInput {
 
 // What the terminal is asked with.
 struct UserRequest {
-    QString uid;  // trimmed, 1-12 characters
+    QString uid;  // trimmed, 1-12 digits, not all zeros (1 to 999999999999)
     std::uint8_t group = 0;
     std::uint8_t finger = 0;
     std::uint8_t flags = 0;  // enrolment: the security level, plus 4 for a VIP

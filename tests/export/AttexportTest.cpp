@@ -186,15 +186,24 @@ TEST_F(Attexport, NeverWritesItsOwnFiles)
 {
     ASSERT_EQ(::link(QFile::encodeName(workdb_).constData(), QFile::encodeName(dir_.filePath("hard.db")).constData()), 0);
     ASSERT_TRUE(QFile::link(workdb_, dir_.filePath("soft.db")));
+    // The terminal tool's settings file beside the work database, by its name and others.
+    const QString settings = dir_.filePath("DefFMT.txt");
+    test::putFile(settings, "[text]\r\nIP=10.0.0.7\r\nPort=5001\r\n");
+    ASSERT_EQ(::link(QFile::encodeName(settings).constData(), QFile::encodeName(dir_.filePath("hard.txt")).constData()), 0);
+    ASSERT_TRUE(QFile::link(settings, dir_.filePath("soft.txt")));
     const QString registry = qEnvironmentVariable("ATT_REGISTRY");
-    const QStringList targets = {workdb_, workdb_ + "-wal", workdb_ + "-shm", dir_.filePath("hard.db"),
-                                 dir_.filePath("soft.db"), layout_, registry};
+    const QStringList targets = {workdb_,         workdb_ + "-wal",          workdb_ + "-shm",
+                                 dir_.filePath("hard.db"), dir_.filePath("soft.db"), layout_,
+                                 registry,        settings,                  dir_.filePath("hard.txt"),
+                                 dir_.filePath("soft.txt")};
     const QByteArray layoutBytes = *test::fileBytes(layout_);
     const auto registryBytes = test::fileBytes(registry);
+    const QByteArray settingsBytes = *test::fileBytes(settings);
     for (const QString& target : targets) {
         expectFailedExport(target);
         EXPECT_EQ(test::fileBytes(layout_), layoutBytes);
         EXPECT_EQ(test::fileBytes(registry), registryBytes);
+        EXPECT_EQ(test::fileBytes(settings), settingsBytes) << target.toStdString();
         auto work = terminaltool::openWorkDatabase(workdb_);
         EXPECT_EQ(work->scalar("SELECT COUNT(*) FROM tblExport").toInt(), 4) << target.toStdString();
     }

@@ -104,3 +104,53 @@ TEST(LayoutEditorModel, SavedLayoutFormatsTheExportLine)
     EXPECT_EQ(reopened.dateIndex(), 1);
     EXPECT_FALSE(reopened.christianYear());
 }
+
+// A text the layout file's code page cannot hold is refused at the save, naming the
+// character and the field, and nothing is written; Thai letters and the euro sign, which
+// the code page holds, are saved and read back as they were.
+TEST(LayoutEditorModel, TextsOutsideTheCodePageAreRefused)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        void (*change)(LayoutEditor&);
+        const char* named;  // nullptr: saved
+    } cases[] = {
+        {"delimiter", [](LayoutEditor& e) { e.setDelimiter(Custom, QString::fromUtf8("|é")); },
+         "The character \"é\" (U+00E9) of the delimiter (ตัวคั้นฟิลด์) cannot be written"},
+        {"pad", [](LayoutEditor& e) { e.setPad(1, QString::fromUtf8("ก😀")); },
+         "The character \"😀\" (U+1F600) of the pad text (ตัวแทรก) of field 2 (Event) cannot be written"},
+        {"IN", [](LayoutEditor& e) { e.setInCode(QString::fromUtf8("Ein€ü")); },
+         "The character \"ü\" (U+00FC) of the IN text (เข้า =) cannot be written"},
+        {"OUT", [](LayoutEditor& e) { e.setOutCode(QString::fromUtf8("出")); },
+         "The character \"出\" (U+51FA) of the OUT text (ออก =) cannot be written"},
+        {"Thai and euro", [](LayoutEditor& e) {
+             e.setDelimiter(Custom, QString::fromUtf8("€"));
+             e.setPad(0, QString::fromUtf8("ข"));
+             e.setInCode(QString::fromUtf8("เข้า"));
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        LayoutEditor e;
+        e.add(0);
+        e.add(5);
+        c.change(e);
+        const QString file = layoutFile(dir.path(), c.what);
+        QString error;
+        const bool saved = writeLayout(e.layout(), e.dateIndex(), e.timeIndex(), e.christianYear(), file, &error);
+        if (c.named) {
+            EXPECT_FALSE(saved) << c.what;
+            EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.named))) << error.toStdString();
+            EXPECT_EQ(codePageProblem(e.layout()), error) << c.what;
+            EXPECT_FALSE(QFile::exists(file)) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(saved) << error.toStdString();
+        ExportLayout back;
+        ASSERT_EQ(readLayout(back, file), std::nullopt);
+        EXPECT_EQ(back.delimiter, e.layout().delimiter);
+        EXPECT_EQ(back.fields, e.layout().fields);
+        EXPECT_EQ(back.inCode, e.layout().inCode);
+    }
+}

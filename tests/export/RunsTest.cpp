@@ -400,7 +400,11 @@ TEST_P(HvExportTest, TwiceGivesOneRowPerPunchAndResetsProcess)
                               {"15", "2", "0", "2009/07/09", "18:00:00", "2"},
                               {"15", "2", "0", "2009/07/09", "18:00:00", "2"},
                               {"16", "2", "0", "2009/07/09", "09:00:00", "7"}};
-    conn().exec("INSERT INTO tblTransaction VALUES ('2','15','2552/07/09 14:48:33','OUT','1','1')");
+    // Stored already: the first punch with the other direction, twice; the same stamp on
+    // another terminal and of another user, which stay.
+    conn().exec("INSERT INTO tblTransaction VALUES ('2','15','2552/07/09 14:48:33','OUT','1','1'),"
+                "('2','15','2552/07/09 14:48:33','IN','1','0'),('3','15','2552/07/09 14:48:33','OUT','1','1'),"
+                "('2','16','2552/07/09 14:48:33','OUT','1','1')");
     const HvResult first = writeToAttendance(conn(), r);
     EXPECT_EQ(first.written, 3);
     EXPECT_EQ(first.skipped, 1);
@@ -408,10 +412,58 @@ TEST_P(HvExportTest, TwiceGivesOneRowPerPunchAndResetsProcess)
     writeToAttendance(conn(), r);
     QStringList got;
     for (const auto& row : conn().readText("SELECT TerminalID, HumanID, StampDateTime, StampStat, Process, Upload "
-                                           "FROM tblTransaction ORDER BY StampDateTime, StampStat"))
+                                           "FROM tblTransaction ORDER BY StampDateTime, TerminalID, HumanID"))
         got << row.join("|");
-    EXPECT_EQ(got, (QStringList{"2|15|2552/07/09 14:48:33|IN|0|1", "2|15|2552/07/09 14:48:33|OUT|1|1",
-                                "2|15|2552/07/09 18:00:00|OUT|0|1"}));
+    EXPECT_EQ(got, (QStringList{"2|15|2552/07/09 14:48:33|IN|0|1", "2|16|2552/07/09 14:48:33|OUT|1|1",
+                                "3|15|2552/07/09 14:48:33|OUT|1|1", "2|15|2552/07/09 18:00:00|OUT|0|1"}));
+}
+
+// Exports of the same punches with different choices label them differently (IN and OUT
+// in turn over the chosen punches); each export replaces the rows of the one before, so a
+// punch is stored once, with the direction of the last export.
+TEST_P(HvExportTest, AnotherChoiceReplacesThePunchesOfTheLast)
+{
+    QTemporaryDir dir;
+    auto work = terminaltool::openWorkDatabase(test::makeWorkDatabase(dir.path()));
+    work->exec("INSERT INTO tblExport VALUES ('1003','1','0','2026/12/10','08:00:00','0'),"
+               "('1003','2','0','2026/12/10','12:00:00','0'),('1003','2','0','2026/12/10','13:00:00','0'),"
+               "('1003','1','0','2026/12/10','17:00:00','0')");
+    auto stored = [this] {
+        QStringList out;
+        for (const auto& row : conn().readText("SELECT TerminalID, StampDateTime, StampStat FROM tblTransaction "
+                                               "WHERE HumanID = '1003' ORDER BY StampDateTime, StampStat"))
+            out << row.join("|");
+        return out;
+    };
+    auto exportTerminals = [&](const QStringList& terminals) {
+        ExportChoices c;
+        c.processed = true;
+        c.chosenTerminals = !terminals.isEmpty();
+        c.terminals = terminals;
+        return exportAttendance(*work, conn(), selectRows(*work, nullptr, c, nullptr)).written;
+    };
+    const QStringList all = {"1|2569/12/10 08:00:00|IN", "2|2569/12/10 12:00:00|OUT", "2|2569/12/10 13:00:00|IN",
+                             "1|2569/12/10 17:00:00|OUT"};
+
+    EXPECT_EQ(exportTerminals({"2"}), 2);
+    EXPECT_EQ(stored(), (QStringList{"2|2569/12/10 12:00:00|IN", "2|2569/12/10 13:00:00|OUT"}));
+    EXPECT_EQ(exportTerminals({}), 4);
+    EXPECT_EQ(stored(), all);
+    EXPECT_EQ(exportTerminals({}), 4);  // the same choice again adds nothing
+    EXPECT_EQ(stored(), all);
+    EXPECT_EQ(exportTerminals({"2"}), 2);
+    EXPECT_EQ(stored(), (QStringList{"1|2569/12/10 08:00:00|IN", "2|2569/12/10 12:00:00|IN",
+                                     "2|2569/12/10 13:00:00|OUT", "1|2569/12/10 17:00:00|OUT"}));
+}
+
+// One punch twice in the work rows with contradicting directions is stored once, with
+// the first row's direction.
+TEST_P(HvExportTest, OnePunchTwiceInOneRunIsStoredOnce)
+{
+    const std::vector<WorkRow> r = {{"15", "2", "0", "2009/07/09", "14:48:33", "1"},
+                                    {"15", "2", "0", "2009/07/09", "14:48:33", "2"}};
+    writeToAttendance(conn(), r);
+    EXPECT_EQ(conn().readText("SELECT StampStat FROM tblTransaction"), (std::vector<QStringList>{{"IN"}}));
 }
 
 // Punches whose day the day keys cannot hold never go into the attendance database: they

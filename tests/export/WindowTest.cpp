@@ -198,7 +198,7 @@ TEST_F(ExportWindow, TextRun)
               "10.0.0.7");
     EXPECT_TRUE(find<QPushButton>("cmdExport")->isEnabled());
 
-    // Chosen IDs in their own order; a first day after the last: no data, file unchanged.
+    // Chosen IDs in their own order; days without punches: no data, file unchanged.
     find<QRadioButton>("OptSearch_1")->setChecked(true);
     find<QLineEdit>("txtEmployee")->setText(" 7 , 5,");
     chooser_.queueAnswer(out);
@@ -206,6 +206,7 @@ TEST_F(ExportWindow, TextRun)
     EXPECT_EQ(fileLines(out).first(), "0007,2024/01/05,08:10,I");
     find<QRadioButton>("Option2")->setChecked(true);
     find<QDateEdit>("dtpExport_0")->setDate(QDate(2024, 1, 6));
+    find<QDateEdit>("dtpExport_1")->setDate(QDate(2024, 1, 7));
     chooser_.queueAnswer(out);
     find<QPushButton>("cmdExport")->click();
     EXPECT_EQ(prompt_.last().text, " No data for export !!!");
@@ -235,11 +236,19 @@ TEST_F(ExportWindow, RefusedLayoutIsToldAndTheEarlierFileStays)
     terminaltool::WriteIniValue(terminaltool::kSection, terminaltool::key::FormatName, "Broken",
                                 dir_.filePath("DefFMT.txt"));
 
+    // The remembered layout is refused by name; the window opens on the first that loads.
     shell_->itemClick(2);
-    EXPECT_EQ(find<QComboBox>("cmbFileFormat")->currentText(), "Broken");
+    EXPECT_EQ(find<QComboBox>("cmbFileFormat")->currentText(), "HV_format");
     const QString refusal = prompt_.last().text;
     EXPECT_TRUE(refusal.contains(broken) && refusal.contains("Rows \"abc\" is not a number")) << refusal.toStdString();
     EXPECT_EQ(prompt_.last().icon, platform::Icon::Critical);
+    EXPECT_EQ(window()->layout().fields.size(), 3u);
+
+    // Chosen from the list, it is refused again; the window then holds no layout.
+    auto* list = find<QComboBox>("cmbFileFormat");
+    list->setCurrentIndex(list->findText("Broken"));
+    window()->cmbFileFormat_Click();
+    EXPECT_EQ(prompt_.last().text, refusal);
     EXPECT_EQ(find<QTableWidget>("MSHFlexGrid2")->rowCount(), 0);
     EXPECT_TRUE(window()->layout().fields.empty());
 
@@ -253,12 +262,131 @@ TEST_F(ExportWindow, RefusedLayoutIsToldAndTheEarlierFileStays)
     EXPECT_EQ(fileLines(out), QStringList{"earlier"});
 
     // A good layout chosen from the list runs as before.
-    auto* list = find<QComboBox>("cmbFileFormat");
     list->setCurrentIndex(list->findText("Payroll"));
     window()->cmbFileFormat_Click();
     find<QPushButton>("cmdExport")->click();
     EXPECT_EQ(prompt_.last().text, "Export successfully");
     EXPECT_EQ(fileLines(out).size(), 3);
+}
+
+// A damaged layout that sorts first is passed over when the window opens on no
+// remembered layout, without a word; so is one whose list entry the settings remember.
+TEST_F(ExportWindow, OpensOnALayoutThatLoads)
+{
+    for (const char* name : {"A_broken", "0_empty"}) {
+        QFile f(layoutFile(dir_.filePath("ExportFormat"), name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(std::string_view(name) == "A_broken" ? "[QIVDataView]\r\nRows=2\r\n" : "");
+    }
+    const QString settings = dir_.filePath("DefFMT.txt");
+    struct Case {
+        const char* remembered;
+        const char* opened;
+        bool told;
+    } cases[] = {{"Default", "HV_format", false}, {"Payroll", "Payroll", false}, {"A_broken", "HV_format", true}};
+    for (const Case& c : cases) {
+        terminaltool::WriteIniValue(terminaltool::kSection, terminaltool::key::FormatName, c.remembered, settings);
+        const qsizetype asked = prompt_.requests().size();
+        shell_->itemClick(2);
+        EXPECT_EQ(find<QComboBox>("cmbFileFormat")->currentText(), c.opened) << c.remembered;
+        EXPECT_FALSE(window()->layout().fields.empty()) << c.remembered;
+        EXPECT_EQ(prompt_.requests().size(), asked + (c.told ? 1 : 0)) << c.remembered;
+        if (c.told) {
+            EXPECT_TRUE(prompt_.last().text.contains("A_broken.ini")) << prompt_.last().text.toStdString();
+        }
+        shell_->itemClick(1);  // closes the export window
+        flushDeletes();
+    }
+
+    // With no layout that loads, the first is chosen and its problem told.
+    for (const char* good : {"HV_format", "Payroll"})
+        ASSERT_TRUE(QFile::remove(layoutFile(dir_.filePath("ExportFormat"), good)));
+    terminaltool::WriteIniValue(terminaltool::kSection, terminaltool::key::FormatName, "Default", settings);
+    shell_->itemClick(2);
+    EXPECT_EQ(find<QComboBox>("cmbFileFormat")->currentText(), "0_empty");
+    EXPECT_TRUE(prompt_.last().text.contains("0_empty.ini")) << prompt_.last().text.toStdString();
+    EXPECT_TRUE(window()->layout().fields.empty());
+}
+
+// Chosen days that begin after they end are refused before a file is asked for, a
+// server's logs are pulled or anything is written.
+TEST_F(ExportWindow, ReversedDaysAreRefusedFirst)
+{
+    const QString out = dir_.filePath("out.txt");
+    auto reverse = [this] {
+        find<QRadioButton>("Option2")->setChecked(true);
+        find<QDateEdit>("dtpExport_0")->setDate(QDate(2024, 1, 6));
+        find<QDateEdit>("dtpExport_1")->setDate(QDate(2024, 1, 5));
+    };
+    auto expectRefused = [this](const char* button) {
+        const qsizetype asked = prompt_.requests().size();
+        find<QPushButton>(button)->click();
+        ASSERT_EQ(prompt_.requests().size(), asked + 1) << button;
+        EXPECT_EQ(prompt_.last().text.toStdString(),
+                  "The first day (เริ่ม) 06/01/2024 is after the last day (ถึง) 05/01/2024: nothing was exported. "
+                  "Choose a first day on or before the last day.");
+        EXPECT_EQ(prompt_.last().icon, platform::Icon::Critical);
+        EXPECT_TRUE(chooser_.requests().isEmpty()) << button;
+    };
+    shell_->itemClick(2);
+    reverse();
+    expectRefused("cmdExport");
+    EXPECT_FALSE(QFile::exists(out));
+    shell_->itemClick(3);
+    reverse();
+    expectRefused("cmdExportHV");
+    openServer(5);
+    reverse();
+    expectRefused("cmdZFOSQLExport");
+    openServer(6);
+    reverse();
+    expectRefused("cmdZEDEDItoHV");
+    EXPECT_EQ(hv_.conn().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(), 0);
+    EXPECT_EQ(server_.frames().size(), 0u);  // no pull was asked of the server
+
+    // Every day, the pickers' dates play no part; one day is a period.
+    find<QRadioButton>("Option1")->setChecked(true);
+    prompt_.queueAnswer(platform::Button::No);
+    find<QPushButton>("cmdZEDEDItoHV")->click();
+    EXPECT_TRUE(prompt_.last().text.startsWith("Export successfully")) << prompt_.last().text.toStdString();
+    shell_->itemClick(2);
+    find<QRadioButton>("Option2")->setChecked(true);
+    find<QDateEdit>("dtpExport_0")->setDate(QDate(2024, 1, 5));
+    find<QDateEdit>("dtpExport_1")->setDate(QDate(2024, 1, 5));
+    chooser_.queueAnswer(out);
+    find<QPushButton>("cmdExport")->click();
+    EXPECT_EQ(prompt_.last().text, "Export successfully");
+}
+
+// The tool's settings file is never an export's target, by any name; the export says so
+// and the file keeps the terminal's address and port.
+TEST_F(ExportWindow, TextExportNeverReplacesTheSettingsFile)
+{
+    const QString settings = dir_.filePath("DefFMT.txt");
+    terminaltool::WriteIniValue(terminaltool::kSection, terminaltool::key::IP, "10.0.0.7", settings);
+    terminaltool::WriteIniValue(terminaltool::kSection, terminaltool::key::Port, "5005", settings);
+    const QString hard = dir_.filePath("hard.txt"), soft = dir_.filePath("soft.txt");
+    ASSERT_EQ(::link(QFile::encodeName(settings).constData(), QFile::encodeName(hard).constData()), 0);
+    ASSERT_TRUE(QFile::link(settings, soft));
+    QFile f(settings);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    shell_->itemClick(2);
+    for (const QString& target : {settings, hard, soft, dir_.filePath("ExportFormat/../DefFMT.txt")}) {
+        chooser_.queueAnswer(target);
+        find<QPushButton>("cmdExport")->click();
+        EXPECT_NE(prompt_.last().text, "Export successfully") << target.toStdString();
+        EXPECT_TRUE(prompt_.last().text.contains(target)) << prompt_.last().text.toStdString();
+        EXPECT_EQ(prompt_.last().icon, platform::Icon::Critical);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << target.toStdString();
+        f.close();
+        EXPECT_TRUE(QFileInfo(soft).isSymLink());
+    }
+    EXPECT_EQ(terminaltool::ReadIniValue(terminaltool::kSection, terminaltool::key::IP, "", settings), "10.0.0.7");
+    EXPECT_EQ(terminaltool::ReadIniValue(terminaltool::kSection, terminaltool::key::Port, "", settings), "5005");
 }
 
 TEST_F(ExportWindow, AttendanceRun)
@@ -443,6 +571,42 @@ TEST_F(ExportWindow, EditorNewLayoutSavedAndUsed)
         listed += find<QComboBox>("cmbFileFormat")->itemText(i) == "Mine";
     EXPECT_EQ(listed, 1);
     EXPECT_EQ(window()->layout().fields.size(), 1u);
+}
+
+// The editor shows a delimiter the layout file cannot hold in its sample, but refuses to
+// save it, naming the character; nothing is written and the editor stays open.
+TEST_F(ExportWindow, EditorRefusesTextsTheCodePageCannotHold)
+{
+    shell_->itemClick(2);
+    find<QPushButton>("cmdNew")->click();
+    frmEditExport* ed = host_->editor();
+    ASSERT_NE(ed, nullptr);
+    ed->findChild<QTableWidget*>("MSHFlexGrid1")->setCurrentCell(0, 0);
+    ed->cmdAdd_Click();
+    ed->findChild<QTableWidget*>("MSHFlexGrid1")->setCurrentCell(0, 0);
+    ed->cmdAdd_Click();
+    ed->findChild<QLineEdit*>("txtDelimiter")->setText(QString::fromUtf8("é"));
+    ed->findChild<QRadioButton*>("optDelimiter_4")->click();
+    EXPECT_EQ(ed->findChild<QLineEdit*>("txtSimpleExport")->text(), QString::fromUtf8("0000001é0000001"));
+    ed->findChild<QLineEdit*>("txtFileName")->setText("Accent");
+    ed->cmdSaveExit_Click();
+    EXPECT_TRUE(prompt_.last().text.startsWith(
+        QString::fromUtf8("The character \"é\" (U+00E9) of the delimiter (ตัวคั้นฟิลด์) cannot be written")))
+        << prompt_.last().text.toStdString();
+    EXPECT_EQ(prompt_.last().icon, platform::Icon::Critical);
+    EXPECT_FALSE(QFile::exists(dir_.filePath("ExportFormat/Accent.ini")));
+    flushDeletes();
+    EXPECT_EQ(host_->editor(), ed);
+
+    // Mended, it is saved.
+    ed->findChild<QLineEdit*>("txtDelimiter")->setText(QString::fromUtf8("ฯ"));
+    ed->findChild<QRadioButton*>("optDelimiter_4")->click();
+    ed->cmdSaveExit_Click();
+    flushDeletes();
+    EXPECT_EQ(host_->editor(), nullptr);
+    ExportLayout back;
+    ASSERT_EQ(readLayout(back, dir_.filePath("ExportFormat/Accent.ini")), std::nullopt);
+    EXPECT_EQ(back.delimiter, QString::fromUtf8("ฯ"));
 }
 
 TEST_F(ExportWindow, EditorCancelLeavesTheExportAsItWas)

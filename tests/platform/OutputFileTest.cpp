@@ -72,6 +72,11 @@ TEST(OutputFile, NeverWritesTheSuitesOwnFilesOrTheRunsInputs)
     const QString program = dir.filePath("program");
     ASSERT_TRUE(QDir().mkdir(program));
     test::putFile(program + "/localdb.db", "SQLite format 3");
+    test::putFile(program + "/DefFMT.txt", "[text]\r\nIP=10.0.0.7\r\nPort=5001\r\n");
+    ASSERT_EQ(::link(QFile::encodeName(program + "/DefFMT.txt").constData(),
+                     QFile::encodeName(dir.filePath("settings-hard.txt")).constData()),
+              0);
+    ASSERT_TRUE(QFile::link(program + "/DefFMT.txt", dir.filePath("settings-soft.txt")));
     setProgramFolder(program);
 
     const QStringList targets = {db,
@@ -87,7 +92,10 @@ TEST(OutputFile, NeverWritesTheSuitesOwnFilesOrTheRunsInputs)
                                  ProtectedStore::defaultKeyFile(),
                                  program + "/localdb.db",
                                  program + "/dataexport.db",
-                                 program + "/dataexport.db-wal"};
+                                 program + "/dataexport.db-wal",
+                                 program + "/DefFMT.txt",
+                                 dir.filePath("settings-hard.txt"),
+                                 dir.filePath("settings-soft.txt")};
     const QStringList& watched = targets;
     for (const QString& target : targets) {
         std::vector<State> before;

@@ -46,9 +46,18 @@ TEST(UserDetails, ChecksInOrder)
         {"1001", "x", 0, "Group ID should be in range of 0-99!"},
         {"1001", "5", -1, "Finger ID could not be empty!"},
         {"", "", -1, "User ID could not be empty!"},  // the first failing check only
-        {"00", "0", 0, nullptr},
+        // The terminal keeps IDs as numbers from 1 to 999999999999.
+        {"00", "0", 0, "The range of User ID could be 1-999999999999!"},
+        {"000000000000", "0", 0, "The range of User ID could be 1-999999999999!"},
+        {"AB12", " 07 ", 3, "The range of User ID could be 1-999999999999!"},
+        {"\u0E01\u0E021", "1", 0, "The range of User ID could be 1-999999999999!"},  // Thai letters
+        {"\u0E51\u0E52", "1", 0, "The range of User ID could be 1-999999999999!"},   // Thai digits
+        {"-5", "1", 0, "The range of User ID could be 1-999999999999!"},
+        {"1 2", "1", 0, "The range of User ID could be 1-999999999999!"},
+        {"1e3", "1", 0, "The range of User ID could be 1-999999999999!"},
         {"123456789012", "99", 9, nullptr},
-        {"AB12", " 07 ", 3, nullptr},
+        {"007", " 07 ", 3, nullptr},
+        {"1", "0", 0, nullptr},
     };
     for (const auto& c : cases) {
         const auto r = checkUserDetails({true, c.uid, c.group, c.finger, 2, true});
@@ -100,6 +109,20 @@ TEST(UserDialog, DefaultsAndMessages)
     verify.findChild<QLineEdit*>("txtGID")->setText("3");
     verify.cmdOK_Click();
     EXPECT_EQ(prompt.last().text, "Finger ID could not be empty!");
+
+    // An ID the terminal cannot hold as a number is refused by both dialogs, with the
+    // range the dialog states; nothing is asked of the terminal.
+    for (const bool enrolment : {true, false})
+        for (const char* id : {"\u0E01\u0E021", "AB12"}) {
+            frmUser dialog(enrolment);
+            dialog.findChild<QLineEdit*>("txtUID")->setText(QString::fromUtf8(id));
+            dialog.findChild<QLineEdit*>("txtGID")->setText("3");
+            dialog.findChild<QComboBox*>("comboFID")->setCurrentIndex(1);
+            dialog.cmdOK_Click();
+            EXPECT_EQ(prompt.last().text, "The range of User ID could be 1-999999999999!") << id;
+            EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+            EXPECT_FALSE(dialog.request()) << id;
+        }
 }
 
 namespace {
