@@ -207,10 +207,12 @@ TEST(PunchFile, ABlankFirstLineOrAUtf8FileIsRefusedWhole)
 }
 
 // A file in UTF-8 is refused whole, whatever its lines hold: with a byte-order mark, or
-// valid UTF-8 with Thai letters, whose bytes code page 874 would read as other letters
+// with Thai letters in UTF-8, whose bytes code page 874 would read as other letters
 // ("มาร1001" as "เธกเธฒเธฃ1001") or, for some letters, as bytes it does not define (then
-// the lines before the first such letter would be imported). Code page 874 files, Thai
-// "เธอ" among them, and files of plain ASCII are read as ever.
+// the lines before the first such letter would be imported); also when a stray byte or a
+// letter cut short makes it invalid UTF-8. Code page 874 files, Thai "เธอ" and "เนตร"
+// among them, one name of which forms a UTF-8 letter by chance, and files of plain ASCII
+// are read as ever.
 TEST(PunchFile, AFileInUtf8IsRefusedWholeAndCodePage874IsRead)
 {
     struct Case {
