@@ -114,6 +114,18 @@ int waitSetting(const QString& name, int fallback)
     return ok && seconds > 0 ? seconds : fallback;
 }
 
+// The answer wait as a failure names it: the setting as it is now. The connection opened,
+// so the setting was one that is taken then; a setting made too large since is named by
+// the longest wait, which is the most any wait could have lasted.
+int answerWaitForText()
+{
+    try {
+        return serverAnswerWaitSeconds();
+    } catch (const DbError&) {
+        return kLongestWaitSeconds;
+    }
+}
+
 Dialect dialectFromDbms(const QString& name)
 {
     if (name.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
@@ -277,7 +289,6 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
             throw DbError(QStringLiteral("Cannot open the database: ") + text);
         }
         conn.reset(new Connection(db, secret));
-        conn->answerWaitSeconds_ = answerWait;
     }
     // SQLite files keep a write-ahead log (set when the database is made); every commit
     // waits until it is on disk, so no punch is lost to a power cut.
@@ -391,7 +402,7 @@ DbError Connection::failure(const QString& what, const detail::Diagnostic& d) co
     // connection; say which wait it was.
     if (dialect_ == Dialect::MariaDB && d.native == QLatin1String("2013"))
         text = QStringLiteral("the server did not answer within %1 s, or the connection to it was lost (%2)")
-                   .arg(answerWaitSeconds_)
+                   .arg(answerWaitForText())
                    .arg(text);
     else if (lostServer(d))
         text = QStringLiteral("the connection to the server was lost (%1)").arg(text);

@@ -133,7 +133,6 @@ private:
     // An SQLite file's path and the driver's busy wait in seconds, for LockWaitWatch.
     QString lockFile_;
     int busyWaitSeconds_ = 0;
-    int answerWaitSeconds_ = 0;  // the server's answer wait this connection was opened with
     std::unique_ptr<detail::BusyWait> busyWait_;  // SQLite's busy handler for this connection
     friend class Statement;
     friend class TextStatement;

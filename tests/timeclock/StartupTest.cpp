@@ -108,11 +108,24 @@ TEST_F(ClockStartupTest, AFileTheClockCannotRecordPunchesInEndsTheStartUntouched
 }
 
 // So does a file from the delivered script without one of the tables or columns the
-// clock or the updater uses, each left out in turn (templates, punches, employees).
+// clock or the updater uses, each left out in turn (templates, punches, employees). The
+// start's step on its local file is run for each (the whole start, its options and
+// language, runs above for the message it shows).
 TEST_F(ClockStartupTest, AFileWithoutAPartThatIsUsedEndsTheStartUntouched)
 {
-    for (const test::DamagedLocalFile& c : test::clockFilesWithAPartLeftOut())
-        expectStartRefused(c);
+    const QString file = QDir(folder_.path()).filePath("localdb.db");
+    for (const test::DamagedLocalFile& c : test::clockFilesWithAPartLeftOut()) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QByteArray> before = test::remake(c, file);
+        env_ = ClockEnv{};
+        env_.programFolder = folder_.path();
+        const std::optional<StartFailure> failure = OpenClockDatabases(env_);
+        ASSERT_TRUE(failure) << "the start went on";
+        EXPECT_EQ(failure->title, "Tavrel");
+        EXPECT_EQ(failure->text, test::namedFile(c, file) + ".\nTavrel cannot record punches in it and closes.");
+        EXPECT_FALSE(env_.record || env_.lookup);  // no punch can be taken
+        EXPECT_EQ(test::fileBytes(file), before);
+    }
 }
 
 // The path of the SQLite driver's library as this process loaded it (after a connection
