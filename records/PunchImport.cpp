@@ -60,13 +60,44 @@ QChar controlCharacter(const QString& text)
     return {};
 }
 
-// Whether the bytes are valid UTF-8 holding a letter of the Thai block (U+0E00-U+0E7F,
-// in UTF-8 E0 B8 xx or E0 B9 xx). Code page 874 reads those bytes as "เธ" or "เน" and a
-// third character, so such a file would be read without a bad byte and store other text.
+// Whether the file was written in UTF-8 with Thai letters. A Thai letter in UTF-8 is E0 B8 xx
+// or E0 B9 xx; code page 874 reads those bytes as "เธ" or "เน" and a third character, so
+// such a file would be read, in part or whole, as other letters. Only the sequences of
+// the letters that the Thai block assigns count (U+0E01-U+0E3A, U+0E3F-U+0E5B): read as
+// code page 874 the others are "เน" followed by a consonant, as in "เนตร", which real
+// names hold. The rest that code page 874 text could form, "เธ" followed by a consonant
+// from "ก" to "ฟ" or "เน" followed by a quote or a dash, is rare, and it is a small part of
+// the file's Thai, while in a UTF-8 file nearly every byte from 0x80 up is part of a Thai
+// letter. So a file is in UTF-8 when it holds such a letter and either it is valid UTF-8
+// as a whole, or those letters take at least half of its bytes from 0x80 up (a stray
+// byte or a letter cut short does not hide a UTF-8 file). A code page 874 file whose
+// every Thai character happens to form such letters cannot be told from UTF-8; it is
+// refused as UTF-8.
 bool thaiInUtf8(QByteArrayView bytes)
 {
-    const bool thai = bytes.indexOf(QByteArrayView("\xE0\xB8")) >= 0 || bytes.indexOf(QByteArrayView("\xE0\xB9")) >= 0;
-    return thai && bytes.isValidUtf8();
+    qsizetype letterBytes = 0;
+    qsizetype highBytes = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80)
+            continue;
+        ++highBytes;
+        if (b != 0xE0 || i + 2 >= n)
+            continue;
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        const auto third = static_cast<unsigned char>(bytes[i + 2]);
+        const bool letter = (second == 0xB8 && ((third >= 0x81 && third <= 0xBA) || third == 0xBF))
+            || (second == 0xB9 && third >= 0x80 && third <= 0x9B);
+        if (letter) {
+            letterBytes += 3;
+            highBytes += 2;
+            i += 2;
+        }
+    }
+    if (letterBytes == 0)
+        return false;
+    return 2 * letterBytes >= highBytes || bytes.isValidUtf8();
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 // its employee code is empty or a code is longer than its column, when its date, time
 // or status cannot be read, or when its date is a day the day keys do not hold (no run
 // could ever read the punch). A file written in UTF-8 is refused whole, before any line
-// is read: one that starts with UTF-8's byte-order mark, and one that is valid UTF-8 and
-// holds Thai letters (read as code page 874 its Thai would be stored as other letters;
-// a real code page 874 file almost never is valid UTF-8 with such bytes).
+// is read: one that starts with UTF-8's byte-order mark, and one whose Thai letters are
+// in UTF-8, even with a stray byte or a letter cut short (read as code page 874 its Thai
+// would be stored as other letters; see Utf8Sign for the rule).
 //
 // The three steps are separate so that each can be tested on its own: the parser turns
 // bytes into punches (or stops at the first bad line with its number), the stamp
@@ -45,9 +45,10 @@ struct FilePunch {
 enum class Utf8Sign {
     None,
     ByteOrderMark,  // it starts with UTF-8's byte-order mark
-    ThaiLetters,    // it is valid UTF-8 and holds Thai letters in UTF-8 (bytes E0 B8 xx or
-                    // E0 B9 xx, which code page 874 would read as "เธ" or "เน" and a third
-                    // character)
+    ThaiLetters,    // it holds Thai letters in UTF-8 (bytes E0 B8 xx or E0 B9 xx, which code
+                    // page 874 would read as "เธ" or "เน" and a third character), and either
+                    // it is valid UTF-8 or those letters take at least half of its bytes
+                    // from 0x80 up
 };
 
 struct ParsedFile {

@@ -114,6 +114,7 @@ void CheckClockFile(const UpdateConnections& connections)
         throw UpdateFailure(UpdateFailure::Kind::Mismatch, check.text(), UpdateFailure::Side::Local);
     case Problem::Missing:
     case Problem::Damaged:
+    case Problem::CannotWrite:
     case Problem::CannotOpen:
         throw UpdateFailure(UpdateFailure::Kind::LocalFile,
                             check.text() + QStringLiteral("\nNothing was written into it."),

@@ -7,6 +7,7 @@
 #include "shared/settings/RegEdit.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -80,14 +81,49 @@ bool isMariaDbDriver(const QString& driver)
            driver.contains(QLatin1String("mysql"), Qt::CaseInsensitive);
 }
 
-// A wait in whole seconds from the settings, or the default when it is not set.
-int waitSetting(const QString& name, int fallback)
+// Whether a setting's text is a whole number written in digits (a sign allowed): such a
+// text that no int holds is a wait too large, never "not set".
+bool isWholeNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
+    return number.match(text).hasMatch();
+}
+
+// Whether the whole number `text` is above `limit` (any length of digits).
+bool aboveLimit(const QString& text, qint64 limit)
 {
     bool ok = false;
-    const int seconds = settings::RegReadPath(settings::kMesqinKey + QLatin1Char('\\') + name)
-                            .trimmed()
-                            .toInt(&ok);
+    const qint64 value = text.toLongLong(&ok);
+    return !ok ? !text.startsWith(QLatin1Char('-')) : value > limit;
+}
+
+// A wait in whole seconds from the settings, or the default when it is not set (or not a
+// positive number). A wait longer than kLongestWaitSeconds is refused with a DbError that
+// names the setting and the largest value taken: in milliseconds it would overflow the
+// counts of the waits, which would then end at once or show a negative figure.
+int waitSetting(const QString& name, int fallback)
+{
+    const QString text = settings::RegReadPath(settings::kMesqinKey + QLatin1Char('\\') + name).trimmed();
+    if (isWholeNumber(text) && aboveLimit(text, kLongestWaitSeconds))
+        throw DbError(QStringLiteral("The setting %1 (%2 s, beside the connection settings under %3) is longer "
+                                     "than the longest wait taken, %4 s.")
+                          .arg(name, text, settings::kMesqinKey)
+                          .arg(kLongestWaitSeconds));
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
     return ok && seconds > 0 ? seconds : fallback;
+}
+
+// The answer wait as a failure names it: the setting as it is now. The connection opened,
+// so the setting was one that is taken then; a setting made too large since is named by
+// the longest wait, which is the most any wait could have lasted.
+int answerWaitForText()
+{
+    try {
+        return serverAnswerWaitSeconds();
+    } catch (const DbError&) {
+        return kLongestWaitSeconds;
+    }
 }
 
 Dialect dialectFromDbms(const QString& name)
@@ -163,8 +199,15 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         // waits through this layer's handler (see BusyWait); the driver gets 1 ms, since it
         // retries a statement that SQLite gave up on for its own Timeout again (0 would be
         // its default of 100 s).
+        const QString timeout = connectionAttribute(cs, QStringLiteral("Timeout")).trimmed();
+        if (isWholeNumber(timeout) && aboveLimit(timeout, qint64(kLongestWaitSeconds) * 1000))
+            throw DbError(QStringLiteral("The connection string's Timeout (%1 ms) is longer than the longest wait "
+                                         "taken, %2 ms (%3 s).")
+                              .arg(timeout)
+                              .arg(qint64(kLongestWaitSeconds) * 1000)
+                              .arg(kLongestWaitSeconds));
         bool ok = false;
-        busyWaitMs = connectionAttribute(cs, QStringLiteral("Timeout")).toInt(&ok);
+        busyWaitMs = timeout.toInt(&ok);
         if (!ok || busyWaitMs < 0)
             busyWaitMs = lockWaitSeconds() * 1000;
         QStringList parts;
@@ -206,8 +249,10 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     // A server that stops answering must not block a program for ever: the login and
     // every answer of the server wait a bounded time (settings, generous by default). A
     // string that sets its own waits keeps them.
-    const int loginWait = serverLoginWaitSeconds();
-    const int answerWait = serverAnswerWaitSeconds();
+    // (An SQLite file has no server: its waits are the busy wait's.)
+    const bool sqlite = isSqliteDriver(driver);
+    const int loginWait = sqlite ? kDefaultLoginWait : serverLoginWaitSeconds();
+    const int answerWait = sqlite ? kDefaultAnswerWait : serverAnswerWaitSeconds();
     if (isMariaDbDriver(driver)) {
         for (const auto& [key, seconds] : {std::pair{QStringLiteral("CONN_TIMEOUT"), loginWait},
                                            std::pair{QStringLiteral("READ_TIMEOUT"), answerWait},
@@ -224,7 +269,7 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
         db.setDatabaseName(cs);
-        if (!isSqliteDriver(driver))
+        if (!sqlite)
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginWait));
         QElapsedTimer waited;
         waited.start();
@@ -357,7 +402,7 @@ DbError Connection::failure(const QString& what, const detail::Diagnostic& d) co
     // connection; say which wait it was.
     if (dialect_ == Dialect::MariaDB && d.native == QLatin1String("2013"))
         text = QStringLiteral("the server did not answer within %1 s, or the connection to it was lost (%2)")
-                   .arg(serverAnswerWaitSeconds())
+                   .arg(answerWaitForText())
                    .arg(text);
     else if (lostServer(d))
         text = QStringLiteral("the connection to the server was lost (%1)").arg(text);

@@ -129,6 +129,24 @@ QString missingParts(Connection& conn)
     return parts.join(QStringLiteral("; "));
 }
 
+// Whether SQLite can write the file: a delete of no row takes the write lock, which SQLite
+// gives only when it can write the file and the log beside it, and writes nothing (a
+// permission check of our own would be wrong for root, who may write a file of mode
+// 0444, and would not see a read-only mount or a file that only a newer SQLite may
+// write; a bare BEGIN IMMEDIATE the SQLite driver passes over). A file another program
+// is writing just now can be written.
+void canWrite(Connection& conn, LocalFileCheck& r)
+{
+    try {
+        conn.exec(QStringLiteral("DELETE FROM tblTransaction WHERE 1 = 0"));
+    } catch (const DbError& e) {
+        if (isSqliteCode(e, 5) || isSqliteCode(e, 6))  // SQLITE_BUSY, SQLITE_LOCKED
+            return;
+        r.problem = LocalFileCheck::Problem::CannotWrite;
+        r.detail = sqliteWords(e);
+    }
+}
+
 }  // namespace
 
 QString LocalFileCheck::text() const
@@ -141,6 +159,7 @@ QString LocalFileCheck::text() const
     case Problem::TablesMissing:
         return QStringLiteral("The file %1 is not the time clock's database: %2.").arg(name, detail);
     case Problem::Damaged: return QStringLiteral("The database file %1 is damaged (%2).").arg(name, detail);
+    case Problem::CannotWrite: return QStringLiteral("The database file %1 cannot be written (%2).").arg(name, detail);
     case Problem::CannotOpen: return QStringLiteral("The database file %1 cannot be opened (%2).").arg(name, detail);
     }
     return {};
@@ -169,8 +188,11 @@ LocalFileCheck checkClockFile(const QString& file, const std::function<std::uniq
             return r;
         }
         r.detail = missingParts(*conn);
-        if (!r.detail.isEmpty())
+        if (!r.detail.isEmpty()) {
             r.problem = LocalFileCheck::Problem::TablesMissing;
+            return r;
+        }
+        canWrite(*conn, r);
     } catch (const DbError& e) {
         r.problem = problemOf(e);
         r.detail = r.problem == LocalFileCheck::Problem::CannotOpen ? e.text() : sqliteWords(e);

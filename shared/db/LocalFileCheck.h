@@ -1,7 +1,8 @@
 #pragma once
 // The check the time clock and its updater make of the clock's local database before
 // either writes into it: the file is there, SQLite reads it as a database, it holds the
-// tables and columns the two programs use, and SQLite's quick check finds no damage.
+// tables and columns the two programs use, SQLite's quick check finds no damage, and
+// SQLite can write it (the file and its folder, where SQLite keeps its log beside it).
 // Everything is asked through an SQLite connection; the file itself is never opened here.
 
 #include "shared/db/Database.h"
@@ -43,6 +44,8 @@ struct LocalFileCheck {
         NotDatabase,    // SQLite does not read it as a database
         TablesMissing,  // a database without the clock's tables or columns (an empty file too)
         Damaged,        // SQLite's quick check, or a read, finds the file damaged
+        CannotWrite,    // SQLite cannot write it: its mode, its folder's, a read-only mount
+                        // or a read-only connection
         CannotOpen,     // the connection does not open for another reason
     };
     Problem problem = Problem::None;

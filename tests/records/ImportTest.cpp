@@ -207,10 +207,12 @@ TEST(PunchFile, ABlankFirstLineOrAUtf8FileIsRefusedWhole)
 }
 
 // A file in UTF-8 is refused whole, whatever its lines hold: with a byte-order mark, or
-// valid UTF-8 with Thai letters, whose bytes code page 874 would read as other letters
+// with Thai letters in UTF-8, whose bytes code page 874 would read as other letters
 // ("มาร1001" as "เธกเธฒเธฃ1001") or, for some letters, as bytes it does not define (then
-// the lines before the first such letter would be imported). Code page 874 files, Thai
-// "เธอ" among them, and files of plain ASCII are read as ever.
+// the lines before the first such letter would be imported); also when a stray byte or a
+// letter cut short makes it invalid UTF-8. Code page 874 files, Thai "เธอ" and "เนตร"
+// among them, one name of which forms a UTF-8 letter by chance, and files of plain ASCII
+// are read as ever.
 TEST(PunchFile, AFileInUtf8IsRefusedWholeAndCodePage874IsRead)
 {
     struct Case {
@@ -229,8 +231,25 @@ TEST(PunchFile, AFileInUtf8IsRefusedWholeAndCodePage874IsRead)
          (kAsciiPunch + "E001;3;05/01/2553;17:00;OUT;ประตู\r\n").toUtf8(), Utf8Sign::ThaiLetters, {}},
         {"Thai after the empty line that ends the data", (kAsciiPunch + "\r\n" + kThaiPunch).toUtf8(),
          Utf8Sign::ThaiLetters, {}},
+        {"a stray byte on a later line", kThaiPunch.toUtf8() + "E002\xA0;1;02/12/2569;08:00:00;IN\r\n",
+         Utf8Sign::ThaiLetters, {}},
+        {"a stray byte in a Thai code", kThaiPunch.toUtf8() + "ส\xC1มชาย;1;02/12/2569;08:00:00;IN\r\n",
+         Utf8Sign::ThaiLetters, {}},
+        {"the last Thai letter cut short", (kThaiPunch + "สมชาย;1;02/12/2569;08:00:00;IN\r\n").toUtf8() + "\xE0\xB8",
+         Utf8Sign::ThaiLetters, {}},
+        {"a Thai letter cut short inside a line",
+         kThaiPunch.toUtf8() + "\xE0\xB8" + QString("สมชาย;1;02/12/2569;08:00:00;IN\r\n").toUtf8(),
+         Utf8Sign::ThaiLetters, {}},
         {"code page 874 Thai", cp874(kThaiPunch), Utf8Sign::None, "มาร1001"},
         {"code page 874 เธอ", cp874("เธอ01;1;02/12/2569;08:00:00;IN\r\n"), Utf8Sign::None, "เธอ01"},
+        // "เนต" is E0 B9 B5, well-formed UTF-8 of a code point the Thai block leaves free.
+        {"code page 874 เนตร and สมชาย",
+         cp874("เนตร;1;02/12/2569;08:00:00;IN\r\nสมชาย;1;02/12/2569;08:00:00;OUT\r\n"), Utf8Sign::None, "เนตร"},
+        // "เธม" is E0 B8 A1, the UTF-8 of "ม": one such name among others stays code page 874.
+        {"code page 874 names, one of them UTF-8 by chance",
+         cp874("สมชาย;1;02/12/2569;08:00:00;IN\r\nเธม01;1;02/12/2569;08:00:00;IN\r\n"
+               "เนตร;1;02/12/2569;08:00:00;IN\r\nมาร1001;1;02/12/2569;08:00:00;IN\r\n"),
+         Utf8Sign::None, "สมชาย"},
         {"ASCII", kAsciiPunch.toUtf8(), Utf8Sign::None, "E001"},
     };
     for (const Case& c : cases) {
@@ -536,6 +555,11 @@ TEST_P(AttImportTool, AFileInUtf8StoresNothing)
     } cases[] = {
         {"byte-order mark", "\xEF\xBB\xBF" + kAsciiPunch.toUtf8(), utf8FileMessage(Utf8Sign::ByteOrderMark)},
         {"Thai letters", (kAsciiPunch + kThaiPunch).toUtf8(), utf8FileMessage(Utf8Sign::ThaiLetters)},
+        {"Thai letters and a stray byte on a later line",
+         (kThaiPunch + kAsciiPunch).toUtf8() + "E002;3;05/01/2553;08:01;IN\xFF\r\n",
+         utf8FileMessage(Utf8Sign::ThaiLetters)},
+        {"the last Thai letter cut short", (kThaiPunch + kAsciiPunch + "สมชาย").toUtf8().chopped(1),
+         utf8FileMessage(Utf8Sign::ThaiLetters)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

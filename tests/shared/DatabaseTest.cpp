@@ -7,6 +7,7 @@
 #include "tests/support/TestDb.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,92 @@ TEST(OpenDatabase, MissingSqliteFileIsAnErrorAndIsNotCreated)
         EXPECT_TRUE(e.text().contains("does not exist")) << e.text().toStdString();
     }
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// A wait setting is whole seconds; one longer than the longest wait taken is refused,
+// naming the setting and that figure, however many digits it has (in milliseconds it
+// would overflow and end every wait at once or show a negative figure). Text that is no
+// number, and a number that is not positive, leave the default.
+TEST(WaitSettings, AWaitTooLargeToCountIsRefusedByName)
+{
+    using Read = int (*)();
+    const struct Setting {
+        const char* name;
+        Read read;
+        int fallback;
+    } settingsRead[] = {{"LockTimeout", att::db::lockWaitSeconds, att::db::kDefaultLockWait},
+                        {"LoginTimeout", att::db::serverLoginWaitSeconds, att::db::kDefaultLoginWait},
+                        {"QueryTimeout", att::db::serverAnswerWaitSeconds, att::db::kDefaultAnswerWait}};
+    const struct Case {
+        const char* value;
+        int seconds;  // 0: refused; -1: the default
+    } cases[] = {{"1000000", 1000000}, {" 1000000 ", 1000000}, {"7", 7},       {"1000001", 0},
+                 {"3000000", 0},       {"2147483648", 0},      {"99999999999999999999", 0},
+                 {"+3000000", 0},      {"", -1},               {"abc", -1}, {"0", -1},
+                 {"-5", -1},           {"-99999999999999999999", -1}};
+    ASSERT_EQ(att::db::kLongestWaitSeconds, 1000000);
+    for (const Setting& s : settingsRead) {
+        const QString path = att::settings::kMesqinKey + "\\" + s.name;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(s.name) + " = " + c.value);
+            att::settings::RegWritePath(path, c.value);
+            if (c.seconds != 0) {
+                EXPECT_EQ(s.read(), c.seconds < 0 ? s.fallback : c.seconds);
+                continue;
+            }
+            try {
+                const int got = s.read();
+                ADD_FAILURE() << "taken as " << got;
+            } catch (const DbError& e) {
+                EXPECT_TRUE(e.text().contains(QString("The setting %1 (%2 s,").arg(s.name, QString(c.value).trimmed())))
+                    << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains("longest wait taken, 1000000 s")) << e.text().toStdString();
+            }
+        }
+        att::settings::RegDeletePath(path);
+    }
+}
+
+// An SQLite file opens with a LockTimeout or a Timeout of the string up to the longest
+// wait; a larger one is refused before anything is opened, naming it. A server's waits
+// are no SQLite file's concern: a LoginTimeout too large stops no SQLite open.
+TEST(WaitSettings, AnSqliteOpenRefusesAWaitTooLargeToCount)
+{
+    att::test::TestDb db(att::test::Backend::SQLite);
+    const QString lock = att::settings::kMesqinKey + "\\LockTimeout";
+    const QString login = att::settings::kMesqinKey + "\\LoginTimeout";
+    const struct Case {
+        const char* lockTimeout;
+        const char* loginTimeout;
+        const char* timeout;  // in the string; nullptr: none
+        const char* refusal;  // nullptr: opens
+    } cases[] = {
+        {"1000000", "", nullptr, nullptr},
+        {"3000000", "", nullptr, "The setting LockTimeout (3000000 s,"},
+        {"", "", "1000000000", nullptr},
+        {"", "", "2147483647", "The connection string's Timeout (2147483647 ms) is longer than the longest wait "
+                               "taken, 1000000000 ms (1000000 s)."},
+        {"", "", "99999999999999999999", "The connection string's Timeout (99999999999999999999 ms)"},
+        {"3000000", "", "5000", nullptr},  // the string's own wait stands in for the setting
+        {"", "3000000", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lockTimeout) + " / " + c.loginTimeout + " / " + (c.timeout ? c.timeout : "-"));
+        att::settings::RegWritePath(lock, c.lockTimeout);
+        att::settings::RegWritePath(login, c.loginTimeout);
+        const QString cs = db.connectionString() + (c.timeout ? QString(";Timeout=") + c.timeout : QString());
+        try {
+            auto conn = Connection::open(cs);
+            EXPECT_EQ(c.refusal, nullptr) << "opened";
+            EXPECT_EQ(conn->scalar("SELECT 1").toInt(), 1);
+        } catch (const DbError& e) {
+            ASSERT_NE(c.refusal, nullptr) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(c.refusal)) << e.text().toStdString();
+            EXPECT_FALSE(e.text().contains(QRegularExpression("-[0-9]"))) << e.text().toStdString();
+        }
+    }
+    att::settings::RegDeletePath(lock);
+    att::settings::RegDeletePath(login);
 }
 
 TEST(OpenDatabase, ByDataSourceName)

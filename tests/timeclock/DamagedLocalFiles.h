@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace att::test {
@@ -72,8 +74,23 @@ private:
     QTemporaryDir dir_;
 };
 
+// Puts a copy of a clock file made once from the delivered script at `path` (a copy is
+// far quicker than running the script for every case).
+inline void copyClockFileTemplate(const QString& path)
+{
+    static QTemporaryDir dir;
+    static const QString made = [] {
+        const QString file = dir.filePath(QStringLiteral("template.db"));
+        db::createLocalFile(db::LocalFile::ClockDatabase, file);
+        return file;
+    }();
+    // The connection that made it has closed and written its log back into the file.
+    EXPECT_FALSE(QFileInfo::exists(made + "-wal"));
+    EXPECT_TRUE(QFile::copy(made, path));
+}
+
 struct DamagedLocalFile {
-    const char* name;
+    std::string name;
     db::LocalFileCheck::Problem problem;
     QString cause;  // what the message says of the file, after its name
     std::function<void(const QString& path)> make;
@@ -108,7 +125,69 @@ inline std::vector<DamagedLocalFile> damagedLocalFiles()
         {"damaged punch index", Problem::Damaged, "is damaged (SQLite's check: Page 3: btreeInitPage() returns error code 11)",
          [](const QString& path) { EXPECT_EQ(damagePunchIndex(path), 3); }},
         {"missing", Problem::Missing, "does not exist", [](const QString&) {}},
+        // A file whose header asks for a newer SQLite to write it (file format write
+        // version 3): SQLite reads it and writes nothing, whoever runs the program.
+        {"written by a newer SQLite", Problem::CannotWrite,
+         "cannot be written (attempt to write a readonly database (8))",
+         [](const QString& path) {
+             copyClockFileTemplate(path);
+             QFile f(path);
+             EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+             EXPECT_TRUE(f.seek(18));
+             EXPECT_EQ(f.write("\x03", 1), 1);
+         }},
     };
+}
+
+// The tables of the clock's file and the columns of each that the clock or the updater
+// reads or writes, written out here rather than taken from the check's own list, so that
+// a part the check stops asking for is caught by the cases below.
+inline const std::vector<std::pair<QString, QStringList>>& usedClockParts()
+{
+    static const std::vector<std::pair<QString, QStringList>> parts{
+        {"tblTransaction", {"TerminalID", "HumanID", "StampDateTime", "StampStat", "Process", "Upload"}},
+        {"Employee",
+         {"HumanID", "InidialTH", "Name", "PosID", "PathPicture", "StampID", "TypeWorkID", "InidialEN", "NameEN",
+          "Address", "Country", "Post", "Tel", "NumPeople", "BirthDay", "Blood", "WorkStatus", "WorkStart", "UseKeys"}},
+        {"nPosition", {"PosID", "PositionName", "PosPeriod", "DepartmentName", "pComment", "WorkID"}},
+        {"tbl_Userimage", {"HumanID", "USR_Image", "Image_Size"}},
+        {"DataFinger", {"HumanID", "FingerTypeName", "DataFinger", "Last_Update"}},
+        {"Finger_Update", {"Last_Update"}},
+    };
+    return parts;
+}
+
+// Clock files from the delivered script that lack one of the parts the programs use:
+// each table left out in turn, and each of its columns (the table made again without it).
+inline std::vector<DamagedLocalFile> clockFilesWithAPartLeftOut()
+{
+    using Problem = db::LocalFileCheck::Problem;
+    std::vector<DamagedLocalFile> out;
+    for (const auto& [table, columns] : usedClockParts()) {
+        out.push_back({"no table " + table.toStdString(), Problem::TablesMissing,
+                       "is not the time clock's database: it has no table " + table, [table](const QString& path) {
+                           copyClockFileTemplate(path);
+                           db::Connection::open(localFileConnection(path))->exec("DROP TABLE " + table);
+                       }});
+        for (const QString& column : columns)
+            out.push_back({"no column " + (table + '.' + column).toStdString(), Problem::TablesMissing,
+                           "is not the time clock's database: it has no column " + table + '.' + column,
+                           [table, column](const QString& path) {
+                               copyClockFileTemplate(path);
+                               auto conn = db::Connection::open(localFileConnection(path));
+                               QStringList kept;
+                               for (const db::Row& c : conn->rows("PRAGMA table_info(" + table + ")"))
+                                   if (c.value(1).toString() != column)
+                                       kept << c.value(1).toString();
+                               // A table keeps at least one column.
+                               conn->exec("CREATE TABLE Rebuilt AS SELECT "
+                                          + (kept.isEmpty() ? QStringLiteral("NULL AS Other") : kept.join(", "))
+                                          + " FROM " + table);
+                               conn->exec("DROP TABLE " + table);
+                               conn->exec("ALTER TABLE Rebuilt RENAME TO " + table);
+                           }});
+    }
+    return out;
 }
 
 // Makes the case's file at `path` in place of any earlier one; its bytes (nullopt for none).

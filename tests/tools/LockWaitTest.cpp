@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,88 @@ TEST_P(ToolLockWait, HeldPastTheLimitItGivesUpThereAndChangesNothing)
         EXPECT_EQ(err.count("gave up after waiting"), 1) << err.toStdString();
         EXPECT_EQ(contents(*holder), before);
         EXPECT_FALSE(QFile::exists(out_));
+    }
+}
+
+// A wait too large to count stops every tool it concerns before it does anything: exit 1,
+// the setting named with the largest value taken, no negative wait shown, the database
+// as it was. The largest value itself is taken. On an SQLite file the wait is the
+// connection string's Timeout, else LockTimeout; on a server LoginTimeout and QueryTimeout.
+TEST_P(ToolLockWait, AWaitTooLargeToCountIsRefusedByName)
+{
+    const bool server = GetParam() == Backend::MariaDB;
+    QFile cs(testDb().connectFile());
+    ASSERT_TRUE(cs.open(QIODevice::ReadOnly));
+    const QByteArray base = cs.readLine().trimmed();
+    const QString withTimeout = testDb().dir() + "/connect-timeout.txt";
+    const auto connectWithTimeout = [&](const char* ms) {
+        QFile f(withTimeout);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        f.write(base + ";Timeout=" + ms + "\n");
+    };
+    const struct Case {
+        const char* setting;  // the registry value; nullptr: the connection string's Timeout
+        const char* value;
+        bool onServer;        // a case of the server (else of SQLite files)
+        bool attendanceOnly;  // the work database's tools are not concerned
+        const char* says;     // nullptr: taken
+    } cases[] = {
+        {"LockTimeout", "3000000", false, false, "The setting LockTimeout (3000000 s,"},
+        {"LockTimeout", "99999999999999999999", false, false, "The setting LockTimeout (99999999999999999999 s,"},
+        {nullptr, "2147483647", false, true, "The connection string's Timeout (2147483647 ms)"},
+        {"QueryTimeout", "3000000", true, true, "The setting QueryTimeout (3000000 s,"},
+        {"LoginTimeout", "2147483648", true, true, "The setting LoginTimeout (2147483648 s,"},
+        {"LockTimeout", "1000000", false, false, nullptr},
+        {nullptr, "1000000000", false, true, nullptr},
+        {"QueryTimeout", "1000000", true, true, nullptr},
+    };
+    // Both databases as they are, read before the setting is made (this process's own
+    // connections would refuse it too); on a server its punches and day records.
+    const auto state = [&] {
+        QStringList out = contents(*att::terminaltool::openWorkDatabase(workdb_));
+        auto conn = testDb().openAnother();
+        if (server)
+            out << conn->scalar("SELECT COUNT(*) FROM tblTransaction").toString()
+                << conn->scalar("SELECT COUNT(*) FROM wDravole").toString()
+                << conn->scalar("SELECT COUNT(*) FROM Admin").toString();
+        else
+            out << contents(*conn);
+        return out;
+    };
+    for (const Case& c : cases) {
+        if (c.onServer != server)
+            continue;
+        SCOPED_TRACE(std::string(c.setting ? c.setting : "Timeout") + " = " + c.value);
+        const QStringList before = state();
+        const QString path = att::settings::kMesqinKey + "\\" + (c.setting ? c.setting : "LockTimeout");
+        if (c.setting)
+            att::settings::RegWritePath(path, c.value);
+        else
+            connectWithTimeout(c.value);
+        for (const Tool& t : tools(c.setting ? testDb().connectFile() : withTimeout)) {
+            if (c.attendanceOnly && t.held == Held::Work)
+                continue;
+            SCOPED_TRACE(t.program);
+            QProcess p;
+            start(p, t);
+            endOf(p, "the tool did not end");
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            EXPECT_FALSE(err.contains(QRegularExpression("-[0-9]+ s"))) << err.toStdString();
+            if (!c.says) {
+                EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+                continue;
+            }
+            EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+            EXPECT_TRUE(err.contains(c.says)) << err.toStdString();
+            EXPECT_TRUE(err.contains(c.setting ? "the longest wait taken, 1000000 s."
+                                               : "the longest wait taken, 1000000000 ms (1000000 s)."))
+                << err.toStdString();
+            EXPECT_FALSE(QFile::exists(out_));
+        }
+        att::settings::RegDeletePath(path);
+        if (c.says)
+            EXPECT_EQ(state(), before);
     }
 }
 

@@ -3,10 +3,12 @@
 
 #include "export/ExportLayout.h"
 #include "terminaltool/ToolConnections.h"
+#include "tests/support/TestDb.h"
 #include "tests/terminaltool/ToolFixture.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/common/ToolConnection.h"
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QDir>
 #include <QFile>
@@ -173,6 +175,73 @@ TEST(ToolUsage, AWrongCommandLineIsNamed)
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "a refused command line made a file";
+}
+
+// An option that takes a value refuses an empty one, one that is another option, and
+// none at all, naming the option, with exit status 2, before anything is opened or made.
+TEST(ToolUsage, AnOptionsValueIsNeitherEmptyNorAnotherOption)
+{
+    QTemporaryDir dir;
+    const QString connect = "Driver=SQLite3;Database=" + dir.filePath("absent.db");
+    const QStringList report{"--connect", connect};
+    const QStringList process{"--connect", connect};
+    struct Tool {
+        const char* program;
+        QStringList before;  // the command line up to the option
+        QStringList options;
+    } tools[] = {
+        {ATT_ATTREPORT, report,
+         {"--type", "--special", "--from", "--to", "--year", "--pdf", "--calendar", "--departments", "--positions",
+          "--employees"}},
+        {ATT_ATTPROCESS, process, {"--from", "--to", "--mode", "--calendar", "--departments", "--positions", "--employees"}},
+        {ATT_ATTREPORT, {"--type", "0"}, {"--connect", "--connect-file"}},
+        {ATT_ATTPROCESS, {"--mode", "multi"}, {"--connect", "--connect-file"}},
+        {ATT_ATTIMPORT, {}, {"--connect", "--connect-file"}},
+        {ATT_ATTDB, {"init"}, {"--connect", "--connect-file"}},
+        {ATT_ATTDB, {"demo", "--connect", connect}, {"--today-file"}},
+    };
+    for (const Tool& t : tools)
+        for (const QString& option : t.options) {
+            // The other option given as the value: one the tool knows.
+            const QString other = option == "--calendar" ? "--pdf" : "--calendar";
+            expectRefused(t.program, t.before + QStringList{option, ""}, option + " needs a value", dir.path());
+            expectRefused(t.program, t.before + QStringList{option, other, "christian"}, option + " needs a value",
+                          dir.path());
+            expectRefused(t.program, t.before + QStringList{option, other}, option + " needs a value", dir.path());
+            expectRefused(t.program, t.before + QStringList{option}, option + " needs a value", dir.path());
+        }
+}
+
+// On a database that would give a report, "--pdf --calendar" writes no PDF named
+// "--calendar" into the current folder, and "--pdf ''" is no report without its PDF.
+TEST(ToolUsage, APdfIsNeverNamedAfterAnOption)
+{
+    att::test::TestDb db(att::test::Backend::SQLite);
+    const ToolRun demo = runTool(ATT_ATTDB, {"demo", "--connect-file", db.connectFile()});
+    ASSERT_EQ(demo.status, 0) << demo.err.toStdString();
+    QTemporaryDir here;
+    const QStringList report{"--connect-file", db.connectFile(), "--type", "0", "--from", "01/01/2020", "--to",
+                             "02/01/2020"};
+    for (const QStringList& pdf : {QStringList{"--pdf", "--calendar"}, QStringList{"--pdf", ""},
+                                   QStringList{"--pdf", "--calendar", "buddhist"}}) {
+        SCOPED_TRACE(pdf.join(' ').toStdString());
+        QProcess p;
+        p.setWorkingDirectory(here.path());
+        p.start(ATT_ATTREPORT, report + pdf);
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
+        EXPECT_TRUE(err.startsWith("attreport: --pdf needs a value\n")) << err.toStdString();
+        EXPECT_TRUE(QDir(here.path()).isEmpty()) << "a PDF was written";
+    }
+    // The same command line with a file name writes it there.
+    QProcess p;
+    p.setWorkingDirectory(here.path());
+    p.start(ATT_ATTREPORT, report + QStringList{"--pdf", "report.pdf"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(here.filePath("report.pdf")));
 }
 
 // A date that names no day, a period whose first day comes after its last, and a year

@@ -76,6 +76,50 @@ protected:
         timedOut_ = r.finalMessageTimedOut();
         return end;
     }
+    // Runs the updater on each case's clock file (with an employee and a punch on the
+    // attendance database): each run fails with one message naming the file and what is
+    // wrong, and writes nothing, into the file or into the attendance database.
+    void expectRefusedUntouched(const std::vector<test::DamagedLocalFile>& cases)
+    {
+        server().exec("INSERT INTO Employee (HumanID, Name) VALUES ('0001', 'สมชาย')");
+        server().exec("INSERT INTO tblTransaction VALUES ('GATE', '0001', '2569/03/04 08:00:00', 'IN', '0', '1')");
+        const auto serverPunches = [this] {
+            return server().rows("SELECT TerminalID, HumanID, StampDateTime, StampStat, Process, Upload "
+                                 "FROM tblTransaction ORDER BY StampDateTime");
+        };
+        const auto punchesBefore = serverPunches();
+        // LocalDB as the clock writes it: through the data source QIVZN, to the file in the
+        // clock's folder.
+        const test::ClockFolder folder;
+        const QString file = folder.localFile();
+        ASSERT_TRUE(platform::writeDataSource(platform::DsnScope::User, "QIVZN", "SQLite3",
+                                              {{"Database", file}, {"NoCreat", "1"}}));
+        set("LocalDB", "DSN=QIVZN;UID=;PWD=;");
+        for (const test::DamagedLocalFile& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::optional<QByteArray> before = test::remake(c, file);
+            prompt_.clear();
+            host_.started.clear();
+
+            EXPECT_EQ(run(), RunEnd::Failed);
+            ASSERT_EQ(prompt_.requests().size(), 1);
+            EXPECT_EQ(prompt_.last().title, "Error");
+            EXPECT_EQ(prompt_.last().icon, Icon::Critical);
+            if (c.problem == db::LocalFileCheck::Problem::TablesMissing
+                || c.problem == db::LocalFileCheck::Problem::NotDatabase) {
+                EXPECT_EQ(prompt_.last().text, "Access Denied! because it 's not QIV Tavrel database or file version "
+                                               "mismatch\n" + test::namedFile(c, file) + ".");
+                EXPECT_EQ(host_.started.size(), 2);  // the configuration programs
+            } else {
+                EXPECT_EQ(prompt_.last().text, test::namedFile(c, file) + ".\nNothing was written into it.");
+                EXPECT_TRUE(host_.started.isEmpty());
+            }
+            EXPECT_TRUE(host_.stopped.isEmpty());
+            EXPECT_EQ(test::fileBytes(file), before);
+            EXPECT_EQ(serverPunches(), punchesBefore);
+        }
+    }
+
     platform::ScriptedPrompt prompt_;
     platform::PromptScope scope_{prompt_};
     QTemporaryDir images_, clockDir_;
@@ -198,42 +242,14 @@ TEST_P(UpdateRunTest, MismatchStartsTheConfigurationPrograms)
 // nothing: neither into the file (byte for byte) nor into the attendance database.
 TEST_P(UpdateRunTest, AClockFileItCannotUseIsNamedAndLeftUntouched)
 {
-    server().exec("INSERT INTO Employee (HumanID, Name) VALUES ('0001', 'สมชาย')");
-    server().exec("INSERT INTO tblTransaction VALUES ('GATE', '0001', '2569/03/04 08:00:00', 'IN', '0', '1')");
-    const auto serverPunches = [this] {
-        return server().rows("SELECT TerminalID, HumanID, StampDateTime, StampStat, Process, Upload "
-                             "FROM tblTransaction ORDER BY StampDateTime");
-    };
-    const auto punchesBefore = serverPunches();
-    // LocalDB as the clock writes it: through the data source QIVZN, to the file in the
-    // clock's folder.
-    const test::ClockFolder folder;
-    const QString file = folder.localFile();
-    ASSERT_TRUE(platform::writeDataSource(platform::DsnScope::User, "QIVZN", "SQLite3",
-                                          {{"Database", file}, {"NoCreat", "1"}}));
-    set("LocalDB", "DSN=QIVZN;UID=;PWD=;");
-    for (const test::DamagedLocalFile& c : test::damagedLocalFiles()) {
-        SCOPED_TRACE(c.name);
-        const std::optional<QByteArray> before = test::remake(c, file);
-        prompt_.clear();
-        host_.started.clear();
+    expectRefusedUntouched(test::damagedLocalFiles());
+}
 
-        EXPECT_EQ(run(), RunEnd::Failed);
-        ASSERT_EQ(prompt_.requests().size(), 1);
-        EXPECT_EQ(prompt_.last().title, "Error");
-        EXPECT_EQ(prompt_.last().icon, Icon::Critical);
-        if (c.problem == db::LocalFileCheck::Problem::TablesMissing || c.problem == db::LocalFileCheck::Problem::NotDatabase) {
-            EXPECT_EQ(prompt_.last().text, "Access Denied! because it 's not QIV Tavrel database or file version "
-                                           "mismatch\n" + test::namedFile(c, file) + ".");
-            EXPECT_EQ(host_.started.size(), 2);  // the configuration programs
-        } else {
-            EXPECT_EQ(prompt_.last().text, test::namedFile(c, file) + ".\nNothing was written into it.");
-            EXPECT_TRUE(host_.started.isEmpty());
-        }
-        EXPECT_TRUE(host_.stopped.isEmpty());
-        EXPECT_EQ(test::fileBytes(file), before);
-        EXPECT_EQ(serverPunches(), punchesBefore);
-    }
+// So is a clock file from the delivered script without one of the tables or columns the
+// clock or the updater uses, each left out in turn: no employee is copied into it first.
+TEST_P(UpdateRunTest, AClockFileWithoutAPartThatIsUsedIsNamedAndLeftUntouched)
+{
+    expectRefusedUntouched(test::clockFilesWithAPartLeftOut());
 }
 
 // A write into the clock's file that fails during the run names the file, not the network.

@@ -246,6 +246,8 @@ std::optional<QString> readCommandLine(const QStringList& args, bool takesConnec
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (takesConnection && (a == QLatin1String("--connect") || a == QLatin1String("--connect-file"))) {
+            if (!tools::optionValue(args, i))
+                return tools::needsValueProblem(a);
             ++i;
             continue;
         }
@@ -259,7 +261,7 @@ std::optional<QString> readCommandLine(const QStringList& args, bool takesConnec
             return tools::givenTwiceProblem(a);
         QString value;
         if (valued.contains(a)) {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+            if (!tools::optionValue(args, i))
                 return tools::needsValueProblem(a);
             value = args[++i];
         }

@@ -108,18 +108,12 @@ int main(int argc, char** argv)
     QStringList given;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        auto value = [&]() -> std::optional<QString> {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            return args[++i];
-        };
         auto choose = [&](engine::Selection s) {
             if (selection)
                 return false;
             selection = std::move(s);
             return true;
         };
-        std::optional<QString> v;
         if (a == QLatin1String("--all")) {
             if (given.contains(a))
                 return usage(tools::givenTwiceProblem(a));
@@ -128,11 +122,16 @@ int main(int argc, char** argv)
                 return usage(QStringLiteral("choose one of --all, --departments, --positions, --employees"));
             continue;
         }
-        if (!a.startsWith(QLatin1String("--")) || !(v = value()))
+        static const QStringList valued = {"--from",      "--to",        "--mode",     "--calendar",
+                                           "--departments", "--positions", "--employees"};
+        if (!valued.contains(a))
             return usage(tools::notUnderstoodProblem(a));
         if (given.contains(a))
             return usage(tools::givenTwiceProblem(a));
         given << a;
+        const std::optional<QString> v = tools::optionValue(args, i++);
+        if (!v)
+            return usage(tools::needsValueProblem(a));
         if (a == QLatin1String("--from")) {
             from = *v;
         } else if (a == QLatin1String("--to")) {

@@ -108,12 +108,17 @@ int main(int argc, char** argv)
     QStringList given;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (!a.startsWith(QLatin1String("--")) || i + 1 >= args.size())
+        static const QStringList valued = {"--type", "--special", "--from",        "--to",        "--year",
+                                           "--pdf",  "--calendar", "--departments", "--positions", "--employees"};
+        if (!valued.contains(a))
             return usage(tools::notUnderstoodProblem(a));
         if (given.contains(a))
             return usage(tools::givenTwiceProblem(a));
         given << a;
-        const QString v = args[++i];
+        const std::optional<QString> value = tools::optionValue(args, i++);
+        if (!value)
+            return usage(tools::needsValueProblem(a));
+        const QString& v = *value;
         if (a == QLatin1String("--type") || a == QLatin1String("--special")) {
             if (type)
                 return usage(QStringLiteral("choose one of --type, --special"));

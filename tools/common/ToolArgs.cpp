@@ -86,6 +86,16 @@ QString needsValueProblem(const QString& option)
     return QStringLiteral("%1 needs a value").arg(option);
 }
 
+std::optional<QString> optionValue(const QStringList& args, qsizetype i)
+{
+    if (i + 1 >= args.size())
+        return std::nullopt;
+    const QString& value = args[i + 1];
+    if (value.isEmpty() || value.startsWith(QLatin1String("--")))
+        return std::nullopt;
+    return value;
+}
+
 QStringList listItems(const QString& list)
 {
     QStringList out;

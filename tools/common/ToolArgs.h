@@ -37,6 +37,12 @@ QString givenTwiceProblem(const QString& option);       // --to is given more th
 QString notUnderstoodProblem(const QString& word);      // "--frob" is not understood
 QString needsValueProblem(const QString& option);       // --out needs a value
 
+// The value given to the option at args[i]: the next word when there is one that can be
+// a value, that is not empty and not another option (a value never begins with "--"; a
+// file so named is given as "./--name"). Else nothing, and the tool says
+// needsValueProblem(args[i]).
+std::optional<QString> optionValue(const QStringList& args, qsizetype i);
+
 // The items of a comma-separated list, each trimmed; empty items are left out.
 QStringList listItems(const QString& list);
 

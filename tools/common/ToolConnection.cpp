@@ -109,11 +109,12 @@ std::optional<QString> takeConnection(QStringList& args, QString* error)
                          : QStringLiteral("give one of --connect and --connect-file, once");
             return std::nullopt;
         }
-        if (i + 1 >= args.size()) {
+        const std::optional<QString> value = optionValue(args, i);
+        if (!value) {
             *error = needsValueProblem(a);
             return std::nullopt;
         }
-        (a == QLatin1String("--connect") ? connect : file) = args[i + 1];
+        (a == QLatin1String("--connect") ? connect : file) = *value;
         args.remove(i, 2);
     }
     // The file read and the database the string opens are never an output of this run.

@@ -41,6 +41,7 @@ inline constexpr const char* kConnectionHelp =
     "                       ~/.config/attendance/registry.json, key\n"
     "                       HKCU\\SOFTWARE\\QIV Zentilo\\Mesqin). Server connections wait at most\n"
     "                       LoginTimeout (default 30) and QueryTimeout (default 600) seconds,\n"
-    "                       values beside the connection settings.\n";
+    "                       values beside the connection settings; a wait above 1000000 s is\n"
+    "                       refused.\n";
 
 }  // namespace att::tools
