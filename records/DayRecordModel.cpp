@@ -824,7 +824,7 @@ QHash<QString, QString> DayRecordModel::storedState(bool lock)
     auto read = [&](const QString& table, const QStringList& columns) {
         QString sql = QStringLiteral("SELECT wDate, %1 FROM %2 WHERE HumanID = ? AND wDate >= ? AND wDate <= ?")
                           .arg(columns.join(QStringLiteral(", ")), table);
-        if (lock && conn_.dialect() != db::Dialect::SQLite)
+        if (lock && conn_.dialect() == db::Dialect::MariaDB)
             sql += QStringLiteral(" FOR UPDATE");  // an SQLite file is locked whole by the write
         conn_.forEach(sql, range, [&](const QSqlQuery& q) {
             QStringList values{table};

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -474,8 +475,12 @@ void Dravoler::closeEvent(QCloseEvent* e)
     }
     QMainWindow::closeEvent(e);
     // The program ends with this window: the report window and its viewers close too.
+    QList<QPointer<QWidget>> others;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            others << w;
+    for (const QPointer<QWidget>& w : others)
+        if (w)  // closing one window may have ended another
             w->close();
     emit closed();
 }

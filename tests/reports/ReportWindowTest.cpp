@@ -70,6 +70,16 @@ protected:
         items.first()->setCheckState(Qt::Checked);
     }
 
+    // Builds the work results summary of ขาย and prints it: the viewer that shows it.
+    static ReportViewer* printSalesSummary(mMainReport* w)
+    {
+        choose(child<QComboBox>(w, "Combo9"), reportType(0)->name);
+        check(child<QListWidget>(w, "List1"), "ขาย");
+        QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(w, "Image3"), Qt::LeftButton);
+        return w->viewer("rptSumReport");
+    }
+
     static void choose(QComboBox* combo, const QString& text)
     {
         const int at = combo->findText(text);
@@ -242,11 +252,7 @@ TEST_P(ReportWindow, BuildPrintAndViewer)
 TEST_P(ReportWindow, PdfSaveFailuresAreToldNeverSaved)
 {
     auto w = open();
-    choose(child<QComboBox>(w.get(), "Combo9"), reportType(0)->name);
-    check(child<QListWidget>(w.get(), "List1"), "ขาย");
-    QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
-    QTest::mouseClick(child<QToolButton>(w.get(), "Image3"), Qt::LeftButton);
-    ReportViewer* v = w->viewer("rptSumReport");
+    ReportViewer* v = printSalesSummary(w.get());
     ASSERT_NE(v, nullptr);
 
     QTemporaryDir dir;
@@ -427,11 +433,7 @@ ATT_INSTANTIATE_DB_TEST(ReportWindow);
 TEST_P(ReportWindow, PdfSaveAsksBeforeReplacingTheFileItWrites)
 {
     auto w = open();
-    choose(child<QComboBox>(w.get(), "Combo9"), reportType(0)->name);
-    check(child<QListWidget>(w.get(), "List1"), "ขาย");
-    QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
-    QTest::mouseClick(child<QToolButton>(w.get(), "Image3"), Qt::LeftButton);
-    ReportViewer* v = w->viewer("rptSumReport");
+    ReportViewer* v = printSalesSummary(w.get());
     ASSERT_NE(v, nullptr);
     platform::ScriptedFileChooser chooser;
     platform::FileChooserScope chooserScope(chooser);
