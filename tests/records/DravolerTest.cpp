@@ -605,6 +605,8 @@ TEST_P(DravolerWindow, TwoWindowsNeverWriteOverEachOthersSavedDays)
     for (int day : {5, 6, 9})
         test::storedDay(conn(), "wDravole", "E001", QString("2566/01/%1").arg(day, 2, 10, QChar('0')), "ปกติ", times,
                         "1", "08:14", "00:00", day);
+    // As a save leaves them: a save that writes what is stored changes nothing.
+    conn().exec("UPDATE wDravole SET wDateStatus = ?", {test::kWork});
     std::unique_ptr<db::Connection> second = testDb().openAnother();
     auto a = open(true);
     auto b = open(true, {}, true, second.get());
