@@ -539,14 +539,17 @@ void runEmployees(RunStore& store, const std::vector<EmployeeRow>& employees, co
     result.employeesChosen = int(employees.size());
     // Employees done in the store's open transaction: they count once it is committed.
     int pendingEmployees = 0;
+    int pendingWithoutSchedule = 0;
     EmployeeTally pending;
     auto settle = [&] {
         result.employees += pendingEmployees;
         result.daysWritten += pending.written;
         result.daysWithoutSchedule += pending.withoutSchedule;
+        result.employeesWithoutSchedule += pendingWithoutSchedule;
         result.daysSkipped += int(pending.skipped.size());
         result.skipped += pending.skipped;
         pendingEmployees = 0;
+        pendingWithoutSchedule = 0;
         pending = {};
     };
     for (size_t i = 0; i < employees.size(); ++i) {
@@ -566,6 +569,8 @@ void runEmployees(RunStore& store, const std::vector<EmployeeRow>& employees, co
             break;
         }
         ++pendingEmployees;
+        if (tally.withoutSchedule > 0)
+            ++pendingWithoutSchedule;
         pending.written += tally.written;
         pending.withoutSchedule += tally.withoutSchedule;
         pending.skipped += tally.skipped;

@@ -33,6 +33,7 @@ struct RunResult {
     int employeesChosen = 0;
     int daysWritten = 0;          // employee-days that got new records
     int daysWithoutSchedule = 0;  // left as they were: the weekday has no schedule row
+    int employeesWithoutSchedule = 0;  // employees with such days
     int daysSkipped = 0;          // left as they were: a time could not be read
     QStringList skipped;          // one line per skipped day: code, date, reason
     qint64 statements = 0;        // statements sent to the database

@@ -2,6 +2,7 @@
 
 #include "engine/DayKeys.h"
 #include "engine/Lateness.h"
+#include "engine/RunLock.h"
 #include "platform/Prompt.h"
 #include "records/WorkStatusWords.h"
 
@@ -376,6 +377,9 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
     pairShown_ = {true, true, true, false, false, false};
     otBoxes_ = 3;
     humanId_ = request.humanId;
+    lastLoad_ = request;
+    loadedState_.clear();
+    changedElsewhere_.clear();
     emit loadStarted();
     emit pairsShownChanged();
     if (humanId_.isEmpty())
@@ -388,6 +392,19 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
 
     const QString firstKey = engine::dayKeyOf(request.begin);
     const QString lastKey = engine::dayKeyOf(request.end);
+
+    // What the days hold now, read before the rows: a change made between the two reads
+    // makes the save refuse the day rather than write over it.
+    stateColumns_ = QStringList{QStringLiteral("wDateStatus"), QStringLiteral("wWorkStatus")};
+    for (int p = 1; p <= kPairs; ++p)
+        stateColumns_ << QStringLiteral("wRecordIN%1").arg(p) << QStringLiteral("wRecordOUT%1").arg(p);
+    stateColumns_ << QStringLiteral("wTotalTime") << QStringLiteral("wTotalOT") << QStringLiteral("wProcessed");
+    if (conn_.columnExists(QStringLiteral("wDravole"), QStringLiteral("wSumtime")))
+        stateColumns_ << QStringLiteral("wSumtime");
+    stateEmpColumns_.clear();
+    if (!request.processed)
+        stateEmpColumns_ = stateColumns_.mid(1, 2 * kPairs + 4);  // wWorkStatus .. wProcessed
+    loadedState_ = storedState(false);
 
     QSet<QString> holidays;
     for (const db::Row& r : conn_.rows(QStringLiteral("SELECT hDate FROM HolidayType WHERE hDate >= ? AND hDate <= ?"),
@@ -563,6 +580,9 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
 void DayRecordModel::clearRows()
 {
     modified_ = false;
+    lastLoad_.reset();
+    loadedState_.clear();
+    changedElsewhere_.clear();
     beginResetModel();
     rows_.clear();
     endResetModel();
@@ -593,7 +613,7 @@ bool DayRecordModel::commitEdit(int row, const QString& key, const QString& text
             cell = normaliseTypedTime(cell);
     }
     if (cell != before && key != kCheckKey)
-        modified_ = true;
+        markEdited(rows_[size_t(row)], isTimeKey(key) || overtimePair(key));
     rowChanged(row);
     return true;
 }
@@ -606,7 +626,7 @@ void DayRecordModel::setChecked(int row, const QString& key, bool checked)
     const QString now = checked ? QStringLiteral("1") : QStringLiteral("0");
     // Ticking a row for the edit commands changes nothing that a save writes.
     if (cell != now && key != kCheckKey)
-        modified_ = true;
+        markEdited(rows_[size_t(row)], true);
     cell = now;
     rowChanged(row);
 }
@@ -641,9 +661,9 @@ bool DayRecordModel::applyPanel(const EditPanel& panel)
         for (int i = 0; i < 12; ++i)
             if (times[i])
                 cellValue(r, infoKey(6 + i)) = *times[i];
+        markEdited(rows_[size_t(r)], std::any_of(times.begin(), times.end(), [](const auto& t) { return t.has_value(); }));
         recolourByStatus(r);
         rowChanged(r);
-        modified_ = true;
     }
     return true;
 }
@@ -677,7 +697,8 @@ void DayRecordModel::setOvertime(int index, bool checked)
         FagSum_ = false;
     const int pair = index + 1;
     if (!rows_.empty() && checked != hasColumn(otKey(pair)))
-        modified_ = true;  // the pair's times move into or out of the overtime total
+        for (DayRow& r : rows_)
+            markEdited(r, true);  // the pair's times move into or out of the overtime total
     if (checked && !hasColumn(otKey(pair)))
         insertOvertimeColumn(pair);
     else if (!checked && hasColumn(otKey(pair)))
@@ -722,32 +743,66 @@ bool DayRecordModel::isOvertimePair(const DayRow& r, int pair) const
     return chkOT_[pair - 1] && numberIsOne(r.cells.value(otKey(pair)).value);
 }
 
+int DayRecordModel::summariseRow(DayRow& r)
+{
+    int worked = 0;
+    int overtime = 0;
+    for (int p = 1; p <= kPairs; ++p) {
+        const QString in = r.cells.value(inKey(p)).value;
+        const QString out = r.cells.value(outKey(p)).value;
+        if (in.isEmpty() || out.isEmpty())
+            continue;
+        const auto span = TimeDiff(in, out);
+        if (!span)
+            continue;  // a time that can't be read counts nothing
+        (isOvertimePair(r, p) ? overtime : worked) += *span;
+    }
+    r.cells[infoKey(18)].value = durationText(worked);
+    r.cells[infoKey(19)].value = durationText(overtime);
+    r.timesDirty = false;
+    return worked + overtime;
+}
+
 void DayRecordModel::summarise()
 {
     FagSum_ = true;
     int range = 0;
-    for (DayRow& r : rows_) {
-        r.cells[infoKey(18)].value = QStringLiteral("00:00");
-        r.cells[infoKey(19)].value = QStringLiteral("00:00");
-        int worked = 0;
-        int overtime = 0;
-        for (int p = 1; p <= kPairs; ++p) {
-            const QString in = r.cells.value(inKey(p)).value;
-            const QString out = r.cells.value(outKey(p)).value;
-            if (in.isEmpty() || out.isEmpty())
-                continue;
-            const auto span = TimeDiff(in, out);
-            if (!span)
-                continue;  // a time that can't be read counts nothing
-            (isOvertimePair(r, p) ? overtime : worked) += *span;
-        }
-        r.cells[infoKey(18)].value = durationText(worked);
-        r.cells[infoKey(19)].value = durationText(overtime);
-        range += worked + overtime;
-    }
+    for (DayRow& r : rows_)
+        range += summariseRow(r);
     rangeTotal_ = durationText(range);
     if (!rows_.empty())
         emit dataChanged(index(0, 0), index(rowCountOf() - 1, columnCount() - 1));
+}
+
+void DayRecordModel::summariseChangedRows()
+{
+    bool any = false;
+    for (DayRow& r : rows_)
+        if (r.timesDirty) {
+            summariseRow(r);
+            any = true;
+        }
+    if (!any)
+        return;
+    // A range total of an earlier summary takes the new day totals in.
+    if (!rangeTotal_.isEmpty()) {
+        auto minutes = [](const QString& duration) {
+            const qsizetype colon = duration.indexOf(QLatin1Char(':'));
+            return colon < 0 ? 0 : duration.left(colon).toInt() * 60 + duration.mid(colon + 1).toInt();
+        };
+        int range = 0;
+        for (const DayRow& r : rows_)
+            range += minutes(r.cells.value(infoKey(18)).value) + minutes(r.cells.value(infoKey(19)).value);
+        rangeTotal_ = durationText(range);
+    }
+    emit dataChanged(index(0, 0), index(rowCountOf() - 1, columnCount() - 1));
+}
+
+void DayRecordModel::markEdited(DayRow& r, bool times)
+{
+    r.edited = true;
+    r.timesDirty = r.timesDirty || times;
+    modified_ = true;
 }
 
 // ---------------------------------------------------------------- saving
@@ -759,77 +814,198 @@ void DayRecordModel::ensureSaveColumns()
             conn_.exec(db::addTextColumnSql(conn_.dialect(), QStringLiteral("wDravole"), column, 50));
 }
 
+QHash<QString, QString> DayRecordModel::storedState(bool lock)
+{
+    QHash<QString, QString> state;
+    if (!lastLoad_ || humanId_.isEmpty())
+        return state;
+    const QVariantList range{humanId_, engine::dayKeyOf(lastLoad_->begin), engine::dayKeyOf(lastLoad_->end)};
+    QHash<QString, QStringList> rows;
+    auto read = [&](const QString& table, const QStringList& columns) {
+        QString sql = QStringLiteral("SELECT wDate, %1 FROM %2 WHERE HumanID = ? AND wDate >= ? AND wDate <= ?")
+                          .arg(columns.join(QStringLiteral(", ")), table);
+        if (lock && conn_.dialect() == db::Dialect::MariaDB)
+            sql += QStringLiteral(" FOR UPDATE");  // an SQLite file is locked whole by the write
+        conn_.forEach(sql, range, [&](const QSqlQuery& q) {
+            QStringList values{table};
+            for (int c = 1; c <= columns.size(); ++c) {
+                const QVariant v = q.value(c);
+                values << (v.isNull() ? QStringLiteral("\u0001") : v.toString());
+            }
+            rows[textOf(q.value(0))] << values.join(QChar(0x1f));
+            return true;
+        });
+    };
+    read(QStringLiteral("wDravole"), stateColumns_);
+    if (!stateEmpColumns_.isEmpty())
+        read(QStringLiteral("wDravoleEmp"), stateEmpColumns_);
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        it->sort();
+        state.insert(it.key(), it->join(QChar(0x1e)));
+    }
+    return state;
+}
+
 bool DayRecordModel::save()
 {
     if (!rows_.empty() && !processedShown_ && !FagSum_)
         summarise();
+    else
+        summariseChangedRows();
+    std::vector<bool> written(rows_.size(), false);
+    QStringList notWritten;  // dates as the grid shows them
+    QHash<QString, QString> after;
     try {
         ensureSaveColumns();
         if (rows_.empty())
             return true;
-        db::Transaction tx(conn_);
-        const QString updateSql = QStringLiteral(
-            "UPDATE wDravole SET wDateStatus = ?, wWorkStatus = ?, "
-            "wRecordIN1 = ?, wRecordOUT1 = ?, wRecordIN2 = ?, wRecordOUT2 = ?, wRecordIN3 = ?, wRecordOUT3 = ?, "
-            "wRecordIN4 = ?, wRecordOUT4 = ?, wRecordIN5 = ?, wRecordOUT5 = ?, wRecordIN6 = ?, wRecordOUT6 = ?, "
-            "wTotalTime = ?, wTotalOT = ?, wSumtime = ?, wProcessed = '1' WHERE HumanID = ? AND wDate = ?");
-        const QString insertSql = QStringLiteral(
-            "INSERT INTO wDravole (wID, HumanID, wDateType, wDate, wDateStatus, wWorkStatus, "
-            "wRecordIN1, wRecordOUT1, wRecordIN2, wRecordOUT2, wRecordIN3, wRecordOUT3, "
-            "wRecordIN4, wRecordOUT4, wRecordIN5, wRecordOUT5, wRecordIN6, wRecordOUT6, "
-            "wTotalTime, wOTstate, wTotalOT, comLeave_Lose, wProcessed, wSumtime, wDateth) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1', ?, ?)");
+        engine::beginWrite(conn_);
+        try {
+            const QString updateSql = QStringLiteral(
+                "UPDATE wDravole SET wDateStatus = ?, wWorkStatus = ?, "
+                "wRecordIN1 = ?, wRecordOUT1 = ?, wRecordIN2 = ?, wRecordOUT2 = ?, wRecordIN3 = ?, wRecordOUT3 = ?, "
+                "wRecordIN4 = ?, wRecordOUT4 = ?, wRecordIN5 = ?, wRecordOUT5 = ?, wRecordIN6 = ?, wRecordOUT6 = ?, "
+                "wTotalTime = ?, wTotalOT = ?, wSumtime = ?, wProcessed = '1' WHERE HumanID = ? AND wDate = ?");
+            const QString insertSql = QStringLiteral(
+                "INSERT INTO wDravole (wID, HumanID, wDateType, wDate, wDateStatus, wWorkStatus, "
+                "wRecordIN1, wRecordOUT1, wRecordIN2, wRecordOUT2, wRecordIN3, wRecordOUT3, "
+                "wRecordIN4, wRecordOUT4, wRecordIN5, wRecordOUT5, wRecordIN6, wRecordOUT6, "
+                "wTotalTime, wOTstate, wTotalOT, comLeave_Lose, wProcessed, wSumtime, wDateth) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1', ?, ?)");
 
-        for (const DayRow& r : rows_) {
-            auto cell = [&r](const QString& k) { return bound(r.cells.value(k).value); };
-            // Overtime pairs leave the day record; their span stays in the overtime total.
-            QVariantList times;
-            for (int p = 1; p <= kPairs; ++p) {
-                const bool ot = isOvertimePair(r, p);
-                times << (ot ? bound(QString()) : cell(inKey(p))) << (ot ? bound(QString()) : cell(outKey(p)));
+            // Only days still as the grid loaded them are written.
+            const QHash<QString, QString> now = storedState(true);
+            for (size_t i = 0; i < rows_.size(); ++i) {
+                const DayRow& r = rows_[i];
+                if (changedElsewhere_.contains(r.dayKey) || now.value(r.dayKey) != loadedState_.value(r.dayKey)) {
+                    notWritten << r.cells.value(infoKey(3)).value;
+                    continue;
+                }
+                auto cell = [&r](const QString& k) { return bound(r.cells.value(k).value); };
+                // Overtime pairs leave the day record; their span stays in the overtime total.
+                QVariantList times;
+                for (int p = 1; p <= kPairs; ++p) {
+                    const bool ot = isOvertimePair(r, p);
+                    times << (ot ? bound(QString()) : cell(inKey(p))) << (ot ? bound(QString()) : cell(outKey(p)));
+                }
+                const bool exists =
+                    conn_.scalar(QStringLiteral("SELECT COUNT(*) FROM wDravole WHERE wDate = ? AND HumanID = ?"),
+                                 {r.dayKey, humanId_})
+                        .toInt() > 0;
+                if (exists) {
+                    QVariantList params{cell(infoKey(4)), cell(kStatusKey)};
+                    params << times << cell(infoKey(18)) << cell(infoKey(19)) << bound(rangeTotal_) << humanId_
+                           << r.dayKey;
+                    conn_.exec(updateSql, params);
+                } else {
+                    const QVariant largest = conn_.scalar(QStringLiteral("SELECT MAX(wID) AS mNo FROM wDravole"));
+                    const qlonglong wId = largest.isNull() ? 1 : largest.toLongLong() + 1;
+                    const QDate date = engine::dateOfDayKey(r.dayKey).value_or(QDate());
+                    const QString weekdayShort = r.cells.value(infoKey(2)).value;
+                    QVariantList params{wId,          humanId_,         engine::DayNameOf(date),
+                                        r.dayKey,     cell(infoKey(4)), cell(kStatusKey)};
+                    params << times << cell(infoKey(18)) << bound(QString()) << cell(infoKey(19)) << bound(QString())
+                           << bound(rangeTotal_) << weekdayShort + QString::number(date.day());
+                    conn_.exec(insertSql, params);
+                }
+                written[i] = true;
             }
-            const bool exists =
-                conn_.scalar(QStringLiteral("SELECT COUNT(*) FROM wDravole WHERE wDate = ? AND HumanID = ?"),
-                             {r.dayKey, humanId_})
-                    .toInt() > 0;
-            if (exists) {
-                QVariantList params{cell(infoKey(4)), cell(kStatusKey)};
-                params << times << cell(infoKey(18)) << cell(infoKey(19)) << bound(rangeTotal_) << humanId_ << r.dayKey;
-                conn_.exec(updateSql, params);
-            } else {
-                const QVariant largest = conn_.scalar(QStringLiteral("SELECT MAX(wID) AS mNo FROM wDravole"));
-                const qlonglong wId = largest.isNull() ? 1 : largest.toLongLong() + 1;
-                const QDate date = engine::dateOfDayKey(r.dayKey).value_or(QDate());
-                const QString weekdayShort = r.cells.value(infoKey(2)).value;
-                QVariantList params{wId, humanId_, engine::DayNameOf(date), r.dayKey, cell(infoKey(4)), cell(kStatusKey)};
-                params << times << cell(infoKey(18)) << bound(QString()) << cell(infoKey(19)) << bound(QString())
-                       << bound(rangeTotal_) << weekdayShort + QString::number(date.day());
-                conn_.exec(insertSql, params);
+            // The written days as they are stored now: the next save of this grid compares
+            // with them.
+            if (std::find(written.begin(), written.end(), true) != written.end()) {
+                stateColumns_ = stateColumns_.contains(QStringLiteral("wSumtime"))
+                                    ? stateColumns_
+                                    : stateColumns_ + QStringList{QStringLiteral("wSumtime")};
+                after = storedState(false);
             }
+            engine::commitWrite(conn_);
+        } catch (...) {
+            engine::rollbackWrite(conn_);
+            throw;
         }
-        tx.commit();
     } catch (const db::DbError& e) {
         platform::message(QStringLiteral("ผิดพลาด"), QStringLiteral("บันทึกลงฐานข้อมูลไม่สำเร็จ\n") + e.text(),
                           platform::Icon::Critical);
         return false;
     }
 
-    // The grid now shows what wDravole holds.
-    for (DayRow& r : rows_)
+    const bool anyWritten = notWritten.size() < qsizetype(rows_.size());
+    if (anyWritten) {
+        // Every day's state is now read with the column the save added; the days not
+        // written keep the state they were loaded with only when it read the same columns.
+        QHash<QString, QString> state;
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            const QString& key = rows_[i].dayKey;
+            if (written[i]) {
+                if (after.contains(key))
+                    state.insert(key, after.value(key));
+            } else {
+                changedElsewhere_.insert(key);  // stays refused until the rows are shown again
+            }
+        }
+        loadedState_ = state;
+    }
+    // The grid now shows what wDravole holds for the days written.
+    bool unsaved = false;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        DayRow& r = rows_[i];
+        if (!written[i]) {
+            unsaved = unsaved || r.edited;
+            continue;
+        }
+        r.edited = false;
         for (int p = 1; p <= kPairs; ++p)
             if (isOvertimePair(r, p)) {
                 r.cells[inKey(p)].value = QStringLiteral("");
                 r.cells[outKey(p)].value = QStringLiteral("");
                 r.cells[otKey(p)].value = QStringLiteral("0");
             }
-    processedShown_ = true;
+    }
     FagSum_ = false;
-    modified_ = false;
+    modified_ = unsaved;
     emit dataChanged(index(0, 0), index(rowCountOf() - 1, columnCount() - 1));
-    emit saved();
-    platform::message(QStringLiteral("ผลการทำงาน"), QStringLiteral("บันทึกลงฐานข้อมูลเรียบร้อยแล้ว"),
-                      platform::Icon::Information);
-    return true;
+    if (anyWritten) {
+        processedShown_ = true;
+        emit saved();
+    }
+    if (notWritten.isEmpty()) {
+        platform::message(QStringLiteral("ผลการทำงาน"), QStringLiteral("บันทึกลงฐานข้อมูลเรียบร้อยแล้ว"),
+                          platform::Icon::Information);
+        return true;
+    }
+    QString text = anyWritten ? QStringLiteral("บันทึกวันอื่นลงฐานข้อมูลเรียบร้อยแล้ว แต่") : QString();
+    text += QStringLiteral("ไม่ได้บันทึกวันที่ต่อไปนี้ เพราะข้อมูลของวันนั้นในฐานข้อมูลถูกเปลี่ยนไปหลังจากแสดงข้อมูล "
+                           "(บันทึกจากหน้าต่างอื่น การประมวลผล หรือการลบข้อมูล):\n");
+    text += notWritten.join(QLatin1Char('\n'));
+    text += QStringLiteral("\nกรุณากด \"แสดงข้อมูลเวลา\" เพื่อแสดงข้อมูลล่าสุด แล้วแก้ไขวันเหล่านั้นอีกครั้ง");
+    platform::message(QStringLiteral("คำเตือน"), text, platform::Icon::Warning);
+    return false;
+}
+
+bool DayRecordModel::reload()
+{
+    if (!lastLoad_)
+        return false;
+    DayLoadRequest request = *lastLoad_;
+    request.processed = processedShown_;
+    return load(request);
+}
+
+void DayRecordModel::markChangedElsewhere(const QDate& first, const QDate& last)
+{
+    for (const DayRow& r : rows_) {
+        const auto date = engine::dateOfDayKey(r.dayKey);
+        if (date && *date >= first && *date <= last)
+            changedElsewhere_.insert(r.dayKey);
+    }
+}
+
+bool DayRecordModel::showsAnyDay(const QDate& first, const QDate& last) const
+{
+    return std::any_of(rows_.begin(), rows_.end(), [&](const DayRow& r) {
+        const auto date = engine::dateOfDayKey(r.dayKey);
+        return date && *date >= first && *date <= last;
+    });
 }
 
 // ---------------------------------------------------------------- QAbstractTableModel

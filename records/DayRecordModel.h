@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -129,9 +130,21 @@ public:
     void setOvertime(int index, bool checked);
     // imgEdit1 "สรุปเวลา": the day totals into info18/info19 and the range total.
     void summarise();
-    // imgSave1 "บันทึก": writes every row into wDravole in one transaction. Reports the
-    // outcome; returns false when nothing was saved because of a failure.
+    // imgSave1 "บันทึก": writes every row into wDravole in one transaction. A day whose
+    // stored rows changed since the grid loaded them (another window's save, a processing
+    // run, a deletion), or that markChangedElsewhere named, is not written: the save names
+    // those days and the grid keeps them. Rows whose times changed since the last summary
+    // get their totals first. Reports the outcome; returns true when every row was
+    // written.
     bool save();
+    // Shows the rows again as the last load asked (raw or processed as the grid shows
+    // them now). False when there was no load, or when it failed.
+    bool reload();
+    // A processing run of this window wrote the employee's days first..last while the
+    // grid held unsaved changes: the save treats those days as changed.
+    void markChangedElsewhere(const QDate& first, const QDate& last);
+    // Whether the grid shows any day of first..last.
+    bool showsAnyDay(const QDate& first, const QDate& last) const;
 
     // ---- State
 
@@ -199,6 +212,8 @@ private:
         QString dayKey;
         QHash<QString, Cell> cells;
         QColor back = kRowPlain;
+        bool edited = false;      // holds a change that a save writes
+        bool timesDirty = false;  // times or overtime marks changed since the last summary
     };
     struct DayLoad;
 
@@ -213,6 +228,15 @@ private:
     void removeOvertimeColumn(int pair);
     bool isOvertimePair(const DayRow& r, int pair) const;
     void ensureSaveColumns();
+    // Marks a row as changed by the user; `times` when its totals need a new summary.
+    void markEdited(DayRow& r, bool times);
+    // The day totals of one row; returns the minutes it adds to the range total.
+    int summariseRow(DayRow& r);
+    // Summarises the rows whose times changed since the last summary.
+    void summariseChangedRows();
+    // What is stored for each day of the loaded range, one text per day (no entry for a
+    // day without rows); `lock` reads for a write that depends on it.
+    QHash<QString, QString> storedState(bool lock);
 
     db::Connection& conn_;
     QStringList columns_;
@@ -227,6 +251,12 @@ private:
     bool processedShown_ = false;
     bool modified_ = false;
     QString rangeTotal_;
+    // The last load, and what the database held for its days when the grid read them.
+    std::optional<DayLoadRequest> lastLoad_;
+    QStringList stateColumns_;     // of wDravole: every column a save writes
+    QStringList stateEmpColumns_;  // of wDravoleEmp when the rows came from it
+    QHash<QString, QString> loadedState_;
+    QSet<QString> changedElsewhere_;
 };
 
 }  // namespace att::records

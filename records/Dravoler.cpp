@@ -3,6 +3,7 @@
 #include "engine/Calendar.h"
 #include "engine/DayKeys.h"
 #include "engine/HandOver.h"
+#include "engine/RunStore.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "records/BetweenTimeDialog.h"
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -236,10 +238,17 @@ QWidget* Dravoler::buildLeft(QWidget* parent)
                 if (revertingNode_)
                     return;
                 if (!dayView_->settleUnsaved()) {
-                    // Stay: the tree shows the employee whose rows the grid still holds.
-                    revertingNode_ = true;
-                    tvwColumns_->selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
-                    revertingNode_ = false;
+                    // Stay: the tree shows the employee whose rows the grid still holds. A
+                    // click selects its node after this signal, so the choice goes back
+                    // once more when the click is done.
+                    const auto stay = [this, keep = QPersistentModelIndex(previous)] {
+                        revertingNode_ = true;
+                        tvwColumns_->selectionModel()->setCurrentIndex(
+                            keep, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                        revertingNode_ = false;
+                    };
+                    stay();
+                    QMetaObject::invokeMethod(this, stay, Qt::QueuedConnection);
                     return;
                 }
                 nodeChosen(current);
@@ -465,6 +474,15 @@ void Dravoler::closeEvent(QCloseEvent* e)
         return;
     }
     QMainWindow::closeEvent(e);
+    // The program ends with this window: the report window and its viewers close too.
+    QList<QPointer<QWidget>> others;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            others << w;
+    for (const QPointer<QWidget>& w : others)
+        if (w)  // closing one window may have ended another
+            w->close();
+    emit closed();
 }
 
 // ---------------------------------------------------------------- the tree and the panel
@@ -717,16 +735,46 @@ void Dravoler::btnProcess_Click()
             period.exec();
         }
         const RunKind kind = chooseRun(engine::gPeriod);
-        if (selection && kind != RunKind::None) {
+        if (selection && kind != RunKind::None && engine::gPeriod.dStart <= engine::gPeriod.dStop) {
             const engine::PeriodValues period = engine::gPeriod;
             showOutcome(QString());
             const engine::RunResult result = services_.runs->run(kind, *selection, period);
             showOutcome(runOutcomeText(result, period.dStart, period.dStop, engine::systemCalendar()));
             if (kind == RunKind::MultiPeriod || kind == RunKind::OnePeriodOT)
                 QApplication::processEvents();
+            if (result.employeesWithoutSchedule > 0)
+                platform::message(kNotice, withoutScheduleText(result), platform::Icon::Warning);
+            refreshAfterRun(*selection, period.dStart, period.dStop);
         }
     }
     engine::gPeriod.ProcessTrue = false;
+}
+
+void Dravoler::refreshAfterRun(const engine::Selection& selection, const QDate& first, const QDate& last)
+{
+    DayRecordModel& grid = *dayView_->model();
+    if (grid.humanId().isEmpty() || !grid.showsAnyDay(first, last))
+        return;
+    bool covered = selection.kind == engine::Selection::Kind::All;
+    if (selection.kind == engine::Selection::Kind::Employees) {
+        covered = selection.items.contains(grid.humanId());
+    } else if (!covered) {
+        try {
+            const std::vector<engine::EmployeeRow> chosen = engine::selectEmployees(conn_, selection, nullptr);
+            covered = std::any_of(chosen.begin(), chosen.end(),
+                                  [&](const engine::EmployeeRow& e) { return e.humanId == grid.humanId(); });
+        } catch (const db::DbError&) {
+            covered = true;  // when in doubt the days count as rewritten
+        }
+    }
+    if (!covered)
+        return;
+    // The run rewrote days on screen: show them as stored now, or keep the unsaved edits
+    // and let the save refuse those days.
+    if (grid.modified())
+        grid.markChangedElsewhere(first, last);
+    else
+        grid.reload();
 }
 
 void Dravoler::btnReport_Click()

@@ -65,6 +65,10 @@ public:
     QString outcomeText() const;
     RawPunchModel* rawPunchModel() const { return rawModel_; }
 
+signals:
+    // The window was closed (the user's edits were settled): the program ends.
+    void closed();
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -105,6 +109,9 @@ private:
     void writeRawPunches(std::vector<RawPunch> rows, const std::function<void(std::vector<RawPunch>&)>& write,
                          const QString& failed, const QString& nothingWritten, const QString& done);
     void showOutcome(const QString& text);
+    // After a run of this window over `selection` and first..last: the day records on
+    // screen that the run rewrote are shown again, or refused by the next save.
+    void refreshAfterRun(const engine::Selection& selection, const QDate& first, const QDate& last);
     int defaultTreeWidth() const;
     void showDefaultPicture();
     void resetPanel();

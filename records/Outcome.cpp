@@ -45,7 +45,16 @@ QString runOutcomeText(const engine::RunResult& result, const QDate& first, cons
     QString text = QStringLiteral("ประมวลผล ") + done + QLatin1Char(' ') + period;
     if (result.daysSkipped > 0)
         text += QStringLiteral(" ไม่ได้ประมวลผล %1 วันเพราะอ่านเวลาไม่ได้").arg(result.daysSkipped);
+    if (result.employeesWithoutSchedule > 0)
+        text += QLatin1Char(' ') + withoutScheduleText(result);
     return text;
+}
+
+QString withoutScheduleText(const engine::RunResult& result)
+{
+    return QStringLiteral("ไม่ได้ประมวลผลพนักงาน %1 คน รวม %2 วัน เพราะตำแหน่งของพนักงานไม่มีตารางเวลาทำงานประจำสัปดาห์ของวันนั้น")
+        .arg(result.employeesWithoutSchedule)
+        .arg(result.daysWithoutSchedule);
 }
 
 }  // namespace att::records

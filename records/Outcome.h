@@ -19,5 +19,8 @@ QString importOutcomeText(const FileImportOutcome& outcome);
 // era); a run that stopped or did not start says so instead.
 QString runOutcomeText(const engine::RunResult& result, const QDate& first, const QDate& last,
                        engine::Calendar calendar);
+// How many employees and days a run left out because the weekday had no schedule row
+// for the employee's position.
+QString withoutScheduleText(const engine::RunResult& result);
 
 }  // namespace att::records

@@ -1,5 +1,7 @@
 #include "records/objSelectTime.h"
 
+#include "engine/Calendar.h"
+#include "engine/DayKeys.h"
 #include "engine/HandOver.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -125,9 +127,25 @@ void objSelectTime::checkClicked(int group)
     }
 }
 
+QString reversedRangeMessage(const QDate& first, const QDate& last)
+{
+    auto shown = [](const QDate& d) {
+        return engine::YmdToSystemDmy(engine::dayKeyOf(d), engine::systemCalendar()).value_or(QString());
+    };
+    return QStringLiteral("วันที่เริ่มต้น %1 อยู่หลังวันที่สุดท้าย %2 จึงไม่ได้ประมวลผล กรุณาเลือกวันที่เริ่มต้นที่ไม่เกินวันที่สุดท้าย")
+        .arg(shown(first), shown(last));
+}
+
 void objSelectTime::cmdProcess_Click()
 {
     engine::PeriodValues& p = engine::gPeriod;
+    if (dtpBegin_->date() > dtpEnd_->date()) {
+        // A reversed range would run over no day at all and read like a finished run.
+        p.ProcessTrue = false;
+        platform::message(QStringLiteral("แจ้งเตือน"), reversedRangeMessage(dtpBegin_->date(), dtpEnd_->date()),
+                          platform::Icon::Warning);
+        return;
+    }
     p.ProcessTrue = true;
     p.chk_box1 = p.chk_ot1 = p.chk_box2 = p.chk_ot2 = p.chk_box3 = false;
     p.dStart = dtpBegin_->date();

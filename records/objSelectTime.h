@@ -4,6 +4,7 @@
 
 #include "records/ProcessChoice.h"
 
+#include <QDate>
 #include <QDialog>
 
 class QCheckBox;
@@ -32,5 +33,7 @@ private:
 
 // The message of the Process button when no mode is ticked.
 QString noModeMessage();
+// The message of the Process button when the first day comes after the last.
+QString reversedRangeMessage(const QDate& first, const QDate& last);
 
 }  // namespace att::records

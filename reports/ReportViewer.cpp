@@ -5,6 +5,8 @@
 #include "shared/ui/WindowUtil.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -167,12 +169,28 @@ bool ReportViewer::savePdf(const QString& fileName)
 
 void ReportViewer::savePdfAsked()
 {
-    QString file = platform::chooseSaveFile(QStringLiteral("บันทึกเป็น PDF"), QString(), doc_.caption + QStringLiteral(".pdf"),
-                                            QStringLiteral("PDF (*.pdf)"));
+    // The chooser does not ask about replacing: the name it gives may still get ".pdf",
+    // and the question must be about the file that will really be written.
+    platform::FileChooserRequest request;
+    request.kind = platform::ChooserKind::SaveFile;
+    request.title = QStringLiteral("บันทึกเป็น PDF");
+    request.fileName = doc_.caption + QStringLiteral(".pdf");
+    request.filter = QStringLiteral("PDF (*.pdf)");
+    request.confirmOverwrite = false;
+    QString file = platform::currentFileChooser().choose(request);
     if (file.isEmpty())
         return;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
+    const QFileInfo target(file);
+    if (target.exists() || target.isSymLink()) {
+        const platform::Button answer = platform::ask(
+            {QStringLiteral("ยืนยัน"),
+             QStringLiteral("มีไฟล์ %1 อยู่แล้ว ต้องการบันทึกทับหรือไม่").arg(QDir::toNativeSeparators(target.absoluteFilePath())),
+             platform::Icon::Question, platform::Button::Yes | platform::Button::No, platform::Button::No});
+        if (answer != platform::Button::Yes)
+            return;
+    }
     savePdf(file);
 }
 

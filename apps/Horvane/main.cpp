@@ -42,6 +42,8 @@ int main(int argc, char** argv)
         reports->showMaximized();
     };
     att::records::Dravoler window(*started.conn, scope, services);
+    // Closing the records window ends the program, whatever report windows are open.
+    QObject::connect(&window, &att::records::Dravoler::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.showMaximized();
     QApplication::setQuitOnLastWindowClosed(true);
     const int code = app.exec();

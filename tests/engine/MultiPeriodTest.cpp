@@ -204,6 +204,7 @@ TEST_P(MultiPeriodRun, WeekdayWithoutScheduleRowKeepsItsRows)
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.daysWritten, 1);
     EXPECT_EQ(r.daysWithoutSchedule, 1);
+    EXPECT_EQ(r.employeesWithoutSchedule, 1);
     const auto day = readDay(conn(), "wDravole", "E1", kDay2);
     ASSERT_EQ(day.size(), 1u);
     EXPECT_EQ(day[0].slotText(), "1:09:00-18:00");

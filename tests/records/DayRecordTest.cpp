@@ -743,3 +743,113 @@ TEST_P(DayRecordDb, AFailedSaveWritesNothingAndSaysSo)
     EXPECT_EQ(str(got[0].section('|', 5, 6)), "|");
     EXPECT_EQ(str(got[0].section('|', 19, 19)), "04:00");
 }
+
+// ---- saving against what was stored since the load
+
+TEST_P(DayRecordDb, TimesChangedSinceTheLastSummaryAreSummarisedBeforeTheSave)
+{
+    // Tuesday and Wednesday shown as processed; Wednesday's stored total is not the sum of
+    // its times, and it is not edited: it is saved as shown.
+    storedDay(conn(), "wDravole", "E100", dayKey(2), "ปกติ", {"07:30", "12:16", "12:47", "17:08"}, "1", "09:07",
+              "00:00", 1);
+    storedDay(conn(), "wDravole", "E100", dayKey(3), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1", "07:59",
+              "00:00", 2);
+    ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
+    ASSERT_TRUE(model->commitEdit(0, "info6", "10:00"));
+
+    EXPECT_TRUE(model->save());
+    const QStringList got = saved();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(str(got[0].section('|', 5, 8)), "10:00|12:16|12:47|17:08");
+    EXPECT_EQ(str(got[0].section('|', 17, 17)), "06:37");
+    EXPECT_EQ(str(got[1].section('|', 17, 17)), "07:59");
+
+    // After a summary only later changes count again; an overtime mark counts as a change.
+    model->summarise();
+    ASSERT_TRUE(model->commitEdit(1, "info9", "18:00"));
+    model->setOvertime(1, true);
+    model->setChecked(0, "OT2", false);
+    EXPECT_TRUE(model->save());
+    EXPECT_EQ(str(saved()[1].section('|', 7, 8)), "|");  // the overtime pair left the record
+    EXPECT_EQ(str(saved()[1].section('|', 17, 19)), "04:00|NULL|05:00");
+}
+
+TEST_P(DayRecordDb, DaysStoredSinceTheLoadAreNotWrittenButNamed)
+{
+    storedDay(conn(), "wDravole", "E100", dayKey(2), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1", "08:00",
+              "00:00", 1);
+    storedDay(conn(), "wDravole", "E100", dayKey(3), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1", "08:00",
+              "00:00", 2);
+    ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 5})));
+    ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+    ASSERT_TRUE(model->commitEdit(3, "info7", "12:10"));
+
+    // Meanwhile: Tuesday changed, Wednesday removed, Thursday got a row.
+    conn().exec("UPDATE wDravole SET wRecordIN1 = '09:00' WHERE wDate = ?", {dayKey(2)});
+    conn().exec("DELETE FROM wDravole WHERE wDate = ?", {dayKey(3)});
+    storedDay(conn(), "wDravole", "E100", dayKey(4), "ลาป่วย", {}, "1", "", "", 3);
+    prompt.clear();
+    QSignalSpy savedSpy(model.get(), &DayRecordModel::saved);
+
+    EXPECT_FALSE(model->save());
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(str(prompt.last().title), "คำเตือน");
+    const QString told = prompt.last().text;
+    EXPECT_TRUE(told.startsWith("บันทึกวันอื่นลงฐานข้อมูลเรียบร้อยแล้ว")) << str(told);
+    for (const char* day : {"02/01/2024", "03/01/2024", "04/01/2024"})
+        EXPECT_TRUE(told.contains(day)) << day;
+    EXPECT_FALSE(told.contains("05/01/2024"));
+    EXPECT_EQ(savedSpy.size(), 1);  // Friday was written
+
+    const QStringList got = saved();
+    ASSERT_EQ(got.size(), 3);
+    EXPECT_EQ(str(got[0].section('|', 5, 6)), "09:00|12:00");  // as the other writer left it
+    EXPECT_EQ(str(got[1].section('|', 2, 4)), str(dayKey(4) + "||ลาป่วย"));
+    EXPECT_EQ(str(got[2].section('|', 2, 2)), str(dayKey(5)));
+    EXPECT_EQ(str(got[2].section('|', 6, 6)), "12:10");
+
+    // The grid keeps the edit that was not written; saving again still refuses those days
+    // and writes Friday, which did not change, again.
+    EXPECT_EQ(str(model->value(0, "info7")), "12:30");
+    EXPECT_TRUE(model->modified());
+    prompt.clear();
+    EXPECT_FALSE(model->save());
+    EXPECT_EQ(str(prompt.last().title), "คำเตือน");
+    EXPECT_EQ(saved(), got);
+
+    // Shown again, the days save as usual.
+    ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 5})));
+    ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+    prompt.clear();
+    EXPECT_TRUE(model->save());
+    EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(str(saved()[0].section('|', 5, 6)), "09:00|12:30");
+}
+
+TEST_P(DayRecordDb, RawRowsRewrittenSinceTheLoadAreNotWritten)
+{
+    storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"08:00:00", "12:00:00", "13:00:00", "17:00:00"}, "");
+    storedDay(conn(), "wDravoleEmp", "E100", dayKey(3), "", {"08:00:00", "12:00:00", "13:00:00", "17:00:00"}, "");
+    ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 2}, {2024, 1, 3})));
+    // A run rewrote Tuesday's raw row only.
+    conn().exec("UPDATE wDravoleEmp SET wRecordIN1 = '08:20:00' WHERE wDate = ?", {dayKey(2)});
+    prompt.clear();
+
+    EXPECT_FALSE(model->save());
+    EXPECT_TRUE(prompt.last().text.contains("02/01/2024"));
+    EXPECT_FALSE(prompt.last().text.contains("03/01/2024"));
+    const QStringList got = saved();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(str(got[0].section('|', 2, 2)), str(dayKey(3)));
+
+    // A run of this window over days with unsaved edits: those days are refused even
+    // when the run wrote what was there.
+    ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
+    ASSERT_TRUE(model->commitEdit(1, "info6", "07:45"));
+    model->markChangedElsewhere({2024, 1, 3}, {2024, 1, 9});
+    prompt.clear();
+    EXPECT_FALSE(model->save());
+    EXPECT_TRUE(prompt.last().text.contains("03/01/2024"));
+    ASSERT_EQ(saved().size(), 2);
+    EXPECT_EQ(str(saved()[1].section('|', 5, 5)), "08:00");
+}

@@ -10,6 +10,7 @@
 #include "records/EmployeeTree.h"
 #include "shared/settings/RegEdit.h"
 #include "tests/records/DayKeyPickers.h"
+#include "tests/records/DayRecordFixture.h"
 #include "tests/records/RecordsFixture.h"
 #include "tests/records/WindowTestSupport.h"
 #include "tests/support/TestDb.h"
@@ -23,7 +24,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QApplication>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -72,7 +76,8 @@ protected:
         test::punch(conn(), "1", "E004", "2566/01/05 08:00:00", "IN");
     }
 
-    std::unique_ptr<Dravoler> open(bool readWrite, UserScope scope = {}, bool show = true)
+    std::unique_ptr<Dravoler> open(bool readWrite, UserScope scope = {}, bool show = true,
+                                   db::Connection* on = nullptr)
     {
         scope.readWrite = readWrite;
         DravolerServices s;
@@ -85,7 +90,7 @@ protected:
         s.showTimeWindows = [this](QWidget*) { ++timeWindowsShown; };
         s.showAbout = [this](QWidget*) { ++aboutShown; };
         s.clientUpdatePassMs = 200;
-        auto w = std::make_unique<Dravoler>(conn(), scope, s);
+        auto w = std::make_unique<Dravoler>(on ? *on : conn(), scope, s);
         if (show)
             w->show();
         return w;
@@ -589,4 +594,128 @@ TEST_P(DravolerWindow, ImportDialogOpensCentredOnTheWindow)
     w->findChild<QAction*>("mnuinput")->trigger();
     EXPECT_LE((centre - windowCentre).manhattanLength(), 40)
         << centre.x() << "," << centre.y() << " vs " << windowCentre.x() << "," << windowCentre.y();
+}
+
+// ---- the day-record save in two windows at once, the tree after Cancel, the end
+
+TEST_P(DravolerWindow, TwoWindowsNeverWriteOverEachOthersSavedDays)
+{
+    engine::CalendarScope buddhist{engine::Calendar::Buddhist};
+    const QStringList times{"08:01", "12:05", "12:57", "17:07"};
+    for (int day : {5, 6, 9})
+        test::storedDay(conn(), "wDravole", "E001", QString("2566/01/%1").arg(day, 2, 10, QChar('0')), "ปกติ", times,
+                        "1", "08:14", "00:00", day);
+    // As a save leaves them: a save that writes what is stored changes nothing.
+    conn().exec("UPDATE wDravole SET wDateStatus = ?", {test::kWork});
+    std::unique_ptr<db::Connection> second = testDb().openAnother();
+    auto a = open(true);
+    auto b = open(true, {}, true, second.get());
+    auto showProcessed = [&](Dravoler& w) {
+        choose(w, "E001", 3);
+        w.findChild<QRadioButton*>("opAllProcess")->setChecked(true);
+        showRange(w, QDate(2023, 1, 5), QDate(2023, 1, 9));
+    };
+    showProcessed(*a);
+    showProcessed(*b);
+    DayRecordModel& gridA = *a->findChild<DayRecordView*>()->model();
+    DayRecordModel& gridB = *b->findChild<DayRecordView*>()->model();
+    ASSERT_EQ(gridA.rowCountOf(), 5);
+    ASSERT_EQ(gridB.value(4, "info7"), "12:05");
+    auto saveIn = [&](Dravoler& w) {
+        prompt.clear();
+        QTest::mouseClick(w.findChild<QWidget*>("imgSave1"), Qt::LeftButton);
+        return prompt.last();
+    };
+    auto stored = [&](const QString& key) {
+        const auto r = conn().rows("SELECT wRecordIN1, wRecordOUT1, wTotalTime FROM wDravole WHERE HumanID = 'E001' "
+                                   "AND wDate = ?",
+                                   {key});
+        return r.size() == 1 ? QStringList{r[0][0].toString(), r[0][1].toString(), r[0][2].toString()}.join('|')
+                             : QString("%1 rows").arg(r.size());
+    };
+
+    // B corrects 05/01 IN1 and 09/01 OUT1 and saves.
+    ASSERT_TRUE(gridB.commitEdit(0, "info6", "09:00"));
+    ASSERT_TRUE(gridB.commitEdit(4, "info7", "12:30"));
+    EXPECT_EQ(saveIn(*b).text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+
+    // A, not shown again, changes 05/01 OUT1 and 06/01 OUT1 and saves: B's days stay
+    // as B saved them and are named, A's change of 06/01 is written with its own total.
+    ASSERT_TRUE(gridA.commitEdit(0, "info7", "13:00"));
+    ASSERT_TRUE(gridA.commitEdit(1, "info7", "12:10"));
+    const platform::PromptRequest told = saveIn(*a);
+    EXPECT_EQ(told.title, "คำเตือน");
+    EXPECT_TRUE(told.text.contains("05/01/2566")) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains("09/01/2566")) << told.text.toStdString();
+    EXPECT_FALSE(told.text.contains("06/01/2566")) << told.text.toStdString();
+    EXPECT_EQ(stored("2566/01/05"), "09:00|12:05|07:15");
+    EXPECT_EQ(stored("2566/01/09"), "08:01|12:30|08:39");
+    EXPECT_EQ(stored("2566/01/06"), "08:01|12:10|08:19");
+    EXPECT_EQ(gridA.value(0, "info7"), "13:00");  // kept for the supervisor to redo
+
+    // A shows the records again (dropping its unsaved edit) and redoes the change.
+    prompt.clear();
+    prompt.queueAnswer(Button::No);
+    QTest::mouseClick(a->findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
+    ASSERT_EQ(gridA.value(0, "info6"), "09:00");
+    ASSERT_TRUE(gridA.commitEdit(0, "info7", "13:00"));
+    EXPECT_EQ(saveIn(*a).text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(stored("2566/01/05"), "09:00|13:00|08:10");
+    EXPECT_EQ(stored("2566/01/09"), "08:01|12:30|08:39");
+
+    // B's grid is now behind A's saves: its next save writes none of A's days back.
+    ASSERT_TRUE(gridB.commitEdit(4, "info6", "07:55"));
+    EXPECT_EQ(saveIn(*b).title, "คำเตือน");
+    EXPECT_EQ(stored("2566/01/05"), "09:00|13:00|08:10");
+    EXPECT_EQ(stored("2566/01/06"), "08:01|12:10|08:19");
+    EXPECT_EQ(stored("2566/01/09"), "07:55|12:30|08:45");
+}
+
+TEST_P(DravolerWindow, CancelKeepsTheTreeOnTheEmployeeOnScreen)
+{
+    auto w = open(true);
+    auto* tree = w->findChild<QTreeView*>("tvwColumns");
+    tree->expandAll();
+    choose(*w, "E001", 3);
+    showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 5));
+    DayRecordModel& grid = *w->findChild<DayRecordView*>()->model();
+    ASSERT_TRUE(grid.commitEdit(0, "info6", "8.05"));
+
+    const QModelIndex other = nodeOf(*w->treeModel(), "E002", 3);
+    tree->scrollTo(other);
+    prompt.clear();
+    prompt.queueAnswer(Button::Cancel);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(other).center());
+    QApplication::processEvents();
+
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(w->nid(), "E001");
+    EXPECT_EQ(tree->currentIndex().siblingAtColumn(1).data().toString(), "E001");
+    const QModelIndexList selected = tree->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].siblingAtColumn(1).data().toString(), "E001");
+    EXPECT_EQ(grid.value(0, "info6"), "08:05");
+}
+
+TEST_P(DravolerWindow, ClosingTheWindowClosesTheReportWindowsToo)
+{
+    for (bool unsaved : {true, false}) {
+        SCOPED_TRACE(unsaved ? "unsaved edits, Cancel" : "nothing unsaved");
+        auto w = open(true);
+        QMainWindow reports, viewer;
+        reports.show();
+        viewer.show();
+        QSignalSpy closed(w.get(), &Dravoler::closed);
+        choose(*w, "E001", 3);
+        showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 5));
+        if (unsaved) {
+            ASSERT_TRUE(w->findChild<DayRecordView*>()->model()->commitEdit(0, "info6", "8.05"));
+            prompt.queueAnswer(Button::Cancel);
+        }
+        QTest::mouseClick(w->findChild<QToolButton*>("btnExit"), Qt::LeftButton);
+        EXPECT_EQ(w->isVisible(), unsaved);
+        EXPECT_EQ(reports.isVisible(), unsaved);
+        EXPECT_EQ(viewer.isVisible(), unsaved);
+        EXPECT_EQ(closed.size(), unsaved ? 0 : 1);
+    }
 }

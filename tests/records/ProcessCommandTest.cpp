@@ -12,6 +12,8 @@
 #include "records/objSelectTime.h"
 #include "records/frmtextfile.h"
 #include "records/Outcome.h"
+#include "records/DayRecordView.h"
+#include "engine/MultiPeriod.h"
 #include "tests/records/DayKeyPickers.h"
 #include "tests/records/RecordsFixture.h"
 #include "tests/records/WindowTestSupport.h"
@@ -123,7 +125,7 @@ TEST_P(ProcessCommand, PositionsAndMoreThanOnePeriodGoToTheMultiPeriodRun)
         current(available, 1);
         click(d, "cmdSelect_1");
         EXPECT_EQ(column0(d->findChild<QTreeWidget*>("ListView2")), QStringList{"หัวหน้า"});
-        answerPeriod(QDate(2023, 1, 15), QDate(2023, 1, 14), {"Check3"});
+        answerPeriod(QDate(2023, 1, 14), QDate(2023, 1, 15), {"Check3"});
         click(d, "cmdSumit");
     });
     QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
@@ -135,8 +137,8 @@ TEST_P(ProcessCommand, PositionsAndMoreThanOnePeriodGoToTheMultiPeriodRun)
     EXPECT_EQ(call.kind, RunKind::MultiPeriod);
     EXPECT_EQ(call.selection.kind, Kind::Positions);
     EXPECT_EQ(call.selection.items, QStringList{"P02"});
-    EXPECT_EQ(call.period.dStart, QDate(2023, 1, 15));  // the run starts even on a reversed range
-    EXPECT_EQ(call.period.dStop, QDate(2023, 1, 14));
+    EXPECT_EQ(call.period.dStart, QDate(2023, 1, 14));
+    EXPECT_EQ(call.period.dStop, QDate(2023, 1, 15));
     EXPECT_EQ(engine::gSelectMode, "1");
     EXPECT_EQ(engine::gSelectCount, "1");
     EXPECT_EQ(engine::gSelPositions, (QStringList{"P02", ""}));
@@ -518,4 +520,132 @@ TEST(RunOutcome, EachEndingIsToldAsItIs)
     };
     for (const auto& c : cases)
         EXPECT_EQ(runOutcomeText(c.result, QDate(2026, 12, 1), QDate(2026, 12, 31), c.calendar), c.text);
+}
+
+TEST_P(ProcessCommand, AFirstDayAfterTheLastIsRefusedAndRunsNothing)
+{
+    engine::CalendarScope buddhist{engine::Calendar::Buddhist};
+    auto w = open(&runs);
+    prompt.queueAnswer(Button::Yes);
+    test::onModal<objChooseDep>([&](objChooseDep* d) {
+        test::onModal<objSelectTime>([&](objSelectTime* t) {
+            t->findChild<QDateEdit*>("dtpBegin")->setDate(QDate(2026, 12, 20));
+            t->findChild<QDateEdit*>("dtpEnd")->setDate(QDate(2026, 12, 16));
+            click(t, "Check3");
+            click(t, "cmdProcess");
+            EXPECT_EQ(prompt.last().title, "แจ้งเตือน");
+            EXPECT_EQ(prompt.last().text, reversedRangeMessage(QDate(2026, 12, 20), QDate(2026, 12, 16)));
+            EXPECT_TRUE(prompt.last().text.contains("20/12/2569")) << prompt.last().text.toStdString();
+            EXPECT_TRUE(prompt.last().text.contains("16/12/2569")) << prompt.last().text.toStdString();
+            EXPECT_TRUE(t->isVisible());  // the supervisor chooses again or closes it
+            t->reject();
+        });
+        click(d, "cmdSumit");
+    });
+    QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+    EXPECT_TRUE(runs.calls.empty());
+    EXPECT_EQ(w->outcomeText(), "");
+}
+
+TEST_P(ProcessCommand, ARunThatLeftEmployeesOutSaysHowManyAndWhy)
+{
+    runs.result.employees = 60;
+    runs.result.employeesChosen = 60;
+    runs.result.daysWritten = 156;
+    runs.result.daysWithoutSchedule = 24;
+    runs.result.employeesWithoutSchedule = 8;
+    auto w = open(&runs);
+    prompt.queueAnswer(Button::Yes);
+    test::onModal<objChooseDep>([&](objChooseDep* d) {
+        answerPeriod(QDate(2026, 12, 1), QDate(2026, 12, 3), {"Check3"});
+        click(d, "cmdSumit");
+    });
+    QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+    ASSERT_EQ(runs.calls.size(), 1u);
+    const QString why = "ไม่ได้ประมวลผลพนักงาน 8 คน รวม 24 วัน เพราะตำแหน่งของพนักงานไม่มีตารางเวลาทำงานประจำสัปดาห์ของวันนั้น";
+    EXPECT_EQ(w->outcomeText(), "ประมวลผล พนักงาน 60 คน 156 วัน วันที่ 01/12/2026 ถึง 03/12/2026 " + why);
+    EXPECT_EQ(prompt.last().text, why);
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
+
+    // A run without such days adds neither.
+    runs.result.daysWithoutSchedule = runs.result.employeesWithoutSchedule = 0;
+    prompt.clear();
+    prompt.queueAnswer(Button::Yes);
+    test::onModal<objChooseDep>([&](objChooseDep* d) {
+        answerPeriod(QDate(2026, 12, 1), QDate(2026, 12, 3), {"Check3"});
+        click(d, "cmdSumit");
+    });
+    QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+    EXPECT_EQ(w->outcomeText(), "ประมวลผล พนักงาน 60 คน 156 วัน วันที่ 01/12/2026 ถึง 03/12/2026");
+    EXPECT_EQ(prompt.requests().size(), 1);  // the question before the run only
+}
+
+// One window: a run over the days on screen shows them again when nothing is unsaved;
+// with unsaved edits the save leaves those days as the run wrote them.
+TEST_P(ProcessCommand, ARunOverTheDaysOnScreenIsNeverUndoneByTheirSave)
+{
+    conn().exec("INSERT INTO BetweenTime VALUES ('IN', '02:00', '02:00'), ('OUT', '02:00', '02:00')");
+    for (const char* stamp : {"2566/01/05 08:01:00", "2566/01/05 17:07:00", "2566/01/06 07:58:00",
+                              "2566/01/06 17:03:00"})
+        test::punch(conn(), "1", "E001", stamp, QString(stamp).endsWith("17:07:00") || QString(stamp).endsWith("17:03:00")
+                                                      ? "OUT"
+                                                      : "IN");
+    auto w = open(nullptr);  // the engine's own runs
+    const auto runOver = [&](const QDate& from, const QDate& to) {
+        prompt.queueAnswer(Button::Yes);
+        test::onModal<objChooseDep>([&](objChooseDep* d) {
+            answerPeriod(from, to, {"Check3"});
+            click(d, "cmdSumit");  // everybody
+        });
+        QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+    };
+    const auto stored = [&](const QString& key) {
+        const auto r = conn().rows("SELECT wWorkStatus, wRecordIN1, wRecordOUT1 FROM wDravole WHERE HumanID = 'E001' "
+                                   "AND wDate = ?",
+                                   {key});
+        return r.size() == 1 ? QStringList{r[0][0].toString(), r[0][1].toString(), r[0][2].toString()}.join('|')
+                             : QString("%1 rows").arg(r.size());
+    };
+    runOver(QDate(2023, 1, 5), QDate(2023, 1, 6));
+    ASSERT_EQ(stored("2566/01/05"), "ปกติ|08:01|17:07");
+
+    // Show E001's processed days and save them once.
+    w->findChild<QLineEdit*>("Text2")->setText("E001");
+    QTest::mouseClick(w->findChild<QPushButton*>("BtnSearch"), Qt::LeftButton);
+    ASSERT_EQ(w->nid(), "E001");
+    w->findChild<QCheckBox*>("chkPos")->setChecked(true);
+    w->findChild<QRadioButton*>("opAllProcess")->setChecked(true);
+    w->findChild<QDateEdit*>("dtpBegin")->setDate(QDate(2023, 1, 5));
+    w->findChild<QDateEdit*>("dtpEnd")->setDate(QDate(2023, 1, 6));
+    QTest::mouseClick(w->findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
+    DayRecordModel& grid = *w->findChild<DayRecordView*>()->model();
+    ASSERT_EQ(grid.rowCountOf(), 2);
+    QTest::mouseClick(w->findChild<QWidget*>("imgSave1"), Qt::LeftButton);
+    ASSERT_EQ(prompt.last().text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+
+    // The punches of 05/01 go, and a run over that day makes it absent; the grid shows it.
+    conn().exec("DELETE FROM tblTransaction WHERE StampDateTime LIKE '2566/01/05%'");
+    runOver(QDate(2023, 1, 5), QDate(2023, 1, 5));
+    EXPECT_EQ(stored("2566/01/05"), "ขาดงาน||");
+    EXPECT_EQ(grid.value(0, "info5"), "ขาดงาน");
+    EXPECT_EQ(grid.value(0, "info6"), "");
+    // A change of 06/01 saves without bringing 05/01's old times back.
+    ASSERT_TRUE(grid.commitEdit(1, "info7", "17:30"));
+    prompt.clear();
+    QTest::mouseClick(w->findChild<QWidget*>("imgSave1"), Qt::LeftButton);
+    EXPECT_EQ(prompt.last().text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(stored("2566/01/05"), "ขาดงาน||");
+    EXPECT_EQ(stored("2566/01/06"), "ปกติ|07:58|17:30");
+
+    // With an unsaved edit on screen the run leaves the grid as it is, and the save
+    // refuses the days the run covered, even where the run wrote what was stored.
+    ASSERT_TRUE(grid.commitEdit(1, "info6", "07:45"));
+    runOver(QDate(2023, 1, 6), QDate(2023, 1, 6));
+    EXPECT_EQ(grid.value(1, "info6"), "07:45");
+    prompt.clear();
+    QTest::mouseClick(w->findChild<QWidget*>("imgSave1"), Qt::LeftButton);
+    EXPECT_EQ(prompt.last().title, "คำเตือน");
+    EXPECT_TRUE(prompt.last().text.contains("06/01/2023")) << prompt.last().text.toStdString();
+    EXPECT_FALSE(prompt.last().text.contains("05/01/2023")) << prompt.last().text.toStdString();
+    EXPECT_EQ(stored("2566/01/06"), "ปกติ|07:58|17:03");
 }

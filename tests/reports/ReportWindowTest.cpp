@@ -12,6 +12,8 @@
 #include "tests/support/HostileTargets.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -25,10 +27,13 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace att;
 using namespace att::reports;
@@ -63,6 +68,16 @@ protected:
         const auto items = list->findItems(text, Qt::MatchExactly);
         ASSERT_FALSE(items.isEmpty()) << text.toStdString();
         items.first()->setCheckState(Qt::Checked);
+    }
+
+    // Builds the work results summary of ขาย and prints it: the viewer that shows it.
+    static ReportViewer* printSalesSummary(mMainReport* w)
+    {
+        choose(child<QComboBox>(w, "Combo9"), reportType(0)->name);
+        check(child<QListWidget>(w, "List1"), "ขาย");
+        QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(w, "Image3"), Qt::LeftButton);
+        return w->viewer("rptSumReport");
     }
 
     static void choose(QComboBox* combo, const QString& text)
@@ -237,11 +252,7 @@ TEST_P(ReportWindow, BuildPrintAndViewer)
 TEST_P(ReportWindow, PdfSaveFailuresAreToldNeverSaved)
 {
     auto w = open();
-    choose(child<QComboBox>(w.get(), "Combo9"), reportType(0)->name);
-    check(child<QListWidget>(w.get(), "List1"), "ขาย");
-    QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
-    QTest::mouseClick(child<QToolButton>(w.get(), "Image3"), Qt::LeftButton);
-    ReportViewer* v = w->viewer("rptSumReport");
+    ReportViewer* v = printSalesSummary(w.get());
     ASSERT_NE(v, nullptr);
 
     QTemporaryDir dir;
@@ -416,3 +427,57 @@ TEST_P(ReportWindow, CompanyEditorAndChooser)
 }
 
 ATT_INSTANTIATE_DB_TEST(ReportWindow);
+
+// Save as PDF asks before it replaces the file it will really write, also when the name
+// typed lacks ".pdf"; the chooser itself is not asked to, since ".pdf" comes after it.
+TEST_P(ReportWindow, PdfSaveAsksBeforeReplacingTheFileItWrites)
+{
+    auto w = open();
+    ReportViewer* v = printSalesSummary(w.get());
+    ASSERT_NE(v, nullptr);
+    platform::ScriptedFileChooser chooser;
+    platform::FileChooserScope chooserScope(chooser);
+    QTemporaryDir dir;
+    const QString rep = dir.filePath("rep.pdf");
+
+    const struct {
+        const char* typed;
+        std::optional<platform::Button> answer;  // nullopt: no question expected
+        bool written;
+    } cases[] = {
+        {"rep", platform::Button::No, false},
+        {"rep.pdf", platform::Button::No, false},
+        {"rep", platform::Button::Yes, true},
+        {"rep.pdf", platform::Button::Yes, true},
+        {"new", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.answer == platform::Button::Yes ? " yes" : " no"));
+        test::putFile(rep, "earlier");
+        QFile::remove(dir.filePath("new.pdf"));
+        seams.prompt.clear();
+        if (c.answer)
+            seams.prompt.queueAnswer(*c.answer);
+        chooser.queueAnswer(dir.filePath(c.typed));
+        child<QAction>(v, "actPdf")->trigger();
+        EXPECT_FALSE(chooser.last().confirmOverwrite);
+
+        const QString target = QString(c.typed).endsWith(".pdf", Qt::CaseInsensitive) ? dir.filePath(c.typed)
+                                                                                        : dir.filePath(c.typed) + ".pdf";
+        if (c.answer) {
+            ASSERT_EQ(seams.prompt.requests().size(), 1);
+            EXPECT_EQ(seams.prompt.last().title, "ยืนยัน");
+            EXPECT_TRUE(seams.prompt.last().text.contains(QDir::toNativeSeparators(target)))
+                << seams.prompt.last().text.toStdString();
+        } else {
+            EXPECT_TRUE(seams.prompt.requests().isEmpty());
+        }
+        if (c.written) {
+            EXPECT_TRUE(test::fileBytes(target).value_or(QByteArray()).startsWith("%PDF"));
+            EXPECT_EQ(v->outcomeText(), "บันทึกไฟล์ PDF แล้ว: " + QDir::toNativeSeparators(target));
+        } else {
+            EXPECT_EQ(test::fileBytes(rep), QByteArray("earlier"));
+            EXPECT_EQ(v->outcomeText(), "");
+        }
+    }
+}
