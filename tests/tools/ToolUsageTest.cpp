@@ -199,6 +199,7 @@ TEST(ToolUsage, AnOptionsValueIsNeitherEmptyNorAnotherOption)
         {ATT_ATTIMPORT, {}, {"--connect", "--connect-file"}},
         {ATT_ATTDB, {"init"}, {"--connect", "--connect-file"}},
         {ATT_ATTDB, {"demo", "--connect", connect}, {"--today-file"}},
+        {ATT_ATTEXPORT, {}, {"--workdb", "--layout", "--from", "--to", "--out", "--ids"}},
     };
     for (const Tool& t : tools)
         for (const QString& option : t.options) {

@@ -87,9 +87,11 @@ int main(int argc, char** argv)
             processed = true;
             continue;
         }
-        if (i + 1 >= args.size() || args[i + 1].isEmpty())
+        const auto value = tools::optionValue(args, i);
+        if (!value)
             return usage(tools::needsValueProblem(a));
-        *into = args[++i];
+        *into = *value;
+        ++i;
         haveIds = haveIds || into == &ids;
     }
     if (workdb.isEmpty() || layoutFile.isEmpty() || from.isEmpty() || to.isEmpty() || out.isEmpty())
