@@ -902,7 +902,7 @@ void EnrollEmp::SaveWorkTimes()
         return;
     // The grid's rows belong to the position they were loaded for; the lists must still
     // show that position.
-    if (schedulePosId_.isEmpty() || department != scheduleDepartment_ || position != schedulePosition_)
+    if (department != scheduleDepartment_ || position != schedulePosition_)
         return;
     std::vector<ScheduleRow> rows = readSchedule();
     try {

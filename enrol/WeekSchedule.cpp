@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <functional>
 
 namespace att::enrol {
 
@@ -149,10 +148,9 @@ ScheduleResult writeRows(db::Connection& conn, const QString& posId, const std::
     return {ScheduleOutcome::Saved, QStringLiteral("ผลการทำงาน"), QStringLiteral("บันทึกข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว")};
 }
 
-// Checks and normalises the rows, then in one transaction finds the position (nullopt:
-// not found) and writes them.
-ScheduleResult saveRows(db::Connection& conn, bool readWrite, std::vector<ScheduleRow>& rows,
-                        const std::function<std::optional<QString>()>& findPosition)
+}  // namespace
+
+ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows)
 {
     if (!readWrite)
         return {ScheduleOutcome::ReadOnly, QStringLiteral("ข้อผิดพลาด"), kReadOnlyText};
@@ -161,32 +159,14 @@ ScheduleResult saveRows(db::Connection& conn, bool readWrite, std::vector<Schedu
         return {ScheduleOutcome::BadTime, QStringLiteral("Error Formatting"),
                 QStringLiteral("กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm:ss) ตัวอย่าง 09:10:00 ใหม่อีกครั้ง")};
     db::Transaction tx(conn);
-    const std::optional<QString> posId = findPosition();
-    if (!posId)
+    if (posId.isEmpty() ||
+        conn.scalar(QStringLiteral("SELECT COUNT(*) FROM nPosition WHERE PosID = ?"), {posId}).toLongLong() == 0)
         return {ScheduleOutcome::PositionNotFound, QStringLiteral("ข้อผิดพลาด"),
                 QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้")};
-    const ScheduleResult r = writeRows(conn, *posId, *normalised);
+    const ScheduleResult r = writeRows(conn, posId, *normalised);
     tx.commit();
     rows = *normalised;
     return r;
-}
-
-}  // namespace
-
-ScheduleResult saveSchedule(db::Connection& conn, bool readWrite, const QString& department, const QString& position,
-                            std::vector<ScheduleRow>& rows)
-{
-    return saveRows(conn, readWrite, rows, [&] { return positionId(conn, department, position); });
-}
-
-ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows)
-{
-    return saveRows(conn, readWrite, rows, [&]() -> std::optional<QString> {
-        if (posId.isEmpty() ||
-            conn.scalar(QStringLiteral("SELECT COUNT(*) FROM nPosition WHERE PosID = ?"), {posId}).toLongLong() == 0)
-            return std::nullopt;
-        return posId;
-    });
 }
 
 }  // namespace att::enrol

@@ -47,13 +47,11 @@ struct ScheduleResult {
     ScheduleOutcome outcome = ScheduleOutcome::Saved;
     QString title, text;
 };
-// Checks every row first (a bad time refuses the whole save), then in one transaction adds
-// the rows (a position without a schedule, wID one more than the greatest) or updates
-// them (a position with one). The rows' time cells are normalised in place. Throws
-// db::DbError.
-ScheduleResult saveSchedule(db::Connection& conn, bool readWrite, const QString& department, const QString& position,
-                            std::vector<ScheduleRow>& rows);
-// The same for the position `posId` itself (the one whose schedule a window shows).
+// The week of the position `posId` (the one whose schedule a window shows): checks every
+// row first (a bad time refuses the whole save), then in one transaction adds the rows (a
+// position without a schedule, wID one more than the greatest) or updates them (a
+// position with one); a position no longer stored is refused. The rows' time cells are
+// normalised in place. Throws db::DbError.
 ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows);
 
 }  // namespace att::enrol

@@ -3,6 +3,7 @@
 
 #include "enrol/EmployeeRecords.h"
 #include "enrol/FingerStore.h"
+#include "enrol/WeekSchedule.h"
 #include "platform/SimulatedScanner.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/TestDb.h"
@@ -110,6 +111,13 @@ protected:
     QDateTime now_{QDate(2024, 6, 1), QTime(9, 30, 0)};
 };
 ATT_INSTANTIATE_DB_TEST(Records);
+
+// The week of the position named by its department and name.
+ScheduleResult saveWeekOf(att::db::Connection& conn, bool readWrite, const QString& department, const QString& position,
+                          std::vector<ScheduleRow>& rows)
+{
+    return saveScheduleOf(conn, readWrite, loadSchedule(conn, department, position).posId, rows);
+}
 
 }  // namespace
 
@@ -268,7 +276,6 @@ TEST_P(Records, AChangedCodeCarriesTheRowsAlongAndDeleteRemovesThemAll)
 
 #include "enrol/Holidays.h"
 #include "enrol/Positions.h"
-#include "enrol/WeekSchedule.h"
 
 TEST_P(Records, PositionsTakeTheNextIdAndDeleteWithTheirSchedule)
 {
@@ -302,7 +309,7 @@ TEST_P(Records, PositionsTakeTheNextIdAndDeleteWithTheirSchedule)
 
     // Delete: refused while an employee belongs to it; its schedule goes with it.
     std::vector<ScheduleRow> rows = loadSchedule(conn(), "ผลิต", "ช่าง").rows;
-    ASSERT_EQ(saveSchedule(conn(), true, "ผลิต", "ช่าง", rows).outcome, ScheduleOutcome::Saved);
+    ASSERT_EQ(saveWeekOf(conn(), true, "ผลิต", "ช่าง", rows).outcome, ScheduleOutcome::Saved);
     conn().exec("INSERT INTO Employee (HumanID, Name, PosID) VALUES ('001', 'ก', '101')");
     EXPECT_EQ(deletePosition(conn(), true, "ผลิต", "ช่าง").text,
               "ไม่สามารถลบข้อมูลตำแหน่งได้เนื่องจากมีการเชื่อมโยงกับพนักงานในฐานข้อมูล");
@@ -348,13 +355,13 @@ TEST_P(Records, SchedulesAreCheckedWholeThenAddedOrEdited)
     // One bad cell refuses the whole save.
     std::vector<ScheduleRow> bad = s.rows;
     bad[5][7] = "25:00";
-    EXPECT_EQ(saveSchedule(conn(), true, "ผลิต", "ช่าง", bad).outcome, ScheduleOutcome::BadTime);
-    EXPECT_EQ(saveSchedule(conn(), true, "ผลิต", "ไม่มี", s.rows).outcome, ScheduleOutcome::PositionNotFound);
-    EXPECT_EQ(saveSchedule(conn(), false, "ผลิต", "ช่าง", s.rows).outcome, ScheduleOutcome::ReadOnly);
+    EXPECT_EQ(saveWeekOf(conn(), true, "ผลิต", "ช่าง", bad).outcome, ScheduleOutcome::BadTime);
+    EXPECT_EQ(saveWeekOf(conn(), true, "ผลิต", "ไม่มี", s.rows).outcome, ScheduleOutcome::PositionNotFound);
+    EXPECT_EQ(saveWeekOf(conn(), false, "ผลิต", "ช่าง", s.rows).outcome, ScheduleOutcome::ReadOnly);
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wSetTimeEmp").toInt(), 0);
 
     conn().exec("INSERT INTO wSetTimeEmp (wID, PosID, wDateType) VALUES (40000, 'X', 'วันจันทร์')");
-    const ScheduleResult added = saveSchedule(conn(), true, "ผลิต", "ช่าง", s.rows);
+    const ScheduleResult added = saveWeekOf(conn(), true, "ผลิต", "ช่าง", s.rows);
     EXPECT_EQ(added.text, "บันทึกข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
     const auto ids = conn().rows("SELECT wID, wDateStatus, wRecordIN1, wRecordOUT1, wRecordCount FROM wSetTimeEmp "
                                  "WHERE PosID = '101' ORDER BY wID");
@@ -372,7 +379,7 @@ TEST_P(Records, SchedulesAreCheckedWholeThenAddedOrEdited)
     again.rows[2][3] = "8:15";
     clearRows(again.rows);
     again.rows[2][3] = "8:15";
-    const ScheduleResult edited = saveSchedule(conn(), true, "ผลิต", "ช่าง", again.rows);
+    const ScheduleResult edited = saveWeekOf(conn(), true, "ผลิต", "ช่าง", again.rows);
     EXPECT_EQ(edited.text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID = '101'").toInt(), 7);
     EXPECT_EQ(conn().scalar("SELECT wTimeLate FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันพุธ'").toString(),
@@ -395,14 +402,14 @@ TEST_P(Records, TheWeekReadsMondayToSundayWhateverTheRowOrder)
     };
     Schedule s = loadSchedule(conn(), "ผลิต", "ช่าง");
     s.rows[1][3] = "08:10";  // Tuesday's lateness time
-    ASSERT_EQ(saveSchedule(conn(), true, "ผลิต", "ช่าง", s.rows).outcome, ScheduleOutcome::Saved);
+    ASSERT_EQ(saveWeekOf(conn(), true, "ผลิต", "ช่าง", s.rows).outcome, ScheduleOutcome::Saved);
     Schedule saved = loadSchedule(conn(), "ผลิต", "ช่าง");
     EXPECT_EQ(names(saved), scheduleWeekdays());
     EXPECT_EQ(saved.rows[1][3], "08:10:00");
 
     // The second row is Tuesday when it is edited.
     saved.rows[1][3] = "08:20";
-    ASSERT_EQ(saveSchedule(conn(), true, "ผลิต", "ช่าง", saved.rows).outcome, ScheduleOutcome::Saved);
+    ASSERT_EQ(saveWeekOf(conn(), true, "ผลิต", "ช่าง", saved.rows).outcome, ScheduleOutcome::Saved);
     EXPECT_EQ(conn().scalar("SELECT wTimeLate FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันอังคาร'").toString(),
               "08:20:00");
     EXPECT_TRUE(conn().scalar("SELECT wTimeLate FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันพฤหัสบดี'")
@@ -449,7 +456,7 @@ TEST_P(Records, AFirstScheduleSaveWritesTheStartAndTheLateTimeToTheirColumns)
         r[4] = "08:00";
         r[5] = "17:00";
     }
-    ASSERT_EQ(saveSchedule(conn(), true, "ผลิต", "ช่าง", s.rows).text, "บันทึกข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+    ASSERT_EQ(saveWeekOf(conn(), true, "ผลิต", "ช่าง", s.rows).text, "บันทึกข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
     for (const auto& d : days) {
         const auto stored = conn().rows("SELECT wTimeStart, wTimeLate, wRecordIN1, wRecordOUT1, wDateStatus FROM wSetTimeEmp "
                                         "WHERE PosID = '101' AND wDateType = ?",

@@ -470,7 +470,7 @@ protected:
             r[4] = "08:00";
             r[5] = "17:00";
         }
-        ASSERT_EQ(saveSchedule(conn(), true, "ฝ่ายขาย", "พนักงานขาย", week).outcome, ScheduleOutcome::Saved);
+        ASSERT_EQ(saveScheduleOf(conn(), true, loadSchedule(conn(), "ฝ่ายขาย", "พนักงานขาย").posId, week).outcome, ScheduleOutcome::Saved);
     }
     void choose(const char* combo, const QString& text)
     {
