@@ -79,7 +79,6 @@ const char* typeWord(RegType t)
     return "REG_SZ";
 }
 
-
 // The text of a JSON file that parsed already, walked by hand for what the parsed
 // document does not keep: where each member and element stands, the members' order and
 // their exact text (numbers too long for a double included), and a member given twice.
@@ -205,28 +204,11 @@ const JsonText::Member* memberNamed(const QList<JsonText::Member>& members, QLat
     return nullptr;
 }
 
-// A JSON string of the text.
+// A JSON string of the text, written as the JSON writer writes strings.
 QByteArray quoted(const QString& s)
 {
-    QString out = QStringLiteral("\"");
-    for (const QChar c : s) {
-        switch (c.unicode()) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += QLatin1Char('"');
-    return out.toUtf8();
+    const QByteArray list = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    return list.mid(1, list.size() - 2);
 }
 
 // `members` as written, with the text of the members named in `own` put in their place

@@ -138,6 +138,8 @@ TEST_F(RegistryTest, ValuesKeepTheirTypeAcrossReopening)
         {"text", RegValue::string(QString::fromUtf8("ไม่พบข้อมูล DSN=QIVZN;UID=;PWD=;"))},
         {"empty", RegValue::string("")},
         {"digits", RegValue::string("1")},
+        {"escaped", RegValue::string(QString::fromUtf8("\"q\" \\ a\nb\tc\x01\x1f /ข"))},
+        {"name \"quoted\" \\", RegValue::string("x")},
         {"list", RegValue::multiString({"a", "", QString::fromUtf8("ข")})},
         {"emptyList", RegValue::multiString({})},
         {"zero", RegValue::dword(0)},
