@@ -153,6 +153,11 @@ QStringList userDataSourceNames()
     return names;
 }
 
+bool isClockDataSource(const QString& name)
+{
+    return name.trimmed().compare(kClockDataSource, Qt::CaseInsensitive) == 0;
+}
+
 bool dataSourceExists(const QString& name)
 {
     for (const auto& ds : platform::listDataSources())
@@ -165,7 +170,7 @@ bool createUserDataSource(const QString& driver, const QString& name, const QStr
 {
     using connconfig::DsnPlace;
     const QString n = name.trimmed();
-    if (n.isEmpty() || !connconfig::isSupportedDriver(driver))
+    if (n.isEmpty() || isClockDataSource(n) || !connconfig::isSupportedDriver(driver))
         return false;
     switch (settings::driverKind(driver)) {
     case DriverKind::Access: return connconfig::CreateAccessDSN(n, database.trimmed(), DsnPlace::User);
@@ -182,6 +187,8 @@ bool createUserDataSource(const QString& driver, const QString& name, const QStr
 
 bool deleteUserDataSource(const QString& name)
 {
+    if (isClockDataSource(name))
+        return false;
     return platform::removeDataSource(platform::DsnScope::User, name.trimmed());
 }
 

@@ -64,6 +64,13 @@ QString clockLanguage();
 // True for the driver of database files (SQLite): no server, no log-on.
 bool isDatabaseFileDriver(const QString& driver);
 
+// The time clock's own data source: the clock writes it at its start to name its local
+// database, and the clock and the updater open that file through it.
+inline const QString kClockDataSource = QStringLiteral("QIVZN");
+// True when `name` is the clock's data source (data-source names compare without case).
+// The ODBC window never creates, replaces or deletes it.
+bool isClockDataSource(const QString& name);
+
 // The supported drivers that are installed, and the data sources of those drivers.
 connconfig::Lists linkLists();
 // The user's own data sources, by name.
@@ -72,9 +79,11 @@ QStringList userDataSourceNames();
 bool dataSourceExists(const QString& name);
 // Creates the user's data source `name` for `driver` (one of linkLists().drivers) with
 // `database`: the file of the embedded database (which must exist; its absence is
-// reported), else the database's name on the server.
+// reported), else the database's name on the server. False, with nothing written, for the
+// clock's data source.
 bool createUserDataSource(const QString& driver, const QString& name, const QString& database);
-// Removes the user's data source `name`; true when it is gone.
+// Removes the user's data source `name`; true when it is gone. The clock's data source is
+// kept (false).
 bool deleteUserDataSource(const QString& name);
 
 }  // namespace att::dbconfig

@@ -14,6 +14,18 @@
 
 namespace att::dbconfig {
 
+namespace {
+
+// Why the clock's data source is left as it is; `more` follows the reason.
+QString clockDataSourceRefusal(const QString& name, const QString& more)
+{
+    return QStringLiteral("\"%1\" is the time clock's own data source: the clock and the updater open the clock's "
+                          "local database through it. It is kept for the clock%2")
+        .arg(name, more);
+}
+
+}  // namespace
+
 frmODBC::frmODBC(const ConfigTexts& texts, const QStringList& drivers, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmODBC"));
@@ -93,6 +105,10 @@ void frmODBC::onAdd()
         platform::message(title, QStringLiteral("Type a name for the data source."), platform::Icon::Warning);
         return;
     }
+    if (isClockDataSource(name)) {
+        platform::message(title, clockDataSourceRefusal(name, QStringLiteral("; choose another name for the data source.")), platform::Icon::Warning);
+        return;
+    }
     if (dataSourceExists(name)
         && !platform::question(title, QStringLiteral("A data source named \"%1\" exists already. Replace it?").arg(name),
                                platform::Button::No))
@@ -114,6 +130,10 @@ void frmODBC::onDelete()
     const QString name = cboDSNName->currentText().trimmed();
     if (name.isEmpty())
         return;
+    if (isClockDataSource(name)) {
+        platform::message(title, clockDataSourceRefusal(name, QStringLiteral(".")), platform::Icon::Warning);
+        return;
+    }
     if (!userDataSourceNames().contains(name)) {
         platform::message(title, QStringLiteral("\"%1\" is not one of your own data sources.").arg(name),
                           platform::Icon::Warning);

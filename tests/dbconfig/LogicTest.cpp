@@ -4,6 +4,7 @@
 
 #include "dbconfig/ConfigTexts.h"
 #include "dbconfig/DbConfig.h"
+#include "platform/OdbcSources.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedPrompt.h"
 #include "shared/app/modRegistry.h"
@@ -11,6 +12,7 @@
 #include "tests/dbconfig/DbConfigTestUtil.h"
 #include "tests/support/HostileTargets.h"
 #include "tests/support/OdbcTestEnv.h"
+#include "tests/support/PathState.h"
 #include "tests/support/RegistryFaults.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TestDb.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
 
 using namespace att;
 using namespace att::dbconfig;
@@ -236,6 +239,83 @@ TEST_F(ConfigDataSources, UserDataSourcesAreCreatedAndDeleted)
 
     EXPECT_TRUE(deleteUserDataSource("AttDemo"));
     EXPECT_EQ(userDataSourceNames(), QStringList{"AttServer"});
+}
+
+// The clock's own data source is neither created, replaced nor deleted, by any letter case:
+// odbc.ini keeps every byte.
+TEST_F(ConfigDataSources, TheClocksDataSourceIsNeverWrittenOrDeleted)
+{
+    const QString file = dir.filePath("attendance.db");
+    QFile(file).open(QIODevice::WriteOnly);
+    const auto odbcFiles = [] {
+        return std::pair(test::pathState(test::OdbcFiles::userIni()), test::pathState(test::OdbcFiles::systemDir()));
+    };
+    for (const bool clockStarted : {false, true}) {
+        if (clockStarted) {
+            ASSERT_TRUE(platform::writeDataSource(platform::DsnScope::User, "QIVZN", "SQLite3",
+                                                  {{"Database", dir.filePath("localdb.db")}, {"NoCreat", "1"}}));
+        }
+        for (const char* name : {"QIVZN", "qivzn", " QivZN "}) {
+            SCOPED_TRACE(std::string(name) + (clockStarted ? ", the clock's data source there" : ""));
+            EXPECT_TRUE(isClockDataSource(name));
+            const auto before = odbcFiles();
+            EXPECT_FALSE(createUserDataSource("SQLite3", name, file));
+            EXPECT_FALSE(createUserDataSource("MariaDB Unicode", name, "att"));
+            EXPECT_FALSE(deleteUserDataSource(name));
+            EXPECT_EQ(odbcFiles(), before);
+        }
+    }
+    EXPECT_FALSE(isClockDataSource("QIVZN2"));
+}
+
+// The clock's own file is known by what it is (device and file number), not by what it
+// holds: one that lacks one of the clock's tables is still refused as the attendance
+// database, whatever name reaches it. A copy of it, another file, is judged by its tables
+// alone, and lacking one is no clock's file.
+TEST_F(ConfigDataSources, TheClocksOwnFileIsKnownByItsIdentityEvenWithoutOneOfItsTables)
+{
+    QFile::remove(platform::Registry::defaultPath());
+    QDir().mkpath(dir.filePath("clock"));
+    QDir().mkpath(dir.filePath("named"));
+    QDir().mkpath(dir.filePath("elsewhere"));
+    // The clock folder's localdb.db, and the file LocalDB opens through the clock's data source.
+    const QString inFolder = test::createLocalFile(db::LocalFile::ClockDatabase, dir.filePath("clock"));
+    const QString named = test::createLocalFile(db::LocalFile::ClockDatabase, dir.filePath("named"));
+    for (const QString& file : {inFolder, named})
+        db::Connection::open(test::localFileConnection(file))->exec("DROP TABLE tblTransaction");
+    ASSERT_TRUE(platform::writeDataSource(platform::DsnScope::User, "QIVZN", "SQLite3",
+                                          {{"Database", named}, {"NoCreat", "1"}}));
+    ASSERT_TRUE(shared::SaveSettingString(updater::kUpdaterKey, "LocalDB", "DSN=QIVZN;UID=;PWD=;"));
+    const auto hardLink = [&](const QString& file, const char* name) {
+        const QString to = dir.filePath(QStringLiteral("elsewhere/") + name);
+        EXPECT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(to).constData()), 0);
+        return to;
+    };
+    const QString symbolic = dir.filePath("elsewhere/symbolic.db");
+    ASSERT_TRUE(QFile::link(inFolder, symbolic));
+    const struct {
+        const char* how;
+        QString connection;
+        QString file;  // as the refusal names it
+    } cases[] = {
+        {"the clock folder's file by its path", test::localFileConnection(inFolder), inFolder},
+        {"the clock folder's file by a hard link", test::localFileConnection(hardLink(inFolder, "a.db")),
+         dir.filePath("elsewhere/a.db")},
+        {"the clock folder's file by a symbolic link", test::localFileConnection(symbolic), symbolic},
+        {"LocalDB's file by the clock's data source", "DSN=QIVZN;UID=;PWD=;", named},
+        {"LocalDB's file by a hard link", test::localFileConnection(hardLink(named, "b.db")),
+         dir.filePath("elsewhere/b.db")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString refusal = clockFileProblem(c.connection, dir.filePath("clock"));
+        EXPECT_TRUE(refusal.contains("time clock's own database file \"" + c.file + '"')) << refusal.toStdString();
+    }
+
+    const QString copy = dir.filePath("elsewhere/copy.db");
+    ASSERT_TRUE(QFile::copy(inFolder, copy));
+    EXPECT_EQ(clockFileProblem(test::localFileConnection(copy), dir.filePath("clock")), QString());
+    platform::removeDataSource(platform::DsnScope::User, "QIVZN");
 }
 
 // Test Connection on each backend: success, or the driver's reason without the password.

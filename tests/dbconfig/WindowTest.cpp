@@ -12,6 +12,7 @@
 #include "tests/dbconfig/DbConfigTestUtil.h"
 #include "tests/shared/UiTestUtil.h"
 #include "tests/support/OdbcTestEnv.h"
+#include "tests/support/PathState.h"
 #include "tests/support/RegistryFaults.h"
 #include "tests/support/TestDb.h"
 #include "updater/ServerSettings.h"
@@ -457,6 +458,65 @@ TEST_F(ConfigWindow, OdbcWindowCreatesAndDeletesTheUsersDataSources)
         EXPECT_EQ(userDataSourceNames().contains("AttDemo"), answer == platform::Button::No);
     }
     EXPECT_FALSE(test::entries(&link).contains("AttDemo (data source, SQLite3)"));
+}
+
+// Create DSN and Delete DSN leave the time clock's own data source as it is, by any letter
+// case, whether the clock wrote it yet or not: the window says why before it asks anything
+// (a question would be answered Yes here), stays open, and odbc.ini keeps every byte.
+TEST_F(ConfigWindow, OdbcWindowNeverChangesTheClocksDataSource)
+{
+    const QString clockFile = test::createLocalFile(db::LocalFile::ClockDatabase, clock.path());
+    const QString attendance = pictures.filePath("attendance.db");
+    QFile(attendance).open(QIODevice::WriteOnly);
+    const ConfigTexts english;
+    frmDataLink link(english, QString(), QString());
+    link.show();
+    const auto odbcFiles = [] {
+        return std::pair(test::pathState(test::OdbcFiles::userIni()), test::pathState(test::OdbcFiles::systemDir()));
+    };
+    const struct {
+        const char* name;
+        const char* button;
+        const char* after;  // what follows the reason
+    } cases[] = {
+        {"QIVZN", "cmdAddDSN", "; choose another name for the data source."},
+        {"qivzn", "cmdAddDSN", "; choose another name for the data source."},
+        {"QIVZN", "cmdDeleteDSN", "."},
+        {"qivzn", "cmdDeleteDSN", "."},
+    };
+    prompt.setEmptyQueueAnswer(platform::Button::Yes);
+    for (const bool clockStarted : {true, false}) {
+        if (clockStarted) {
+            ASSERT_TRUE(platform::writeDataSource(platform::DsnScope::User, "QIVZN", "SQLite3",
+                                                  {{"Database", clockFile}, {"NoCreat", "1"}}));
+        } else {
+            ASSERT_TRUE(platform::removeDataSource(platform::DsnScope::User, "QIVZN"));
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.button) + " " + c.name + (clockStarted ? ", the clock's data source there" : ""));
+            const auto before = odbcFiles();
+            prompt.clear();
+            bool ran = false;
+            const auto odbc = test::whenModal("frmODBC", [&](QWidget* o) {
+                child<QComboBox>(o, "cboDriver")->setCurrentText("SQLite3");
+                child<QComboBox>(o, "cboDSNName")->setEditText(c.name);
+                type(o, "txtDatabase", attendance);
+                click(o, c.button);
+                EXPECT_TRUE(o->isVisible());
+                o->close();
+                ran = true;
+            });
+            click(&link, "BDsn");
+            EXPECT_TRUE(ran);
+            ASSERT_EQ(prompt.requests().size(), 1);
+            EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
+            EXPECT_EQ(prompt.last().text,
+                      QStringLiteral("\"%1\" is the time clock's own data source: the clock and the updater open the "
+                                     "clock's local database through it. It is kept for the clock%2")
+                          .arg(c.name, c.after));
+            EXPECT_EQ(odbcFiles(), before);
+        }
+    }
 }
 
 }  // namespace
