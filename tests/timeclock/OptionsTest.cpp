@@ -307,6 +307,8 @@ TEST_F(OptionsWindowTest, NumberOutsideItsRangeIsRefusedWithAMessage)
         {"txtTmrStatePrompt", "0", "User Info. and status Display"},
         {"txtTmrStatePrompt", "", "User Info. and status Display"},
         {"txtTmrDelay", "", "Scan Delay"},
+        {"txtTmrAutoScan", "0", "Automatic scan"},
+        {"txtTmrLiveCap", "0", "Live capture"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " = " + c.text);
@@ -329,8 +331,12 @@ TEST_F(OptionsWindowTest, NumberOutsideItsRangeIsRefusedWithAMessage)
         EXPECT_EQ(child<QTabWidget>(&w, "tabOptions")->currentIndex(), 1);  // where the box is
         EXPECT_EQ(env_.options.tmrStatePrompt, before.tmrStatePrompt);
         EXPECT_EQ(env_.options.tmrDelay, before.tmrDelay);
+        EXPECT_EQ(env_.options.tmrAutoScan, before.tmrAutoScan);
+        EXPECT_EQ(env_.options.tmrLiveCap, before.tmrLiveCap);
         EXPECT_EQ(env_.options.terminalId, "GATE");
         EXPECT_EQ(att::shared::GetSettingLong(kClockKey, "optTmrStatePrompt"), before.tmrStatePrompt);
+        EXPECT_EQ(att::shared::GetSettingLong(kClockKey, "optTmrAutoScan"), before.tmrAutoScan);
+        EXPECT_EQ(att::shared::GetSettingLong(kClockKey, "optTmrLiveCap"), before.tmrLiveCap);
         EXPECT_EQ(att::shared::GetSettingString(kClockKey, "optTerminalID"), "GATE");
         box->setText(kept);
     }
@@ -338,12 +344,18 @@ TEST_F(OptionsWindowTest, NumberOutsideItsRangeIsRefusedWithAMessage)
     // The ends of the range are taken.
     child<QLineEdit>(&w, "txtTmrStatePrompt")->setText("32767");
     child<QLineEdit>(&w, "txtTmrDelay")->setText("0");
+    child<QLineEdit>(&w, "txtTmrAutoScan")->setText("1");
+    child<QLineEdit>(&w, "txtTmrLiveCap")->setText("1");
     prompt_.clear();
     QTest::mouseClick(child<QPushButton>(&w, "cmdOK"), Qt::LeftButton);
     EXPECT_TRUE(prompt_.requests().isEmpty());
     EXPECT_TRUE(w.outcome().accepted);
     EXPECT_EQ(env_.options.tmrStatePrompt, 32767);
     EXPECT_EQ(att::shared::GetSettingLong(kClockKey, "optTmrStatePrompt"), 32767);
+    EXPECT_EQ(env_.options.tmrAutoScan, 1);
+    EXPECT_EQ(env_.options.tmrLiveCap, 1);
+    EXPECT_EQ(att::shared::GetSettingLong(kClockKey, "optTmrAutoScan"), 1);
+    EXPECT_EQ(att::shared::GetSettingLong(kClockKey, "optTmrLiveCap"), 1);
     EXPECT_EQ(env_.options.terminalId, "FRONT");
 }
 
