@@ -106,7 +106,9 @@ void frmODBC::onAdd()
         return;
     }
     if (isClockDataSource(name)) {
-        platform::message(title, clockDataSourceRefusal(name, QStringLiteral("; choose another name for the data source.")), platform::Icon::Warning);
+        platform::message(title,
+                          clockDataSourceRefusal(name, QStringLiteral("; choose another name for the data source.")),
+                          platform::Icon::Warning);
         return;
     }
     if (dataSourceExists(name)

@@ -493,7 +493,7 @@ TEST_F(ConfigWindow, OdbcWindowNeverChangesTheClocksDataSource)
             ASSERT_TRUE(platform::removeDataSource(platform::DsnScope::User, "QIVZN"));
         }
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.button) + " " + c.name + (clockStarted ? ", the clock's data source there" : ""));
+            SCOPED_TRACE(std::string(c.button) + " " + c.name + (clockStarted ? ", the clock's one there" : ""));
             const auto before = odbcFiles();
             prompt.clear();
             bool ran = false;
