@@ -117,6 +117,7 @@ struct RowValues {
     int timeType = 0;
     bool anyRow = false;
     QString era, inCode, outCode;
+    QString lastInCode, lastOutCode;  // as the last row carries them, whatever its kind
     bool dateRow = false, eventRow = false;
 };
 
@@ -143,10 +144,12 @@ RowValues readRows(ExportLayout& layout, const QString& file)
             v.dateRow = true;
             v.era = read(file, section, QStringLiteral("FormatYear"));
         }
+        v.lastInCode = read(file, section, QStringLiteral("IN"));
+        v.lastOutCode = read(file, section, QStringLiteral("OUT"));
         if (f.kind == QLatin1String("Event")) {
             v.eventRow = true;
-            v.outCode = read(file, section, QStringLiteral("OUT"));
-            v.inCode = read(file, section, QStringLiteral("IN"));
+            v.inCode = v.lastInCode;
+            v.outCode = v.lastOutCode;
             layout.inOnly = smallNumber(read(file, section, QStringLiteral("INOnly")));
             layout.outOnly = smallNumber(read(file, section, QStringLiteral("OUTOnly")));
         }
@@ -313,10 +316,10 @@ void readLayoutForEditor(ExportLayout& layout, const QString& file, int& dateInd
     }
     if (v.dateRow)
         layout.yearEra = v.era;
-    if (v.eventRow) {
-        layout.inCode = v.inCode;
-        layout.outCode = v.outCode;
-    }
+    // Every row carries the layout's IN and OUT texts: a layout without an "Event" row
+    // keeps those, so that its next save writes them back as they were.
+    layout.inCode = v.eventRow ? v.inCode : v.lastInCode;
+    layout.outCode = v.eventRow ? v.outCode : v.lastOutCode;
 }
 
 std::optional<QString> codePageProblem(const ExportLayout& layout)

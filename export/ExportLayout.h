@@ -66,7 +66,8 @@ std::optional<QString> layoutProblem(const QString& file);
 [[nodiscard]] std::optional<QString> readLayout(ExportLayout& layout, const QString& file);
 
 // The editor's reading of the same file: as readLayout, but the era and the IN and OUT
-// texts take what the rows hold, empty values included, and the view name is read.
+// texts take what the rows hold, empty values included (without an "Event" row the IN and
+// OUT texts that every row carries, so that a save keeps them), and the view name is read.
 // `dateIndex` and `timeIndex` receive the pattern numbers of the last row.
 void readLayoutForEditor(ExportLayout& layout, const QString& file, int& dateIndex, int& timeIndex);
 

@@ -16,7 +16,7 @@ inline const QString kExportDone = QStringLiteral("Export successfully");
 
 struct RunResult {
     bool noData = false;  // the work table stayed empty: nothing written
-    int written = 0;      // lines or punches written
+    int written = 0;      // lines written, or punches stored (each once)
     int skipped = 0;      // punches left out (no user or date; no direction)
     int unkeyable = 0;    // punches left out: their day is not one the day keys hold
 };

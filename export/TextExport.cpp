@@ -227,12 +227,12 @@ HvResult writeToAttendance(db::Connection& hv, const std::vector<WorkRow>& rows,
             ++result.skipped;
             continue;
         }
-        ++result.written;
         const QString stamp = stampOf(r);
         const QString key = punchKey(r.FID, r.HID, stamp);
         if (seen.contains(key))
             continue;  // one punch twice in the work table stays one row, with its first direction
         seen.insert(key);
+        ++result.written;  // rows stored, not rows read
         users.insert(r.HID);
         if (first.isEmpty() || stamp < first)
             first = stamp;

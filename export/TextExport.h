@@ -69,7 +69,7 @@ std::optional<QString> writeTextFile(const QString& target, const std::vector<co
                                      const ExportLayout& layout, bool processed, const Progress& progress = {});
 
 struct HvResult {
-    int written = 0;
+    int written = 0;    // rows stored: a punch the rows hold twice counts once
     int skipped = 0;    // rows whose status is neither "1" nor "2"
     int unkeyable = 0;  // rows left out: their day is not one the day keys hold
 };

@@ -167,6 +167,14 @@ frmEditExport::frmEditExport(const QString& formatFolder, LayoutEditor editor, b
             txtDelimiter = named(new QLineEdit(QStringLiteral("@@"), frame2), QStringLiteral("txtDelimiter"));
             txtDelimiter->setMaximumWidth(60);
             f2->addWidget(txtDelimiter);
+            // While Custom is chosen, the box is the delimiter: what is typed there is what
+            // the sample shows, the save writes and the code-page check sees.
+            connect(txtDelimiter, &QLineEdit::textChanged, this, [this](const QString& text) {
+                if (!optDelimiter[Custom]->isChecked())
+                    return;
+                editor_.setDelimiter(Custom, text);
+                rebuildSample();
+            });
         }
         connect(optDelimiter[i], &QRadioButton::clicked, this, [this, i] {
             editor_.setDelimiter(DelimiterOption(i), txtDelimiter->text());

@@ -5,6 +5,7 @@
 // small window beside the shell puts fingers on that terminal's sensor.
 
 #include "export/ExportWindows.h"
+#include "platform/Clock.h"
 #include "platform/FileChooser.h"
 #include "platform/NativeTerminalApi.h"
 #include "platform/ProgramFolder.h"
@@ -14,48 +15,14 @@
 #include "platform/SimulatedTerminal.h"
 #include "platform/SimulatedTerminalPanel.h"
 #include "terminaltool/MDIForm1.h"
+#include "terminaltool/SimulatedLog.h"
 #include "terminaltool/frmEnroll.h"
 #include "shared/ui/QtThaiTexts.h"
 #include "shared/ui/Startup.h"
 
 #include <QApplication>
-#include <QDate>
-#include <QFile>
 
 #include <memory>
-
-namespace {
-
-// Sample punches for the simulator: three users over two days, no directions.
-QByteArray samplePunches()
-{
-    QByteArray log;
-    const QDate today = QDate::currentDate();
-    const int users[] = {1001, 1002, 123456789};
-    const int hours[] = {7, 12, 13, 17};
-    for (int d = 1; d >= 0; --d)
-        for (int u : users)
-            for (int h : hours) {
-                const QDate day = today.addDays(-d);
-                unsigned char r[16] = {};
-                for (int b = 0; b < 6; ++b)
-                    r[b] = (quint64(u) >> (8 * b)) & 0xFF;
-                r[6] = 1;
-                r[7] = 1;
-                r[8] = day.year() & 0xFF;
-                r[9] = day.year() >> 8;
-                r[10] = day.month();
-                r[11] = day.day();
-                r[12] = h;
-                r[13] = (u + h) % 60;
-                r[14] = 0;
-                r[15] = 0;
-                log.append(reinterpret_cast<const char*>(r), 16);
-            }
-    return log;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -76,8 +43,11 @@ int main(int argc, char** argv)
     std::unique_ptr<att::platform::SimulatedTerminalPanel> panel;
     if (qEnvironmentVariableIsSet("ATT_TERMINAL_SIMULATOR")) {
         auto sim = std::make_unique<att::platform::SimulatedTerminal>();
-        QFile logFile(qEnvironmentVariable("ATT_TERMINAL_SIMULATOR"));
-        sim->setLog(logFile.open(QIODevice::ReadOnly) ? logFile.readAll() : samplePunches());
+        QString problem;
+        sim->setLog(att::terminaltool::simulatedLog(qEnvironmentVariable("ATT_TERMINAL_SIMULATOR"),
+                                                    att::platform::currentClock().now().date(), &problem));
+        if (!problem.isEmpty())
+            qWarning("%s The simulated terminal holds sample punches instead.", qPrintable(problem));
         panel = std::make_unique<att::platform::SimulatedTerminalPanel>(*sim);
         panel->setAttribute(Qt::WA_QuitOnClose, false);  // closing the shell ends the program
         api = std::move(sim);

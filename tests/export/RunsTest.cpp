@@ -406,7 +406,7 @@ TEST_P(HvExportTest, TwiceGivesOneRowPerPunchAndResetsProcess)
                 "('2','15','2552/07/09 14:48:33','IN','1','0'),('3','15','2552/07/09 14:48:33','OUT','1','1'),"
                 "('2','16','2552/07/09 14:48:33','OUT','1','1')");
     const HvResult first = writeToAttendance(conn(), r);
-    EXPECT_EQ(first.written, 3);
+    EXPECT_EQ(first.written, 2);  // the 18:00 punch is stored once
     EXPECT_EQ(first.skipped, 1);
     conn().exec("UPDATE tblTransaction SET Process = '1'");
     writeToAttendance(conn(), r);
@@ -462,7 +462,7 @@ TEST_P(HvExportTest, OnePunchTwiceInOneRunIsStoredOnce)
 {
     const std::vector<WorkRow> r = {{"15", "2", "0", "2009/07/09", "14:48:33", "1"},
                                     {"15", "2", "0", "2009/07/09", "14:48:33", "2"}};
-    writeToAttendance(conn(), r);
+    EXPECT_EQ(writeToAttendance(conn(), r).written, 1);
     EXPECT_EQ(conn().readText("SELECT StampStat FROM tblTransaction"), (std::vector<QStringList>{{"IN"}}));
 }
 

@@ -412,6 +412,18 @@ TEST_F(ExportWindow, AttendanceRun)
 
 // Punches on days no processing run can read are left out of both exports and counted
 // under the outcome.
+// The outcome counts the punches stored: one that the downloaded log holds twice (here
+// once unlabelled and once as IN) is stored once and counted once.
+TEST_F(ExportWindow, AttendanceRunCountsEachPunchStoredOnce)
+{
+    terminaltool::openWorkDatabase(work_)->exec("INSERT INTO tblExport VALUES ('5','1','0','2024/01/05','08:00:00','1')");
+    shell_->itemClick(3);
+    find<QPushButton>("cmdExportHV")->click();
+    EXPECT_EQ(hv_.conn().scalar("SELECT COUNT(*) FROM tblTransaction").toInt(), 3);
+    EXPECT_EQ(prompt_.last().text.toStdString(),
+              "Export successfully\nบันทึกแล้ว 3 รายการ  ไม่ได้บันทึก (ไม่ใช่ทั้งเข้าและออก) 0 รายการ");
+}
+
 TEST_F(ExportWindow, DaysTheDayKeysCannotHoldAreLeftOutAndTold)
 {
     terminaltool::openWorkDatabase(work_)->exec(
@@ -531,9 +543,10 @@ TEST_F(ExportWindow, EditorNewLayoutSavedAndUsed)
     EXPECT_EQ(width->text(), "18");
     EXPECT_EQ(ed->editor().layout().fields[2].width, "18");
 
-    ed->findChild<QLineEdit*>("txtDelimiter")->setText("|");
+    ed->findChild<QLineEdit*>("txtDelimiter")->setText("#");
     ed->findChild<QRadioButton*>("optDelimiter_4")->click();
-    ed->findChild<QLineEdit*>("txtDelimiter")->setText("#");  // no effect until Custom is clicked again
+    EXPECT_EQ(ed->editor().layout().delimiter, "#");
+    ed->findChild<QLineEdit*>("txtDelimiter")->setText("|");  // while Custom is chosen, the box is the delimiter
     EXPECT_EQ(ed->editor().layout().delimiter, "|");
 
     // A blank name is refused; the editor stays.
@@ -607,6 +620,121 @@ TEST_F(ExportWindow, EditorRefusesTextsTheCodePageCannotHold)
     ExportLayout back;
     ASSERT_EQ(readLayout(back, dir_.filePath("ExportFormat/Accent.ini")), std::nullopt);
     EXPECT_EQ(back.delimiter, QString::fromUtf8("ฯ"));
+}
+
+// While "Custom.." is chosen, the box beside it is the delimiter as it is typed: the
+// sample follows it, the code-page check sees it and the save writes it. With another
+// option chosen, typing in the box changes nothing.
+TEST_F(ExportWindow, EditorCustomBoxIsTheDelimiterAsTyped)
+{
+    shell_->itemClick(2);
+    find<QPushButton>("cmdNew")->click();
+    frmEditExport* ed = host_->editor();
+    ASSERT_NE(ed, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        ed->findChild<QTableWidget*>("MSHFlexGrid1")->setCurrentCell(0, 0);  // UID
+        ed->cmdAdd_Click();
+    }
+    auto* box = ed->findChild<QLineEdit*>("txtDelimiter");
+    auto* sample = ed->findChild<QLineEdit*>("txtSimpleExport");
+    auto retype = [box](const QString& text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        for (const QChar c : text)  // as typed, letters outside ASCII included
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    ed->findChild<QRadioButton*>("optDelimiter_4")->click();
+    EXPECT_EQ(sample->text(), "0000001@@0000001");
+
+    // A character code page 874 cannot hold, typed after choosing Custom, is refused.
+    retype(QString::fromUtf8("é"));
+    EXPECT_EQ(sample->text(), QString::fromUtf8("0000001é0000001"));
+    ed->findChild<QLineEdit*>("txtFileName")->setText("Piped");
+    ed->cmdSaveExit_Click();
+    EXPECT_TRUE(prompt_.last().text.startsWith(
+        QString::fromUtf8("The character \"é\" (U+00E9) of the delimiter (ตัวคั้นฟิลด์)")))
+        << prompt_.last().text.toStdString();
+    EXPECT_FALSE(QFile::exists(dir_.filePath("ExportFormat/Piped.ini")));
+
+    // Another option chosen: the box is not read.
+    ed->findChild<QRadioButton*>("optDelimiter_1")->click();
+    retype("#");
+    EXPECT_EQ(sample->text(), "0000001,0000001");
+    EXPECT_EQ(ed->editor().layout().delimiter, ",");
+
+    // Custom again takes the box; typing there afterwards is what is saved.
+    ed->findChild<QRadioButton*>("optDelimiter_4")->click();
+    EXPECT_EQ(sample->text(), "0000001#0000001");
+    retype("|");
+    EXPECT_EQ(sample->text(), "0000001|0000001");
+    ed->cmdSaveExit_Click();
+    flushDeletes();
+    EXPECT_EQ(host_->editor(), nullptr);
+    QFile f(dir_.filePath("ExportFormat/Piped.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("\r\nDelimiter=|\r\n"));
+    EXPECT_EQ(window()->layout().delimiter, "|");
+}
+
+// A layout without an "Event" field, opened with Edit and saved, keeps the IN and OUT
+// texts its rows carry.
+TEST_F(ExportWindow, EditorKeepsTheInAndOutTextsOfALayoutWithoutEvent)
+{
+    ExportLayout l;
+    l.fields = {{"UID", "4", 1, "0"}, {"Time", "5", 0, " "}};
+    l.inCode = "1";
+    l.outCode = "2";
+    const QString file = layoutFile(dir_.filePath("ExportFormat"), "NoEvent");
+    ASSERT_TRUE(writeLayout(l, 0, 0, true, file));
+    terminaltool::WriteIniValue(terminaltool::kSection, terminaltool::key::FormatName, "NoEvent",
+                                dir_.filePath("DefFMT.txt"));
+    shell_->itemClick(2);
+    ASSERT_EQ(find<QComboBox>("cmbFileFormat")->currentText(), "NoEvent");
+    find<QPushButton>("cmdEdit")->click();
+    frmEditExport* ed = host_->editor();
+    ASSERT_NE(ed, nullptr);
+    ed->findChild<QTableWidget*>("MSHFlexGrid2")->setCurrentCell(0, 0);
+    auto* width = ed->findChild<QLineEdit*>("txtFormatData_1");
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_Backspace);
+    QTest::keyClicks(width, "6");
+    ed->cmdSaveExit_Click();
+    flushDeletes();
+    EXPECT_EQ(host_->editor(), nullptr);
+    EXPECT_TRUE(prompt_.requests().isEmpty()) << prompt_.last().text.toStdString();
+    for (const char* row : {"QIVData\\ROW\\1", "QIVData\\ROW\\2"}) {
+        EXPECT_EQ(terminaltool::ReadIniString(row, "IN", file), "1") << row;
+        EXPECT_EQ(terminaltool::ReadIniString(row, "OUT", file), "2") << row;
+    }
+    EXPECT_EQ(terminaltool::ReadIniString("QIVData\\ROW\\1", "FixedWidth", file), "6");
+}
+
+// The code-page check comes before the question whether to replace a layout of that
+// name: a text that cannot be saved is told first, and nothing is asked.
+TEST_F(ExportWindow, EditorRefusesTheCodePageBeforeAskingToReplace)
+{
+    shell_->itemClick(2);
+    QFile f(dir_.filePath("ExportFormat/Payroll.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    find<QPushButton>("cmdNew")->click();
+    frmEditExport* ed = host_->editor();
+    ASSERT_NE(ed, nullptr);
+    ed->findChild<QTableWidget*>("MSHFlexGrid1")->setCurrentCell(0, 0);
+    ed->cmdAdd_Click();
+    ed->findChild<QLineEdit*>("txtDelimiter")->setText(QString::fromUtf8("é"));
+    ed->findChild<QRadioButton*>("optDelimiter_4")->click();
+    ed->findChild<QLineEdit*>("txtFileName")->setText("Payroll");
+    prompt_.setEmptyQueueAnswer(platform::Button::Yes);  // a replace question would be answered Yes
+    ed->cmdSaveExit_Click();
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_TRUE(prompt_.last().text.startsWith(QString::fromUtf8("The character \"é\"")))
+        << prompt_.last().text.toStdString();
+    EXPECT_EQ(prompt_.last().buttons, platform::Buttons(platform::Button::Ok));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 TEST_F(ExportWindow, EditorCancelLeavesTheExportAsItWas)

@@ -5,6 +5,7 @@
 #include "platform/SimulatedTerminal.h"
 #include "terminaltool/LogConversion.h"
 #include "terminaltool/MDIForm1.h"
+#include "terminaltool/SimulatedLog.h"
 #include "terminaltool/ToolHelpers.h"
 #include "tests/terminaltool/ToolFixture.h"
 
@@ -352,6 +353,51 @@ TEST_F(ToolWindows, DownloadAnswersWithoutAFile)
         EXPECT_NE(w->hTerminal(), 0u) << c.what;
         w->XPButton1_Click();
     }
+}
+
+// The simulated terminal takes a log file in the form the download writes (records and
+// one byte 0 that ends the file): a download of it converts every record without a word
+// about left-over bytes, while a real partial record is still told.
+TEST_F(ToolWindows, SimulatedTerminalLogFromALogFile)
+{
+    const QByteArray records = test::hexBytes(test::kRecordA) + test::hexBytes(test::kRecordB);
+    const QString file = QDir(dir_.path()).filePath("simulated.bin");
+    struct Case {
+        const char* what;
+        QByteArray log;
+        QString message;
+        Icon icon;
+    } cases[] = {
+        {"whole records", records, "ดึงข้อมูลเรียบร้อย", Icon::Information},
+        {"a partial record", records + QByteArray(5, '\x05'),
+         "ดึงข้อมูลเรียบร้อย\nThe last 5 byte(s) of the log are no whole record and were not converted.",
+         Icon::Warning},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(writeLogFile(file, c.log)) << c.what;
+        QString problem;
+        terminal_.setLog(simulatedLog(file, QDate(2024, 1, 5), &problem));
+        EXPECT_EQ(terminal_.log(), c.log) << c.what;
+        EXPECT_EQ(problem, "") << c.what;
+        prompt_.clear();
+        connected()->btnGetlog_Click();
+        EXPECT_EQ(prompt_.last().text, c.message) << c.what;
+        EXPECT_EQ(prompt_.last().icon, c.icon) << c.what;
+        EXPECT_EQ(test::exportRows(*shell_->connections().cnLocal()).size(), 2) << c.what;
+    }
+
+    // No file: sample punches of today and the day before, all of them whole records.
+    const QByteArray samples = simulatedLog(dir_.filePath("none.bin"), QDate(2024, 1, 5));
+    const ParsedLog parsed = parseLog(samples);
+    EXPECT_EQ(parsed.records, 24);
+    EXPECT_EQ(parsed.refused, 0);
+    EXPECT_EQ(parsed.trailingBytes, 0);
+    EXPECT_EQ(parsed.rows.front().wDate, "2024/01/04");
+    EXPECT_EQ(parsed.rows.back().wDate, "2024/01/05");
+    // A file the conversion would refuse is named, and the samples stand in.
+    QString problem;
+    EXPECT_EQ(simulatedLog(dir_.path(), QDate(2024, 1, 5), &problem), samples);
+    EXPECT_TRUE(problem.contains(dir_.path())) << problem.toStdString();
 }
 
 TEST_F(ToolWindows, LogFileWriteFailureIsToldAndNothingConverted)
