@@ -596,9 +596,10 @@ TEST_P(ProcessCommand, AOnePeriodRunLeavesDaysWithoutScheduleAsStoredAndSaysSo)
             for (const QStringList& r : conn().readText(QStringLiteral("SELECT * FROM %1").arg(table)))
                 rows << table + QStringLiteral(": ") + r.join('|');
         rows.sort();
-        return rows;
+        return rows.join('\n').toStdString();
     };
-    const auto before = stored();
+    const std::string before = stored();
+    ASSERT_NE(before.find("|ทำงาน|ปกติ|06:48|19:13|"), std::string::npos) << before;
     auto w = open(nullptr);  // the engine's own runs
     prompt.queueAnswer(Button::Yes);
     test::onModal<objChooseDep>([&](objChooseDep* d) {
@@ -617,8 +618,9 @@ TEST_P(ProcessCommand, AOnePeriodRunLeavesDaysWithoutScheduleAsStoredAndSaysSo)
 
     EXPECT_EQ(stored(), before);
     const QString why = "ไม่ได้ประมวลผลพนักงาน 1 คน รวม 3 วัน เพราะตำแหน่งของพนักงานไม่มีตารางเวลาทำงานประจำสัปดาห์ของวันนั้น";
-    EXPECT_EQ(w->outcomeText(), "ประมวลผล พนักงาน 1 คน 0 วัน วันที่ 01/12/2026 ถึง 03/12/2026 " + why);
-    EXPECT_EQ(prompt.last().text, why);
+    EXPECT_EQ(w->outcomeText().toStdString(),
+              ("ประมวลผล พนักงาน 1 คน 0 วัน วันที่ 01/12/2026 ถึง 03/12/2026 " + why).toStdString());
+    EXPECT_EQ(prompt.last().text.toStdString(), why.toStdString());
     EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
 }
 
