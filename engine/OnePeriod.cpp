@@ -205,15 +205,11 @@ namespace {
 
 void processDay(RunStore& store, const TimeWindows& windows, const EmployeeRow& employee, const RunDay& day)
 {
-    DayPunches punches;
-    std::optional<ScheduleRow> schedule;
-    if (store.hasSchedule(day.name)) {
-        // Without a schedule no punch can match, so none is read.
-        schedule = store.schedule(day.name);
-        punches = {store.dayPunches(day.key, kIn), store.dayPunches(day.key, kOut),
-                   store.dayPunches(day.next, kIn), store.dayPunches(day.next, kOut)};
-    }
-    const OnePeriodDay resolved = resolveOnePeriodDay(windows, schedule ? &*schedule : nullptr, punches);
+    // The frame passes only days whose weekday has a schedule row.
+    const ScheduleRow schedule = store.schedule(day.name);
+    const DayPunches punches = {store.dayPunches(day.key, kIn), store.dayPunches(day.key, kOut),
+                                store.dayPunches(day.next, kIn), store.dayPunches(day.next, kOut)};
+    const OnePeriodDay resolved = resolveOnePeriodDay(windows, &schedule, punches);
 
     DayRecord record;
     record.humanId = employee.humanId;

@@ -8,8 +8,9 @@
 // Every employee and day of the range gets a new wDravoleEmp row (times "hh:mm:ss"); a
 // wDravole row (times "hh:mm", the overtime in wTotalOT) is written only in place of a
 // day's row that carries the engine's own work status ("ปกติ", "ขาดงาน" or empty), so a
-// day without a row gets none and a row set by hand stays. Punches are read whatever
-// their Process mark, and no mark is changed.
+// day without a row gets none and a row set by hand stays. A day whose weekday has no
+// schedule row for the employee's position is left as stored and counted (RunResult).
+// Punches are read whatever their Process mark, and no mark is changed.
 
 #include "engine/MultiPeriod.h"
 #include "engine/PeriodRuns.h"

@@ -32,6 +32,12 @@ RunResult runPeriodDays(RunStore& store, const Selection& selection, const QDate
     runEmployees(store, employees, firstKey, lastKey, progress, result,
                  [&](const EmployeeRow& employee, EmployeeTally& tally) {
                      for (const RunDay& day : days) {
+                         // Without the weekday's schedule row the day has no day status and
+                         // no scheduled times: its stored records are left as they are.
+                         if (!store.hasSchedule(day.name)) {
+                             ++tally.withoutSchedule;
+                             continue;
+                         }
                          work(store, employee, day);
                          ++tally.written;
                      }

@@ -1,7 +1,8 @@
 #pragma once
 // The frame that the one-period and the two-period runs share. Unlike the multi-period
-// run, they read a day's punches whatever their Process mark and never change a mark,
-// and each of them writes every day of the range.
+// run, they read a day's punches whatever their Process mark and never change a mark.
+// Like it, they write every day of the range whose weekday has a schedule row for the
+// employee's position, and leave and count the others.
 
 #include "engine/DayWords.h"
 #include "engine/HandOver.h"
@@ -20,7 +21,9 @@ namespace att::engine {
 using PeriodDayWork = std::function<void(RunStore& store, const EmployeeRow& employee, const RunDay& day)>;
 
 // For each chosen employee in HumanID order, in one transaction per employee, runs `work`
-// for every day first..last, then reports progress. A database failure undoes the
+// for every day first..last whose weekday has a schedule row for the employee's position
+// (the other days count in daysWithoutSchedule and employeesWithoutSchedule, and their
+// records stay as stored), then reports progress. A database failure undoes the
 // failing employee's work, keeps the employees before it and ends the run. A range whose
 // first day lies after its last writes nothing; an invalid date or a day the day keys do
 // not hold fails the run.

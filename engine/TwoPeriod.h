@@ -5,9 +5,10 @@
 // close the second period.
 //
 // Every employee and day of the range gets a new wDravoleEmp row and a new wDravole row;
-// the day's earlier wDravole rows are replaced whatever their work status. Punches are
-// read whatever their Process mark, and no mark is changed. No schedule times and no
-// time windows are read.
+// the day's earlier wDravole rows are replaced whatever their work status. A day whose
+// weekday has no schedule row for the employee's position (so no day status) is left as
+// stored and counted (RunResult). Punches are read whatever their Process mark, and no
+// mark is changed. No schedule times and no time windows are read.
 
 #include "engine/MultiPeriod.h"
 #include "engine/OnePeriod.h"

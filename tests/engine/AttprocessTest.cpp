@@ -87,6 +87,33 @@ TEST_P(Attprocess, OnePeriodAndTwoPeriodModes)
     EXPECT_EQ(test::readMarks(conn()).filter("=1"), QStringList{});
 }
 
+// An employee whose position has no weekly schedule keeps its stored days, and the
+// summary counts them.
+TEST_P(Attprocess, EveryModeCountsTheDaysWithoutSchedule)
+{
+    test::EngineData data(conn());
+    data.position("P7", "D7");
+    data.employee("E7", "P7");
+    data.dravole("E7", "2566/01/03", "ปกติ", "06:48", "19:13");
+    data.punch("E7", "2566/01/03 06:48:51", "IN");
+    data.punch("E7", "2566/01/03 19:13:27", "OUT");
+    const QStringList stored = test::readTable(conn(), "wDravole").filter("|E7|");
+    ASSERT_EQ(stored.size(), 1);
+    for (const char* mode : {"multi", "one-ot", "two"}) {
+        SCOPED_TRACE(mode);
+        QStringList args = base() + QStringList{"--employees", "E1,E7"};
+        args[args.indexOf("multi")] = mode;
+        QString out, err;
+        ASSERT_EQ(run(args, &out, &err), 0) << err.toStdString();
+        EXPECT_TRUE(out.startsWith(QStringLiteral("%1 02/01/2023-03/01/2023: 2 employees, 2 employee-days written, "
+                                                  "2 without schedule, 0 skipped, ")
+                                       .arg(mode)))
+            << out.toStdString();
+        EXPECT_EQ(test::readTable(conn(), "wDravole").filter("|E7|"), stored);
+        EXPECT_TRUE(test::readTable(conn(), "wDravoleEmp").filter("|E7|").isEmpty());
+    }
+}
+
 TEST_P(Attprocess, ReportsSkippedDays)
 {
     test::EngineData(conn()).punch("E1", "2566/01/03 7:00", "IN");

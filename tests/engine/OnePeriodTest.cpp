@@ -278,22 +278,19 @@ TEST_P(OnePeriodRun, ReplacesOnlyRowsWithTheEnginesStatus)
 
 TEST_P(OnePeriodRun, DayStatuses)
 {
-    // Monday a holiday, Tuesday a scheduled day off, Wednesday no schedule row.
+    // Monday a holiday, Tuesday a scheduled day off.
     data_->weekSchedule("P1", kWork, kSlot1);
     conn().exec("UPDATE wSetTimeEmp SET wDateStatus = ? WHERE wDateType = ?", {kOff, weekdayName(3)});
-    conn().exec("DELETE FROM wSetTimeEmp WHERE wDateType = ?", {weekdayName(4)});
     data_->holiday(kDay1);
-    for (const QString& k : {kDay1, kDay2, kDay3})
+    for (const QString& k : {kDay1, kDay2})
         data_->dravole("E1", k, QString());
     data_->punch("E1", kDay1 + " 07:55:00", "IN");
-    data_->punch("E1", kDay3 + " 07:55:00", "IN");
 
-    ASSERT_TRUE(runOneOT(kMonday, kMonday.addDays(2)).ok);
+    ASSERT_TRUE(runOneOT(kMonday, kMonday.addDays(1)).ok);
     struct Expect {
         QString key, dayStatus, workStatus, expected;
     };
-    for (const Expect& e : {Expect{kDay1, kOff, "", "1:07:55-"}, Expect{kDay2, kOff, "", ""},
-                            Expect{kDay3, "", kNormal, ""}}) {
+    for (const Expect& e : {Expect{kDay1, kOff, "", "1:07:55-"}, Expect{kDay2, kOff, "", ""}}) {
         SCOPED_TRACE(e.key.toStdString());
         const auto day = readDay(conn(), "wDravole", "E1", e.key);
         ASSERT_EQ(day.size(), 1u);

@@ -1,9 +1,12 @@
 // What every processing run shares, as one table over the multi-period, the one-period
 // with overtime and the two-period run: a second run over the same days gives the same
-// rows, time windows that are missing end the runs that need them before any write, and
-// a failing employee is undone alone and reported. On every backend with both stores.
+// rows, time windows that are missing end the runs that need them before any write, a
+// failing employee is undone alone and reported, and days without a schedule row are left
+// as stored. On every backend with both stores.
 
 #include "tests/engine/PeriodFixture.h"
+
+#include "engine/DayKeys.h"
 
 using namespace att;
 using namespace att::engine;
@@ -206,6 +209,53 @@ TEST_P(RunKinds, FailingEmployeeIsUndoneAloneAndReported)
         EXPECT_TRUE(readDay(conn(), "wDravoleEmp", "E3", kDay1).empty());
         // E2's marks are as they were (a reset was undone too); E3 was never reached.
         EXPECT_EQ(marksWithout(conn(), "E1"), marksBefore);
+    }
+}
+
+// Days whose weekday has no schedule row for the employee's position (here a position
+// whose week was deleted after its days were processed) are left as stored, their
+// punches unread, and counted; the other employees' days are written.
+TEST_P(RunKinds, DaysWithoutScheduleAreLeftAsStoredAndCounted)
+{
+    for (const RunKind& kind : runKinds()) {
+        SCOPED_TRACE(kind.name);
+        SetUp();
+        data_->windows("01:00", "01:00", "01:00", "01:00");
+        data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
+        data_->punch("E1", kDay1 + " 07:55:00", "IN");
+        data_->punch("E1", kDay1 + " 17:05:00", "OUT");
+        data_->position("P7", "D1");
+        data_->employee("E7", "P7");
+        data_->weekSchedule("P7", kWork, {"06:45:00", "19:00:00"});
+        conn().exec("DELETE FROM wSetTimeEmp WHERE PosID = 'P7'");
+        data_->dravole("E7", kDay2, kNormal, "06:48", "19:13");
+        conn().exec("INSERT INTO wDravoleEmp (wID, HumanID, wDateType, wDate, wDateStatus, wWorkStatus, wRecordIN1, "
+                    "wRecordOUT1) VALUES (1, 'E7', ?, ?, '', '', '06:48:51', '19:13:27')",
+                    {weekdayName(3), kDay2});
+        data_->punch("E7", kDay2 + " 06:48:51", "IN", "1");
+        data_->punch("E7", kDay2 + " 19:13:27", "OUT", "1");
+        const auto rowsOfE7 = [&] {
+            return QStringList{readTable(conn(), "wDravole").filter("|E7|").join('\n'),
+                               readTable(conn(), "wDravoleEmp").filter("|E7|").join('\n')};
+        };
+        const QStringList stored = rowsOfE7();
+        ASSERT_TRUE(stored[0].contains("|ทำงาน|ปกติ|06:48|19:13|")) << stored[0].toStdString();
+        ASSERT_TRUE(stored[1].contains("|06:48:51|19:13:27|")) << stored[1].toStdString();
+        const QStringList marks = readMarks(conn()).filter("E7 ");
+
+        const RunResult r = runKind(kind, kMonday, kMonday.addDays(2));
+        ASSERT_TRUE(r.ok) << r.failure.toStdString();
+        EXPECT_EQ(r.employees, 2);
+        EXPECT_EQ(r.daysWritten, 3);
+        EXPECT_EQ(r.employeesWithoutSchedule, 1);
+        EXPECT_EQ(r.daysWithoutSchedule, 3);
+        EXPECT_EQ(rowsOfE7(), stored);
+        if (kind.setsMarks)  // every mark of the employee is reset; none of these days reads one
+            EXPECT_EQ(readMarks(conn()).filter("E7 "),
+                      (QStringList{"E7 2566/01/03 06:48:51 IN=0", "E7 2566/01/03 19:13:27 OUT=0"}));
+        else
+            EXPECT_EQ(readMarks(conn()).filter("E7 "), marks);
+        EXPECT_EQ(readDay(conn(), "wDravoleEmp", "E1", kDay1).size(), 1u);
     }
 }
 

@@ -95,7 +95,7 @@ class TwoPeriodRun : public att::test::PeriodRunTest {};
 TEST_P(TwoPeriodRun, ReplacesTheDaysRowsWhateverTheirStatus)
 {
     // Monday has a row set by hand and an older duplicate; Tuesday's weekday has no
-    // schedule row; no time windows are needed.
+    // schedule row, so its row stays; no time windows are needed.
     data_->schedule("P1", weekdayName(2), kWork, {"08:00:00", "17:00:00"});
     conn().exec("DELETE FROM BetweenTime");
     data_->dravole("E1", kDay1, kSick);
@@ -103,20 +103,21 @@ TEST_P(TwoPeriodRun, ReplacesTheDaysRowsWhateverTheirStatus)
     data_->punch("E1", kDay1 + " 07:55:00", "IN");
     data_->punch("E1", kDay1 + " 17:05:00", "OUT");
     data_->punch("E1", kDay2 + " 08:10:00", "IN");
+    data_->dravole("E1", kDay2, kSick);
 
     const RunResult r = runTwo(kMonday, kMonday.addDays(1));
     ASSERT_TRUE(r.ok) << r.failure.toStdString();
-    EXPECT_EQ(r.daysWritten, 2);
+    EXPECT_EQ(r.daysWritten, 1);
+    EXPECT_EQ(r.daysWithoutSchedule, 1);
     auto day = readDay(conn(), "wDravole", "E1", kDay1);
     ASSERT_EQ(day.size(), 1u);
     EXPECT_EQ(day[0].workStatus, kNormal);
     EXPECT_EQ(day[0].slotText(), "1:07:55-17:05");
     day = readDay(conn(), "wDravole", "E1", kDay2);
     ASSERT_EQ(day.size(), 1u);
-    EXPECT_EQ(day[0].dayStatus, "");
-    EXPECT_EQ(day[0].workStatus, kNormal);
-    EXPECT_EQ(day[0].slotText(), "1:08:10-");
-    EXPECT_EQ(readDay(conn(), "wDravoleEmp", "E1", kDay2).size(), 1u);
+    EXPECT_EQ(day[0].dayStatus, kWork);
+    EXPECT_EQ(day[0].workStatus, kSick);
+    EXPECT_TRUE(readDay(conn(), "wDravoleEmp", "E1", kDay2).empty());
 }
 
 ATT_INSTANTIATE_RUN_TEST(TwoPeriodRun);

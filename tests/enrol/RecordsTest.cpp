@@ -13,7 +13,9 @@
 #include <algorithm>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 using namespace att::enrol;
 using att::platform::SimulatedScanner;
@@ -272,6 +274,84 @@ TEST_P(Records, AChangedCodeCarriesTheRowsAlongAndDeleteRemovesThemAll)
     EXPECT_FALSE(loadPhoto(conn(), "050"));
 }
 
+// Two positions of one department may share a name: a save that leaves the department
+// and the position as loaded keeps the employee's own PosID, whichever of the twins the
+// names would find first.
+TEST_P(Records, AnUntouchedPositionKeepsItsIdWhenTwinsShareItsName)
+{
+    conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('100', 'ช่าง', 'ผลิต')");
+    for (const char* posId : {"100", "101"}) {
+        SCOPED_TRACE(posId);
+        const QString code = QStringLiteral("7%1").arg(posId);
+        conn().exec("INSERT INTO Employee (HumanID, Name, PosID) VALUES (?, ?, ?)",
+                    {code, "ช่างคน" + code, QString::fromLatin1(posId)});
+        SaveRequest r;
+        r.isNew = false;
+        r.loadedCode = code;
+        r.loaded = loadEmployee(conn(), code);
+        ASSERT_TRUE(r.loaded);
+        ASSERT_EQ(r.loaded->position, "ช่าง");
+        r.form = *r.loaded;
+        r.form.tel = "081-234-5678";
+        const SaveResult saved = saveEmployee(conn(), session_, r, now_);
+        ASSERT_EQ(saved.outcome, SaveOutcome::Saved) << saved.text.toStdString();
+        const auto stored = loadEmployee(conn(), code);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->tel, "081-234-5678");
+        EXPECT_EQ(stored->posId, QString::fromLatin1(posId));
+    }
+}
+
+// The pixel limit of a chosen photo reads the picture's size from its header: a small
+// JPEG whose frame header claims the size stands for a huge picture, and the accepted
+// one is stored scaled down.
+TEST(Photos, APictureOfAHundredMillionPixelsIsTakenAndOneMoreRowIsNot)
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && small.save(&buffer, "JPG"));
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));  // baseline frame header
+    ASSERT_GT(frame, 0);
+    const auto claiming = [&](int width, int height) {
+        QByteArray bytes = jpeg;
+        // After the marker: length (2 bytes), precision (1), height (2), width (2), big-endian.
+        bytes[frame + 5] = char(height >> 8);
+        bytes[frame + 6] = char(height & 0xFF);
+        bytes[frame + 7] = char(width >> 8);
+        bytes[frame + 8] = char(width & 0xFF);
+        return bytes;
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        int width, height;
+        bool taken;
+    } sizes[] = {{10000, 10000, true}, {10001, 10000, false}, {10000, 10001, false}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const QString path = dir.filePath(QStringLiteral("photo-%1x%2.jpg").arg(c.width).arg(c.height));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(claiming(c.width, c.height)), jpeg.size());
+        file.close();
+
+        const PhotoChoice choice = preparePhoto(path);
+        if (c.taken) {
+            ASSERT_TRUE(choice.bytes) << choice.refusal.toStdString();
+            EXPECT_EQ(choice.refusal, "");
+            const QImage stored = QImage::fromData(*choice.bytes);
+            EXPECT_EQ(stored.size(), QSize(kStoredPhotoSide, kStoredPhotoSide));
+        } else {
+            EXPECT_FALSE(choice.bytes);
+            EXPECT_EQ(choice.refusal, QStringLiteral("รูปภาพมีขนาด %1 x %2 จุด เกิน 100 ล้านจุด กรุณาเลือกรูปภาพใหม่")
+                                          .arg(c.width)
+                                          .arg(c.height));
+        }
+    }
+}
+
 // ---- Departments and positions, weekly work times, holidays
 
 #include "enrol/Holidays.h"
@@ -501,4 +581,39 @@ TEST_P(Records, HolidaysOnBothCalendars)
     EXPECT_EQ(deleteHolidays(conn(), false, {"2553/01/01"}), -1);
     EXPECT_EQ(deleteHolidays(conn(), true, {"2553/01/01", "2552/12/05"}), 2);
     EXPECT_EQ(listHolidays(conn(), Calendar::Christian).front().description, "วันแม่แห่งชาติ");
+}
+
+// A holiday is a calendar date (the calendar only shows it): the first and the last
+// year that the day keys hold are stored, the years just outside them refused.
+TEST_P(Records, HolidayYearsAtTheirEdges)
+{
+    const auto holidays = [&] {
+        QStringList out;
+        for (const auto& r : conn().rows("SELECT hDate, hType FROM HolidayType ORDER BY hDate"))
+            out << r[0].toString() + ' ' + r[1].toString();
+        return out;
+    };
+    const struct {
+        QDate date;
+        const char* key;  // stored hDate; null: refused
+    } edges[] = {
+        {QDate(1957, 12, 31), nullptr},
+        {QDate(1958, 1, 1), "2501/01/01"},
+        {QDate(2499, 12, 31), "3042/12/31"},
+        {QDate(2500, 1, 1), nullptr},
+    };
+    for (const auto& e : edges) {
+        SCOPED_TRACE(e.date.toString(Qt::ISODate).toStdString());
+        QStringList expected = holidays();
+        const HolidayResult r = addHoliday(conn(), true, e.date, "วันหยุด");
+        if (e.key) {
+            EXPECT_EQ(r.outcome, HolidayOutcome::Saved) << r.text.toStdString();
+            expected << QString::fromLatin1(e.key) + " วันหยุด";
+            expected.sort();
+        } else {
+            EXPECT_EQ(r.outcome, HolidayOutcome::OutOfRange);
+            EXPECT_EQ(r.text, "วันที่ต้องอยู่ในปี ค.ศ. 1958 ถึง 2499 (พ.ศ. 2501 ถึง 3042)");
+        }
+        EXPECT_EQ(holidays(), expected);
+    }
 }

@@ -580,6 +580,50 @@ TEST_P(ProcessCommand, ARunThatLeftEmployeesOutSaysHowManyAndWhy)
     EXPECT_EQ(prompt.requests().size(), 1);  // the question before the run only
 }
 
+// The one-period run through the window, over an employee whose position has no weekly
+// schedule: the stored day stays as it was, and the window says how many and why.
+TEST_P(ProcessCommand, AOnePeriodRunLeavesDaysWithoutScheduleAsStoredAndSaysSo)
+{
+    conn().exec("INSERT INTO BetweenTime VALUES ('IN', '02:00', '02:00'), ('OUT', '02:00', '02:00')");
+    conn().exec("INSERT INTO wDravole (wID, HumanID, wDateType, wDate, wDateStatus, wWorkStatus, wRecordIN1, "
+                "wRecordOUT1, wProcessed) VALUES (1, 'E007', 'วันพุธ', '2569/12/02', 'ทำงาน', 'ปกติ', '06:48', "
+                "'19:13', '1')");
+    test::punch(conn(), "1", "E007", "2569/12/02 06:48:51", "IN", "1");
+    test::punch(conn(), "1", "E007", "2569/12/02 19:13:27", "OUT", "1");
+    const auto stored = [&] {
+        QStringList rows;
+        for (const char* table : {"wDravole", "wDravoleEmp", "tblTransaction"})
+            for (const QStringList& r : conn().readText(QStringLiteral("SELECT * FROM %1").arg(table)))
+                rows << table + QStringLiteral(": ") + r.join('|');
+        rows.sort();
+        return rows.join('\n').toStdString();
+    };
+    const std::string before = stored();
+    ASSERT_NE(before.find("|ทำงาน|ปกติ|06:48|19:13|"), std::string::npos) << before;
+    auto w = open(nullptr);  // the engine's own runs
+    prompt.queueAnswer(Button::Yes);
+    test::onModal<objChooseDep>([&](objChooseDep* d) {
+        click(d, "cmbdep_1");
+        d->findChild<QTabBar*>("Tab1")->setCurrentIndex(2);
+        pick(d->findChild<QComboBox*>("com1"), "ผลิต");
+        pick(d->findChild<QComboBox*>("com2"), "ช่าง");
+        auto* available = d->findChild<QTreeWidget*>("ListView3");
+        ASSERT_EQ(column0(available).value(0), "E007");
+        current(available, 0);
+        click(d, "cmdSelect_2");
+        answerPeriod(QDate(2026, 12, 1), QDate(2026, 12, 3), {"Check1_0", "Check1_1"});
+        click(d, "cmdSumit");
+    });
+    QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+
+    EXPECT_EQ(stored(), before);
+    const QString why = "ไม่ได้ประมวลผลพนักงาน 1 คน รวม 3 วัน เพราะตำแหน่งของพนักงานไม่มีตารางเวลาทำงานประจำสัปดาห์ของวันนั้น";
+    EXPECT_EQ(w->outcomeText().toStdString(),
+              ("ประมวลผล พนักงาน 1 คน 0 วัน วันที่ 01/12/2026 ถึง 03/12/2026 " + why).toStdString());
+    EXPECT_EQ(prompt.last().text.toStdString(), why.toStdString());
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
+}
+
 // One window: a run over the days on screen shows them again when nothing is unsaved;
 // with unsaved edits the save leaves those days as the run wrote them.
 TEST_P(ProcessCommand, ARunOverTheDaysOnScreenIsNeverUndoneByTheirSave)

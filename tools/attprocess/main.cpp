@@ -47,6 +47,8 @@ int usage(const QString& problem = {})
                  "          where they carry the run's own work status; no mark is changed.\n"
                  "  two     two working periods without time windows; the day's rows are replaced\n"
                  "          whatever their work status; no mark is changed.\n"
+                 "  In every mode a day whose weekday has no row in the weekly schedule of the\n"
+                 "  employee's position keeps its records and is counted \"without schedule\".\n"
                  "Employees (one list; a name or code the database does not know is an error):\n"
                  "  --all (the default) every employee; --departments department names;\n"
                  "  --positions position codes (PosID); --employees employee codes (HumanID).\n"
