@@ -303,7 +303,7 @@ TEST(ConfigureStore, AFileWithAByteOrderMarkIsReadFully)
         test::writeBytes(registry, start + text);
 
         ToolRun r = run(top.path(), false, {ATT_ATTDB, "init"}, registry);
-        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, "The attendance database is ready.\n");
         EXPECT_TRUE(QFileInfo::exists(database));
 
