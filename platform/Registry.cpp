@@ -278,15 +278,27 @@ std::pair<int, int> lineAndColumn(const QByteArray& text, qsizetype offset)
     return {line, column};
 }
 
+// The UTF-8 byte-order mark that some editors put at the start of a file.
+const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
 // Thrown by the reader at the first place where the file is not of the settings' shape.
 struct ShapeFault {
     qsizetype offset;
     QString reason;
 };
 
-// The members of an object of the settings' shape; a member given twice would lose one
-// of the two at the next write, so the file is not read as settings.
-QList<JsonText::Member> uniqueMembers(const JsonText& j, qsizetype at)
+// Where the parsed document and the walk over its text see a different number of members
+// or elements, which of them a write would keep is not certain: the file is refused
+// rather than read past either list's end.
+ShapeFault notReadAlike(qsizetype at)
+{
+    return ShapeFault{at, QStringLiteral("the text here cannot be read for certain")};
+}
+
+// The members of an object of the settings' shape, which the parsed document holds as
+// `parsed`; a member given twice would lose one of the two at the next write, so the
+// file is not read as settings.
+QList<JsonText::Member> uniqueMembers(const JsonText& j, qsizetype at, const QJsonObject& parsed)
 {
     const QList<JsonText::Member> members = j.members(at);
     QSet<QString> seen;
@@ -295,7 +307,19 @@ QList<JsonText::Member> uniqueMembers(const JsonText& j, qsizetype at)
             throw ShapeFault{m.nameSpan.begin, QStringLiteral("the member \"%1\" appears a second time").arg(m.name)};
         seen.insert(m.name);
     }
+    if (members.size() != parsed.size())
+        throw notReadAlike(at);
     return members;
+}
+
+// The elements of a list of the settings' shape, which the parsed document holds as
+// `parsed`.
+QList<JsonText::Span> listElements(const JsonText& j, qsizetype at, const QJsonArray& parsed)
+{
+    QList<JsonText::Span> elements = j.elements(at);
+    if (elements.size() != parsed.size())
+        throw notReadAlike(at);
+    return elements;
 }
 
 // The whole registry in memory: keys in creation order with an index by folded path.
@@ -367,8 +391,12 @@ public:
                                                      {QLatin1String("values"), block('[', ']', values, 12)}}),
                           8);
         }
-        return block('{', '}', withOwnMembers(top_, {{QLatin1String("keys"), block('[', ']', keys, 4)}}), 0) + "\n";
+        return (byteOrderMark_ ? kByteOrderMark : QByteArray()) +
+               block('{', '}', withOwnMembers(top_, {{QLatin1String("keys"), block('[', ']', keys, 4)}}), 0) + "\n";
     }
+
+    // A file that began with a byte-order mark (as some editors save it) keeps it.
+    void keepByteOrderMark(bool kept) { byteOrderMark_ = kept; }
 
     // Reads a file that parsed as `doc`; throws ShapeFault where it is not of the
     // settings' shape. Entries inside that shape which are not understood are kept as
@@ -380,7 +408,9 @@ public:
         if (!doc.isObject())
             throw ShapeFault{start, QStringLiteral("the file is not a JSON object")};
         Store s;
-        const QList<JsonText::Member> top = uniqueMembers(j, start);
+        if (start >= text.size() || text[start] != '{')
+            throw notReadAlike(start);
+        const QList<JsonText::Member> top = uniqueMembers(j, start, doc.object());
         s.top_ = rawMembers(j, top);
         const JsonText::Member* keysMember = memberNamed(top, QLatin1String("keys"));
         if (!keysMember)
@@ -389,13 +419,13 @@ public:
         if (!keysValue.isArray())
             throw ShapeFault{keysMember->value.begin, QStringLiteral("\"keys\" is not a list")};
         const QJsonArray keys = keysValue.toArray();
-        const QList<JsonText::Span> keySpans = j.elements(keysMember->value.begin);
+        const QList<JsonText::Span> keySpans = listElements(j, keysMember->value.begin, keys);
         for (qsizetype ki = 0; ki < keys.size(); ++ki) {
             const qsizetype keyAt = keySpans[ki].begin;
             if (!keys[ki].isObject())
                 throw ShapeFault{keyAt, QStringLiteral("a key entry is not a JSON object")};
-            const QList<JsonText::Member> members = uniqueMembers(j, keyAt);
             const QJsonObject ko = keys[ki].toObject();
+            const QList<JsonText::Member> members = uniqueMembers(j, keyAt, ko);
             const QJsonValue keyText = ko.value(QLatin1String("key"));
             const QJsonValue valuesValue = ko.value(QLatin1String("values"));
             const JsonText::Member* keyMember = memberNamed(members, QLatin1String("key"));
@@ -405,13 +435,15 @@ public:
             if (valuesMember && !valuesValue.isArray())
                 throw ShapeFault{valuesMember->value.begin, QStringLiteral("\"values\" is not a list")};
             const QJsonArray values = valuesValue.toArray();
-            const QList<JsonText::Span> valueSpans = valuesMember ? j.elements(valuesMember->value.begin)
+            const QList<JsonText::Span> valueSpans = valuesMember ? listElements(j, valuesMember->value.begin, values)
                                                                   : QList<JsonText::Span>();
+            if (valueSpans.size() != values.size())
+                throw notReadAlike(keyAt);
             QList<QList<JsonText::Member>> valueMembers;
             for (qsizetype vi = 0; vi < values.size(); ++vi) {
                 if (!values[vi].isObject())
                     throw ShapeFault{valueSpans[vi].begin, QStringLiteral("a value entry is not a JSON object")};
-                valueMembers.append(uniqueMembers(j, valueSpans[vi].begin));
+                valueMembers.append(uniqueMembers(j, valueSpans[vi].begin, values[vi].toObject()));
             }
             const auto canonical = Registry::canonicalKey(keyText.toString());
             if (!canonical) {
@@ -516,6 +548,7 @@ private:
     QList<KeyData> keys_;
     QHash<QString, qsizetype> index_;
     QList<RawMember> top_;  // the file's members, "keys" among them
+    bool byteOrderMark_ = false;
 };
 
 thread_local QString tLastFailure;
@@ -546,20 +579,29 @@ Loaded readText(const QString& path, const QByteArray& text)
         return damaged(path, QStringLiteral("it is larger than a settings file can be"));
     if (text.startsWith(QByteArrayView("SQLite format 3\0", 16)))
         return damaged(path, QStringLiteral("it is an SQLite database, not a settings file"), text, 0);
-    if (text.trimmed().isEmpty())
-        return {};
-    if (const qsizetype nul = text.indexOf('\0'); nul >= 0)
-        return damaged(path, QStringLiteral("a NUL byte"), text, nul);
+    // The settings start after a byte-order mark; places are told in the text after it,
+    // as an editor shows the file.
+    const bool marked = text.startsWith(kByteOrderMark);
+    const QByteArray body = marked ? text.mid(kByteOrderMark.size()) : text;
+    Loaded loaded;
+    if (body.trimmed().isEmpty()) {
+        loaded.store.keepByteOrderMark(marked);
+        return loaded;
+    }
+    if (const qsizetype nul = body.indexOf('\0'); nul >= 0)
+        return damaged(path, QStringLiteral("a NUL byte"), body, nul);
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)
         // The parser reports the place just after the character it stopped at.
-        return damaged(path, error.errorString(), text, qMax(0, error.offset - 1));
+        return damaged(path, error.errorString(), body, qMax(0, error.offset - 1));
     try {
-        return Loaded{Store::fromText(text, doc), std::nullopt, {}};
+        loaded.store = Store::fromText(body, doc);
     } catch (const ShapeFault& fault) {
-        return damaged(path, fault.reason, text, fault.offset);
+        return damaged(path, fault.reason, body, fault.offset);
     }
+    loaded.store.keepByteOrderMark(marked);
+    return loaded;
 }
 
 // Where the symbolic links that `path` may be end: the file itself when it is none.

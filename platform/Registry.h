@@ -15,6 +15,9 @@
 // write leaves unchanged. A write whose file the reader would refuse (larger than a
 // settings file can be) is not made: it fails with WriteFailed and says why.
 //
+// A byte-order mark at the start of the file (as some editors save it) is read past, and a
+// write keeps it.
+//
 // A settings file that is a symbolic link (or a chain of them) is read and written where
 // the links end: a write replaces that file, in its folder, and the links stay.
 

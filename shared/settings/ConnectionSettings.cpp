@@ -59,6 +59,36 @@ bool storeConnectionParts(const ConnectionParts& p, const QString& type)
                                                          text("UID", p.uid)}) == platform::RegResult::Ok;
 }
 
+QString connectionStringNotHeld(const QString& cs)
+{
+    static const QStringList held = {QStringLiteral("DSN"),    QStringLiteral("Driver"), QStringLiteral("Server"),
+                                     QStringLiteral("Port"),   QStringLiteral("Database"), QStringLiteral("UID"),
+                                     QStringLiteral("PWD")};
+    const QString driver = db::connectionAttribute(cs, QStringLiteral("Driver"));
+    QStringList notHeld;
+    for (const auto& [key, value] : db::connectionAttributes(cs)) {
+        if (value.isEmpty() || held.contains(key, Qt::CaseInsensitive))
+            continue;
+        if (key.compare(QLatin1String("NoCreat"), Qt::CaseInsensitive) == 0 && value.trimmed() == QLatin1String("1") &&
+            driverKind(driver) == DriverKind::Access)
+            continue;
+        notHeld << QLatin1Char('"') + key + QLatin1Char('"');
+    }
+    if (!notHeld.isEmpty()) {
+        const QString last = notHeld.takeLast();
+        return QStringLiteral("The connection string's %1 %2 cannot be stored: the connection settings hold only DSN, "
+                              "Driver, Server, Port, Database, UID and PWD. Nothing was stored.")
+            .arg(notHeld.isEmpty() ? QStringLiteral("key") : QStringLiteral("keys"),
+                 notHeld.isEmpty() ? last : notHeld.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
+    }
+    const QString dsn = db::connectionAttribute(cs, QStringLiteral("DSN")).trimmed();
+    if (!driver.isEmpty() && !dsn.isEmpty() && dsn != QLatin1String("(None)"))
+        return QStringLiteral("The connection string names both a driver and a data source (DSN \"%1\"): the "
+                              "connection settings hold only one of the two. Nothing was stored.")
+            .arg(dsn);
+    return {};
+}
+
 QString connectionStringFrom(const ConnectionParts& p)
 {
     std::vector<std::pair<QString, QString>> pairs;

@@ -27,6 +27,11 @@ ConnectionParts readConnectionParts();
 // replace the earlier values, or nothing is written. False when they were not stored
 // (the reason: platform::Registry::lastFailure()).
 bool storeConnectionParts(const ConnectionParts& parts, const QString& type);
+// Why the settings cannot hold a connection string as it is given: a key with a value
+// other than DSN, UID, PWD, Database, Driver, Server and Port (the string built for an
+// SQLite driver adds NoCreat=1 itself), or a data source beside a driver (the settings
+// hold one of the two). Empty when they hold all of it.
+QString connectionStringNotHeld(const QString& connectionString);
 // Builds the ODBC connection string: by driver and server when the trimmed DSN is
 // "(None)"; by data source and server when the driver is of the SQL Server kind;
 // otherwise by data source; then user, password and database. Every value is quoted by

@@ -13,7 +13,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <thread>
+#include <utility>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -337,6 +340,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"OtherMemberTwice", "{\"version\": 1,\n\"version\": 2}", 2, 1, "\"version\" appears a second time"},
         DamageCase{"KeyNameTwice", "{\"keys\": [{\"key\": \"HKCU\\\\A\",\n  \"values\": [],\n  \"key\": \"HKCU\\\\B\"}]}", 3, 3,
                    "\"key\" appears a second time"},
+        // Two marks: the parser reads past the second one as well, while the entries are
+        // found only where the text starts with the object.
+        DamageCase{"TwoByteOrderMarks", "\xEF\xBB\xBF\xEF\xBB\xBF{\"keys\": [{\"key\": \"HKCU\\\\A\"}]}", 1, 1,
+                   "cannot be read for certain"},
         DamageCase{"DataTwice",
                    "{\"keys\": [{\"key\": \"NOPE\\\\A\", \"values\": [\n"
                    "  {\"name\": \"a\", \"type\": \"REG_SZ\", \"data\": \"x\",\n"
@@ -523,6 +530,149 @@ TEST_F(RegistryTest, AWriteThatTheReaderWouldRefuseWritesNothing)
     EXPECT_TRUE(Registry::lastFailure().isEmpty());
     EXPECT_LE(QFileInfo(path_).size(), kReaderCap);
     EXPECT_EQ(r.valueNames("HKCU\\Kalvoss"), QStringList{"small"});
+}
+
+namespace {
+
+// The file's number in its file system: a save replaces the file, so a new number.
+ino_t fileNumber(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+const QByteArray kMark = "\xEF\xBB\xBF";  // the UTF-8 byte-order mark
+
+}  // namespace
+
+// A file that an editor saved with a byte-order mark holds what the same file without
+// the mark holds; a save keeps the mark and every other entry, and a file of nothing but
+// the mark holds no settings. A place of damage is told as an editor shows the file.
+TEST_F(RegistryTest, AByteOrderMarkIsReadPastAndKept)
+{
+    const QByteArray settings = "{\"version\": 3, \"keys\": [\n"
+                                "  {\"key\": \"HKCU\\\\SOFTWARE\\\\Other\", \"values\": [\n"
+                                "    {\"name\": \"kept\", \"type\": \"REG_SZ\", \"data\": \"keepme\"}]},\n"
+                                "  {\"key\": \"HKCU\\\\Kalvoss\", \"values\": [\n"
+                                "    {\"name\": \"LocalDB\", \"type\": \"REG_SZ\", \"data\": \"old\"}]}]}\n";
+    for (const QByteArray& mark : {QByteArray(), kMark}) {
+        SCOPED_TRACE(mark.isEmpty() ? "without the mark" : "with the mark");
+        writeFile(mark + settings);
+        Registry r = reg();
+        ASSERT_FALSE(r.damage());
+        RegValue got;
+        ASSERT_EQ(r.readValue("HKCU\\SOFTWARE\\Other", "kept", &got), RegResult::Ok);
+        EXPECT_EQ(got, RegValue::string("keepme"));
+        EXPECT_EQ(r.subKeyNames("HKCU"), (QStringList{"SOFTWARE", "Kalvoss"}));
+
+        ASSERT_EQ(r.writeValues("HKCU\\Kalvoss", {{"LocalDB", RegValue::string("new")}}), RegResult::Ok);
+        const QByteArray after = fileBytes(path_);
+        EXPECT_EQ(after.startsWith(kMark), !mark.isEmpty());
+        EXPECT_EQ(after.count(kMark), mark.isEmpty() ? 0 : 1);
+        EXPECT_TRUE(after.contains("\"version\": 3"));
+        ASSERT_EQ(Registry().readValue("HKCU\\SOFTWARE\\Other", "kept", &got), RegResult::Ok);
+        EXPECT_EQ(got, RegValue::string("keepme"));
+        ASSERT_EQ(Registry().readValue("HKCU\\Kalvoss", "LocalDB", &got), RegResult::Ok);
+        EXPECT_EQ(got, RegValue::string("new"));
+
+        writeFile(mark + "\n");
+        EXPECT_FALSE(r.damage());
+        EXPECT_EQ(r.readValue("HKCU\\Kalvoss", "LocalDB", nullptr), RegResult::NotFound);
+        ASSERT_EQ(r.writeValues("HKCU\\Kalvoss", {{"LocalDB", RegValue::string("x")}}), RegResult::Ok);
+        EXPECT_EQ(fileBytes(path_).startsWith(kMark), !mark.isEmpty());
+        ASSERT_EQ(Registry().readValue("HKCU\\Kalvoss", "LocalDB", &got), RegResult::Ok);
+        EXPECT_EQ(got, RegValue::string("x"));
+
+        const QByteArray slip = mark + "{\"keys\": [],}\n";
+        writeFile(slip);
+        const auto damage = r.damage();
+        ASSERT_TRUE(damage);
+        EXPECT_EQ(std::pair(damage->line, damage->column), std::pair(1, 13));
+        EXPECT_EQ(r.writeValues("HKCU\\Kalvoss", {{"LocalDB", RegValue::string("x")}}), RegResult::Damaged);
+        EXPECT_EQ(fileBytes(path_), slip);
+    }
+}
+
+// A save that changes no value leaves the file alone: the same bytes in the same file
+// (a save replaces the file, so a written one has another file number). Names are
+// matched without regard to case, so a value written again under another spelling of
+// its name or key is no change either.
+TEST_F(RegistryTest, ASaveThatChangesNothingWritesNothing)
+{
+    const QString key = "HKCU\\SOFTWARE\\Kalvoss";
+    const QList<NamedRegValue> stored = {{"LocalDB", RegValue::string("x")},
+                                         {"Port", RegValue::dword(3306)},
+                                         {"Hosts", RegValue::multiString({"a", "b"})},
+                                         {"Mask", RegValue::binary("\x01\xff")}};
+    for (const QByteArray& mark : {QByteArray(), kMark}) {
+        SCOPED_TRACE(mark.isEmpty() ? "without the mark" : "with the mark");
+        writeFile(mark);
+        ASSERT_EQ(reg().writeValues(key, stored), RegResult::Ok);
+        const struct Case {
+            const char* name;
+            std::function<RegResult(Registry&)> save;
+        } cases[] = {
+            {"the same values together", [&](Registry& r) { return r.writeValues(key, stored); }},
+            {"one of them", [&](Registry& r) { return r.writeValue(key, "Port", RegValue::dword(3306)); }},
+            {"another spelling of the names",
+             [&](Registry& r) { return r.writeValues("hkey_current_user\\software\\KALVOSS", {{"localdb", RegValue::string("x")}}); }},
+            {"none at all", [&](Registry& r) { return r.writeValues(key, {}); }},
+            {"a key that exists", [&](Registry& r) { return r.createKey("HKCU\\software"); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QByteArray before = fileBytes(path_);
+            const ino_t number = fileNumber(path_);
+            Registry r = reg();
+            ASSERT_EQ(c.save(r), RegResult::Ok);
+            EXPECT_EQ(fileBytes(path_), before);
+            EXPECT_EQ(fileNumber(path_), number) << "the file was replaced";
+        }
+        // A change is written, in a new file.
+        const ino_t number = fileNumber(path_);
+        ASSERT_EQ(reg().writeValue(key, "Port", RegValue::dword(3307)), RegResult::Ok);
+        EXPECT_NE(fileNumber(path_), number);
+    }
+}
+
+// Control characters in a name or a value are written as JSON escapes, so the file stays
+// strict JSON (which takes no raw control character inside a string), and are read back
+// as they were. The writer's own line ends are the only raw control characters left, and
+// they stand outside every string: the file without them reads the same.
+TEST_F(RegistryTest, ControlCharactersAreWrittenEscaped)
+{
+    QList<NamedRegValue> values;
+    QStringList all;
+    for (char16_t c = 0x01; c < 0x20; ++c) {
+        const QString ch(QChar{c});
+        values.append({"name" + ch + "end", RegValue::string("a" + ch + "b")});
+        all << ch;
+    }
+    values.append({"list", RegValue::multiString(all)});
+    ASSERT_EQ(reg().writeValues("HKCU\\Kal\x01voss", values), RegResult::Ok);
+
+    const QByteArray text = fileBytes(path_);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (uchar(text[i]) < 0x20 && text[i] != '\n')
+            ADD_FAILURE() << "a raw control character " << int(text[i]) << " at byte " << i;
+    QByteArray oneLine = text;
+    oneLine.replace('\n', "");
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(oneLine), doc) << "a line end inside a string";
+    for (const char* escape : {"\\u0001", "\\u001f", "\\u000b", "\\n", "\\t", "\\r", "\\b", "\\f"})
+        EXPECT_TRUE(text.contains(escape)) << escape;
+
+    Registry again = reg();
+    EXPECT_EQ(again.subKeyNames("HKCU"), QStringList{"Kal\x01voss"});
+    for (const NamedRegValue& v : values) {
+        SCOPED_TRACE(v.name.toStdString());
+        RegValue got;
+        ASSERT_EQ(again.readValue("HKCU\\Kal\x01voss", v.name, &got), RegResult::Ok);
+        EXPECT_EQ(got, v.value);
+    }
+    EXPECT_EQ(again.valueNames("HKCU\\Kal\x01voss").size(), values.size());
 }
 
 namespace {

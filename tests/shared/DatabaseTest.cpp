@@ -121,6 +121,8 @@ TEST(WaitSettings, AnSqliteOpenRefusesAWaitTooLargeToCount)
         {"1000000", "", nullptr, nullptr},
         {"3000000", "", nullptr, "The setting LockTimeout (3000000 s,"},
         {"", "", "1000000000", nullptr},
+        {"", "", "1000000001", "The connection string's Timeout (1000000001 ms) is longer than the longest wait "
+                               "taken, 1000000000 ms (1000000 s)."},
         {"", "", "2147483647", "The connection string's Timeout (2147483647 ms) is longer than the longest wait "
                                "taken, 1000000000 ms (1000000 s)."},
         {"", "", "99999999999999999999", "The connection string's Timeout (99999999999999999999 ms)"},

@@ -2,7 +2,9 @@
 // init creates.
 
 #include "shared/db/Database.h"
+#include "shared/settings/ConnectionSettings.h"
 #include "tests/support/HostileTargets.h"
+#include "tests/support/SettingsFiles.h"
 #include "tests/support/TestDb.h"
 
 #include <QDir>
@@ -115,6 +117,75 @@ TEST_P(AttdbConnection, FromAPrivateFileOrTheStoredSettings)
     r = attdb({"passwd", "clerk", "2", "R"}, "secret\n");
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(conn().scalar("SELECT data_status FROM Admin WHERE userid = ?", {"clerk"}).toString(), "R");
+}
+
+// attdb configure stores only what the connection settings hold: a string with any other
+// key (or a data source beside a driver) is refused with exit status 1, naming what cannot
+// be stored, and the earlier settings stay byte for byte. The keys it stores are taken in
+// any case, and so are a key without a value and the NoCreat=1 that the stored string of
+// an SQLite file carries anyway.
+TEST_P(AttdbConnection, ConfigureRefusesAKeyTheSettingsCannotHold)
+{
+    QTemporaryDir dir;
+    const QString registry = dir.filePath("registry.json");
+    const att::test::RegistryFileScope scope(registry);
+    ASSERT_TRUE(att::settings::storeConnectionParts({"(None)", "", "", "earlier.db", "SQLite3", "", ""}, "2"));
+    const QString base = testDb().connectionString();
+    const bool sqlite = GetParam() == att::test::Backend::SQLite;
+    int n = 0;
+    // Runs configure on the string, given from a private file (it may hold a password).
+    const auto configure = [&](const QString& cs) {
+        const QString file = dir.filePath(QString("connect%1.txt").arg(++n));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.write(cs.toUtf8() + '\n');
+        f.close();
+        return attdb({"configure", "--connect-file", file});
+    };
+    const struct Refused {
+        QString cs;
+        const char* says;
+    } refused[] = {
+        {base + ";Timeout=7000", "The connection string's key \"Timeout\" cannot be stored: the connection settings "
+                                 "hold only DSN, Driver, Server, Port, Database, UID and PWD. Nothing was stored."},
+        {base + ";timeout=7000;Option=3;CHARSET=utf8mb4", "keys \"timeout\", \"Option\" and \"CHARSET\" cannot"},
+        {base + ";User=clerk", "key \"User\" cannot"},
+        {base + ";Password=x", "key \"Password\" cannot"},
+        {base + (sqlite ? ";NoCreat=0" : ";NoCreat=1"), "key \"NoCreat\" cannot"},
+        {base + ";DSN=QIVZN", "names both a driver and a data source (DSN \"QIVZN\")"},
+    };
+    const QByteArray before = att::test::pathState(registry).entries.value("").second;
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.cs.toStdString());
+        const ToolRun r = configure(c.cs);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_EQ(att::test::pathState(registry).entries.value("").second, before);
+        // With --unless-elsewhere too: refused before the stored settings are looked at.
+        const ToolRun unless = attdb({"configure", "--connect-file", dir.filePath(QString("connect%1.txt").arg(n)),
+                                      "--unless-elsewhere"});
+        EXPECT_EQ(unless.status, 1) << unless.out.toStdString();
+        EXPECT_EQ(att::test::pathState(registry).entries.value("").second, before);
+    }
+    // The stored names in another case.
+    QString lowerKeys = base;
+    for (const char* key : {"Driver=", "Database=", "Server=", "Port=", "UID=", "PWD="})
+        lowerKeys.replace(key, QString(key).toLower());
+    QStringList taken = {base, base + ";Timeout=", lowerKeys};
+    if (sqlite)
+        taken << base + ";NoCreat=1" << base + ";DSN=(None)";
+    for (const QString& cs : taken) {
+        SCOPED_TRACE(cs.toStdString());
+        att::settings::storeConnectionParts({"(None)", "", "", "earlier.db", "SQLite3", "", ""}, "2");
+        const ToolRun r = configure(cs);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, "The connection settings are stored.\n");
+        EXPECT_EQ(att::settings::readConnectionParts().database, att::db::connectionAttribute(base, "Database"));
+        EXPECT_EQ(att::db::Connection::open(att::settings::GetConnectionString())->scalar("SELECT COUNT(*) FROM Admin").toInt(),
+                  conn().scalar("SELECT COUNT(*) FROM Admin").toInt());
+    }
 }
 
 }  // namespace

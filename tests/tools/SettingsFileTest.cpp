@@ -275,3 +275,51 @@ TEST(ConfigureStore, ThroughALinkTheLinkedFileTakesTheSettings)
     EXPECT_EQ(QDir(top.filePath("dotfiles")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"attendance.json"});
 }
+
+// A settings file saved with a byte-order mark (as some editors do) is read as fully as
+// the same file without it: init opens the database of its settings, and configure
+// stores the new settings beside every other key and value the file held, keeping the
+// mark.
+TEST(ConfigureStore, AFileWithAByteOrderMarkIsReadFully)
+{
+    QTemporaryDir top;
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QString other = "HKCU\\SOFTWARE\\Other";
+    int n = 0;
+    for (const QByteArray& start : {QByteArray(), mark}) {
+        SCOPED_TRACE(start.isEmpty() ? "without the mark" : "with the mark");
+        const QString folder = top.filePath(QString("case%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString registry = folder + "/registry.json";
+        const QString database = folder + "/attendance.db";
+        QByteArray text = test::settingsText(database);
+        const QByteArray end = "        }\n    ]\n}\n";
+        ASSERT_TRUE(text.endsWith(end));
+        text.chop(end.size());
+        text += "        },\n"
+                "        {\"key\": \"HKEY_CURRENT_USER\\\\SOFTWARE\\\\Other\", \"values\": [\n"
+                "            {\"name\": \"Note\", \"type\": \"REG_SZ\", \"data\": \"keepme\"}]}\n"
+                "    ]\n}\n";
+        test::writeBytes(registry, start + text);
+
+        ToolRun r = run(top.path(), false, {ATT_ATTDB, "init"}, registry);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, "The attendance database is ready.\n");
+        EXPECT_TRUE(QFileInfo::exists(database));
+
+        const QString next = folder + "/next.db";
+        ASSERT_EQ(test::runTool(ATT_ATTDB, {"init", "--connect", sqlite(next)}).status, 0);
+        r = run(top.path(), false, {ATT_ATTDB, "configure", "--connect", sqlite(next)}, registry);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, "The connection settings are stored.\n");
+        EXPECT_EQ(storedDatabase(registry), next);
+        const platform::Registry stored(registry);
+        platform::RegValue v;
+        EXPECT_EQ(stored.readValue(other, "Note", &v), platform::RegResult::Ok);
+        EXPECT_EQ(v.text, "keepme");
+        EXPECT_EQ(stored.readValue("HKCU\\SOFTWARE\\QIV Zentilo\\Horvane", "Calendar", &v), platform::RegResult::Ok);
+        EXPECT_EQ(v.text, "buddhist");
+        const QByteArray after = test::pathState(registry).entries.value("").second;
+        EXPECT_EQ(after.startsWith(mark), !start.isEmpty());
+    }
+}

@@ -53,6 +53,8 @@ int usage(const QString& problem = {})
                  "       attdb configure CONNECTION [--unless-elsewhere]\n"
                  "         stores the string as the suite's connection settings; with --unless-elsewhere\n"
                  "         settings that point to another database are left as they are (exit code 3).\n"
+                 "         They hold its DSN or Driver, Server, Port, Database, UID and PWD: a string\n"
+                 "         with another key (Timeout, say) is refused and nothing is stored.\n"
                  "       attdb demo CONNECTION [--today-file FILE]\n"
                  "         fills an empty attendance database with the demo company; today's punches\n"
                  "         go to FILE for the import (a new file: an existing one is left as it is).\n"
@@ -183,6 +185,10 @@ int configure(const QString& cs, bool unlessElsewhere)
     const QString dsn = attr("DSN");
     if (driver.isEmpty() && dsn.isEmpty()) {
         fail(QStringLiteral("The connection string names neither a driver nor a data source."));
+        return 1;
+    }
+    if (const QString notHeld = settings::connectionStringNotHeld(cs); !notHeld.isEmpty()) {
+        fail(notHeld);
         return 1;
     }
     const QString base = settings::kMesqinKey + QLatin1Char('\\');
