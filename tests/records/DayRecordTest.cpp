@@ -1149,6 +1149,8 @@ TEST_P(DayRecordDb, ASaveWaitsForAnotherConnectionsChangeAndRefusesThatDay)
     QString otherError;
     // The other connection changes Tuesday and commits once the save waits for the row
     // (a save that never waits ends the watch when it returns; the watch is bounded too).
+    // The server refreshes its list of transactions only after 0.1 s without a read of
+    // it, hence the pause between two looks.
     std::thread other([&] {
         auto tell = [&] {
             std::lock_guard lock(m);
@@ -1160,13 +1162,13 @@ TEST_P(DayRecordDb, ASaveWaitsForAnotherConnectionsChangeAndRefusesThatDay)
             c->begin();
             c->exec("UPDATE wDravole SET wRecordIN1 = '09:00' WHERE HumanID = 'E100' AND wDate = ?", {dayKey(2)});
             tell();
-            for (int i = 0; i < 1200 && !saveEnded && !sawWait; ++i) {
+            for (int i = 0; i < 240 && !saveEnded && !sawWait; ++i) {
                 sawWait = c->scalar("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
                                     "WHERE trx_mysql_thread_id = ? AND trx_state = 'LOCK WAIT'",
                                     {saver})
                               .toInt() > 0;
                 if (!sawWait)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
             }
             c->commit();
         } catch (const att::db::DbError& e) {
