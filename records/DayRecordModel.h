@@ -206,7 +206,8 @@ signals:
     void statusWordsChanged(const QStringList& words);
     // The shown pairs or the overtime frame changed.
     void pairsShownChanged();
-    // A save succeeded: the window selects "ผ่านการประมวลผล".
+    // A save wrote days, or found nothing it had to write or to leave: the window selects
+    // "ผ่านการประมวลผล".
     void saved();
 
 private:

@@ -179,6 +179,14 @@ protected:
         return out;
     }
 
+    // Processed normal days of E100 in January 2024, 08:00-12:00 and 13:00-17:00.
+    void storeNormalDays(std::initializer_list<int> days)
+    {
+        for (int day : days)
+            storedDay(conn(), "wDravole", "E100", dayKey(day), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1",
+                      "08:00", "00:00", day - 1);
+    }
+
     // "IN1|OUT1|IN2|OUT2" of E100's wDravole row of a day.
     std::string storedTimes(const QString& key)
     {
@@ -835,10 +843,7 @@ TEST_P(DayRecordDb, TimesChangedSinceTheLastSummaryAreSummarisedBeforeTheSave)
 
 TEST_P(DayRecordDb, EditedDaysStoredSinceTheLoadAreNotWrittenButNamed)
 {
-    storedDay(conn(), "wDravole", "E100", dayKey(2), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1", "08:00",
-              "00:00", 1);
-    storedDay(conn(), "wDravole", "E100", dayKey(3), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1", "08:00",
-              "00:00", 2);
+    storeNormalDays({2, 3});
     ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 5})));
     ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
     ASSERT_TRUE(model->commitEdit(1, "info7", "12:40"));
@@ -1109,8 +1114,7 @@ TEST_P(DayRecordDb, ASaveWithoutARangeTotalWritesTheTotalOfTheDays)
 // totals from them.
 TEST_P(DayRecordDb, TimesOfTheEditPanelAreSummarisedBeforeTheSave)
 {
-    storedDay(conn(), "wDravole", "E100", dayKey(2), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1", "08:00",
-              "00:00", 1);
+    storeNormalDays({2});
     ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
     model->setChecked(0, "info1", true);
     EditPanel panel;
@@ -1132,10 +1136,7 @@ TEST_P(DayRecordDb, ASaveWaitsForAnotherConnectionsChangeAndRefusesThatDay)
     if (GetParam() != att::test::Backend::MariaDB)
         GTEST_SKIP() << "row locks of a server";
     model->save();  // adds wSumtime
-    storedDay(conn(), "wDravole", "E100", dayKey(2), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1", "08:00",
-              "00:00", 1);
-    storedDay(conn(), "wDravole", "E100", dayKey(3), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1", "08:00",
-              "00:00", 2);
+    storeNormalDays({2, 3});
     ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
     ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
     ASSERT_TRUE(model->commitEdit(1, "info7", "12:40"));
