@@ -17,6 +17,9 @@ namespace {
 
 const QString kStatusKey = QStringLiteral("info5");
 const QString kCheckKey = QStringLiteral("info1");
+const QString kSumtimeColumn = QStringLiteral("wSumtime");
+// Stands for NULL in a stored state.
+const QString kNullValue = QStringLiteral("\u0001");
 const QString kPanelFormatMessage =
     QStringLiteral("กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm) ตัวอย่าง 09:10 ใหม่อีกครั้ง");
 
@@ -47,6 +50,20 @@ QString textOf(const QVariant& v)
 QVariant bound(const QString& s)
 {
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+// The columns a save works out again: a change to them elsewhere is no conflict for an
+// edited day.
+bool worksOutAgain(const QString& column)
+{
+    return column == QLatin1String("wTotalTime") || column == QLatin1String("wTotalOT") || column == kSumtimeColumn;
+}
+
+// Minutes of a duration "h:mm" or "hhh:mm"; 0 for an empty text.
+int durationMinutes(const QString& duration)
+{
+    const qsizetype colon = duration.indexOf(QLatin1Char(':'));
+    return colon < 0 ? 0 : duration.left(colon).toInt() * 60 + duration.mid(colon + 1).toInt();
 }
 
 struct ColumnSpec {
@@ -398,9 +415,9 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
     stateColumns_ = QStringList{QStringLiteral("wDateStatus"), QStringLiteral("wWorkStatus")};
     for (int p = 1; p <= kPairs; ++p)
         stateColumns_ << QStringLiteral("wRecordIN%1").arg(p) << QStringLiteral("wRecordOUT%1").arg(p);
-    stateColumns_ << QStringLiteral("wTotalTime") << QStringLiteral("wTotalOT") << QStringLiteral("wProcessed");
-    if (conn_.columnExists(QStringLiteral("wDravole"), QStringLiteral("wSumtime")))
-        stateColumns_ << QStringLiteral("wSumtime");
+    stateColumns_ << QStringLiteral("wTotalTime") << QStringLiteral("wTotalOT") << QStringLiteral("wProcessed")
+                  << kSumtimeColumn;
+    sumtimeStored_ = conn_.columnExists(QStringLiteral("wDravole"), kSumtimeColumn);
     stateEmpColumns_.clear();
     if (!request.processed)
         stateEmpColumns_ = stateColumns_.mid(1, 2 * kPairs + 4);  // wWorkStatus .. wProcessed
@@ -743,7 +760,7 @@ bool DayRecordModel::isOvertimePair(const DayRow& r, int pair) const
     return chkOT_[pair - 1] && numberIsOne(r.cells.value(otKey(pair)).value);
 }
 
-int DayRecordModel::summariseRow(DayRow& r)
+std::pair<int, int> DayRecordModel::dayTotals(const DayRow& r) const
 {
     int worked = 0;
     int overtime = 0;
@@ -757,10 +774,31 @@ int DayRecordModel::summariseRow(DayRow& r)
             continue;  // a time that can't be read counts nothing
         (isOvertimePair(r, p) ? overtime : worked) += *span;
     }
+    return {worked, overtime};
+}
+
+int DayRecordModel::summariseRow(DayRow& r)
+{
+    const auto [worked, overtime] = dayTotals(r);
     r.cells[infoKey(18)].value = durationText(worked);
     r.cells[infoKey(19)].value = durationText(overtime);
     r.timesDirty = false;
     return worked + overtime;
+}
+
+int DayRecordModel::rangeMinutes() const
+{
+    int range = 0;
+    for (const DayRow& r : rows_) {
+        const QString worked = r.cells.value(infoKey(18)).value;
+        if (worked.isEmpty()) {
+            const auto [w, o] = dayTotals(r);
+            range += w + o;
+        } else {
+            range += durationMinutes(worked) + durationMinutes(r.cells.value(infoKey(19)).value);
+        }
+    }
+    return range;
 }
 
 void DayRecordModel::summarise()
@@ -785,16 +823,8 @@ void DayRecordModel::summariseChangedRows()
     if (!any)
         return;
     // A range total of an earlier summary takes the new day totals in.
-    if (!rangeTotal_.isEmpty()) {
-        auto minutes = [](const QString& duration) {
-            const qsizetype colon = duration.indexOf(QLatin1Char(':'));
-            return colon < 0 ? 0 : duration.left(colon).toInt() * 60 + duration.mid(colon + 1).toInt();
-        };
-        int range = 0;
-        for (const DayRow& r : rows_)
-            range += minutes(r.cells.value(infoKey(18)).value) + minutes(r.cells.value(infoKey(19)).value);
-        rangeTotal_ = durationText(range);
-    }
+    if (!rangeTotal_.isEmpty())
+        rangeTotal_ = durationText(rangeMinutes());
     emit dataChanged(index(0, 0), index(rowCountOf() - 1, columnCount() - 1));
 }
 
@@ -814,25 +844,38 @@ void DayRecordModel::ensureSaveColumns()
             conn_.exec(db::addTextColumnSql(conn_.dialect(), QStringLiteral("wDravole"), column, 50));
 }
 
-QHash<QString, QString> DayRecordModel::storedState(bool lock)
+QHash<QString, DayRecordModel::DayState> DayRecordModel::storedState(bool lock)
 {
-    QHash<QString, QString> state;
+    QHash<QString, DayState> state;
     if (!lastLoad_ || humanId_.isEmpty())
         return state;
     const QVariantList range{humanId_, engine::dayKeyOf(lastLoad_->begin), engine::dayKeyOf(lastLoad_->end)};
-    QHash<QString, QStringList> rows;
+    QHash<QString, std::pair<QStringList, QStringList>> rows;  // day -> shown, all (a text per row)
     auto read = [&](const QString& table, const QStringList& columns) {
+        const bool processedTable = table == QLatin1String("wDravole");
+        // Before a save adds wSumtime, every row reads as holding NULL there, as the added
+        // column then holds.
+        QStringList selected;
+        for (const QString& c : columns)
+            selected << (c == kSumtimeColumn && !sumtimeStored_ ? QStringLiteral("NULL") : c);
         QString sql = QStringLiteral("SELECT wDate, %1 FROM %2 WHERE HumanID = ? AND wDate >= ? AND wDate <= ?")
-                          .arg(columns.join(QStringLiteral(", ")), table);
+                          .arg(selected.join(QStringLiteral(", ")), table);
         if (lock && conn_.dialect() == db::Dialect::MariaDB)
             sql += QStringLiteral(" FOR UPDATE");  // an SQLite file is locked whole by the write
         conn_.forEach(sql, range, [&](const QSqlQuery& q) {
-            QStringList values{table};
-            for (int c = 1; c <= columns.size(); ++c) {
-                const QVariant v = q.value(c);
-                values << (v.isNull() ? QStringLiteral("\u0001") : v.toString());
+            const QString day = textOf(q.value(0));
+            QStringList values, shown{table};
+            for (int c = 0; c < columns.size(); ++c) {
+                const QVariant v = q.value(c + 1);
+                values << (v.isNull() ? kNullValue : v.toString());
+                if (!worksOutAgain(columns[c]))
+                    shown << values.last();
             }
-            rows[textOf(q.value(0))] << values.join(QChar(0x1f));
+            auto& [shownRows, allRows] = rows[day];
+            shownRows << shown.join(QChar(0x1f));
+            allRows << (QStringList{table} + values).join(QChar(0x1f));
+            if (processedTable)
+                state[day].processed.push_back(values);
             return true;
         });
     };
@@ -840,10 +883,38 @@ QHash<QString, QString> DayRecordModel::storedState(bool lock)
     if (!stateEmpColumns_.isEmpty())
         read(QStringLiteral("wDravoleEmp"), stateEmpColumns_);
     for (auto it = rows.begin(); it != rows.end(); ++it) {
-        it->sort();
-        state.insert(it.key(), it->join(QChar(0x1e)));
+        it->first.sort();
+        it->second.sort();
+        DayState& day = state[it.key()];
+        day.shown = it->first.join(QChar(0x1e));
+        day.all = it->second.join(QChar(0x1e));
     }
     return state;
+}
+
+QStringList DayRecordModel::writtenValues(const DayRow& r) const
+{
+    auto cell = [&r](const QString& k) { return r.cells.value(k).value; };
+    QStringList values{cell(infoKey(4)), cell(kStatusKey)};
+    // Overtime pairs leave the day record; their span stays in the overtime total.
+    for (int p = 1; p <= kPairs; ++p) {
+        const bool ot = isOvertimePair(r, p);
+        values << (ot ? QString() : cell(inKey(p))) << (ot ? QString() : cell(outKey(p)));
+    }
+    values << cell(infoKey(18)) << cell(infoKey(19)) << QStringLiteral("1");
+    for (QString& v : values)
+        if (v.isNull())
+            v = QStringLiteral("");
+    return values;
+}
+
+bool DayRecordModel::writeChangesDay(const DayRow& r, const DayState& stored) const
+{
+    if (stored.processed.empty())
+        return true;  // a new row
+    const QStringList values = writtenValues(r);
+    return std::any_of(stored.processed.begin(), stored.processed.end(),
+                       [&](const QStringList& row) { return row.mid(0, values.size()) != values; });
 }
 
 bool DayRecordModel::save()
@@ -852,11 +923,12 @@ bool DayRecordModel::save()
         summarise();
     else
         summariseChangedRows();
-    std::vector<bool> written(rows_.size(), false);
-    QStringList notWritten;  // dates as the grid shows them
-    QHash<QString, QString> after;
+    enum class Outcome { Kept, Written, Refused, LeftAsStored };
+    std::vector<Outcome> outcome(rows_.size(), Outcome::Kept);
+    QHash<QString, DayState> after;
     try {
         ensureSaveColumns();
+        sumtimeStored_ = true;
         if (rows_.empty())
             return true;
         engine::beginWrite(conn_);
@@ -873,51 +945,69 @@ bool DayRecordModel::save()
                 "wTotalTime, wOTstate, wTotalOT, comLeave_Lose, wProcessed, wSumtime, wDateth) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1', ?, ?)");
 
-            // Only days still as the grid loaded them are written.
-            const QHash<QString, QString> now = storedState(true);
+            // Each day against what is stored for it now, read under the write's lock.
+            const QHash<QString, DayState> now = storedState(true);
+            bool totalsAgain = false;
             for (size_t i = 0; i < rows_.size(); ++i) {
-                const DayRow& r = rows_[i];
-                if (changedElsewhere_.contains(r.dayKey) || now.value(r.dayKey) != loadedState_.value(r.dayKey)) {
-                    notWritten << r.cells.value(infoKey(3)).value;
+                DayRow& r = rows_[i];
+                const DayState was = loadedState_.value(r.dayKey);
+                const DayState is = now.value(r.dayKey);
+                const bool marked = changedElsewhere_.contains(r.dayKey);
+                if (r.edited) {
+                    if (marked || is.shown != was.shown) {
+                        outcome[i] = Outcome::Refused;
+                        continue;
+                    }
+                    if (is.all != was.all) {
+                        summariseRow(r);  // the totals stored since are worked out again
+                        totalsAgain = true;
+                    }
+                    outcome[i] = Outcome::Written;
+                } else if (marked || is.all != was.all) {
+                    outcome[i] = Outcome::LeftAsStored;
+                } else if (writeChangesDay(r, is)) {
+                    outcome[i] = Outcome::Written;
+                }
+            }
+            // wSumtime: the total of the grid's days, summarised or not.
+            const QString sumTime = durationText(rangeMinutes());
+            if (totalsAgain && !rangeTotal_.isEmpty())
+                rangeTotal_ = sumTime;
+
+            for (size_t i = 0; i < rows_.size(); ++i) {
+                if (outcome[i] != Outcome::Written)
                     continue;
-                }
-                auto cell = [&r](const QString& k) { return bound(r.cells.value(k).value); };
-                // Overtime pairs leave the day record; their span stays in the overtime total.
-                QVariantList times;
-                for (int p = 1; p <= kPairs; ++p) {
-                    const bool ot = isOvertimePair(r, p);
-                    times << (ot ? bound(QString()) : cell(inKey(p))) << (ot ? bound(QString()) : cell(outKey(p)));
-                }
+                const DayRow& r = rows_[i];
+                QVariantList values;
+                for (const QString& v : writtenValues(r))
+                    values << bound(v);
+                const QVariantList statuses = values.mid(0, 2);
+                const QVariantList times = values.mid(2, 2 * kPairs);
+                const QVariant totalTime = values.at(2 + 2 * kPairs);
+                const QVariant totalOT = values.at(3 + 2 * kPairs);
                 const bool exists =
                     conn_.scalar(QStringLiteral("SELECT COUNT(*) FROM wDravole WHERE wDate = ? AND HumanID = ?"),
                                  {r.dayKey, humanId_})
                         .toInt() > 0;
                 if (exists) {
-                    QVariantList params{cell(infoKey(4)), cell(kStatusKey)};
-                    params << times << cell(infoKey(18)) << cell(infoKey(19)) << bound(rangeTotal_) << humanId_
-                           << r.dayKey;
+                    QVariantList params = statuses;
+                    params << times << totalTime << totalOT << bound(sumTime) << humanId_ << r.dayKey;
                     conn_.exec(updateSql, params);
                 } else {
                     const QVariant largest = conn_.scalar(QStringLiteral("SELECT MAX(wID) AS mNo FROM wDravole"));
                     const qlonglong wId = largest.isNull() ? 1 : largest.toLongLong() + 1;
                     const QDate date = engine::dateOfDayKey(r.dayKey).value_or(QDate());
                     const QString weekdayShort = r.cells.value(infoKey(2)).value;
-                    QVariantList params{wId,          humanId_,         engine::DayNameOf(date),
-                                        r.dayKey,     cell(infoKey(4)), cell(kStatusKey)};
-                    params << times << cell(infoKey(18)) << bound(QString()) << cell(infoKey(19)) << bound(QString())
-                           << bound(rangeTotal_) << weekdayShort + QString::number(date.day());
+                    QVariantList params{wId, humanId_, engine::DayNameOf(date), r.dayKey};
+                    params << statuses << times << totalTime << bound(QString()) << totalOT << bound(QString())
+                           << bound(sumTime) << weekdayShort + QString::number(date.day());
                     conn_.exec(insertSql, params);
                 }
-                written[i] = true;
             }
             // The written days as they are stored now: the next save of this grid compares
             // with them.
-            if (std::find(written.begin(), written.end(), true) != written.end()) {
-                stateColumns_ = stateColumns_.contains(QStringLiteral("wSumtime"))
-                                    ? stateColumns_
-                                    : stateColumns_ + QStringList{QStringLiteral("wSumtime")};
+            if (std::find(outcome.begin(), outcome.end(), Outcome::Written) != outcome.end())
                 after = storedState(false);
-            }
             engine::commitWrite(conn_);
         } catch (...) {
             engine::rollbackWrite(conn_);
@@ -929,57 +1019,63 @@ bool DayRecordModel::save()
         return false;
     }
 
-    const bool anyWritten = notWritten.size() < qsizetype(rows_.size());
-    if (anyWritten) {
-        // Every day's state is now read with the column the save added; the days not
-        // written keep the state they were loaded with only when it read the same columns.
-        QHash<QString, QString> state;
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            const QString& key = rows_[i].dayKey;
-            if (written[i]) {
-                if (after.contains(key))
-                    state.insert(key, after.value(key));
-            } else {
-                changedElsewhere_.insert(key);  // stays refused until the rows are shown again
-            }
-        }
-        loadedState_ = state;
-    }
-    // The grid now shows what wDravole holds for the days written.
-    bool unsaved = false;
+    QStringList refused;  // dates as the grid shows them
+    int leftAsStored = 0;
+    bool anyWritten = false;
     for (size_t i = 0; i < rows_.size(); ++i) {
         DayRow& r = rows_[i];
-        if (!written[i]) {
-            unsaved = unsaved || r.edited;
-            continue;
+        switch (outcome[i]) {
+        case Outcome::Kept: break;
+        case Outcome::LeftAsStored: ++leftAsStored; break;
+        case Outcome::Refused:
+            refused << r.cells.value(infoKey(3)).value;
+            changedElsewhere_.insert(r.dayKey);  // stays refused until the rows are shown again
+            break;
+        case Outcome::Written:
+            anyWritten = true;
+            loadedState_.insert(r.dayKey, after.value(r.dayKey));
+            r.edited = false;
+            // The grid now shows what wDravole holds for the day.
+            for (int p = 1; p <= kPairs; ++p)
+                if (isOvertimePair(r, p)) {
+                    r.cells[inKey(p)].value = QStringLiteral("");
+                    r.cells[outKey(p)].value = QStringLiteral("");
+                    r.cells[otKey(p)].value = QStringLiteral("0");
+                }
+            break;
         }
-        r.edited = false;
-        for (int p = 1; p <= kPairs; ++p)
-            if (isOvertimePair(r, p)) {
-                r.cells[inKey(p)].value = QStringLiteral("");
-                r.cells[outKey(p)].value = QStringLiteral("");
-                r.cells[otKey(p)].value = QStringLiteral("0");
-            }
     }
     FagSum_ = false;
-    modified_ = unsaved;
+    modified_ = !refused.isEmpty();
     emit dataChanged(index(0, 0), index(rowCountOf() - 1, columnCount() - 1));
-    if (anyWritten) {
+    if (anyWritten || (refused.isEmpty() && leftAsStored == 0)) {
         processedShown_ = true;
         emit saved();
     }
-    if (notWritten.isEmpty()) {
+    if (refused.isEmpty() && leftAsStored == 0) {
         platform::message(QStringLiteral("ผลการทำงาน"), QStringLiteral("บันทึกลงฐานข้อมูลเรียบร้อยแล้ว"),
                           platform::Icon::Information);
         return true;
     }
-    QString text = anyWritten ? QStringLiteral("บันทึกวันอื่นลงฐานข้อมูลเรียบร้อยแล้ว แต่") : QString();
-    text += QStringLiteral("ไม่ได้บันทึกวันที่ต่อไปนี้ เพราะข้อมูลของวันนั้นในฐานข้อมูลถูกเปลี่ยนไปหลังจากแสดงข้อมูล "
-                           "(บันทึกจากหน้าต่างอื่น การประมวลผล หรือการลบข้อมูล):\n");
-    text += notWritten.join(QLatin1Char('\n'));
-    text += QStringLiteral("\nกรุณากด \"แสดงข้อมูลเวลา\" เพื่อแสดงข้อมูลล่าสุด แล้วแก้ไขวันเหล่านั้นอีกครั้ง");
+    QString text;
+    if (refused.isEmpty()) {
+        text = QStringLiteral("บันทึกลงฐานข้อมูลเรียบร้อยแล้ว\n");
+    } else {
+        text = anyWritten ? QStringLiteral("บันทึกวันอื่นลงฐานข้อมูลเรียบร้อยแล้ว แต่") : QString();
+        text += QStringLiteral("ไม่ได้บันทึกวันที่ต่อไปนี้ เพราะข้อมูลของวันนั้นในฐานข้อมูลถูกเปลี่ยนไปหลังจากแสดงข้อมูล "
+                               "(บันทึกจากหน้าต่างอื่น การประมวลผล หรือการลบข้อมูล):\n");
+        text += refused.join(QLatin1Char('\n'));
+        text += QStringLiteral("\nกรุณากด \"แสดงข้อมูลเวลา\" เพื่อแสดงข้อมูลล่าสุด แล้วแก้ไขวันเหล่านั้นอีกครั้ง");
+    }
+    if (leftAsStored > 0) {
+        if (!refused.isEmpty())
+            text += QLatin1Char('\n');
+        text += QStringLiteral("วันที่ไม่ได้แก้ไข %1 วัน ถูกเปลี่ยนในฐานข้อมูลหลังจากแสดงข้อมูล จึงคงไว้ตามที่บันทึกในฐานข้อมูล "
+                               "กด \"แสดงข้อมูลเวลา\" เพื่อแสดงข้อมูลล่าสุดของวันเหล่านั้น")
+                    .arg(leftAsStored);
+    }
     platform::message(QStringLiteral("คำเตือน"), text, platform::Icon::Warning);
-    return false;
+    return refused.isEmpty();
 }
 
 bool DayRecordModel::reload()

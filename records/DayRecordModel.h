@@ -22,6 +22,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace att::records {
@@ -130,12 +131,18 @@ public:
     void setOvertime(int index, bool checked);
     // imgEdit1 "สรุปเวลา": the day totals into info18/info19 and the range total.
     void summarise();
-    // imgSave1 "บันทึก": writes every row into wDravole in one transaction. A day whose
-    // stored rows changed since the grid loaded them (another window's save, a processing
-    // run, a deletion), or that markChangedElsewhere named, is not written: the save names
-    // those days and the grid keeps them. Rows whose times changed since the last summary
-    // get their totals first. Reports the outcome; returns true when every row was
-    // written.
+    // imgSave1 "บันทึก": writes the rows into wDravole in one transaction, each checked
+    // against what is stored for its day now (another window's save, a processing run, a
+    // deletion, or a day markChangedElsewhere named, may have changed it since the load):
+    // - an edited day whose statuses or times changed is not written: the save names it
+    //   and the grid keeps the edit; a change to its totals alone is no conflict, its
+    //   totals are worked out again and it is written;
+    // - a day not edited that changed in any way is left as stored, and counted;
+    // - a day not edited and not changed is written only when that changes what is
+    //   stored (a new day, totals of a summary, the rows of a raw load).
+    // Rows whose times changed since the last summary get their totals first; wSumtime
+    // gets the total of the grid's days. Reports the outcome; returns false when an
+    // edited day was not written or the write failed.
     bool save();
     // Shows the rows again as the last load asked (raw or processed as the grid shows
     // them now). False when there was no load, or when it failed.
@@ -199,7 +206,8 @@ signals:
     void statusWordsChanged(const QStringList& words);
     // The shown pairs or the overtime frame changed.
     void pairsShownChanged();
-    // A save succeeded: the window selects "ผ่านการประมวลผล".
+    // A save wrote days, or found nothing it had to write or to leave: the window selects
+    // "ผ่านการประมวลผล".
     void saved();
 
 private:
@@ -230,13 +238,31 @@ private:
     void ensureSaveColumns();
     // Marks a row as changed by the user; `times` when its totals need a new summary.
     void markEdited(DayRow& r, bool times);
+    // The worked and overtime minutes of one row's times.
+    std::pair<int, int> dayTotals(const DayRow& r) const;
     // The day totals of one row; returns the minutes it adds to the range total.
     int summariseRow(DayRow& r);
+    // The minutes of every day of the grid: its totals, or for a day not summarised yet
+    // (no worked total) the span of its times.
+    int rangeMinutes() const;
     // Summarises the rows whose times changed since the last summary.
     void summariseChangedRows();
-    // What is stored for each day of the loaded range, one text per day (no entry for a
-    // day without rows); `lock` reads for a write that depends on it.
-    QHash<QString, QString> storedState(bool lock);
+    // What is stored for one day: its rows of wDravole (and of wDravoleEmp when the rows
+    // came from it), each row as its table and values, the rows sorted.
+    struct DayState {
+        QString shown;  // the statuses, times and processed marks
+        QString all;    // every column read, the totals and the range total included
+        // Each wDravole row: the values of stateColumns_.
+        std::vector<QStringList> processed;
+    };
+    // What is stored for each day of the loaded range (no entry for a day without rows);
+    // `lock` reads for a write that depends on it.
+    QHash<QString, DayState> storedState(bool lock);
+    // Whether writing an unedited day would change what is stored for it.
+    bool writeChangesDay(const DayRow& r, const DayState& stored) const;
+    // The values of a row as the save writes them, in the order of stateColumns_ up to
+    // wProcessed.
+    QStringList writtenValues(const DayRow& r) const;
 
     db::Connection& conn_;
     QStringList columns_;
@@ -255,7 +281,8 @@ private:
     std::optional<DayLoadRequest> lastLoad_;
     QStringList stateColumns_;     // of wDravole: every column a save writes
     QStringList stateEmpColumns_;  // of wDravoleEmp when the rows came from it
-    QHash<QString, QString> loadedState_;
+    bool sumtimeStored_ = false;   // wDravole has wSumtime (a save adds it)
+    QHash<QString, DayState> loadedState_;
     QSet<QString> changedElsewhere_;
 };
 

@@ -3,6 +3,7 @@
 // and overtime columns; the day and range totals; the save into wDravole.
 
 #include "records/DayRecordModel.h"
+#include "engine/DayKeys.h"
 #include "platform/ScriptedPrompt.h"
 #include "tests/records/DayRecordFixture.h"
 #include "tests/support/TestDb.h"
@@ -10,6 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace att::records;
 using att::platform::Button;
@@ -154,6 +161,66 @@ protected:
             out << cells.join('|');
         }
         return out;
+    }
+
+    // Every stored row of E100 in both day tables, as text, by day.
+    QHash<QString, QStringList> storedRows()
+    {
+        QHash<QString, QStringList> out;
+        for (const char* table : {"wDravole", "wDravoleEmp"})
+            for (const auto& r : conn().rows(QString("SELECT wDate, %1.* FROM %1 WHERE HumanID = 'E100'").arg(table))) {
+                QStringList cells{table};
+                for (const QVariant& v : r)
+                    cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+                out[r[0].toString()] << cells.join('|');
+            }
+        for (QStringList& rows : out)
+            rows.sort();
+        return out;
+    }
+
+    // Processed normal days of E100 in January 2024, 08:00-12:00 and 13:00-17:00.
+    void storeNormalDays(std::initializer_list<int> days)
+    {
+        for (int day : days)
+            storedDay(conn(), "wDravole", "E100", dayKey(day), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1",
+                      "08:00", "00:00", day - 1);
+    }
+
+    // "IN1|OUT1|IN2|OUT2" of E100's wDravole row of a day.
+    std::string storedTimes(const QString& key)
+    {
+        const auto r = conn().rows("SELECT wRecordIN1, wRecordOUT1, wRecordIN2, wRecordOUT2 FROM wDravole "
+                                   "WHERE HumanID = 'E100' AND wDate = ?",
+                                   {key});
+        if (r.size() != 1)
+            return std::to_string(r.size()) + " rows";
+        return str(QStringList{r[0][0].toString(), r[0][1].toString(), r[0][2].toString(), r[0][3].toString()}.join('|'));
+    }
+
+    static QString decemberKey(int day) { return QString("2569/12/%1").arg(day, 2, 10, QChar('0')); }
+
+    // E100's days first..last as a multi-period run leaves them in both day tables: working
+    // days (Monday to Friday) normal with 08:00-12:00 and 13:00-17:15, days off empty, no
+    // totals.
+    void storeRunDays(const QDate& first, const QDate& last)
+    {
+        conn().begin();
+        conn().exec("DELETE FROM wDravole");
+        conn().exec("DELETE FROM wDravoleEmp");
+        for (QDate d = first; d <= last; d = d.addDays(1)) {
+            const QString key = att::engine::dayKeyOf(d);
+            const bool working = d.dayOfWeek() <= 5;
+            const QStringList times = working ? QStringList{"08:00", "12:00", "13:00", "17:15"} : QStringList{};
+            QStringList rawTimes;
+            for (const QString& t : times)
+                rawTimes << t + ":00";
+            storedDay(conn(), "wDravoleEmp", "E100", key, "", rawTimes, "");
+            storedDay(conn(), "wDravole", "E100", key, working ? "ปกติ" : "", times, "1");
+            conn().exec("UPDATE wDravole SET wDateStatus = ? WHERE wDate = ?",
+                        {working ? att::test::kWork : att::test::kOff, key});
+        }
+        conn().commit();
     }
 
     att::platform::ScriptedPrompt prompt;
@@ -774,17 +841,16 @@ TEST_P(DayRecordDb, TimesChangedSinceTheLastSummaryAreSummarisedBeforeTheSave)
     EXPECT_EQ(str(saved()[1].section('|', 17, 19)), "04:00|NULL|05:00");
 }
 
-TEST_P(DayRecordDb, DaysStoredSinceTheLoadAreNotWrittenButNamed)
+TEST_P(DayRecordDb, EditedDaysStoredSinceTheLoadAreNotWrittenButNamed)
 {
-    storedDay(conn(), "wDravole", "E100", dayKey(2), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1", "08:00",
-              "00:00", 1);
-    storedDay(conn(), "wDravole", "E100", dayKey(3), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1", "08:00",
-              "00:00", 2);
+    storeNormalDays({2, 3});
     ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 5})));
     ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+    ASSERT_TRUE(model->commitEdit(1, "info7", "12:40"));
+    ASSERT_TRUE(model->commitEdit(2, "info7", "12:20"));
     ASSERT_TRUE(model->commitEdit(3, "info7", "12:10"));
 
-    // Meanwhile: Tuesday changed, Wednesday removed, Thursday got a row.
+    // Meanwhile: Tuesday changed, Wednesday lost its row, Thursday gained one.
     conn().exec("UPDATE wDravole SET wRecordIN1 = '09:00' WHERE wDate = ?", {dayKey(2)});
     conn().exec("DELETE FROM wDravole WHERE wDate = ?", {dayKey(3)});
     storedDay(conn(), "wDravole", "E100", dayKey(4), "ลาป่วย", {}, "1", "", "", 3);
@@ -808,8 +874,8 @@ TEST_P(DayRecordDb, DaysStoredSinceTheLoadAreNotWrittenButNamed)
     EXPECT_EQ(str(got[2].section('|', 2, 2)), str(dayKey(5)));
     EXPECT_EQ(str(got[2].section('|', 6, 6)), "12:10");
 
-    // The grid keeps the edit that was not written; saving again still refuses those days
-    // and writes Friday, which did not change, again.
+    // The grid keeps the edits that were not written; saving again still refuses those
+    // days, and Friday, saved as shown, needs no second write.
     EXPECT_EQ(str(model->value(0, "info7")), "12:30");
     EXPECT_TRUE(model->modified());
     prompt.clear();
@@ -826,18 +892,21 @@ TEST_P(DayRecordDb, DaysStoredSinceTheLoadAreNotWrittenButNamed)
     EXPECT_EQ(str(saved()[0].section('|', 5, 6)), "09:00|12:30");
 }
 
-TEST_P(DayRecordDb, RawRowsRewrittenSinceTheLoadAreNotWritten)
+TEST_P(DayRecordDb, RawRowsRewrittenSinceTheLoadAreLeftAsStored)
 {
     storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"08:00:00", "12:00:00", "13:00:00", "17:00:00"}, "");
     storedDay(conn(), "wDravoleEmp", "E100", dayKey(3), "", {"08:00:00", "12:00:00", "13:00:00", "17:00:00"}, "");
     ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 2}, {2024, 1, 3})));
-    // A run rewrote Tuesday's raw row only.
+    // A run rewrote Tuesday's raw row only; nobody edited it here.
     conn().exec("UPDATE wDravoleEmp SET wRecordIN1 = '08:20:00' WHERE wDate = ?", {dayKey(2)});
     prompt.clear();
 
-    EXPECT_FALSE(model->save());
-    EXPECT_TRUE(prompt.last().text.contains("02/01/2024"));
-    EXPECT_FALSE(prompt.last().text.contains("03/01/2024"));
+    EXPECT_TRUE(model->save());
+    EXPECT_EQ(str(prompt.last().title), "คำเตือน");
+    EXPECT_EQ(str(prompt.last().text),
+              "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว\nวันที่ไม่ได้แก้ไข 1 วัน ถูกเปลี่ยนในฐานข้อมูลหลังจากแสดงข้อมูล "
+              "จึงคงไว้ตามที่บันทึกในฐานข้อมูล กด \"แสดงข้อมูลเวลา\" เพื่อแสดงข้อมูลล่าสุดของวันเหล่านั้น");
+    EXPECT_FALSE(model->modified());
     const QStringList got = saved();
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(str(got[0].section('|', 2, 2)), str(dayKey(3)));
@@ -852,4 +921,277 @@ TEST_P(DayRecordDb, RawRowsRewrittenSinceTheLoadAreNotWritten)
     EXPECT_TRUE(prompt.last().text.contains("03/01/2024"));
     ASSERT_EQ(saved().size(), 2);
     EXPECT_EQ(str(saved()[1].section('|', 5, 5)), "08:00");
+}
+
+// The columns a change made elsewhere is judged by, for rows loaded processed and raw: a
+// change to a status or a time refuses the day edited here, a change to a total lets it be
+// written with its totals worked out again; any change leaves a day not edited here as
+// stored, and the save says how many such days it left.
+TEST_P(DayRecordDb, AChangeElsewhereRefusesAnEditedDayOnlyForItsStatusesAndTimes)
+{
+    model->save();  // adds wSumtime
+    struct Case {
+        bool raw;
+        QString table, column;
+        bool refuses;
+    };
+    std::vector<Case> cases;
+    for (bool raw : {false, true})
+        for (const QString table : {"wDravole", "wDravoleEmp"}) {
+            const bool processedTable = table == "wDravole";
+            if (!raw && !processedTable)
+                continue;  // the processed grid reads no raw row
+            QStringList shown{"wWorkStatus"};
+            if (processedTable)
+                shown.prepend("wDateStatus");
+            for (int p = 1; p <= 6; ++p)
+                shown << QString("wRecordIN%1").arg(p) << QString("wRecordOUT%1").arg(p);
+            QStringList totals{"wTotalTime", "wTotalOT"};
+            if (processedTable)
+                totals << "wSumtime";
+            // For the raw grid's processed rows a few columns stand for the rest.
+            if (raw && processedTable) {
+                shown = QStringList{"wDateStatus", "wRecordOUT6"};
+                totals = QStringList{"wSumtime"};
+            }
+            for (const QString& c : shown)
+                cases.push_back({raw, table, c, true});
+            for (const QString& c : totals)
+                cases.push_back({raw, table, c, false});
+        }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(str((c.raw ? "raw grid, " : "processed grid, ") + c.table + "." + c.column));
+        conn().begin();
+        conn().exec("DELETE FROM wDravole");
+        conn().exec("DELETE FROM wDravoleEmp");
+        // Tuesday and Wednesday as a run and an earlier save left them; the stored day
+        // totals are not those of the times.
+        for (int day : {2, 3}) {
+            storedDay(conn(), "wDravoleEmp", "E100", dayKey(day), "", {"08:00:00", "12:00:00", "13:00:00", "17:00:00"},
+                      "");
+            storedDay(conn(), "wDravole", "E100", dayKey(day), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1",
+                      "07:00", "00:00", day);
+        }
+        conn().exec("UPDATE wDravole SET wDateStatus = ?, wSumtime = '14:00'", {att::test::kWork});
+        conn().commit();
+        ASSERT_TRUE(model->load(weekRequest("E100", !c.raw, {2024, 1, 2}, {2024, 1, 3})));
+        ASSERT_TRUE(model->commitEdit(0, "info5", "ลากิจ"));  // Tuesday is edited, Wednesday is not
+
+        // The same change elsewhere to both days.
+        const QString value = c.column.startsWith("wRecord") ? (c.table == "wDravoleEmp" ? "09:09:00" : "09:09")
+                              : c.column == "wDateStatus"    ? "วันหยุด"
+                              : c.column == "wWorkStatus"    ? "ลาป่วย"
+                                                             : "99:00";
+        conn().exec(QString("UPDATE %1 SET %2 = ?").arg(c.table, c.column), {value});
+        const QHash<QString, QStringList> before = storedRows();
+        prompt.clear();
+
+        EXPECT_EQ(model->save(), !c.refuses);
+        ASSERT_EQ(prompt.requests().size(), 1);
+        EXPECT_EQ(str(prompt.last().title), "คำเตือน");
+        const QString told = prompt.last().text;
+        const QHash<QString, QStringList> after = storedRows();
+        EXPECT_EQ(after.value(dayKey(3)), before.value(dayKey(3)));
+        EXPECT_FALSE(told.contains("03/01/2024")) << str(told);
+        EXPECT_TRUE(told.contains("วันที่ไม่ได้แก้ไข 1 วัน")) << str(told);
+        EXPECT_EQ(told.contains("02/01/2024"), c.refuses) << str(told);
+        EXPECT_EQ(model->modified(), c.refuses);
+        if (c.refuses) {
+            EXPECT_EQ(after.value(dayKey(2)), before.value(dayKey(2)));
+            continue;
+        }
+        const auto r = conn().rows("SELECT wWorkStatus, wTotalTime, wTotalOT, wSumtime FROM wDravole "
+                                   "WHERE HumanID = 'E100' AND wDate = ?",
+                                   {dayKey(2)});
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(str(r[0][0].toString()), "ลากิจ");
+        EXPECT_EQ(str(r[0][1].toString()), "08:00");  // worked out from its times
+        EXPECT_EQ(str(r[0][2].toString()), "00:00");
+        // The raw grid is summarised by the save; the processed one keeps Wednesday's
+        // total as loaded.
+        EXPECT_EQ(str(r[0][3].toString()), c.raw ? "16:00" : "15:00");
+    }
+}
+
+// Two windows on two connections showing the same processed days: the save of one makes
+// the other refuse only the days it edited and the first one really changed.
+TEST_P(DayRecordDb, TwoWindowsRefuseOnlyTheDaysTheOtherChanged)
+{
+    model->save();  // adds wSumtime
+    const QDate first(2026, 12, 1), last(2026, 12, 15);
+    std::unique_ptr<att::db::Connection> second = testDb().openAnother();
+    for (bool summariseFirst : {false, true}) {
+        SCOPED_TRACE(summariseFirst ? "B summarises before its save" : "B saves without a summary");
+        storeRunDays(first, last);
+        const auto calendar = summariseFirst ? att::engine::Calendar::Buddhist : att::engine::Calendar::Christian;
+        const QString year = summariseFirst ? "2569" : "2026";
+        DayLoadRequest request = weekRequest("E100", true, first, last);
+        request.calendar = calendar;
+        DayRecordModel a(conn()), b(*second);
+        ASSERT_TRUE(a.load(request));
+        ASSERT_TRUE(b.load(request));
+        ASSERT_EQ(a.rowCountOf(), 15);
+
+        // B sets 02/12 IN1 and saves.
+        ASSERT_TRUE(b.commitEdit(1, "info6", "09:00"));
+        if (summariseFirst)
+            b.summarise();
+        prompt.clear();
+        EXPECT_TRUE(b.save());
+        EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+        const QHash<QString, QStringList> afterB = storedRows();
+
+        // A, not shown again, sets 02/12 OUT1 and 14/12 OUT2 and saves.
+        ASSERT_TRUE(a.commitEdit(1, "info7", "13:00"));
+        ASSERT_TRUE(a.commitEdit(13, "info9", "18:00"));
+        prompt.clear();
+        EXPECT_FALSE(a.save());
+        ASSERT_EQ(prompt.requests().size(), 1);
+        const QString told = prompt.last().text;
+        EXPECT_EQ(str(prompt.last().title), "คำเตือน");
+        for (int d = 1; d <= 15; ++d)
+            EXPECT_EQ(told.contains(QString("%1/12/%2").arg(d, 2, 10, QChar('0')).arg(year)), d == 2)
+                << d << " " << str(told);
+        // B wrote only the day it changed unless it summarised every day.
+        EXPECT_EQ(told.contains("วันที่ไม่ได้แก้ไข 13 วัน"), summariseFirst) << str(told);
+        EXPECT_FALSE(!summariseFirst && told.contains("วันที่ไม่ได้แก้ไข")) << str(told);
+
+        EXPECT_EQ(storedTimes(decemberKey(2)), "09:00|12:00|13:00|17:15");  // as B saved it
+        EXPECT_EQ(storedTimes(decemberKey(14)), "08:00|12:00|13:00|18:00");
+        EXPECT_EQ(str(conn().scalar("SELECT wTotalTime FROM wDravole WHERE wDate = ?", {decemberKey(14)}).toString()),
+                  "09:00");
+        const QHash<QString, QStringList> afterA = storedRows();
+        for (int d = 1; d <= 15; ++d) {
+            if (d == 14)
+                continue;
+            EXPECT_EQ(afterA.value(decemberKey(d)), afterB.value(decemberKey(d))) << d;
+        }
+        EXPECT_EQ(str(a.value(1, "info7")), "13:00");  // kept for the supervisor to redo
+        EXPECT_TRUE(a.modified());
+    }
+}
+
+// A save from a grid without a range total (rows shown processed, not summarised) writes
+// the total of the days into wSumtime, never an empty one over a stored total, so that
+// the other window's next save is not refused for it.
+TEST_P(DayRecordDb, ASaveWithoutARangeTotalWritesTheTotalOfTheDays)
+{
+    const QDate first(2026, 12, 1), last(2026, 12, 15);
+    storeRunDays(first, last);
+    std::unique_ptr<att::db::Connection> second = testDb().openAnother();
+    DayRecordModel a(conn()), b(*second);
+    ASSERT_TRUE(a.load(weekRequest("E100", false, first, last)));
+    a.summarise();
+    EXPECT_TRUE(a.save());
+    // Eleven working days of 08:00 and 08:15.
+    const QString allDays = "SELECT COUNT(*) FROM wDravole WHERE HumanID = 'E100' AND wSumtime = ?";
+    ASSERT_EQ(conn().scalar(allDays, {"90:45"}).toInt(), 15);
+
+    ASSERT_TRUE(b.load(weekRequest("E100", true, first, last)));
+    ASSERT_TRUE(b.rangeTotal().isEmpty());
+    ASSERT_TRUE(b.commitEdit(1, "info6", "09:00"));
+    prompt.clear();
+    EXPECT_TRUE(b.save());
+    EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(str(conn().scalar("SELECT wSumtime FROM wDravole WHERE wDate = ?", {decemberKey(2)}).toString()),
+              "89:45");
+    EXPECT_EQ(conn()
+                  .scalar("SELECT COUNT(*) FROM wDravole WHERE HumanID = 'E100' "
+                          "AND (wSumtime IS NULL OR wSumtime = '')")
+                  .toInt(),
+              0);
+
+    // A's next save of another day is not refused.
+    ASSERT_TRUE(a.commitEdit(13, "info9", "18:00"));
+    prompt.clear();
+    EXPECT_TRUE(a.save());
+    EXPECT_FALSE(prompt.last().text.contains("14/12/2026")) << str(prompt.last().text);
+    EXPECT_EQ(storedTimes(decemberKey(14)), "08:00|12:00|13:00|18:00");
+}
+
+// Times written by the edit panel count as changed times: the save works out the day's
+// totals from them.
+TEST_P(DayRecordDb, TimesOfTheEditPanelAreSummarisedBeforeTheSave)
+{
+    storeNormalDays({2});
+    ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
+    model->setChecked(0, "info1", true);
+    EditPanel panel;
+    panel.times[0] = "07:00";  // IN1
+    panel.times[3] = "18:30";  // OUT2
+    ASSERT_TRUE(model->applyPanel(panel));
+    EXPECT_TRUE(model->save());
+    const QStringList got = saved();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(str(got[0].section('|', 5, 8)), "07:00|12:00|13:00|18:30");
+    EXPECT_EQ(str(got[0].section('|', 17, 17)), "10:30");
+    EXPECT_EQ(str(got[0].section('|', 19, 19)), "00:00");
+}
+
+// On a server, a save while another connection holds an uncommitted change to a shown day
+// waits for that change and then refuses the day instead of writing over it.
+TEST_P(DayRecordDb, ASaveWaitsForAnotherConnectionsChangeAndRefusesThatDay)
+{
+    if (GetParam() != att::test::Backend::MariaDB)
+        GTEST_SKIP() << "row locks of a server";
+    model->save();  // adds wSumtime
+    storeNormalDays({2, 3});
+    ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
+    ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+    ASSERT_TRUE(model->commitEdit(1, "info7", "12:40"));
+    const qlonglong saver = conn().scalar("SELECT CONNECTION_ID()").toLongLong();
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool changed = false;
+    std::atomic<bool> saveEnded{false};
+    bool sawWait = false;
+    QString otherError;
+    // The other connection changes Tuesday and commits once the save waits for the row
+    // (a save that never waits ends the watch when it returns; the watch is bounded too).
+    // The server refreshes its list of transactions only after 0.1 s without a read of
+    // it, hence the pause between two looks.
+    std::thread other([&] {
+        auto tell = [&] {
+            std::lock_guard lock(m);
+            changed = true;
+            cv.notify_all();
+        };
+        try {
+            std::unique_ptr<att::db::Connection> c = testDb().openAnother();
+            c->begin();
+            c->exec("UPDATE wDravole SET wRecordIN1 = '09:00' WHERE HumanID = 'E100' AND wDate = ?", {dayKey(2)});
+            tell();
+            for (int i = 0; i < 240 && !saveEnded && !sawWait; ++i) {
+                sawWait = c->scalar("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
+                                    "WHERE trx_mysql_thread_id = ? AND trx_state = 'LOCK WAIT'",
+                                    {saver})
+                              .toInt() > 0;
+                if (!sawWait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+            c->commit();
+        } catch (const att::db::DbError& e) {
+            otherError = e.text();
+            tell();
+        }
+    });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return changed; });
+    }
+    prompt.clear();
+    const bool result = model->save();
+    saveEnded = true;
+    other.join();
+    ASSERT_TRUE(otherError.isEmpty()) << str(otherError);
+
+    EXPECT_TRUE(sawWait) << "the save did not wait for the other connection's change";
+    EXPECT_FALSE(result);
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_TRUE(prompt.last().text.contains("02/01/2024")) << str(prompt.last().text);
+    EXPECT_FALSE(prompt.last().text.contains("03/01/2024")) << str(prompt.last().text);
+    EXPECT_EQ(storedTimes(dayKey(2)), "09:00|12:00|13:00|17:00");
+    EXPECT_EQ(storedTimes(dayKey(3)), "08:00|12:40|13:00|17:00");
 }

@@ -639,15 +639,18 @@ TEST_P(DravolerWindow, TwoWindowsNeverWriteOverEachOthersSavedDays)
     ASSERT_TRUE(gridB.commitEdit(4, "info7", "12:30"));
     EXPECT_EQ(saveIn(*b).text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
 
-    // A, not shown again, changes 05/01 OUT1 and 06/01 OUT1 and saves: B's days stay
-    // as B saved them and are named, A's change of 06/01 is written with its own total.
+    // A, not shown again, changes 05/01 OUT1 and 06/01 OUT1 and saves: 05/01, changed by
+    // B too, stays as B saved it and is named; A's change of 06/01 is written with its own
+    // total; the days B wrote and A did not edit (09/01, and the weekend B stored as new
+    // rows) are left as B wrote them.
     ASSERT_TRUE(gridA.commitEdit(0, "info7", "13:00"));
     ASSERT_TRUE(gridA.commitEdit(1, "info7", "12:10"));
     const platform::PromptRequest told = saveIn(*a);
     EXPECT_EQ(told.title, "คำเตือน");
     EXPECT_TRUE(told.text.contains("05/01/2566")) << told.text.toStdString();
-    EXPECT_TRUE(told.text.contains("09/01/2566")) << told.text.toStdString();
-    EXPECT_FALSE(told.text.contains("06/01/2566")) << told.text.toStdString();
+    for (const char* notNamed : {"06/01/2566", "07/01/2566", "08/01/2566", "09/01/2566"})
+        EXPECT_FALSE(told.text.contains(notNamed)) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains("วันที่ไม่ได้แก้ไข 3 วัน")) << told.text.toStdString();
     EXPECT_EQ(stored("2566/01/05"), "09:00|12:05|07:15");
     EXPECT_EQ(stored("2566/01/09"), "08:01|12:30|08:39");
     EXPECT_EQ(stored("2566/01/06"), "08:01|12:10|08:19");

@@ -682,9 +682,23 @@ TEST_P(ProcessCommand, ARunOverTheDaysOnScreenIsNeverUndoneByTheirSave)
     EXPECT_EQ(stored("2566/01/06"), "ปกติ|07:58|17:30");
 
     // With an unsaved edit on screen the run leaves the grid as it is, and the save
-    // refuses the days the run covered, even where the run wrote what was stored.
+    // refuses the days the run covered, even where the run wrote what was stored: here
+    // a run over 06/01 with nothing unsaved first, so that the second writes it again
+    // as it is.
+    runOver(QDate(2023, 1, 6), QDate(2023, 1, 6));
+    ASSERT_EQ(stored("2566/01/06"), "ปกติ|07:58|17:03");
+    ASSERT_EQ(grid.value(1, "info7"), "17:03");
+    const auto wholeRow = [&] {
+        QStringList out;
+        for (const auto& r : conn().rows("SELECT * FROM wDravole WHERE HumanID = 'E001' AND wDate = '2566/01/06'"))
+            for (const QVariant& v : r)
+                out << (v.isNull() ? QString("NULL") : v.toString());
+        return out;
+    };
+    const QStringList before = wholeRow();
     ASSERT_TRUE(grid.commitEdit(1, "info6", "07:45"));
     runOver(QDate(2023, 1, 6), QDate(2023, 1, 6));
+    ASSERT_EQ(wholeRow(), before);
     EXPECT_EQ(grid.value(1, "info6"), "07:45");
     prompt.clear();
     QTest::mouseClick(w->findChild<QWidget*>("imgSave1"), Qt::LeftButton);
