@@ -172,7 +172,11 @@ protected:
         auto reader = att::db::Connection::open(cs_);
         return reader->scalar("SELECT Tel FROM Employee WHERE HumanID = ?", {code}).toString();
     }
-    QString connectionText() { return form_->find<QLabel>("lblConnection")->text(); }
+    QString connectionText()
+    {
+        const auto* label = form_->find<QLabel>("lblConnection");
+        return label ? label->text() : QString("no label");
+    }
 
     std::unique_ptr<att::test::PrivateMariaDb> server_;
     QString cs_;

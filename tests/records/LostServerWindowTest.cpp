@@ -88,7 +88,11 @@ protected:
         QTest::mouseClick(w.findChild<QWidget*>("imgSave1"), Qt::LeftButton);
         return prompt.last();
     }
-    QString connectionText(Dravoler& w) { return w.findChild<QLabel*>("lblConnection")->text(); }
+    QString connectionText(Dravoler& w)
+    {
+        const auto* label = w.findChild<QLabel*>("lblConnection");
+        return label ? label->text() : QString("no label");
+    }
     // What is stored for a day, read on a connection of its own.
     QString stored(const QString& key)
     {
@@ -160,7 +164,7 @@ TEST_F(LostServerWindow, ADayTheLostSaveMayHaveWrittenIsNotWrittenAgain)
     EXPECT_EQ(connectionText(w), shared::ReopenOnInput::reopenedText());
     EXPECT_TRUE(told.text.contains("08/01/2023")) << told.text.toStdString();
     EXPECT_FALSE(told.text.contains("06/01/2023")) << told.text.toStdString();
-    EXPECT_EQ(stored("2566/01/08"), "08:30|17:00");  // one record, not two
+    EXPECT_EQ(stored("2566/01/08"), "08:30|17:00");  // as the lost save wrote it
     EXPECT_EQ(stored("2566/01/06"), "08:01|12:10");
 }
 
