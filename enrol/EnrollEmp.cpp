@@ -20,6 +20,7 @@
 #include "records/WindowParts.h"
 #include "shared/app/StartProgram.h"
 #include "shared/db/Database.h"
+#include "shared/ui/ReopenOnInput.h"
 #include "shared/ui/frmAbout.h"
 
 #include <QAction>
@@ -44,6 +45,7 @@
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QStatusBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -109,6 +111,10 @@ EnrollEmp::EnrollEmp(db::Connection& conn, TemplateStore& store, ScannerSdk& sdk
     buildEmployeeTab(employeeTab);
     buildWorkTimeTab(workTab);
     buildMenus();
+    // A lost server connection is opened again at the user's next action; the form keeps
+    // its unsaved edits for it.
+    statusBar()->setObjectName(QStringLiteral("sbrEmployees"));
+    new shared::ReopenOnInput(conn_, statusBar());
 
     try {
         ensureEmployeeColumns(conn_);
@@ -308,6 +314,12 @@ void EnrollEmp::buildEmployeeTab(QWidget* tab)
     connect(position_, &QComboBox::activated, this, [this](int) { positionChosen(position_->currentText(), false); });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { nodeSelected(index); });
+    // After a save refused because the employee changed since it was shown, a click on the
+    // employee still highlighted (which changes no current node) shows it again.
+    connect(tree_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        if (staleForm_ && index.siblingAtColumn(0) == tree_->currentIndex().siblingAtColumn(0))
+            nodeSelected(index);
+    });
 }
 
 void EnrollEmp::buildWorkTimeTab(QWidget* tab)
@@ -599,6 +611,7 @@ void EnrollEmp::nodeSelected(const QModelIndex& index)
 
 void EnrollEmp::ShowEmployee(const QString& code)
 {
+    staleForm_ = false;
     session_->employeeChanged();
     ClearEmpForm();
     std::optional<EmployeeForm> f;
@@ -718,6 +731,7 @@ bool EnrollEmp::SaveEmployee()
         return false;
     }
     if (result.outcome != SaveOutcome::Saved) {
+        staleForm_ = result.outcome == SaveOutcome::ChangedSinceLoad;
         message(result.title, result.text, Icon::Critical);
         return false;
     }

@@ -120,6 +120,8 @@ private:
     // The position whose schedule the work-time tab shows, and the names it was shown by.
     QString schedulePosId_, scheduleDepartment_, schedulePosition_;
     bool savedMessage_ = true;
+    // The last save was refused because the employee changed since the form was filled.
+    bool staleForm_ = false;
     int enrolStartDelay_ = 500;
 
     QTreeView* tree_;

@@ -19,6 +19,7 @@
 #include "shared/app/ModPicture.h"
 #include "shared/app/StartProgram.h"
 #include "shared/settings/RegEdit.h"
+#include "shared/ui/ReopenOnInput.h"
 #include "shared/ui/WindowUtil.h"
 #include "shared/ui/frmAbout.h"
 
@@ -151,6 +152,9 @@ Dravoler::Dravoler(db::Connection& conn, const UserScope& scope, DravolerService
     statusBar()->setObjectName(QStringLiteral("sbrRecords"));
     lblOutcome_ = named(new QLabel(statusBar()), QStringLiteral("lblOutcome"));
     statusBar()->addWidget(lblOutcome_, 1);
+    // A lost server connection is opened again at the user's next action; the grid keeps
+    // its unsaved edits for it.
+    new shared::ReopenOnInput(conn_, statusBar());
 
     loadWindow();
 

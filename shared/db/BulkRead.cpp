@@ -42,6 +42,7 @@ struct Unsuitable {};
 
 std::vector<QStringList> Connection::readText(const QString& sql, const QVariantList& params)
 {
+    stepStarts();
     SQLHANDLE hdbc = detail::odbcHandle(db_.driver()->handle());
     auto slow = [&] {
         std::vector<QStringList> out;

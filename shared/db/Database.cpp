@@ -126,6 +126,18 @@ int answerWaitForText()
     }
 }
 
+// Why a connection did not open, without the password; a login that took the whole wait
+// is named as a server that did not answer.
+QString openFailureText(const QSqlError& error, const QString& secret, qint64 waitedMs, int loginWait)
+{
+    QString text = errorText(error);
+    if (secret.size() >= 2)
+        text.replace(secret, QStringLiteral("***"));
+    if (waitedMs >= qint64(loginWait) * 1000)
+        text = QStringLiteral("the server did not answer within %1 s (%2)").arg(loginWait).arg(text);
+    return text;
+}
+
 Dialect dialectFromDbms(const QString& name)
 {
     if (name.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
@@ -279,16 +291,13 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         capturingHandle = false;
         handle = capturedHandle;
         if (!opened) {
-            QString text = errorText(db.lastError());
-            if (secret.size() >= 2)
-                text.replace(secret, QStringLiteral("***"));
+            const QString text = openFailureText(db.lastError(), secret, waited.elapsed(), loginWait);
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            if (waited.elapsed() >= qint64(loginWait) * 1000)
-                text = QStringLiteral("the server did not answer within %1 s (%2)").arg(loginWait).arg(text);
             throw DbError(QStringLiteral("Cannot open the database: ") + text);
         }
         conn.reset(new Connection(db, secret));
+        conn->loginWaitSeconds_ = loginWait;
     }
     // SQLite files keep a write-ahead log (set when the database is made); every commit
     // waits until it is on disk, so no punch is lost to a power cut.
@@ -398,17 +407,27 @@ DbError Connection::failure(const QString& what, const detail::Diagnostic& d) co
     QString text = scrub(d.text);
     if (text.isEmpty())
         text = QStringLiteral("the database driver gave no reason");
+    const bool gone = lostServer(d);
     // MariaDB's driver reports an answer that did not come within the wait as a lost
     // connection; say which wait it was.
     if (dialect_ == Dialect::MariaDB && d.native == QLatin1String("2013"))
         text = QStringLiteral("the server did not answer within %1 s, or the connection to it was lost (%2)")
                    .arg(answerWaitForText())
                    .arg(text);
-    else if (lostServer(d))
+    else if (gone)
         text = QStringLiteral("the connection to the server was lost (%1)").arg(text);
     if (!what.isEmpty())
         text = what + QStringLiteral(": ") + text;
     return DbError(text, d.state, d.native);
+}
+
+DbError Connection::connectionFailure(const QString& what) const
+{
+    // The driver's record of the connection tells a lost server from other failures.
+    const detail::Diagnostic d = detail::firstDiagnostic(SQL_HANDLE_DBC, detail::odbcHandle(db_.driver()->handle()));
+    if (lostServer(d))
+        return failure(what, d);
+    return DbError(scrub(what + QStringLiteral(": ") + errorText(db_.lastError())));
 }
 
 bool Connection::lostServer(const detail::Diagnostic& d) const
@@ -417,8 +436,62 @@ bool Connection::lostServer(const detail::Diagnostic& d) const
     // MariaDB's 2006 a server gone away, 2013 a connection lost during a statement.
     if (dialect_ == Dialect::SQLite)
         return false;
-    return d.state.startsWith(QLatin1String("08")) ||
-           (dialect_ == Dialect::MariaDB && (d.native == QLatin1String("2006") || d.native == QLatin1String("2013")));
+    const bool gone =
+        d.state.startsWith(QLatin1String("08")) ||
+        (dialect_ == Dialect::MariaDB && (d.native == QLatin1String("2006") || d.native == QLatin1String("2013")));
+    lost_ = lost_ || gone;
+    return gone;
+}
+
+void Connection::reopenAtNextStep()
+{
+    reopenDue_ = lost_;
+}
+
+void Connection::stepStarts()
+{
+    if (!reopenDue_ || inTransaction_) {
+        // A reopening that failed left the connection closed: say why nothing runs.
+        if (lost_ && !db_.isOpen())
+            throw DbError(QStringLiteral("The connection to the server was lost and is not open again yet; the next "
+                                         "action tries to open it."));
+        return;
+    }
+    reopenDue_ = false;
+    try {
+        reopen();
+    } catch (const DbError& e) {
+        if (reopenNotice_)
+            reopenNotice_(false, e.text());
+        throw;
+    }
+    if (reopenNotice_)
+        reopenNotice_(true, QString());
+}
+
+DbError Connection::preparedEarlier()
+{
+    return DbError(QStringLiteral("Statement failed: the connection was opened again since the statement was "
+                                  "prepared, so it cannot run; nothing was run."));
+}
+
+void Connection::reopen()
+{
+    if (!lost_)
+        return;
+    if (inTransaction_)
+        throw DbError(QStringLiteral("The connection to the server was lost inside a transaction: it is opened again "
+                                     "only once that transaction is rolled back, and nothing of it is run again."));
+    // Qt's driver frees the old connection's handles on close (statements made on them are
+    // never used again) and makes new ones with the same string and options on open.
+    QElapsedTimer waited;
+    waited.start();
+    db_.close();
+    if (!db_.open())
+        throw DbError(QStringLiteral("The connection to the server was lost and cannot be opened again: ") +
+                      openFailureText(db_.lastError(), secret_, waited.elapsed(), loginWaitSeconds_));
+    lost_ = false;
+    ++session_;
 }
 
 std::optional<DbError> Connection::atLimit(const QString& sqlState, const QString& nativeCode) const
@@ -440,6 +513,7 @@ QVariant Connection::bindable(const QVariant& value) const
 
 QSqlQuery Connection::run(const QString& sql, const QVariantList& params)
 {
+    stepStarts();
     const detail::StatementWait wait(lockFile_, busyWaitSeconds_);
     QSqlQuery q(db_);
     q.setForwardOnly(true);
@@ -504,6 +578,7 @@ void Connection::forEach(const QString& sql, const QVariantList& params,
 
 Statement Connection::prepare(const QString& sql)
 {
+    stepStarts();
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -514,8 +589,9 @@ Statement Connection::prepare(const QString& sql)
 void Connection::begin()
 {
     checkWritable();
+    stepStarts();
     if (!db_.transaction())
-        throw DbError(scrub(QStringLiteral("Cannot begin a transaction: ") + errorText(db_.lastError())));
+        throw connectionFailure(QStringLiteral("Cannot begin a transaction"));
     inTransaction_ = true;
 }
 
@@ -527,7 +603,7 @@ void Connection::commit()
     if (!db_.commit()) {
         if (const auto limit = atLimit({}, {}))
             throw *limit;
-        throw DbError(scrub(QStringLiteral("Cannot commit the changes: ") + errorText(db_.lastError())));
+        throw connectionFailure(QStringLiteral("Cannot commit the changes"));
     }
     inTransaction_ = false;
 }
@@ -588,7 +664,7 @@ bool Connection::columnExists(const QString& table, const QString& column)
 // ---------------------------------------------------------------- Statement
 
 Statement::Statement(QSqlQuery query, QString sql, const Connection* owner)
-    : query_(std::move(query)), sql_(std::move(sql)), owner_(owner)
+    : query_(std::move(query)), sql_(std::move(sql)), owner_(owner), session_(owner->session_)
 {
 }
 Statement::Statement(Statement&&) noexcept = default;
@@ -597,6 +673,8 @@ Statement::~Statement() = default;
 
 void Statement::run(const QVariantList& params)
 {
+    if (session_ != owner_->session_)
+        throw Connection::preparedEarlier();
     owner_->checkWritable();
     for (int i = 0; i < params.size(); ++i)
         query_.bindValue(i, owner_->bindable(params[i]));

@@ -61,6 +61,7 @@ private:
     QSqlQuery query_;
     QString sql_;
     const Connection* owner_;
+    quint64 session_ = 0;  // the owner's session it was prepared on
 };
 
 class Connection {
@@ -104,6 +105,34 @@ public:
     bool columnExists(const QString& table, const QString& column);
     QStringList columns(const QString& table);  // in catalogue order
 
+    // ---- A lost server connection (an SQLite file never loses one)
+    //
+    // Once a step meets a connection to the server that is gone (the server stopped, the
+    // network failed, the server ended the connection), every later step fails too, until
+    // the connection is opened again. Nothing is opened again on its own in the middle of
+    // work: a program's work may rely on its session (a transaction, a named lock held
+    // across transactions), which the server dropped with the connection.
+
+    // Whether a step met a lost server connection since the connection was opened.
+    bool lost() const { return lost_; }
+    // Opens a lost connection again in place, with the same connection string and
+    // options, so that whoever holds this Connection goes on with it. Throws DbError (no
+    // password in it) when the server still does not answer; the connection stays lost.
+    // Refused with a DbError while a transaction is open: its work ended with the old
+    // connection and is neither continued nor repeated; roll it back first. Does nothing
+    // on a connection that is not lost.
+    void reopen();
+    // A user's new action begins (a click, a key): when the connection is lost, the
+    // action's first step outside a transaction opens it again first, once, and tells
+    // the notice (below). A step that finds it still lost fails as before.
+    void reopenAtNextStep();
+    // Told after each such reopening: true with an empty text when the connection is
+    // open again, false with the reason when the server still does not answer.
+    using ReopenNotice = std::function<void(bool reopened, const QString& reason)>;
+    void setReopenNotice(ReopenNotice notice) { reopenNotice_ = std::move(notice); }
+    // Counts the openings: a statement prepared on an earlier one cannot run on this one.
+    quint64 session() const { return session_; }
+
     // A value as it must be bound on this connection (see the MariaDB text note).
     QVariant bindable(const QVariant& value) const;
     // Builds a DbError from a failed query, with its state and native code.
@@ -119,12 +148,24 @@ private:
     // statement given up at the lock-wait limit, a server that did not answer or a lost
     // connection is named as such; a password never shows.
     DbError failure(const QString& what, const detail::Diagnostic& diagnostic) const;
+    // The error of a step of the connection itself (begin, commit) that Qt reported as failed.
+    DbError connectionFailure(const QString& what) const;
     // Whether the diagnostic says that the connection to the server is gone.
     bool lostServer(const detail::Diagnostic& diagnostic) const;
+    // Before each step that may start work: opens a lost connection again when an action
+    // asked for it (reopenAtNextStep) and no transaction is open.
+    void stepStarts();
+    // The error of a statement prepared before the connection was opened again.
+    static DbError preparedEarlier();
 
     QSqlDatabase db_;
     QString connectionName_;
     QString secret_;  // the password, only to keep it out of error texts
+    int loginWaitSeconds_ = 0;
+    mutable bool lost_ = false;  // a step met a lost server connection
+    bool reopenDue_ = false;     // an action began on a lost connection
+    quint64 session_ = 0;
+    ReopenNotice reopenNotice_;
     Dialect dialect_ = Dialect::Unknown;
     bool inTransaction_ = false;
     // The SQLite file's write-ahead log as it was when the connection opened; an empty

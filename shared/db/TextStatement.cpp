@@ -27,6 +27,8 @@ DbError TextStatement::statementError(const QString& what) const
 TextStatement::TextStatement(Connection& conn, const QString& sql)
     : conn_(conn), sql_(sql), utf8_(conn.dialect() == Dialect::MariaDB)
 {
+    conn.stepStarts();
+    session_ = conn.session();
     SQLHANDLE hdbc = detail::odbcHandle(conn.qt().driver()->handle());
     if (!hdbc)
         return;
@@ -45,8 +47,15 @@ TextStatement::TextStatement(Connection& conn, const QString& sql)
 
 TextStatement::~TextStatement()
 {
-    if (stmt_)
+    // A connection opened again has freed the handles of the one before.
+    if (stmt_ && sameSession())
         SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+}
+
+void TextStatement::checkSession() const
+{
+    if (!sameSession())
+        throw Connection::preparedEarlier();
 }
 
 void TextStatement::run(const QStringList& values)
@@ -58,6 +67,7 @@ void TextStatement::run(const QStringList& values)
         conn_.exec(sql_, params);
         return;
     }
+    checkSession();
     conn_.checkWritable();
     SQLHSTMT stmt = stmt_;
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
@@ -102,6 +112,7 @@ void TextStatement::runRows(int columns, const QStringList& values)
             run(values.mid(r * columns, columns));
         return;
     }
+    checkSession();
     conn_.checkWritable();
     SQLHSTMT stmt = stmt_;
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);

@@ -35,9 +35,15 @@ private:
     // The error of a failed step of this statement, with the driver's reason.
     DbError statementError(const QString& what) const;
 
+    // Whether the statement's handle belongs to the connection as it is open now.
+    bool sameSession() const { return session_ == conn_.session(); }
+    // Throws DbError when it does not.
+    void checkSession() const;
+
     Connection& conn_;
     QString sql_;
     void* stmt_ = nullptr;  // SQLHSTMT
+    quint64 session_ = 0;   // the connection's opening it was prepared on
     bool utf8_ = false;     // bind UTF-8 bytes rather than UTF-16 texts
     std::vector<std::u16string> texts_;
     std::vector<QByteArray> bytes_;

@@ -1,0 +1,171 @@
+// The records window on a server that goes away and comes back (a MariaDB server of the
+// test's own, stopped and started between the load and the save): the typed corrections
+// stay in the grid, the next action opens the connection again and says so, the save then
+// writes them; a day that the lost save may already have written is left to the save's
+// check of what changed since the load, so it is never written twice.
+
+#include "engine/Calendar.h"
+#include "records/DayRecordView.h"
+#include "records/Dravoler.h"
+#include "records/EmployeeTree.h"
+#include "shared/ui/ReopenOnInput.h"
+#include "tests/records/DayRecordFixture.h"
+#include "tests/records/RecordsFixture.h"
+#include "tests/records/WindowTestSupport.h"
+#include "tests/support/PrivateMariaDb.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace att;
+using namespace att::records;
+
+namespace {
+
+class LostServerWindow : public ::testing::Test, protected test::WindowSeams {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = test::PrivateMariaDb::skipReason(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        server_ = std::make_unique<test::PrivateMariaDb>();
+        ASSERT_TRUE(server_->error().isEmpty()) << server_->error().toStdString();
+        cs_ = server_->createAttendanceDatabase();
+        conn_ = db::Connection::open(cs_);
+        test::insertWorkplace(*conn_);
+        // 05/01 and 06/01/2566 processed; 07/01 and 08/01 have no day record yet.
+        for (int day : {5, 6})
+            test::storedDay(*conn_, "wDravole", "E001", QString("2566/01/%1").arg(day, 2, 10, QChar('0')), "ปกติ",
+                            {"08:01", "12:05", "12:57", "17:07"}, "1", "08:14", "00:00", day);
+        conn_->exec("UPDATE wDravole SET wDateStatus = ?", {test::kWork});
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        conn_.reset();
+        server_.reset();
+    }
+
+    Dravoler& open()
+    {
+        UserScope scope;
+        scope.readWrite = true;
+        DravolerServices s;
+        s.runs = &runs;
+        s.startProgram = [](const QString&) { return true; };
+        s.showReports = [](QWidget*) {};
+        s.showTimeWindows = [](QWidget*) {};
+        s.showAbout = [](QWidget*) {};
+        window_ = std::make_unique<Dravoler>(*conn_, scope, s);
+        window_->show();
+        return *window_;
+    }
+    // E001's processed days 05/01 to 08/01/2566 in the grid.
+    DayRecordModel& showDays(Dravoler& w)
+    {
+        auto* tree = w.findChild<QTreeView*>("tvwColumns");
+        const auto found = w.treeModel()->match(w.treeModel()->index(0, 1), Qt::DisplayRole, "E001", 1,
+                                                Qt::MatchRecursive | Qt::MatchExactly);
+        EXPECT_FALSE(found.isEmpty());
+        if (!found.isEmpty())
+            tree->setCurrentIndex(found.front().siblingAtColumn(0));
+        w.findChild<QRadioButton*>("opAllProcess")->setChecked(true);
+        w.findChild<QDateEdit*>("dtpBegin")->setDate(QDate(2023, 1, 5));
+        w.findChild<QDateEdit*>("dtpEnd")->setDate(QDate(2023, 1, 8));
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
+        return *w.findChild<DayRecordView*>()->model();
+    }
+    platform::PromptRequest save(Dravoler& w)
+    {
+        prompt.clear();
+        QTest::mouseClick(w.findChild<QWidget*>("imgSave1"), Qt::LeftButton);
+        return prompt.last();
+    }
+    QString connectionText(Dravoler& w)
+    {
+        const auto* label = w.findChild<QLabel*>("lblConnection");
+        return label ? label->text() : QString("no label");
+    }
+    // What is stored for a day, read on a connection of its own.
+    QString stored(const QString& key)
+    {
+        auto reader = db::Connection::open(cs_);
+        const auto r = reader->rows("SELECT wRecordIN1, wRecordOUT1 FROM wDravole WHERE HumanID = 'E001' AND wDate = ?",
+                                    {key});
+        return r.size() == 1 ? r[0][0].toString() + "|" + r[0][1].toString() : QString("%1 rows").arg(r.size());
+    }
+
+    std::unique_ptr<test::PrivateMariaDb> server_;
+    QString cs_;
+    std::unique_ptr<db::Connection> conn_;
+    std::unique_ptr<Dravoler> window_;
+};
+
+TEST_F(LostServerWindow, TheCorrectionsTypedBeforeARestartAreSavedAfterIt)
+{
+    Dravoler& w = open();
+    DayRecordModel& grid = showDays(w);
+    ASSERT_EQ(grid.rowCountOf(), 4);
+    ASSERT_TRUE(grid.commitEdit(0, "info6", "09:00"));
+    ASSERT_TRUE(grid.commitEdit(3, "info6", "08:30"));
+    ASSERT_TRUE(grid.commitEdit(3, "info7", "17:00"));
+
+    ASSERT_TRUE(server_->stop());
+    platform::PromptRequest told = save(w);
+    EXPECT_EQ(told.title, "ผิดพลาด");
+    EXPECT_TRUE(told.text.startsWith("บันทึกลงฐานข้อมูลไม่สำเร็จ")) << told.text.toStdString();
+    // Still down at the next action: said so, and the edits stay.
+    told = save(w);
+    EXPECT_TRUE(told.text.contains("cannot be opened again")) << told.text.toStdString();
+    EXPECT_EQ(connectionText(w), shared::ReopenOnInput::stillLostText());
+    EXPECT_EQ(grid.value(0, "info6"), "09:00");
+    EXPECT_TRUE(grid.modified());
+
+    ASSERT_TRUE(server_->start()) << server_->error().toStdString();
+    told = save(w);
+    EXPECT_EQ(connectionText(w), shared::ReopenOnInput::reopenedText());
+    EXPECT_EQ(told.text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(stored("2566/01/05"), "09:00|12:05");
+    EXPECT_EQ(stored("2566/01/08"), "08:30|17:00");
+    EXPECT_FALSE(grid.modified());
+    // The grid goes on with the same connection, open again.
+    EXPECT_FALSE(conn_->lost());
+    ASSERT_TRUE(grid.commitEdit(1, "info7", "12:10"));
+    EXPECT_EQ(save(w).text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(stored("2566/01/06"), "08:01|12:10");
+}
+
+TEST_F(LostServerWindow, ADayTheLostSaveMayHaveWrittenIsNotWrittenAgain)
+{
+    Dravoler& w = open();
+    DayRecordModel& grid = showDays(w);
+    ASSERT_EQ(grid.rowCountOf(), 4);
+    ASSERT_TRUE(grid.commitEdit(1, "info7", "12:10"));
+    ASSERT_TRUE(grid.commitEdit(3, "info6", "08:30"));
+    ASSERT_TRUE(grid.commitEdit(3, "info7", "17:00"));
+
+    // The save's write of 08/01 reached the server just before it went away: the day's
+    // record is there, but the window never heard that it was committed.
+    conn_->exec("INSERT INTO wDravole (wID, HumanID, wDateType, wDate, wDateStatus, wWorkStatus, wRecordIN1, "
+                "wRecordOUT1, wProcessed) VALUES (8, 'E001', '', '2566/01/08', ?, 'ปกติ', '08:30', '17:00', '1')",
+                {test::kWork});
+    ASSERT_TRUE(server_->stop());
+    EXPECT_EQ(save(w).title, "ผิดพลาด");
+    ASSERT_TRUE(server_->start()) << server_->error().toStdString();
+
+    const platform::PromptRequest told = save(w);
+    EXPECT_EQ(connectionText(w), shared::ReopenOnInput::reopenedText());
+    EXPECT_TRUE(told.text.contains("08/01/2023")) << told.text.toStdString();
+    EXPECT_FALSE(told.text.contains("06/01/2023")) << told.text.toStdString();
+    EXPECT_EQ(stored("2566/01/08"), "08:30|17:00");  // as the lost save wrote it
+    EXPECT_EQ(stored("2566/01/06"), "08:01|12:10");
+}
+
+}  // namespace

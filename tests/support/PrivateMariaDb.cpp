@@ -1,0 +1,220 @@
+#include "tests/support/PrivateMariaDb.h"
+
+#include "shared/db/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace att::test {
+
+namespace {
+
+constexpr int kProgramWaitMs = 60000;  // mariadb-install-db, one client call
+constexpr int kStopWaitMs = 30000;
+constexpr int kAnswerTries = 300;  // 0.2 s apart
+constexpr int kAnswerPauseMs = 200;
+
+QString program(const QString& name)
+{
+    QString found = QStandardPaths::findExecutable(name);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"),
+                                                      QStringLiteral("/usr/bin")});
+    return found;
+}
+
+// A port of 127.0.0.1 that nothing listens on now.
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+QString userName()
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) {
+        QProcess id;
+        id.start(QStringLiteral("id"), {QStringLiteral("-un")});
+        if (id.waitForFinished(kProgramWaitMs))
+            user = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+    }
+    return user;
+}
+
+// Runs a program to its end within the bounded wait; its output on failure.
+bool runProgram(const QString& path, const QStringList& args, QString* failure)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(path, args);
+    if (!p.waitForFinished(kProgramWaitMs)) {
+        p.kill();
+        p.waitForFinished(kStopWaitMs);
+        if (failure)
+            *failure = QStringLiteral("%1 did not end in time").arg(path);
+        return false;
+    }
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return true;
+    if (failure)
+        *failure = QStringLiteral("%1 failed: %2").arg(path, QString::fromLocal8Bit(p.readAll()));
+    return false;
+}
+
+}  // namespace
+
+QString PrivateMariaDb::skipReason()
+{
+    if (qEnvironmentVariable("ATT_TEST_MARIADB").isEmpty())
+        return QStringLiteral("no MariaDB server is given: set ATT_TEST_MARIADB (scripts/test.sh starts one)");
+    return {};
+}
+
+PrivateMariaDb::PrivateMariaDb()
+{
+    serverProgram_ = program(QStringLiteral("mariadbd"));
+    const QString install = program(QStringLiteral("mariadb-install-db"));
+    if (!dir_.isValid() || serverProgram_.isEmpty() || install.isEmpty()) {
+        error_ = QStringLiteral("mariadbd or mariadb-install-db is not installed, or no temporary folder");
+        return;
+    }
+    port_ = freePort();
+    if (port_ == 0) {
+        error_ = QStringLiteral("no free port on 127.0.0.1");
+        return;
+    }
+    if (!runProgram(install,
+                    {QStringLiteral("--no-defaults"), QStringLiteral("--user=") + userName(),
+                     QStringLiteral("--datadir=") + dir_.filePath(QStringLiteral("data")),
+                     QStringLiteral("--auth-root-authentication-method=socket")},
+                    &error_))
+        return;
+    if (!start())
+        return;
+    static const QString letters = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
+    for (int i = 0; i < 20; ++i)
+        password_ += letters.at(QRandomGenerator::global()->bounded(int(letters.size())));
+    if (!rootSql(QStringLiteral("CREATE USER 'att'@'127.0.0.1' IDENTIFIED BY '%1'; "
+                                "GRANT ALL ON *.* TO 'att'@'127.0.0.1';")
+                     .arg(password_)))
+        stop();
+}
+
+PrivateMariaDb::~PrivateMariaDb()
+{
+    stop();
+}
+
+bool PrivateMariaDb::running() const
+{
+    return server_ && server_->state() != QProcess::NotRunning;
+}
+
+bool PrivateMariaDb::start()
+{
+    if (running())
+        return true;
+    server_ = std::make_unique<QProcess>();
+    server_->setProcessChannelMode(QProcess::MergedChannels);
+    server_->setStandardOutputFile(QProcess::nullDevice());
+    server_->start(serverProgram_,
+                   {QStringLiteral("--no-defaults"), QStringLiteral("--user=") + userName(),
+                    QStringLiteral("--datadir=") + dir_.filePath(QStringLiteral("data")),
+                    QStringLiteral("--socket=") + dir_.filePath(QStringLiteral("sock")),
+                    QStringLiteral("--pid-file=") + dir_.filePath(QStringLiteral("pid")),
+                    QStringLiteral("--port=%1").arg(port_), QStringLiteral("--bind-address=127.0.0.1"),
+                    QStringLiteral("--skip-name-resolve"),
+                    QStringLiteral("--log-error=") + dir_.filePath(QStringLiteral("error.log")),
+                    QStringLiteral("--innodb-buffer-pool-size=64M"),
+                    QStringLiteral("--innodb-flush-log-at-trx-commit=2"), QStringLiteral("--max-connections=100")});
+    if (!server_->waitForStarted(kProgramWaitMs)) {
+        error_ = QStringLiteral("mariadbd did not start: ") + server_->errorString();
+        server_.reset();
+        return false;
+    }
+    for (int i = 0; i < kAnswerTries && running(); ++i) {
+        if (answers()) {
+            error_.clear();
+            return true;
+        }
+        QThread::msleep(kAnswerPauseMs);
+    }
+    QFile log(dir_.filePath(QStringLiteral("error.log")));
+    error_ = QStringLiteral("mariadbd did not answer: ") +
+             (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(2000)) : QString());
+    stop();
+    return false;
+}
+
+bool PrivateMariaDb::stop()
+{
+    if (!server_)
+        return true;
+    if (server_->state() != QProcess::NotRunning) {
+        server_->terminate();
+        if (!server_->waitForFinished(kStopWaitMs)) {
+            server_->kill();
+            server_->waitForFinished(kStopWaitMs);
+        }
+    }
+    const bool ended = server_->state() == QProcess::NotRunning;
+    server_.reset();
+    return ended;
+}
+
+bool PrivateMariaDb::answers()
+{
+    return rootSql(QStringLiteral("SELECT 1"));
+}
+
+bool PrivateMariaDb::rootSql(const QString& sql)
+{
+    const QString client = program(QStringLiteral("mariadb"));
+    QString failure;
+    const bool ok = !client.isEmpty() &&
+                    runProgram(client,
+                               {QStringLiteral("--no-defaults"), QStringLiteral("-S"), dir_.filePath(QStringLiteral("sock")),
+                                QStringLiteral("-u"), QStringLiteral("root"), QStringLiteral("-e"), sql},
+                               &failure);
+    if (!ok)
+        error_ = failure;
+    return ok;
+}
+
+QString PrivateMariaDb::createAttendanceDatabase()
+{
+    const QString name = QStringLiteral("att_private_%1").arg(++databases_);
+    const QString server = QStringLiteral("Driver={MariaDB Unicode};Server=127.0.0.1;Port=%1;UID=att;PWD=%2;")
+                               .arg(port_)
+                               .arg(password_);
+    {
+        auto conn = db::Connection::open(server);
+        conn->exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_bin").arg(name));
+    }
+    const QString cs = server + QStringLiteral("Database=%1;").arg(name);
+    auto conn = db::Connection::open(cs);
+    db::provision(*conn);
+    return cs;
+}
+
+}  // namespace att::test
