@@ -232,7 +232,6 @@ HvResult writeToAttendance(db::Connection& hv, const std::vector<WorkRow>& rows,
         if (seen.contains(key))
             continue;  // one punch twice in the work table stays one row, with its first direction
         seen.insert(key);
-        ++result.written;  // rows stored, not rows read
         users.insert(r.HID);
         if (first.isEmpty() || stamp < first)
             first = stamp;
@@ -240,6 +239,7 @@ HvResult writeToAttendance(db::Connection& hv, const std::vector<WorkRow>& rows,
             last = stamp;
         punches.push_back({r.FID, r.HID, stamp, stat});
     }
+    result.written = int(punches.size());  // rows stored, not rows read
 
     // Rows already stored for the same punch are removed first, whatever their direction;
     // only those that exist are looked for.
