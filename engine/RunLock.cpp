@@ -16,27 +16,18 @@ const QString kLockName = QStringLiteral("CONCAT('att_run_', MD5(COALESCE(DATABA
 
 void beginWrite(db::Connection& conn)
 {
-    if (conn.dialect() == db::Dialect::SQLite)
-        conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    else
-        conn.begin();
+    conn.beginWrite();
 }
 
 void commitWrite(db::Connection& conn)
 {
-    if (conn.dialect() == db::Dialect::SQLite)
-        conn.exec(QStringLiteral("COMMIT"));
-    else
-        conn.commit();
+    conn.commit();
 }
 
 void rollbackWrite(db::Connection& conn) noexcept
 {
     try {
-        if (conn.dialect() == db::Dialect::SQLite)
-            conn.exec(QStringLiteral("ROLLBACK"));
-        else
-            conn.rollback();
+        conn.rollback();
     } catch (...) {
         // A transaction the database already ended has nothing left to undo.
     }

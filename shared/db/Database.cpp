@@ -595,10 +595,33 @@ void Connection::begin()
     inTransaction_ = true;
 }
 
+void Connection::beginWrite()
+{
+    if (dialect_ != Dialect::SQLite) {
+        begin();
+        return;
+    }
+    checkWritable();
+    // SQLite's driver takes no lock at the start of its own transactions (a deferred
+    // BEGIN): the transaction is begun by statement instead, and ended by one.
+    run(QStringLiteral("BEGIN IMMEDIATE"), {});
+    inTransaction_ = statementTransaction_ = true;
+}
+
+QString Connection::lockedRead() const
+{
+    return dialect_ == Dialect::MariaDB ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
 void Connection::commit()
 {
     // A transaction whose log was deleted under it would commit into a file nobody reads.
     checkWritable();
+    if (statementTransaction_) {
+        run(QStringLiteral("COMMIT"), {});
+        inTransaction_ = statementTransaction_ = false;
+        return;
+    }
     const detail::StatementWait wait(lockFile_, busyWaitSeconds_);
     if (!db_.commit()) {
         if (const auto limit = atLimit({}, {}))
@@ -610,8 +633,16 @@ void Connection::commit()
 
 void Connection::rollback()
 {
-    db_.rollback();
-    inTransaction_ = false;
+    if (statementTransaction_) {
+        try {
+            run(QStringLiteral("ROLLBACK"), {});
+        } catch (const DbError&) {
+            // SQLite ended the transaction itself (a full disk, an I/O error): nothing is left to undo.
+        }
+    } else {
+        db_.rollback();
+    }
+    inTransaction_ = statementTransaction_ = false;
 }
 
 bool Connection::tableExists(const QString& table)
@@ -737,9 +768,12 @@ int lockWaitSeconds()
 
 // ---------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Connection& conn) : conn_(conn)
+Transaction::Transaction(Connection& conn, Lock lock) : conn_(conn)
 {
-    conn_.begin();
+    if (lock == Lock::Write)
+        conn_.beginWrite();
+    else
+        conn_.begin();
 }
 
 Transaction::~Transaction()

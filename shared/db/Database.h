@@ -90,9 +90,23 @@ public:
     Statement prepare(const QString& sql);
 
     void begin();
+    // Begins a transaction that holds the database's write lock from its first step, for a
+    // save that checks what it would write over (a row still as a window showed it, a code
+    // not taken yet) before it writes: the check and the write are one locked unit, so of
+    // two such saves at once the second waits for the first and is judged against what the
+    // first stored. An SQLite file's write lock is taken at once (a second writer waits for
+    // it up to the lock wait, as every statement does); on a server the check reads its
+    // rows with lockedRead(), which keeps them locked until the transaction ends. On a
+    // server a transaction's plain reads all see the database as it was at the first of
+    // them: let a locked read come first, so that they see what the other save stored.
+    void beginWrite();
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }
+    // What ends a SELECT that locks the rows it reads until the transaction ends
+    // (" FOR UPDATE" on a server); empty on an SQLite file, whose write lock beginWrite()
+    // already holds.
+    QString lockedRead() const;
 
     // Throws DbError when a write made now would be lost: on an SQLite file, its
     // write-ahead log is no longer the one this connection writes into (another program
@@ -168,6 +182,7 @@ private:
     ReopenNotice reopenNotice_;
     Dialect dialect_ = Dialect::Unknown;
     bool inTransaction_ = false;
+    bool statementTransaction_ = false;  // begun by BEGIN IMMEDIATE, ended by a statement
     // The SQLite file's write-ahead log as it was when the connection opened; an empty
     // path when there is none to watch.
     QString walPath_;
@@ -182,10 +197,12 @@ private:
     void watchWriteAheadLog();
 };
 
-// Begins a transaction and rolls it back when left without commit().
+// Begins a transaction and rolls it back when left without commit(). `Lock::Write`: the
+// transaction holds the write lock from its first step (Connection::beginWrite).
 class Transaction {
 public:
-    explicit Transaction(Connection& conn);
+    enum class Lock { Deferred, Write };
+    explicit Transaction(Connection& conn, Lock lock = Lock::Deferred);
     ~Transaction();
     void commit();
     Transaction(const Transaction&) = delete;

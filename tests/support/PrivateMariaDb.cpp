@@ -31,22 +31,26 @@ QString program(const QString& name)
     return found;
 }
 
-// A port of 127.0.0.1 that nothing listens on now.
-int freePort()
+// Ports are taken below the range the system hands out to outgoing connections, so that
+// no client socket of another test takes the port while the server is stopped; two servers
+// that chose the same one find out at the bind, and the later one tries another.
+constexpr int kFirstPort = 20000;
+constexpr int kLastPort = 32000;
+constexpr int kPortTries = 20;
+
+// Whether nothing listens on 127.0.0.1:`port` now.
+bool portFree(int port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
-        return 0;
+        return false;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
+    addr.sin_port = htons(quint16(port));
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     ::close(fd);
-    return port;
+    return free;
 }
 
 QString userName()
@@ -62,9 +66,11 @@ QString userName()
 }
 
 // Runs a program to its end within the bounded wait; its output on failure.
-bool runProgram(const QString& path, const QStringList& args, QString* failure)
+bool runProgram(const QString& path, const QStringList& args, QString* failure,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(path, args);
     if (!p.waitForFinished(kProgramWaitMs)) {
@@ -98,19 +104,33 @@ PrivateMariaDb::PrivateMariaDb()
         error_ = QStringLiteral("mariadbd or mariadb-install-db is not installed, or no temporary folder");
         return;
     }
-    port_ = freePort();
-    if (port_ == 0) {
-        error_ = QStringLiteral("no free port on 127.0.0.1");
+    // Temporary tables in a folder of the server's own: a server that starts clears the
+    // ones it finds in its folder, which would be other servers' in a shared one.
+    if (!QDir(dir_.path()).mkdir(QStringLiteral("tmp"))) {
+        error_ = QStringLiteral("no folder for the server's temporary tables");
         return;
     }
     if (!runProgram(install,
                     {QStringLiteral("--no-defaults"), QStringLiteral("--user=") + userName(),
-                     QStringLiteral("--datadir=") + dir_.filePath(QStringLiteral("data")),
+                     QStringLiteral("--datadir=") + dir_.filePath(QStringLiteral("data")), tmpdirOption(),
                      QStringLiteral("--auth-root-authentication-method=socket")},
-                    &error_))
+                    &error_, environment()))
         return;
-    if (!start())
+    for (int i = 0; i < kPortTries && !running(); ++i) {
+        const int port = kFirstPort + int(QRandomGenerator::global()->bounded(kLastPort - kFirstPort + 1));
+        if (!portFree(port))
+            continue;
+        port_ = port;
+        if (!start() && !portTaken())
+            return;
+    }
+    if (!running()) {
+        error_ = QStringLiteral("no free port of 127.0.0.1 in %1 tries between %2 and %3")
+                     .arg(kPortTries)
+                     .arg(kFirstPort)
+                     .arg(kLastPort);
         return;
+    }
     static const QString letters = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
     for (int i = 0; i < 20; ++i)
         password_ += letters.at(QRandomGenerator::global()->bounded(int(letters.size())));
@@ -134,14 +154,16 @@ bool PrivateMariaDb::start()
 {
     if (running())
         return true;
+    QFile::remove(dir_.filePath(QStringLiteral("error.log")));
     server_ = std::make_unique<QProcess>();
+    server_->setProcessEnvironment(environment());
     server_->setProcessChannelMode(QProcess::MergedChannels);
     server_->setStandardOutputFile(QProcess::nullDevice());
     server_->start(serverProgram_,
                    {QStringLiteral("--no-defaults"), QStringLiteral("--user=") + userName(),
                     QStringLiteral("--datadir=") + dir_.filePath(QStringLiteral("data")),
                     QStringLiteral("--socket=") + dir_.filePath(QStringLiteral("sock")),
-                    QStringLiteral("--pid-file=") + dir_.filePath(QStringLiteral("pid")),
+                    QStringLiteral("--pid-file=") + dir_.filePath(QStringLiteral("pid")), tmpdirOption(),
                     QStringLiteral("--port=%1").arg(port_), QStringLiteral("--bind-address=127.0.0.1"),
                     QStringLiteral("--skip-name-resolve"),
                     QStringLiteral("--log-error=") + dir_.filePath(QStringLiteral("error.log")),
@@ -159,11 +181,32 @@ bool PrivateMariaDb::start()
         }
         QThread::msleep(kAnswerPauseMs);
     }
-    QFile log(dir_.filePath(QStringLiteral("error.log")));
-    error_ = QStringLiteral("mariadbd did not answer: ") +
-             (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(2000)) : QString());
+    error_ = QStringLiteral("mariadbd did not answer: ") + errorLog().right(2000);
     stop();
     return false;
+}
+
+QString PrivateMariaDb::errorLog() const
+{
+    QFile log(dir_.filePath(QStringLiteral("error.log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+}
+
+bool PrivateMariaDb::portTaken() const
+{
+    return errorLog().contains(QLatin1String("Address already in use"));
+}
+
+QString PrivateMariaDb::tmpdirOption() const
+{
+    return QStringLiteral("--tmpdir=") + dir_.filePath(QStringLiteral("tmp"));
+}
+
+QProcessEnvironment PrivateMariaDb::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), dir_.filePath(QStringLiteral("tmp")));
+    return env;
 }
 
 bool PrivateMariaDb::stop()

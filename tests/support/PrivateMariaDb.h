@@ -1,13 +1,15 @@
 #pragma once
 // A MariaDB server that one test owns, for tests that stop the server and start it again:
 // its own data folder in a temporary directory, listening on 127.0.0.1 on a free port,
-// run as the current user (as scripts/mariadb.sh runs the shared one). The shared server
+// run as the current user (as scripts/mariadb.sh runs the shared one), its temporary tables
+// in a folder of its own, so that servers of tests run side by side never meet. The shared server
 // named by ATT_TEST_MARIADB is never stopped: other tests run on it at the same time.
 //
 // Tests that use it run where the MariaDB tests run: skip them when skipReason() is not
 // empty. Every wait is bounded; the destructor stops the server.
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -41,6 +43,11 @@ public:
 private:
     bool rootSql(const QString& sql);
     bool answers();
+    QString errorLog() const;
+    // The last start failed because another program listens on the port.
+    bool portTaken() const;
+    QString tmpdirOption() const;
+    QProcessEnvironment environment() const;  // the server's temporary folder as TMPDIR
 
     QTemporaryDir dir_;
     QString serverProgram_;
