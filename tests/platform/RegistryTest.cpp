@@ -344,6 +344,14 @@ INSTANTIATE_TEST_SUITE_P(
         // found only where the text starts with the object.
         DamageCase{"TwoByteOrderMarks", "\xEF\xBB\xBF\xEF\xBB\xBF{\"keys\": [{\"key\": \"HKCU\\\\A\"}]}", 1, 1,
                    "cannot be read for certain"},
+        // So is a file of two marks and an empty object: it holds no empty settings.
+        DamageCase{"TwoByteOrderMarksAndAnEmptyObject", "\xEF\xBB\xBF\xEF\xBB\xBF{}", 1, 1, "cannot be read for certain"},
+        // After a mark, places are told in the text after it, in the middle of a line too.
+        DamageCase{"KeysNotAListAfterAMark", "\xEF\xBB\xBF{\"keys\": 5}", 1, 10, "\"keys\" is not a list"},
+        DamageCase{"NulAfterAMark", QByteArray("\xEF\xBB\xBF{\"keys\": []}\0\n", 17), 1, 13, "NUL"},
+        DamageCase{"MemberTwiceAfterAMarkAndThaiText",
+                   "\xEF\xBB\xBF{\"note\": \"\xE0\xB8\x81\xE0\xB8\x82\", \"keys\": [], \"keys\": []}", 1, 28,
+                   "\"keys\" appears a second time"},
         DamageCase{"DataTwice",
                    "{\"keys\": [{\"key\": \"NOPE\\\\A\", \"values\": [\n"
                    "  {\"name\": \"a\", \"type\": \"REG_SZ\", \"data\": \"x\",\n"
@@ -444,6 +452,52 @@ TEST_F(RegistryTest, EntriesNotUnderstoodAreWrittenBackAsTheyWere)
     EXPECT_EQ(values.at(9).toObject().value("name").toString(), "added");
     EXPECT_EQ(keyNamed("NOPE\\Kalvoss"),
               (QJsonObject{{"key", "NOPE\\Kalvoss"}, {"values", QJsonArray{QJsonObject{{"name", "x"}}}}}));
+}
+
+// A value written under the name of an entry this reader does not understand replaces
+// that entry in its place and reads back as written, whatever the value: an empty text
+// too, which is what such an entry holds in memory.
+TEST_F(RegistryTest, AValueWrittenOverAnEntryNotUnderstoodReplacesIt)
+{
+    const QString key = "HKCU\\Kalvoss";
+    const QByteArray entries[] = {
+        R"({"name": "Odd", "type": "REG_QWORD", "data": 1})",
+        R"({"name": "Odd", "type": "REG_SZ", "data": 12})",
+        R"({"name": "Odd", "type": "REG_SZ"})",
+    };
+    const struct {
+        const char* what;
+        RegValue value;
+    } values[] = {
+        {"an empty text", RegValue::string("")}, {"a text", RegValue::string("x")},
+        {"zero", RegValue::dword(0)},            {"no texts", RegValue::multiString({})},
+        {"no bytes", RegValue::binary({})},
+    };
+    const struct {
+        const char* what;
+        std::function<RegResult(Registry&, const RegValue&)> write;
+    } writes[] = {
+        {"alone", [&](Registry& r, const RegValue& v) { return r.writeValue(key, "Odd", v); }},
+        {"with another", [&](Registry& r, const RegValue& v) {
+             return r.writeValues(key, {{"Odd", v}, {"a", RegValue::string("1")}});
+         }},
+    };
+    for (const QByteArray& entry : entries)
+        for (const auto& v : values)
+            for (const auto& w : writes) {
+                SCOPED_TRACE(entry.toStdString() + ", " + v.what + ", " + w.what);
+                writeFile("{\"keys\": [{\"key\": \"HKCU\\\\Kalvoss\", \"values\": [\n"
+                          "  {\"name\": \"a\", \"type\": \"REG_SZ\", \"data\": \"1\"},\n  " + entry + ",\n"
+                          "  {\"name\": \"b\", \"type\": \"REG_SZ\", \"data\": \"2\"}]}]}\n");
+                Registry r = reg();
+                ASSERT_EQ(r.readValue(key, "Odd", nullptr), RegResult::NotFound);
+                ASSERT_EQ(w.write(r, v.value), RegResult::Ok);
+                EXPECT_FALSE(fileBytes(path_).contains(entry));
+                RegValue got;
+                ASSERT_EQ(Registry().readValue(key, "Odd", &got), RegResult::Ok);
+                EXPECT_EQ(got, v.value);
+                EXPECT_EQ(Registry().valueNames(key), (QStringList{"a", "Odd", "b"}));
+            }
 }
 
 // Entries this reader does not understand come back as they were written, byte for byte:
