@@ -249,6 +249,57 @@ TEST(ExportLayoutFile, WindowReaderKeepsEarlierValues)
     EXPECT_EQ(l.outCode, "C");
 }
 
+// Both readers take the IN and OUT texts of the "Event" row wherever it stands, whatever
+// the rows after it carry (the editor empty texts too, so that a save keeps them). Without
+// an "Event" row the editor takes the texts of the last row and the export window keeps
+// the texts it had.
+TEST(ExportLayoutFile, InAndOutTextsComeFromTheEventRow)
+{
+    QTemporaryDir dir;
+    const auto row = [](int n, const char* kind, const char* texts) {
+        QByteArray r = "[QIVData\\ROW\\" + QByteArray::number(n) + "]\r\nTextMatrix=" + kind +
+                       "\r\nFixedWidth=4\r\nAlignmentData=0\r\nspData=\r\nFormatDateType=0\r\nFormatTimeType=0\r\n" +
+                       texts;
+        if (QByteArray(kind) == "Event")
+            r += "INOnly=0\r\nOUTOnly=0\r\n";
+        return r;
+    };
+    struct Case {
+        const char* name;
+        QByteArrayList rows;
+        const char *editorIn, *editorOut, *windowIn, *windowOut;
+    };
+    const std::vector<Case> cases = {
+        {"Event last", {row(1, "UID", "IN=x\r\nOUT=y\r\n"), row(2, "Event", "IN=A\r\nOUT=B\r\n")}, "A", "B", "A", "B"},
+        {"Event first, the later row without texts", {row(1, "Event", "IN=A\r\nOUT=B\r\n"), row(2, "UID", "")},
+         "A", "B", "A", "B"},
+        {"Event in the middle, later rows with other texts",
+         {row(1, "UID", ""), row(2, "Event", "IN=A\r\nOUT=B\r\n"), row(3, "Time", "IN=x\r\nOUT=y\r\n")},
+         "A", "B", "A", "B"},
+        {"Event first with empty texts", {row(1, "Event", "IN=\r\nOUT=\r\n"), row(2, "UID", "IN=x\r\nOUT=y\r\n")},
+         "", "", "before", "before"},
+        {"no Event", {row(1, "UID", "IN=x\r\nOUT=y\r\n"), row(2, "Time", "IN=A\r\nOUT=B\r\n")}, "A", "B",
+         "before", "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = layoutFile(dir.path(), "Texts");
+        writeFile(file, "[QIVDataView]\r\nRows=" + QByteArray::number(c.rows.size()) + "\r\nDelimiter=,\r\n" +
+                            c.rows.join());
+        ExportLayout editor;
+        int dateIndex = -1, timeIndex = -1;
+        readLayoutForEditor(editor, file, dateIndex, timeIndex);
+        EXPECT_EQ(editor.fields.size(), size_t(c.rows.size()));
+        EXPECT_EQ(editor.inCode.toStdString(), c.editorIn);
+        EXPECT_EQ(editor.outCode.toStdString(), c.editorOut);
+        ExportLayout window;
+        window.inCode = window.outCode = "before";
+        ASSERT_EQ(readLayout(window, file), std::nullopt);
+        EXPECT_EQ(window.inCode.toStdString(), c.windowIn);
+        EXPECT_EQ(window.outCode.toStdString(), c.windowOut);
+    }
+}
+
 TEST(ExportLayoutFile, OddValuesTheReaderTakes)
 {
     QTemporaryDir dir;

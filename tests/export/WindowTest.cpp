@@ -677,37 +677,52 @@ TEST_F(ExportWindow, EditorCustomBoxIsTheDelimiterAsTyped)
     EXPECT_EQ(window()->layout().delimiter, "|");
 }
 
-// A layout without an "Event" field, opened with Edit and saved, keeps the IN and OUT
-// texts its rows carry.
-TEST_F(ExportWindow, EditorKeepsTheInAndOutTextsOfALayoutWithoutEvent)
+// A layout opened with Edit and saved keeps its IN and OUT texts: without an "Event"
+// field those its rows carry; with one, that row's texts, also when later rows carry none.
+TEST_F(ExportWindow, EditorKeepsTheInAndOutTextsOfALayout)
 {
+    const QString folder = dir_.filePath("ExportFormat");
     ExportLayout l;
     l.fields = {{"UID", "4", 1, "0"}, {"Time", "5", 0, " "}};
     l.inCode = "1";
     l.outCode = "2";
-    const QString file = layoutFile(dir_.filePath("ExportFormat"), "NoEvent");
-    ASSERT_TRUE(writeLayout(l, 0, 0, true, file));
-    terminaltool::WriteIniValue(terminaltool::kSection, terminaltool::key::FormatName, "NoEvent",
-                                dir_.filePath("DefFMT.txt"));
+    ASSERT_TRUE(writeLayout(l, 0, 0, true, layoutFile(folder, "NoEvent")));
+    QFile f(layoutFile(folder, "EventFirst"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[QIVDataView]\r\nRows=2\r\nDelimiter=,\r\n"
+            "[QIVData\\ROW\\1]\r\nTextMatrix=Event\r\nFixedWidth=4\r\nAlignmentData=0\r\nspData=\r\n"
+            "FormatDateType=0\r\nFormatTimeType=0\r\nIN=1\r\nOUT=2\r\nINOnly=0\r\nOUTOnly=0\r\n"
+            "[QIVData\\ROW\\2]\r\nTextMatrix=UID\r\nFixedWidth=4\r\nAlignmentData=1\r\nspData=0\r\n"
+            "FormatDateType=0\r\nFormatTimeType=0\r\n");
+    f.close();
     shell_->itemClick(2);
-    ASSERT_EQ(find<QComboBox>("cmbFileFormat")->currentText(), "NoEvent");
-    find<QPushButton>("cmdEdit")->click();
-    frmEditExport* ed = host_->editor();
-    ASSERT_NE(ed, nullptr);
-    ed->findChild<QTableWidget*>("MSHFlexGrid2")->setCurrentCell(0, 0);
-    auto* width = ed->findChild<QLineEdit*>("txtFormatData_1");
-    width->setFocus();
-    QTest::keyClick(width, Qt::Key_Backspace);
-    QTest::keyClicks(width, "6");
-    ed->cmdSaveExit_Click();
-    flushDeletes();
-    EXPECT_EQ(host_->editor(), nullptr);
-    EXPECT_TRUE(prompt_.requests().isEmpty()) << prompt_.last().text.toStdString();
-    for (const char* row : {"QIVData\\ROW\\1", "QIVData\\ROW\\2"}) {
-        EXPECT_EQ(terminaltool::ReadIniString(row, "IN", file), "1") << row;
-        EXPECT_EQ(terminaltool::ReadIniString(row, "OUT", file), "2") << row;
+    for (const char* name : {"NoEvent", "EventFirst"}) {
+        SCOPED_TRACE(name);
+        const QString file = layoutFile(folder, name);
+        auto* list = find<QComboBox>("cmbFileFormat");
+        list->setCurrentIndex(list->findText(name));
+        window()->cmbFileFormat_Click();
+        ASSERT_EQ(window()->chosenLayoutName(), name);
+        find<QPushButton>("cmdEdit")->click();
+        frmEditExport* ed = host_->editor();
+        ASSERT_NE(ed, nullptr);
+        EXPECT_EQ(ed->editor().layout().inCode.toStdString(), "1");
+        EXPECT_EQ(ed->editor().layout().outCode.toStdString(), "2");
+        ed->findChild<QTableWidget*>("MSHFlexGrid2")->setCurrentCell(0, 0);
+        auto* width = ed->findChild<QLineEdit*>("txtFormatData_1");
+        width->setFocus();
+        QTest::keyClick(width, Qt::Key_Backspace);
+        QTest::keyClicks(width, "6");
+        ed->cmdSaveExit_Click();
+        flushDeletes();
+        EXPECT_EQ(host_->editor(), nullptr);
+        EXPECT_TRUE(prompt_.requests().isEmpty()) << prompt_.last().text.toStdString();
+        for (const char* row : {"QIVData\\ROW\\1", "QIVData\\ROW\\2"}) {
+            EXPECT_EQ(terminaltool::ReadIniString(row, "IN", file).toStdString(), "1") << row;
+            EXPECT_EQ(terminaltool::ReadIniString(row, "OUT", file).toStdString(), "2") << row;
+        }
+        EXPECT_EQ(terminaltool::ReadIniString("QIVData\\ROW\\1", "FixedWidth", file).toStdString(), "6");
     }
-    EXPECT_EQ(terminaltool::ReadIniString("QIVData\\ROW\\1", "FixedWidth", file), "6");
 }
 
 // The code-page check comes before the question whether to replace a layout of that
