@@ -52,4 +52,14 @@ QByteArray simulatedLog(const QString& logFile, const QDate& today, QString* pro
     return samplePunches(today);
 }
 
+std::unique_ptr<platform::SimulatedTerminal> simulatedTerminal(const QString& logFile, const QDate& today)
+{
+    auto terminal = std::make_unique<platform::SimulatedTerminal>();
+    QString problem;
+    terminal->setLog(simulatedLog(logFile, today, &problem));
+    if (!problem.isEmpty())
+        qWarning("%s The simulated terminal holds sample punches instead.", qPrintable(problem));
+    return terminal;
+}
+
 }  // namespace att::terminaltool

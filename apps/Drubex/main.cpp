@@ -42,12 +42,8 @@ int main(int argc, char** argv)
     std::unique_ptr<att::platform::TerminalApi> api;
     std::unique_ptr<att::platform::SimulatedTerminalPanel> panel;
     if (qEnvironmentVariableIsSet("ATT_TERMINAL_SIMULATOR")) {
-        auto sim = std::make_unique<att::platform::SimulatedTerminal>();
-        QString problem;
-        sim->setLog(att::terminaltool::simulatedLog(qEnvironmentVariable("ATT_TERMINAL_SIMULATOR"),
-                                                    att::platform::currentClock().now().date(), &problem));
-        if (!problem.isEmpty())
-            qWarning("%s The simulated terminal holds sample punches instead.", qPrintable(problem));
+        auto sim = att::terminaltool::simulatedTerminal(qEnvironmentVariable("ATT_TERMINAL_SIMULATOR"),
+                                                        att::platform::currentClock().now().date());
         panel = std::make_unique<att::platform::SimulatedTerminalPanel>(*sim);
         panel->setAttribute(Qt::WA_QuitOnClose, false);  // closing the shell ends the program
         api = std::move(sim);

@@ -1,6 +1,8 @@
-// The 16-byte log records, the progress text and the log file.
+// The 16-byte log records, the progress text, the log file and the simulated terminal
+// made from one.
 
 #include "terminaltool/LogConversion.h"
+#include "terminaltool/SimulatedLog.h"
 #include "terminaltool/TerminalText.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,41 @@ using namespace att::terminaltool;
 namespace {
 
 QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+// The warnings (qWarning) given while it lives.
+class Warnings {
+public:
+    Warnings() : previous_(qInstallMessageHandler(&Warnings::take)) { texts().clear(); }
+    ~Warnings() { qInstallMessageHandler(previous_); }
+    Warnings(const Warnings&) = delete;
+    Warnings& operator=(const Warnings&) = delete;
+    static QStringList& texts()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            texts() << text;
+    }
+    QtMessageHandler previous_;
+};
+
+// The log a download takes from the terminal: its size, then that many bytes.
+QByteArray download(att::platform::TerminalApi& terminal)
+{
+    std::uint32_t handle = 0, size = 0;
+    if (terminal.Qm44Initialize(handle, "10.0.0.7", 5001) != 0 || terminal.Qm44GetLogSize(handle, size) != 0)
+        return "<no log>";
+    QByteArray log(qsizetype(size), '\0');
+    if (terminal.Qm44GetLogData(handle, size, reinterpret_cast<unsigned char*>(log.data())) != 0)
+        return "<no log>";
+    terminal.Qm44Terminate(handle);
+    return log;
+}
 
 }  // namespace
 
@@ -105,6 +142,82 @@ TEST(LogFile, WriteFailureIsTold)
     const auto error = writeLogFile(file, QByteArray(32, 'b'));
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->contains("QM44_log.bin"));
+}
+
+// The simulated terminal of a log file in the form the download writes holds the file's
+// records and nothing more: the byte 0 that ends the file is no record (a record's own
+// last byte 0 is), so a download of the whole log leaves no byte over; a partial record
+// stays for the download to tell.
+TEST(SimulatedTerminalOfALogFile, HoldsExactlyTheFilesRecords)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("QM44_log.bin");
+    const QByteArray a = hex("15 CD 5B 07 00 00 02 05 D9 07 03 07 08 05 09 01");
+    const QByteArray b = hex("FF 0F A5 D4 E8 00 01 00 D9 07 03 07 17 00 00 02");
+    const QByteArray endsInZero = hex("15 CD 5B 07 00 00 02 05 D9 07 03 07 08 05 09 00");
+    struct Case {
+        const char* name;
+        QByteArray log;
+        qsizetype records, trailingBytes;
+    } cases[] = {
+        {"no record", {}, 0, 0},
+        {"one record", a, 1, 0},
+        {"two records", a + b, 2, 0},
+        {"a last record that ends in 0", a + endsInZero, 2, 0},
+        {"a record of zeros", b + QByteArray(kRecordBytes, '\0'), 2, 0},
+        {"a partial record", a + b + QByteArray(5, '\x05'), 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(writeLogFile(file, c.log));
+        Warnings warnings;
+        const auto terminal = simulatedTerminal(file, QDate(2024, 1, 5));
+        ASSERT_TRUE(terminal);
+        EXPECT_EQ(terminal->log().toHex(' ').toStdString(), c.log.toHex(' ').toStdString());
+        const ParsedLog parsed = parseLog(download(*terminal));
+        EXPECT_EQ(parsed.records, c.records);
+        EXPECT_EQ(parsed.trailingBytes, c.trailingBytes);
+        EXPECT_EQ(Warnings::texts().join('\n').toStdString(), "");
+    }
+}
+
+// Without a file, the terminal holds sample punches of the day and the day before, all of
+// them whole records; a file the conversion refuses is told by a warning naming it, and
+// the samples stand in.
+TEST(SimulatedTerminalOfALogFile, SamplesStandInForNoFileOrARefusedOne)
+{
+    QTemporaryDir dir;
+    const QByteArray samples = simulatedLog({}, QDate(2024, 1, 5));
+    const ParsedLog parsed = parseLog(samples);
+    EXPECT_EQ(parsed.records, 24);
+    EXPECT_EQ(parsed.refused, 0);
+    EXPECT_EQ(parsed.trailingBytes, 0);
+    EXPECT_EQ(parsed.rows.front().wDate, "2024/01/04");
+    EXPECT_EQ(parsed.rows.back().wDate, "2024/01/05");
+    struct Case {
+        const char* name;
+        QString file;
+        bool warned;
+    } cases[] = {
+        {"no file named", {}, false},
+        {"a file that is not there", dir.filePath("none.bin"), false},
+        {"a folder", dir.path(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Warnings warnings;
+        const auto terminal = simulatedTerminal(c.file, QDate(2024, 1, 5));
+        ASSERT_TRUE(terminal);
+        EXPECT_TRUE(terminal->log() == samples) << terminal->log().size() << " bytes";
+        if (!c.warned) {
+            EXPECT_EQ(Warnings::texts().join('\n').toStdString(), "");
+            continue;
+        }
+        ASSERT_EQ(Warnings::texts().size(), 1) << Warnings::texts().join('\n').toStdString();
+        const QString warning = Warnings::texts().front();
+        EXPECT_TRUE(warning.contains("\"" + c.file + "\" is not a log file")) << warning.toStdString();
+        EXPECT_TRUE(warning.endsWith("The simulated terminal holds sample punches instead.")) << warning.toStdString();
+    }
 }
 
 TEST(TerminalTarget, ChecksTable)

@@ -7,6 +7,7 @@
 #include "terminaltool/MDIForm1.h"
 #include "terminaltool/SimulatedLog.h"
 #include "terminaltool/ToolHelpers.h"
+#include "terminaltool/ToolWindows.h"
 #include "tests/terminaltool/ToolFixture.h"
 
 #include <gtest/gtest.h>
@@ -355,10 +356,11 @@ TEST_F(ToolWindows, DownloadAnswersWithoutAFile)
     }
 }
 
-// The simulated terminal takes a log file in the form the download writes (records and
-// one byte 0 that ends the file): a download of it converts every record without a word
-// about left-over bytes, while a real partial record is still told.
-TEST_F(ToolWindows, SimulatedTerminalLogFromALogFile)
+// The simulated terminal made from a log file in the form the download writes (records
+// and one byte 0 that ends the file): a download of it converts every record without a
+// word about left-over bytes, while a real partial record is still told. (The samples
+// that stand in for no file are tested with the logic.)
+TEST_F(ToolWindows, SimulatedTerminalOfALogFile)
 {
     const QByteArray records = test::hexBytes(test::kRecordA) + test::hexBytes(test::kRecordB);
     const QString file = QDir(dir_.path()).filePath("simulated.bin");
@@ -374,30 +376,20 @@ TEST_F(ToolWindows, SimulatedTerminalLogFromALogFile)
          Icon::Warning},
     };
     for (const auto& c : cases) {
-        ASSERT_FALSE(writeLogFile(file, c.log)) << c.what;
-        QString problem;
-        terminal_.setLog(simulatedLog(file, QDate(2024, 1, 5), &problem));
-        EXPECT_EQ(terminal_.log(), c.log) << c.what;
-        EXPECT_EQ(problem, "") << c.what;
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(writeLogFile(file, c.log));
+        const auto terminal = simulatedTerminal(file, QDate(2024, 1, 5));
+        platform::TerminalApiScope scope(*terminal);
         prompt_.clear();
-        connected()->btnGetlog_Click();
-        EXPECT_EQ(prompt_.last().text, c.message) << c.what;
-        EXPECT_EQ(prompt_.last().icon, c.icon) << c.what;
-        EXPECT_EQ(test::exportRows(*shell_->connections().cnLocal()).size(), 2) << c.what;
+        frmconnect* w = connected();
+        w->btnGetlog_Click();
+        EXPECT_EQ(prompt_.last().text.toStdString(), c.message.toStdString());
+        EXPECT_EQ(prompt_.last().icon, c.icon);
+        EXPECT_EQ(test::exportRows(*shell_->connections().cnLocal()).size(), 2);
+        closeChild(w);  // lets go of this terminal while it is there
+        flushDeletes();
+        EXPECT_EQ(shell_->connectWindow(), nullptr);
     }
-
-    // No file: sample punches of today and the day before, all of them whole records.
-    const QByteArray samples = simulatedLog(dir_.filePath("none.bin"), QDate(2024, 1, 5));
-    const ParsedLog parsed = parseLog(samples);
-    EXPECT_EQ(parsed.records, 24);
-    EXPECT_EQ(parsed.refused, 0);
-    EXPECT_EQ(parsed.trailingBytes, 0);
-    EXPECT_EQ(parsed.rows.front().wDate, "2024/01/04");
-    EXPECT_EQ(parsed.rows.back().wDate, "2024/01/05");
-    // A file the conversion would refuse is named, and the samples stand in.
-    QString problem;
-    EXPECT_EQ(simulatedLog(dir_.path(), QDate(2024, 1, 5), &problem), samples);
-    EXPECT_TRUE(problem.contains(dir_.path())) << problem.toStdString();
 }
 
 TEST_F(ToolWindows, LogFileWriteFailureIsToldAndNothingConverted)
