@@ -1,6 +1,7 @@
 #include "enrol/FingerSession.h"
 
 #include "platform/ScannerSdk.h"
+#include "records/LockedSave.h"
 #include "shared/db/Database.h"
 
 namespace att::enrol {
@@ -96,9 +97,11 @@ int FingerSession::storeFilled(db::Connection& conn, const QString& code, const 
 {
     if (!readWrite_)
         return -1;
-    db::Transaction tx(conn);
-    const int written = storeFingerTemplates(conn, code, filedFingers(gridNames));
-    tx.commit();
+    const int written = records::runLockedSave(conn, [&](records::LockedSave& save) {
+        const int n = storeFingerTemplates(conn, code, filedFingers(gridNames));
+        save.commit();
+        return n;
+    });
     saved();
     return written;
 }

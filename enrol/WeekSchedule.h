@@ -48,10 +48,11 @@ struct ScheduleResult {
     QString title, text;
 };
 // The week of the position `posId` (the one whose schedule a window shows): checks every
-// row first (a bad time refuses the whole save), then in one transaction adds the rows (a
-// position without a schedule, wID one more than the greatest) or updates them (a
-// position with one); a position no longer stored is refused. The rows' time cells are
-// normalised in place. Throws db::DbError.
+// row first (a bad time refuses the whole save), then in one locked unit (see
+// records/LockedSave.h) adds the rows (a position without a schedule, wID one more than
+// the greatest) or updates them (a position with one); a position no longer stored is
+// refused. Two saves of a new week at once add it once: the second updates it. The rows'
+// time cells are normalised in place when the week is saved. Throws db::DbError.
 ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows);
 
 }  // namespace att::enrol
