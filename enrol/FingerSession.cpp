@@ -97,8 +97,9 @@ int FingerSession::storeFilled(db::Connection& conn, const QString& code, const 
 {
     if (!readWrite_)
         return -1;
-    const int written = records::runLockedSave(conn, [&](records::LockedSave& save) {
-        const int n = storeFingerTemplates(conn, code, filedFingers(gridNames));
+    const QList<NewFinger> fingers = filedFingers(gridNames);
+    const int written = fingers.isEmpty() ? 0 : records::runLockedSave(conn, [&](records::LockedSave& save) {
+        const int n = storeFingerTemplates(conn, code, fingers);
         save.commit();
         return n;
     });

@@ -70,6 +70,10 @@ bool ensureFingerTable(db::Connection& conn)
 
 int migrateOldTemplates(db::Connection& conn, const std::function<void()>& step)
 {
+    // Most starts find the rows there: they take no write lock (which a processing run may
+    // hold for long).
+    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM DataFinger2")).toLongLong() > 0)
+        return 0;
     return records::runLockedSave(conn, [&](records::LockedSave& save) {
         // Locked, so that two programs starting at once do not both copy.
         if (save.lockedScalar(QStringLiteral("SELECT COUNT(*) FROM DataFinger2")).toLongLong() > 0)
