@@ -120,13 +120,18 @@ std::optional<std::vector<ScheduleRow>> normalisedRows(const std::vector<Schedul
 
 // Adds or updates the rows of `posId` inside the caller's locked unit, which holds the
 // position's row: every save of the position's week waits for the one before it.
-ScheduleResult writeRows(records::LockedSave& save, const QString& posId, const std::vector<ScheduleRow>& normalised)
+ScheduleResult writeRows(records::LockedSave& save, const QString& posId, const std::vector<ScheduleRow>& normalised,
+                         const std::vector<ScheduleRow>& shown)
 {
     db::Connection& conn = save.conn();
     const bool stored = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID = ?"), {posId}).toLongLong() > 0;
     // Locked: two new weeks of two positions at once do not take the same numbers.
     qint64 wId = stored ? 0 : save.lockedScalar(QStringLiteral("SELECT MAX(wID) FROM wSetTimeEmp")).toLongLong();
-    for (const ScheduleRow& r : normalised) {
+    for (size_t i = 0; i < normalised.size(); ++i) {
+        const ScheduleRow& r = normalised[i];
+        // A stored row the window shows as it was loaded stays as stored.
+        if (stored && i < shown.size() && shown[i] == r)
+            continue;
         QVariantList v;
         for (const QString& cell : r)
             v << cell;
@@ -154,7 +159,8 @@ ScheduleResult writeRows(records::LockedSave& save, const QString& posId, const 
 
 }  // namespace
 
-ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows)
+ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows,
+                              const std::vector<ScheduleRow>& shown)
 {
     if (!readWrite)
         return {ScheduleOutcome::ReadOnly, QStringLiteral("ข้อผิดพลาด"), kReadOnlyText};
@@ -167,7 +173,7 @@ ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QStrin
             save.lockedRows(QStringLiteral("SELECT PosID FROM nPosition WHERE PosID = ?"), {posId}).empty())
             return {ScheduleOutcome::PositionNotFound, QStringLiteral("ข้อผิดพลาด"),
                     QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้")};
-        const ScheduleResult written = writeRows(save, posId, *normalised);
+        const ScheduleResult written = writeRows(save, posId, *normalised, shown);
         save.commit();
         return written;
     });

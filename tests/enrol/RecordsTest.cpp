@@ -474,6 +474,28 @@ TEST_P(Records, SchedulesAreCheckedWholeThenAddedOrEdited)
                     .isEmpty());
 }
 
+// A stored week is written only in the rows the window changed: a weekday it shows as
+// loaded keeps what another window stored since, and a stored time not written the
+// program's way is written when its row is saved.
+TEST_P(Records, AStoredWeekIsWrittenOnlyInTheRowsTheWindowChanged)
+{
+    Schedule s = loadSchedule(conn(), "ผลิต", "ช่าง");
+    for (ScheduleRow& r : s.rows)
+        r[4] = "08:00";
+    ASSERT_EQ(saveScheduleOf(conn(), true, s.posId, s.rows).outcome, ScheduleOutcome::Saved);
+    conn().exec("UPDATE wSetTimeEmp SET wRecordIN1 = '8:00' WHERE PosID = '101' AND wDateType = 'วันศุกร์'");
+    const Schedule shown = loadSchedule(conn(), "ผลิต", "ช่าง");
+    // Another window changes Tuesday; this one, Monday and Friday (its stored "8:00" as it is).
+    conn().exec("UPDATE wSetTimeEmp SET wRecordIN1 = '07:30:00' WHERE PosID = '101' AND wDateType = 'วันอังคาร'");
+    std::vector<ScheduleRow> rows = shown.rows;
+    rows[0][4] = "09:00";
+    ASSERT_EQ(saveScheduleOf(conn(), true, shown.posId, rows, shown.rows).outcome, ScheduleOutcome::Saved);
+    QStringList in1;
+    for (const ScheduleRow& r : loadSchedule(conn(), "ผลิต", "ช่าง").rows)
+        in1 << r[4];
+    EXPECT_EQ(in1, (QStringList{"09:00:00", "07:30:00", "08:00:00", "08:00:00", "08:00:00", "08:00:00", "08:00:00"}));
+}
+
 // The week reads Monday to Sunday whatever order the database returns the rows in: after
 // a save (SQLite's index on the weekday returns the Thai names' order) and for rows that
 // another program wrote Sunday first.
