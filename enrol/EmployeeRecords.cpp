@@ -2,6 +2,7 @@
 
 #include "enrol/FingerStore.h"
 #include "platform/OpenFiles.h"
+#include "records/LockedSave.h"
 #include "shared/app/ModPicture.h"
 #include "shared/db/Database.h"
 
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 #include <cmath>
 
@@ -350,87 +350,90 @@ SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const Save
                            QStringLiteral("ไฟล์รูปภาพไม่ถูกต้องหรือมีขนาดเกิน 5 MB กรุณาเลือกรูปภาพใหม่"));
     }
 
-    db::Transaction tx(conn);
-    if (!request.isNew && request.loaded && loadEmployee(conn, request.loadedCode) != request.loaded)
-        return refused(SaveOutcome::ChangedSinceLoad, kErrorTitle,
-                       QStringLiteral("ข้อมูลพนักงานรหัส %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
-                                      "(เช่น ย้ายแผนกตำแหน่งหรือบันทึกจากหน้าต่างอื่น) จึงไม่ได้บันทึกข้อมูลใด ๆ "
-                                      "กรุณาเลือกพนักงานจากรายชื่ออีกครั้ง")
-                           .arg(request.loadedCode));
-    QString posId;
-    if (!request.isNew && request.loaded && f.department == request.loaded->department &&
-        f.position == request.loaded->position) {
-        posId = request.loaded->posId;  // the position it had: not looked up again by its names
-    } else {
-        const auto pos = conn.rows(
-            QStringLiteral("SELECT PosID FROM nPosition WHERE PositionName = ? AND DepartmentName = ?"),
-            {f.position, f.department});
-        if (pos.empty())
-            return refused(SaveOutcome::PositionNotFound, kErrorTitle, QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้"));
-        posId = pos.front()[0].toString();
-    }
-
-    bool duplicate = false;
-    conn.forEach(QStringLiteral("SELECT HumanID FROM Employee"), {}, [&](const QSqlQuery& q) {
-        const QString other = q.value(0).toString();
-        if (!request.isNew && other == request.loadedCode)
-            return true;
-        if (other == code || sameNumber(other, code)) {
-            duplicate = true;
-            return false;
-        }
-        return true;
-    });
-    if (duplicate)
-        return refused(SaveOutcome::DuplicateCode, kErrorTitle, QStringLiteral("รหัสพนักงานซ้ำกับข้อมูลเดิม"));
-    if (request.isNew
-        && conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE Name = ?"), {f.name}).toLongLong() > 0)
-        return refused(SaveOutcome::DuplicateName, QStringLiteral("ขอบเขตข้อมูลซ้ำ"),
-                       QStringLiteral("ชื่อพนักงานนี้มีอยู่แล้วในฐานข้อมูลกรุณากำหนดใหม่อีกครั้ง"));
-
-    const QVariantList values = {code,       f.titleTh,  f.name,     posId,   request.photo ? QStringLiteral("0") : QString(),
-                                 QStringLiteral("0"), QStringLiteral("1"), f.titleEn, f.nameEn,  f.address,
-                                 f.province, f.post,     f.tel,      f.idCard, f.birthDay,
-                                 f.blood,    f.workStatus, f.workStart, f.useKeys ? 1 : 0, f.bank};
     const QString oldCode = request.isNew ? code : request.loadedCode;
-    if (request.isNew) {
-        conn.exec(QStringLiteral("INSERT INTO Employee (HumanID, InidialTH, Name, PosID, PathPicture, StampID, TypeWorkID, "
-                                 "InidialEN, NameEN, Address, Country, Post, Tel, NumPeople, BirthDay, Blood, WorkStatus, "
-                                 "WorkStart, UseKeys, NumBank) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  values);
-    } else {
-        QVariantList params = values;
-        params << oldCode;
-        conn.exec(QStringLiteral("UPDATE Employee SET HumanID = ?, InidialTH = ?, Name = ?, PosID = ?, PathPicture = ?, "
-                                 "StampID = ?, TypeWorkID = ?, InidialEN = ?, NameEN = ?, Address = ?, Country = ?, Post = ?, "
-                                 "Tel = ?, NumPeople = ?, BirthDay = ?, Blood = ?, WorkStatus = ?, WorkStart = ?, "
-                                 "UseKeys = ?, NumBank = ? WHERE HumanID = ?"),
-                  params);
-        if (oldCode != code)
-            for (const char* table : {"Salary", "DateRelax", "tbl_Userimage", "DataFinger2"})
-                conn.exec(QStringLiteral("UPDATE %1 SET HumanID = ? WHERE HumanID = ?").arg(QLatin1String(table)),
-                          {code, oldCode});
-    }
-    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Salary WHERE HumanID = ?"), {code}).toLongLong() > 0)
-        conn.exec(QStringLiteral("UPDATE Salary SET Salary = ?, Type_Work = ?, ValueTime = ? WHERE HumanID = ?"),
-                  {*amount, f.payType, *hours, code});
-    else
-        conn.exec(QStringLiteral("INSERT INTO Salary (HumanID, Salary, Type_Work, ValueTime) VALUES (?, ?, ?, ?)"),
-                  {code, *amount, f.payType, *hours});
-    if (request.photo) {
-        conn.exec(QStringLiteral("DELETE FROM tbl_Userimage WHERE HumanID = ?"), {code});
-        conn.exec(QStringLiteral("INSERT INTO tbl_Userimage (HumanID, USR_Image, Image_Size) VALUES (?, ?, ?)"),
-                  {code, *request.photo, qint64(request.photo->size())});
-    }
-    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM DateRelax WHERE HumanID = ?"), {code}).toLongLong() > 0)
-        conn.exec(QStringLiteral("UPDATE DateRelax SET dRelax = ? WHERE HumanID = ?"), {f.vacationDays, code});
-    else
-        conn.exec(QStringLiteral("INSERT INTO DateRelax (HumanID, dRelax) VALUES (?, ?)"), {code, f.vacationDays});
-    SaveResult result;
-    result.hours = *hours;
-    result.fingersWritten = storeFingerTemplates(conn, code, session.filedFingers(request.fingerNames));
-    StampFingerUpdate(conn, now);
-    tx.commit();
+    const SaveResult result = records::runLockedSave(conn, [&](records::LockedSave& save) -> SaveResult {
+        // Every code, locked until the save ends: the employee it changes, and the codes a
+        // new code must not repeat (a new employee waits for another's save of the same code).
+        const std::vector<db::Row> codes = save.lockedRows(QStringLiteral("SELECT HumanID FROM Employee"));
+        if (!request.isNew && request.loaded && loadEmployee(conn, request.loadedCode) != request.loaded)
+            return refused(SaveOutcome::ChangedSinceLoad, kErrorTitle,
+                           QStringLiteral("ข้อมูลพนักงานรหัส %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                                          "(เช่น ย้ายแผนกตำแหน่งหรือบันทึกจากหน้าต่างอื่น) จึงไม่ได้บันทึกข้อมูลใด ๆ "
+                                          "กรุณาเลือกพนักงานจากรายชื่ออีกครั้ง")
+                               .arg(request.loadedCode));
+        QString posId;
+        if (!request.isNew && request.loaded && f.department == request.loaded->department &&
+            f.position == request.loaded->position) {
+            posId = request.loaded->posId;  // the position it had: not looked up again by its names
+        } else {
+            // Locked, so that the position is not deleted before the employee is in it.
+            const auto pos = save.lockedRows(
+                QStringLiteral("SELECT PosID FROM nPosition WHERE PositionName = ? AND DepartmentName = ?"),
+                {f.position, f.department});
+            if (pos.empty())
+                return refused(SaveOutcome::PositionNotFound, kErrorTitle,
+                               QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้"));
+            posId = pos.front()[0].toString();
+        }
+
+        for (const db::Row& r : codes) {
+            const QString other = r[0].toString();
+            if (!request.isNew && other == request.loadedCode)
+                continue;
+            if (other == code || sameNumber(other, code))
+                return refused(SaveOutcome::DuplicateCode, kErrorTitle, QStringLiteral("รหัสพนักงานซ้ำกับข้อมูลเดิม"));
+        }
+        if (request.isNew
+            && conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE Name = ?"), {f.name}).toLongLong() > 0)
+            return refused(SaveOutcome::DuplicateName, QStringLiteral("ขอบเขตข้อมูลซ้ำ"),
+                           QStringLiteral("ชื่อพนักงานนี้มีอยู่แล้วในฐานข้อมูลกรุณากำหนดใหม่อีกครั้ง"));
+
+        const QVariantList values = {code,       f.titleTh,  f.name,     posId,   request.photo ? QStringLiteral("0") : QString(),
+                                     QStringLiteral("0"), QStringLiteral("1"), f.titleEn, f.nameEn,  f.address,
+                                     f.province, f.post,     f.tel,      f.idCard, f.birthDay,
+                                     f.blood,    f.workStatus, f.workStart, f.useKeys ? 1 : 0, f.bank};
+        if (request.isNew) {
+            conn.exec(QStringLiteral("INSERT INTO Employee (HumanID, InidialTH, Name, PosID, PathPicture, StampID, TypeWorkID, "
+                                     "InidialEN, NameEN, Address, Country, Post, Tel, NumPeople, BirthDay, Blood, WorkStatus, "
+                                     "WorkStart, UseKeys, NumBank) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      values);
+        } else {
+            QVariantList params = values;
+            params << oldCode;
+            conn.exec(QStringLiteral("UPDATE Employee SET HumanID = ?, InidialTH = ?, Name = ?, PosID = ?, PathPicture = ?, "
+                                     "StampID = ?, TypeWorkID = ?, InidialEN = ?, NameEN = ?, Address = ?, Country = ?, Post = ?, "
+                                     "Tel = ?, NumPeople = ?, BirthDay = ?, Blood = ?, WorkStatus = ?, WorkStart = ?, "
+                                     "UseKeys = ?, NumBank = ? WHERE HumanID = ?"),
+                      params);
+            if (oldCode != code)
+                for (const char* table : {"Salary", "DateRelax", "tbl_Userimage", "DataFinger2"})
+                    conn.exec(QStringLiteral("UPDATE %1 SET HumanID = ? WHERE HumanID = ?").arg(QLatin1String(table)),
+                              {code, oldCode});
+        }
+        if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Salary WHERE HumanID = ?"), {code}).toLongLong() > 0)
+            conn.exec(QStringLiteral("UPDATE Salary SET Salary = ?, Type_Work = ?, ValueTime = ? WHERE HumanID = ?"),
+                      {*amount, f.payType, *hours, code});
+        else
+            conn.exec(QStringLiteral("INSERT INTO Salary (HumanID, Salary, Type_Work, ValueTime) VALUES (?, ?, ?, ?)"),
+                      {code, *amount, f.payType, *hours});
+        if (request.photo) {
+            conn.exec(QStringLiteral("DELETE FROM tbl_Userimage WHERE HumanID = ?"), {code});
+            conn.exec(QStringLiteral("INSERT INTO tbl_Userimage (HumanID, USR_Image, Image_Size) VALUES (?, ?, ?)"),
+                      {code, *request.photo, qint64(request.photo->size())});
+        }
+        if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM DateRelax WHERE HumanID = ?"), {code}).toLongLong() > 0)
+            conn.exec(QStringLiteral("UPDATE DateRelax SET dRelax = ? WHERE HumanID = ?"), {f.vacationDays, code});
+        else
+            conn.exec(QStringLiteral("INSERT INTO DateRelax (HumanID, dRelax) VALUES (?, ?)"), {code, f.vacationDays});
+        SaveResult saved;
+        saved.hours = *hours;
+        saved.fingersWritten = storeFingerTemplates(conn, code, session.filedFingers(request.fingerNames));
+        StampFingerUpdate(conn, now);
+        save.commit();
+        return saved;
+    });
+    if (result.outcome != SaveOutcome::Saved)
+        return result;
 
     if (oldCode != code)
         session.store().renameCode(oldCode, code);

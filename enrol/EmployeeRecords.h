@@ -128,8 +128,11 @@ struct SaveResult {
     int fingersWritten = 0;
 };
 
-// Checks everything first; a refusal writes nothing. An employee whose department and
-// position are those it was loaded with keeps its PosID. Then in one transaction: the Employee
+// Checks everything first; a refusal writes nothing. The checks against the database (the
+// employee still as loaded, the position, the code and name not taken) and the writes are
+// one locked unit (see records/LockedSave.h): of two saves at once, the second waits for
+// the first and is then judged against what it stored. An employee whose department and
+// position are those it was loaded with keeps its PosID. Then in that unit: the Employee
 // row (a changed code carries the code's Salary, DateRelax, tbl_Userimage and DataFinger2
 // rows along), Salary, the photo, DateRelax, the new fingers of `session` and the change
 // stamp. The store follows (renamed code, pending entries kept). Throws db::DbError when

@@ -854,6 +854,7 @@ void EnrollEmp::loadSchedule(const QString& department, const QString& position)
 {
     const Schedule s = enrol::loadSchedule(conn_, department, position);
     schedulePosId_ = s.posId;
+    scheduleShown_ = s.rows;
     scheduleDepartment_ = department;
     schedulePosition_ = position;
     if (s.stored) {
@@ -920,7 +921,7 @@ void EnrollEmp::SaveWorkTimes()
         return;
     std::vector<ScheduleRow> rows = readSchedule();
     try {
-        const ScheduleResult r = saveScheduleOf(conn_, scope_.readWrite, schedulePosId_, rows);
+        const ScheduleResult r = saveScheduleOf(conn_, scope_.readWrite, schedulePosId_, rows, scheduleShown_);
         message(r.title, r.text, r.outcome == ScheduleOutcome::Saved ? Icon::Information : Icon::Critical);
         if (r.outcome == ScheduleOutcome::Saved)
             loadSchedule(department, position);

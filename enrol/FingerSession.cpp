@@ -1,6 +1,7 @@
 #include "enrol/FingerSession.h"
 
 #include "platform/ScannerSdk.h"
+#include "records/LockedSave.h"
 #include "shared/db/Database.h"
 
 namespace att::enrol {
@@ -96,9 +97,12 @@ int FingerSession::storeFilled(db::Connection& conn, const QString& code, const 
 {
     if (!readWrite_)
         return -1;
-    db::Transaction tx(conn);
-    const int written = storeFingerTemplates(conn, code, filedFingers(gridNames));
-    tx.commit();
+    const QList<NewFinger> fingers = filedFingers(gridNames);
+    const int written = fingers.isEmpty() ? 0 : records::runLockedSave(conn, [&](records::LockedSave& save) {
+        const int n = storeFingerTemplates(conn, code, fingers);
+        save.commit();
+        return n;
+    });
     saved();
     return written;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/DayKeys.h"
 #include "enrol/TemplateStore.h"
+#include "records/LockedSave.h"
 #include "shared/app/Convert.h"
 #include "shared/db/Database.h"
 
@@ -69,24 +70,30 @@ bool ensureFingerTable(db::Connection& conn)
 
 int migrateOldTemplates(db::Connection& conn, const std::function<void()>& step)
 {
-    db::Transaction tx(conn);
+    // Most starts find the rows there: they take no write lock (which a processing run may
+    // hold for long).
     if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM DataFinger2")).toLongLong() > 0)
         return 0;
-    db::Statement insert = conn.prepare(QStringLiteral(
-        "INSERT INTO DataFinger2 (FingerID, HumanID, FingerTypeName, DataFinger, PRIO, Last_Update) "
-        "VALUES (?, ?, ?, ?, NULL, ?)"));
-    int copied = 0;
-    const auto old = conn.rows(QStringLiteral("SELECT FingerID, HumanID, FingerTypeName, DataFinger, Last_Update "
-                                              "FROM DataFinger"));
-    for (const db::Row& r : old) {
-        // FingerID is declared NOT NULL in DataFinger2; a row without one gets 0.
-        insert.run({r[0].isNull() ? QVariant(0) : r[0], r[1], r[2], decodeHexTemplate(r[3].toString()), r[4]});
-        ++copied;
-        if (step)
-            step();
-    }
-    tx.commit();
-    return copied;
+    return records::runLockedSave(conn, [&](records::LockedSave& save) {
+        // Locked, so that two programs starting at once do not both copy.
+        if (save.lockedScalar(QStringLiteral("SELECT COUNT(*) FROM DataFinger2")).toLongLong() > 0)
+            return 0;
+        db::Statement insert = conn.prepare(QStringLiteral(
+            "INSERT INTO DataFinger2 (FingerID, HumanID, FingerTypeName, DataFinger, PRIO, Last_Update) "
+            "VALUES (?, ?, ?, ?, NULL, ?)"));
+        int copied = 0;
+        const auto old = conn.rows(QStringLiteral("SELECT FingerID, HumanID, FingerTypeName, DataFinger, Last_Update "
+                                                  "FROM DataFinger"));
+        for (const db::Row& r : old) {
+            // FingerID is declared NOT NULL in DataFinger2; a row without one gets 0.
+            insert.run({r[0].isNull() ? QVariant(0) : r[0], r[1], r[2], decodeHexTemplate(r[3].toString()), r[4]});
+            ++copied;
+            if (step)
+                step();
+        }
+        save.commit();
+        return copied;
+    });
 }
 
 int storeFingerTemplates(db::Connection& conn, const QString& code, const QList<NewFinger>& fingers)
@@ -96,13 +103,14 @@ int storeFingerTemplates(db::Connection& conn, const QString& code, const QList<
     for (const NewFinger& f : fingers) {
         if (f.templ.isEmpty())
             continue;
-        if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM DataFinger2 WHERE HumanID = ? AND FingerTypeName = ?"),
+        if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM DataFinger2 WHERE HumanID = ? AND FingerTypeName = ?") +
+                            conn.lockedRead(),
                         {id, f.fingerName})
                 .toLongLong()
             > 0)
             continue;
         const qint64 next =
-            conn.scalar(QStringLiteral("SELECT MAX(FingerID) FROM DataFinger2")).toLongLong() + 1;
+            conn.scalar(QStringLiteral("SELECT MAX(FingerID) FROM DataFinger2") + conn.lockedRead()).toLongLong() + 1;
         conn.exec(QStringLiteral("INSERT INTO DataFinger2 (FingerID, HumanID, FingerTypeName, DataFinger, PRIO, "
                                  "Last_Update) VALUES (?, ?, ?, ?, ?, ?)"),
                   {next, id, f.fingerName, f.templ, QStringLiteral("0"), f.enrolledAt});
@@ -136,7 +144,7 @@ QList<QString> storedFingerNames(db::Connection& conn, const QString& code)
 void StampFingerUpdate(db::Connection& conn, const QDateTime& now)
 {
     const QString stamp = fingerStamp(now);
-    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Finger_Update")).toLongLong() == 0)
+    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Finger_Update") + conn.lockedRead()).toLongLong() == 0)
         conn.exec(QStringLiteral("INSERT INTO Finger_Update (Last_Update) VALUES (?)"), {stamp});
     else
         conn.exec(QStringLiteral("UPDATE Finger_Update SET Last_Update = ?"), {stamp});

@@ -36,8 +36,9 @@ bool ensureFingerTable(db::Connection& conn);
 
 // When DataFinger2 holds no row, copies every row of DataFinger into it (code, FingerID,
 // finger name, Last_Update, the template decoded from hex) in one transaction and returns
-// the number copied; 0 when DataFinger2 already held rows or DataFinger is empty. A
-// failure rolls the copy back and throws db::DbError. `step` is called between rows.
+// the number copied; 0 when DataFinger2 already held rows or DataFinger is empty. The
+// check and the copy are one locked unit: of two programs starting at once, one copies.
+// A failure rolls the copy back and throws db::DbError. `step` is called between rows.
 int migrateOldTemplates(db::Connection& conn, const std::function<void()>& step = {});
 
 // A finger filed by enrolment and not yet written.
@@ -50,7 +51,9 @@ struct NewFinger {
 // Writes the fingers of `code` (trimmed) that DataFinger2 does not hold yet, each with
 // FingerID one more than the greatest FingerID (1 in an empty table) and PRIO "0"; a
 // finger without template bytes is passed over. Runs inside the caller's transaction
-// when there is one. Returns the number of rows written.
+// when there is one; what it checks is read locked (see records/LockedSave.h), so that in
+// a locked unit two saves at once neither write a finger twice nor take one FingerID.
+// Returns the number of rows written.
 int storeFingerTemplates(db::Connection& conn, const QString& code, const QList<NewFinger>& fingers);
 
 // Deletes the rows of one finger of `code`; returns the number deleted.
@@ -60,7 +63,8 @@ int deleteEmployeeFingerRows(db::Connection& conn, const QString& code);
 // The finger names stored for `code`, in table order.
 QList<QString> storedFingerNames(db::Connection& conn, const QString& code);
 
-// Sets Finger_Update.Last_Update to fingerStamp(now), adding the row when there is none.
+// Sets Finger_Update.Last_Update to fingerStamp(now), adding the row when there is none
+// (read locked, so that in a locked unit two saves at once do not both add it).
 void StampFingerUpdate(db::Connection& conn, const QDateTime& now);
 
 }  // namespace att::enrol

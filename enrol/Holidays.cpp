@@ -2,6 +2,7 @@
 
 #include "engine/DayKeys.h"
 #include "enrol/FingerSession.h"
+#include "records/LockedSave.h"
 #include "shared/db/Database.h"
 
 namespace att::enrol {
@@ -42,24 +43,30 @@ HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date
     if (!date.isValid() || date.year() < engine::kFirstKeyedYear || date.year() > engine::kLastKeyedYear)
         return {HolidayOutcome::OutOfRange, QStringLiteral("แจ้งเตือน"), engine::keyedDaysMessage()};
     const QString key = engine::dayKeyOf(date);
-    db::Transaction tx(conn);
-    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM HolidayType WHERE hDate = ?"), {key}).toLongLong() > 0)
-        return {HolidayOutcome::Duplicate, QStringLiteral("แจ้งเตือน"),
-                QStringLiteral("ข้อมูลวันหยุดซ้ำกรุณาเลือกหรือแก้ไขข้อมูลอีกครั้ง")};
-    const qint64 id = conn.scalar(QStringLiteral("SELECT MAX(hID) FROM HolidayType")).toLongLong() + 1;
-    conn.exec(QStringLiteral("INSERT INTO HolidayType (hID, hDate, hType) VALUES (?, ?, ?)"), {id, key, description});
-    tx.commit();
-    return {HolidayOutcome::Saved, QStringLiteral("ผลการทำงาน"), QStringLiteral("บันทึกข้อมูลเรียบร้อยแล้ว")};
+    return records::runLockedSave(conn, [&](records::LockedSave& save) -> HolidayResult {
+        // Every holiday, locked until the save ends: the date must not be taken, and the
+        // number is one more than the greatest.
+        const auto taken = save.lockedRows(
+            QStringLiteral("SELECT COUNT(CASE WHEN hDate = ? THEN 1 END), MAX(hID) FROM HolidayType"), {key});
+        if (taken.front()[0].toLongLong() > 0)
+            return {HolidayOutcome::Duplicate, QStringLiteral("แจ้งเตือน"),
+                    QStringLiteral("ข้อมูลวันหยุดซ้ำกรุณาเลือกหรือแก้ไขข้อมูลอีกครั้ง")};
+        const qint64 id = taken.front()[1].toLongLong() + 1;
+        conn.exec(QStringLiteral("INSERT INTO HolidayType (hID, hDate, hType) VALUES (?, ?, ?)"), {id, key, description});
+        save.commit();
+        return {HolidayOutcome::Saved, QStringLiteral("ผลการทำงาน"), QStringLiteral("บันทึกข้อมูลเรียบร้อยแล้ว")};
+    });
 }
 
-int updateHolidays(db::Connection& conn, bool readWrite, const std::vector<std::pair<QString, QString>>& keysAndTexts)
+int updateHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayEdit>& rows)
 {
     if (!readWrite)
         return -1;
     db::Transaction tx(conn);
     int changed = 0;
-    for (const auto& [key, text] : keysAndTexts)
-        changed += conn.exec(QStringLiteral("UPDATE HolidayType SET hType = ? WHERE hDate = ?"), {text, key});
+    for (const HolidayEdit& row : rows)
+        if (row.text != row.shown)
+            changed += conn.exec(QStringLiteral("UPDATE HolidayType SET hType = ? WHERE hDate = ?"), {row.text, row.key});
     tx.commit();
     return changed;
 }

@@ -38,11 +38,18 @@ struct HolidayResult {
     QString title, text;
 };
 // Adds the holiday of `date` (a calendar date of a year the day keys hold) with hID one
-// more than the greatest. Throws db::DbError.
+// more than the greatest; refused when the date has one. The check, the number and the
+// insert are one locked unit (see records/LockedSave.h). Throws db::DbError.
 HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date, const QString& description);
-// Sets the descriptions of the holidays named by their day keys; returns how many changed.
-// Refused (-1) for a read-only login. Throws db::DbError.
-int updateHolidays(db::Connection& conn, bool readWrite, const std::vector<std::pair<QString, QString>>& keysAndTexts);
+// A holiday row of a window: its day key, the description the window showed, and the
+// description it holds now.
+struct HolidayEdit {
+    QString key, shown, text;
+};
+// Sets the descriptions that the window changed (the others stay as stored, whatever
+// another window wrote since), by day key; returns how many changed. Refused (-1) for a
+// read-only login. Throws db::DbError.
+int updateHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayEdit>& rows);
 // Deletes the holidays of the day keys; -1 for a read-only login. Throws db::DbError.
 int deleteHolidays(db::Connection& conn, bool readWrite, const QStringList& keys);
 

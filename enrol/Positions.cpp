@@ -2,6 +2,7 @@
 
 #include "enrol/EmployeeRecords.h"
 #include "enrol/FingerSession.h"
+#include "records/LockedSave.h"
 #include "shared/db/Database.h"
 
 #include <QSqlQuery>
@@ -12,13 +13,23 @@ namespace {
 const QString kNoticeTitle = QStringLiteral("แจ้งเตือน");
 }
 
-QString nextPosId(db::Connection& conn)
+namespace {
+
+// One more than the greatest all-digit PosID of `rows` (PosID first); "101" when there is none.
+QString posIdAfter(const std::vector<db::Row>& rows)
 {
     QStringList ids;
-    for (const db::Row& r : conn.rows(QStringLiteral("SELECT PosID FROM nPosition")))
+    for (const db::Row& r : rows)
         ids << r[0].toString();
     const std::optional<QString> greatest = greatestNumber(ids);
     return greatest ? nextNumber(*greatest) : QStringLiteral("101");
+}
+
+}  // namespace
+
+QString nextPosId(db::Connection& conn)
+{
+    return posIdAfter(conn.rows(QStringLiteral("SELECT PosID FROM nPosition")));
 }
 
 QString positionComment(const QString& departmentRemark, const QString& positionRemark)
@@ -45,28 +56,29 @@ PositionResult addPosition(db::Connection& conn, bool readWrite, const QString& 
         r.text = QStringLiteral("ยังไม่ระบุข้อมูลแผนกของตำแหน่ง '") + position + QStringLiteral("' ");
         return r;
     }
-    db::Transaction tx(conn);
-    bool exists = false;
-    conn.forEach(QStringLiteral("SELECT PositionName FROM nPosition WHERE DepartmentName = ?"), {department},
-                 [&](const QSqlQuery& q) {
-                     exists = q.value(0).toString().trimmed() == position.trimmed();
-                     return !exists;
-                 });
-    if (exists) {
-        r.title = kNoticeTitle;
-        r.text = QStringLiteral("ตำแหน่ง ") + position + QStringLiteral("ได้มีอยู่แล้วภายในแผนก ") + department +
-                 QStringLiteral("\n กรุณาใส่ชื่อตำแหน่งใหม่อีกครั้ง ");
-        return r;
-    }
-    r.posId = nextPosId(conn);
-    conn.exec(QStringLiteral("INSERT INTO nPosition (PosID, PositionName, PosPeriod, DepartmentName, pComment, WorkID) "
-                             "VALUES (?, ?, '', ?, ?, '')"),
-              {r.posId, position, department, positionComment(departmentRemark, positionRemark)});
-    tx.commit();
-    r.done = true;
-    r.title = QStringLiteral("บันทึก");
-    r.text = QStringLiteral("บันทึกข้อมูลเรียบร้อย");
-    return r;
+    return records::runLockedSave(conn, [&](records::LockedSave& save) {
+        // Every position, locked until the save ends: the names a new one must not repeat
+        // and the greatest PosID.
+        const auto all = save.lockedRows(QStringLiteral("SELECT PosID, DepartmentName, PositionName FROM nPosition"));
+        PositionResult result;
+        for (const db::Row& p : all) {
+            if (p[1].toString() == department && p[2].toString().trimmed() == position.trimmed()) {
+                result.title = kNoticeTitle;
+                result.text = QStringLiteral("ตำแหน่ง ") + position + QStringLiteral("ได้มีอยู่แล้วภายในแผนก ") + department +
+                         QStringLiteral("\n กรุณาใส่ชื่อตำแหน่งใหม่อีกครั้ง ");
+                return result;
+            }
+        }
+        result.posId = posIdAfter(all);
+        conn.exec(QStringLiteral("INSERT INTO nPosition (PosID, PositionName, PosPeriod, DepartmentName, pComment, WorkID) "
+                                 "VALUES (?, ?, '', ?, ?, '')"),
+                  {result.posId, position, department, positionComment(departmentRemark, positionRemark)});
+        save.commit();
+        result.done = true;
+        result.title = QStringLiteral("บันทึก");
+        result.text = QStringLiteral("บันทึกข้อมูลเรียบร้อย");
+        return result;
+    });
 }
 
 PositionResult deletePosition(db::Connection& conn, bool readWrite, const QString& department, const QString& position)
@@ -77,28 +89,33 @@ PositionResult deletePosition(db::Connection& conn, bool readWrite, const QStrin
         r.text = kReadOnlyText;
         return r;
     }
-    db::Transaction tx(conn);
-    const auto ids = conn.rows(QStringLiteral("SELECT PosID FROM nPosition WHERE DepartmentName = ? AND PositionName = ?"),
-                               {department, position});
-    if (ids.empty()) {
-        r.title = QStringLiteral("Warning");
-        r.text = QStringLiteral("กรุณาเลือกแผนก/ฝ่ายและตำแหน่งงานให้ครบถ้วนอีกครั้ง");
-        return r;
-    }
-    for (const db::Row& id : ids) {
-        if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE PosID = ?"), {id[0]}).toLongLong() > 0) {
-            r.title = QStringLiteral("คำเตือน");
-            r.text = QStringLiteral("ไม่สามารถลบข้อมูลตำแหน่งได้เนื่องจากมีการเชื่อมโยงกับพนักงานในฐานข้อมูล");
-            return r;
+    return records::runLockedSave(conn, [&](records::LockedSave& save) {
+        // The position, locked until the delete ends: a save that puts an employee into it
+        // locks it too, so the employees read below are all it has.
+        const auto ids = save.lockedRows(
+            QStringLiteral("SELECT PosID FROM nPosition WHERE DepartmentName = ? AND PositionName = ?"),
+            {department, position});
+        PositionResult result;
+        if (ids.empty()) {
+            result.title = QStringLiteral("Warning");
+            result.text = QStringLiteral("กรุณาเลือกแผนก/ฝ่ายและตำแหน่งงานให้ครบถ้วนอีกครั้ง");
+            return result;
         }
-    }
-    for (const db::Row& id : ids) {
-        conn.exec(QStringLiteral("DELETE FROM wSetTimeEmp WHERE PosID = ?"), {id[0]});
-        conn.exec(QStringLiteral("DELETE FROM nPosition WHERE PosID = ?"), {id[0]});
-    }
-    tx.commit();
-    r.done = true;
-    return r;
+        for (const db::Row& id : ids) {
+            if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE PosID = ?"), {id[0]}).toLongLong() > 0) {
+                result.title = QStringLiteral("คำเตือน");
+                result.text = QStringLiteral("ไม่สามารถลบข้อมูลตำแหน่งได้เนื่องจากมีการเชื่อมโยงกับพนักงานในฐานข้อมูล");
+                return result;
+            }
+        }
+        for (const db::Row& id : ids) {
+            conn.exec(QStringLiteral("DELETE FROM wSetTimeEmp WHERE PosID = ?"), {id[0]});
+            conn.exec(QStringLiteral("DELETE FROM nPosition WHERE PosID = ?"), {id[0]});
+        }
+        save.commit();
+        result.done = true;
+        return result;
+    });
 }
 
 QStringList departmentNames(db::Connection& conn, const records::UserScope& scope)
@@ -141,17 +158,27 @@ std::vector<std::pair<QString, QString>> employeesOf(db::Connection& conn, const
     return out;
 }
 
-int moveEmployees(db::Connection& conn, bool readWrite, const QString& targetPosId, const QStringList& humanIds)
+MoveResult moveEmployees(db::Connection& conn, bool readWrite, const QString& targetPosId, const QStringList& humanIds)
 {
+    MoveResult r;
     if (!readWrite || targetPosId.isEmpty())
-        return 0;
-    db::Transaction tx(conn);
-    int moved = 0;
-    for (const QString& id : humanIds)
-        moved += conn.exec(QStringLiteral("UPDATE Employee SET PosID = ? WHERE HumanID = ? AND PosID <> ?"),
-                           {targetPosId, id, targetPosId});
-    tx.commit();
-    return moved;
+        return r;
+    return records::runLockedSave(conn, [&](records::LockedSave& save) {
+        // Employees first and then the position, in the order every save locks them.
+        save.lockedRows(QStringLiteral("SELECT HumanID FROM Employee"));
+        MoveResult result;
+        if (save.lockedRows(QStringLiteral("SELECT PosID FROM nPosition WHERE PosID = ?"), {targetPosId}).empty()) {
+            result.title = QStringLiteral("ข้อผิดพลาด");
+            result.text = QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้ อาจถูกลบไปหลังจากเปิดขึ้นมาแสดง "
+                                         "จึงไม่ได้ย้ายพนักงานใด ๆ");
+            return result;
+        }
+        for (const QString& id : humanIds)
+            result.moved += conn.exec(QStringLiteral("UPDATE Employee SET PosID = ? WHERE HumanID = ? AND PosID <> ?"),
+                                      {targetPosId, id, targetPosId});
+        save.commit();
+        return result;
+    });
 }
 
 }  // namespace att::enrol

@@ -27,12 +27,14 @@ struct PositionResult {
 
 // Adds position `position` to `department` (a new department when it has no position
 // yet). Refused: a read-only login, a blank department or position, a position of that
-// name (trimmed) already in the department. Throws db::DbError.
+// name (trimmed) already in the department. The check, the new PosID and the insert are
+// one locked unit (see records/LockedSave.h). Throws db::DbError.
 PositionResult addPosition(db::Connection& conn, bool readWrite, const QString& department, const QString& position,
                            const QString& departmentRemark, const QString& positionRemark);
 
 // Deletes the position `position` of `department` with its weekly schedule rows, in one
-// transaction; refused while an employee belongs to it. Throws db::DbError.
+// locked unit; refused while an employee belongs to it (one a save is putting into it at
+// the same time included). Throws db::DbError.
 PositionResult deletePosition(db::Connection& conn, bool readWrite, const QString& department,
                               const QString& position);
 
@@ -44,8 +46,14 @@ std::vector<std::pair<QString, QString>> positionsOf(db::Connection& conn, const
                                                      const records::UserScope& scope);
 // The employees of the positions `posIds` as (HumanID, Name), by HumanID.
 std::vector<std::pair<QString, QString>> employeesOf(db::Connection& conn, const QStringList& posIds);
-// Moves the employees `humanIds` to position `targetPosId` in one transaction; returns
-// how many moved. Refused (0) for a read-only login. Throws db::DbError.
-int moveEmployees(db::Connection& conn, bool readWrite, const QString& targetPosId, const QStringList& humanIds);
+struct MoveResult {
+    int moved = 0;
+    QString title, text;  // why nothing moved, when it is to be told
+};
+// Moves the employees `humanIds` to position `targetPosId` in one locked unit (see
+// records/LockedSave.h); `moved` says how many moved. Refused, nothing moved: a read-only
+// login (no text), a target position no longer stored (a move never leaves employees in
+// a position that is gone). Throws db::DbError.
+MoveResult moveEmployees(db::Connection& conn, bool readWrite, const QString& targetPosId, const QStringList& humanIds);
 
 }  // namespace att::enrol

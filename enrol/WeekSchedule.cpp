@@ -1,6 +1,7 @@
 #include "enrol/WeekSchedule.h"
 
 #include "enrol/FingerSession.h"
+#include "records/LockedSave.h"
 #include "shared/db/Database.h"
 
 #include <QRegularExpression>
@@ -117,12 +118,20 @@ std::optional<std::vector<ScheduleRow>> normalisedRows(const std::vector<Schedul
     return normalised;
 }
 
-// Adds or updates the rows of `posId` inside the caller's transaction.
-ScheduleResult writeRows(db::Connection& conn, const QString& posId, const std::vector<ScheduleRow>& normalised)
+// Adds or updates the rows of `posId` inside the caller's locked unit, which holds the
+// position's row: every save of the position's week waits for the one before it.
+ScheduleResult writeRows(records::LockedSave& save, const QString& posId, const std::vector<ScheduleRow>& normalised,
+                         const std::vector<ScheduleRow>& shown)
 {
+    db::Connection& conn = save.conn();
     const bool stored = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID = ?"), {posId}).toLongLong() > 0;
-    qint64 wId = conn.scalar(QStringLiteral("SELECT MAX(wID) FROM wSetTimeEmp")).toLongLong();
-    for (const ScheduleRow& r : normalised) {
+    // Locked: two new weeks of two positions at once do not take the same numbers.
+    qint64 wId = stored ? 0 : save.lockedScalar(QStringLiteral("SELECT MAX(wID) FROM wSetTimeEmp")).toLongLong();
+    for (size_t i = 0; i < normalised.size(); ++i) {
+        const ScheduleRow& r = normalised[i];
+        // A stored row the window shows as it was loaded stays as stored.
+        if (stored && i < shown.size() && shown[i] == r)
+            continue;
         QVariantList v;
         for (const QString& cell : r)
             v << cell;
@@ -150,7 +159,8 @@ ScheduleResult writeRows(db::Connection& conn, const QString& posId, const std::
 
 }  // namespace
 
-ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows)
+ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows,
+                              const std::vector<ScheduleRow>& shown)
 {
     if (!readWrite)
         return {ScheduleOutcome::ReadOnly, QStringLiteral("ข้อผิดพลาด"), kReadOnlyText};
@@ -158,14 +168,17 @@ ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QStrin
     if (!normalised)
         return {ScheduleOutcome::BadTime, QStringLiteral("Error Formatting"),
                 QStringLiteral("กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm:ss) ตัวอย่าง 09:10:00 ใหม่อีกครั้ง")};
-    db::Transaction tx(conn);
-    if (posId.isEmpty() ||
-        conn.scalar(QStringLiteral("SELECT COUNT(*) FROM nPosition WHERE PosID = ?"), {posId}).toLongLong() == 0)
-        return {ScheduleOutcome::PositionNotFound, QStringLiteral("ข้อผิดพลาด"),
-                QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้")};
-    const ScheduleResult r = writeRows(conn, posId, *normalised);
-    tx.commit();
-    rows = *normalised;
+    const ScheduleResult r = records::runLockedSave(conn, [&](records::LockedSave& save) -> ScheduleResult {
+        if (posId.isEmpty() ||
+            save.lockedRows(QStringLiteral("SELECT PosID FROM nPosition WHERE PosID = ?"), {posId}).empty())
+            return {ScheduleOutcome::PositionNotFound, QStringLiteral("ข้อผิดพลาด"),
+                    QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้")};
+        const ScheduleResult written = writeRows(save, posId, *normalised, shown);
+        save.commit();
+        return written;
+    });
+    if (r.outcome == ScheduleOutcome::Saved)
+        rows = *normalised;
     return r;
 }
 

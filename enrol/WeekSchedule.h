@@ -48,10 +48,14 @@ struct ScheduleResult {
     QString title, text;
 };
 // The week of the position `posId` (the one whose schedule a window shows): checks every
-// row first (a bad time refuses the whole save), then in one transaction adds the rows (a
-// position without a schedule, wID one more than the greatest) or updates them (a
-// position with one); a position no longer stored is refused. The rows' time cells are
-// normalised in place. Throws db::DbError.
-ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows);
+// row first (a bad time refuses the whole save), then in one locked unit (see
+// records/LockedSave.h) adds the rows (a position without a schedule, wID one more than
+// the greatest) or updates them (a position with one); a position no longer stored is
+// refused. Two saves of a new week at once add it once: the second updates it. `shown`:
+// the rows as the window loaded them; a stored row that the window still shows so (its
+// time cells as stored) is not written, and keeps what another window stored since. The
+// rows' time cells are normalised in place when the week is saved. Throws db::DbError.
+ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows,
+                              const std::vector<ScheduleRow>& shown = {});
 
 }  // namespace att::enrol

@@ -136,7 +136,14 @@ void frmChangeDepPos::move(const QStringList& humanIds)
     if (target.isEmpty())
         return;
     try {
-        moveEmployees(conn_, scope_.readWrite, target, humanIds);
+        const MoveResult r = moveEmployees(conn_, scope_.readWrite, target, humanIds);
+        if (!r.text.isEmpty()) {
+            message(r.title, r.text, Icon::Warning);
+            // The lists show the positions as stored now.
+            fillPositions(dep1_, pos1_, emp1_);
+            fillPositions(dep2_, pos2_, emp2_);
+            return;
+        }
     } catch (const db::DbError& e) {
         message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("ย้ายพนักงานไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
     }

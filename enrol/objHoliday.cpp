@@ -30,6 +30,8 @@ using namespace att::platform;
 
 namespace {
 const QString kResultTitle = QStringLiteral("ผลการทำงาน");
+// The tick cell keeps the description the row showed when it was filled.
+constexpr int kShownRole = Qt::UserRole + 1;
 void reportDbError(const db::DbError& e) { message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical); }
 }  // namespace
 
@@ -231,6 +233,7 @@ void objHoliday::showRows(const std::optional<QString>& year)
             tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             tick->setCheckState(Qt::Unchecked);
             tick->setData(Qt::UserRole, h.key);
+            tick->setData(kShownRole, h.description);
             grid_->setItem(row, 0, tick);
             auto* shown = new QTableWidgetItem(h.shown);
             shown->setFlags(shown->flags() & ~Qt::ItemIsEditable);
@@ -253,11 +256,13 @@ void objHoliday::showYear(const QString& year) { showRows(year); }
 void objHoliday::editDescriptions()
 {
     show_->setChecked(true);
-    std::vector<std::pair<QString, QString>> changes;
-    for (int row = 0; row < grid_->rowCount(); ++row)
-        changes.emplace_back(grid_->item(row, 0)->data(Qt::UserRole).toString(), grid_->item(row, 2)->text());
+    std::vector<HolidayEdit> rows;
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        const QTableWidgetItem* tick = grid_->item(row, 0);
+        rows.push_back({tick->data(Qt::UserRole).toString(), tick->data(kShownRole).toString(), grid_->item(row, 2)->text()});
+    }
     try {
-        if (updateHolidays(conn_, readWrite_, changes) < 0) {
+        if (updateHolidays(conn_, readWrite_, rows) < 0) {
             message(QStringLiteral("ข้อผิดพลาด"), kReadOnlyText, Icon::Warning);
             return;
         }
@@ -265,6 +270,9 @@ void objHoliday::editDescriptions()
         reportDbError(e);
         return;
     }
+    // What is stored now is what the rows show.
+    for (int row = 0; row < grid_->rowCount(); ++row)
+        grid_->item(row, 0)->setData(kShownRole, grid_->item(row, 2)->text());
     if (grid_->rowCount() > 0)
         message(kResultTitle, QStringLiteral("บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว"));
 }

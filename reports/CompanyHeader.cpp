@@ -1,5 +1,7 @@
 #include "reports/CompanyHeader.h"
 
+#include "records/LockedSave.h"
+
 namespace att::reports {
 
 std::optional<Company> readCompanyHeader(db::Connection& conn)
@@ -13,13 +15,15 @@ std::optional<Company> readCompanyHeader(db::Connection& conn)
 
 int saveCompanyEntry(db::Connection& conn, const Company& company)
 {
-    db::Transaction tx(conn);
-    const QVariant top = conn.scalar(QStringLiteral("SELECT MAX(com_index) FROM CompanyList"));
-    const int next = top.isNull() ? 1 : top.toInt() + 1;
-    conn.exec(QStringLiteral("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES (?, ?, ?, ?)"),
-              {next, company.name, company.address, company.tel});
-    tx.commit();
-    return next;
+    return records::runLockedSave(conn, [&](records::LockedSave& save) {
+        // Locked until the save ends: two saves at once never take one number.
+        const QVariant top = save.lockedScalar(QStringLiteral("SELECT MAX(com_index) FROM CompanyList"));
+        const int next = top.isNull() ? 1 : top.toInt() + 1;
+        conn.exec(QStringLiteral("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES (?, ?, ?, ?)"),
+                  {next, company.name, company.address, company.tel});
+        save.commit();
+        return next;
+    });
 }
 
 std::vector<CompanyEntry> companyEntries(db::Connection& conn)

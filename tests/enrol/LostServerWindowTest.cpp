@@ -111,6 +111,14 @@ protected:
     {
         return conn().scalar("SELECT Tel FROM Employee WHERE HumanID = ?", {code}).toString();
     }
+    // Opens the window on สมชาย, whose stored telephone it shows.
+    void showSomchai(FormWindow& f)
+    {
+        conn().exec("UPDATE Employee SET Tel = '0811111111' WHERE HumanID = '007'");
+        f.open();
+        f.click("สมชาย");
+        ASSERT_EQ(f.tel(), "0811111111");
+    }
 };
 ATT_INSTANTIATE_DB_TEST(StaleForm);
 
@@ -122,11 +130,8 @@ TEST_P(StaleForm, AClickInTheTreeAfterTheRefusalShowsTheEmployeeAgain)
     };
     for (const Case& c : {Case{"the highlighted employee", {"สมชาย"}}, Case{"another and back", {"สมศรี", "สมชาย"}}}) {
         SCOPED_TRACE(c.name);
-        conn().exec("UPDATE Employee SET Tel = '0811111111' WHERE HumanID = '007'");
         FormWindow f(conn());
-        f.open();
-        f.click("สมชาย");
-        ASSERT_EQ(f.tel(), "0811111111");
+        ASSERT_NO_FATAL_FAILURE(showSomchai(f));
         // Another window saves a new telephone while this form still shows the old one.
         conn().exec("UPDATE Employee SET Tel = '0899999999' WHERE HumanID = '007'");
         const PromptRequest refused = f.saveTelephone("0800000000");
@@ -144,6 +149,40 @@ TEST_P(StaleForm, AClickInTheTreeAfterTheRefusalShowsTheEmployeeAgain)
         f.find<QLineEdit>("txtTel")->setText("0833333333");
         f.click("สมชาย");
         EXPECT_EQ(f.tel(), "0833333333");
+        f.reset();
+    }
+}
+
+// Only a refusal because the employee changed elsewhere loads it again at a click: a save
+// refused for what the form holds leaves the form as typed, and once corrected it saves
+// what was typed.
+TEST_P(StaleForm, AClickAfterARefusalOfTheFormKeepsWhatWasTyped)
+{
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* refusal;
+        const char* corrected;
+    } cases[] = {
+        {"txtSalary", "abc", "จำนวนเงินต้องเป็นตัวเลข", "15000"},
+        {"txtValueTime", "25:00", "กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm) ตัวอย่าง 08:00 ใหม่อีกครั้ง", "08:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        FormWindow f(conn());
+        ASSERT_NO_FATAL_FAILURE(showSomchai(f));
+        auto* field = f.find<QLineEdit>(c.field);
+        ASSERT_NE(field, nullptr);
+        field->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(f.saveTelephone("0800000000").text, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(storedTel("007"), "0811111111");
+
+        f.click("สมชาย");
+        EXPECT_EQ(f.tel(), "0800000000");
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.typed));
+        field->setText(QString::fromUtf8(c.corrected));
+        EXPECT_NE(f.saveTelephone("0800000000").text, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(storedTel("007"), "0800000000");
         f.reset();
     }
 }

@@ -393,9 +393,14 @@ TEST_P(Records, PositionsTakeTheNextIdAndDeleteWithTheirSchedule)
     conn().exec("INSERT INTO Employee (HumanID, Name, PosID) VALUES ('001', 'ก', '101')");
     EXPECT_EQ(deletePosition(conn(), true, "ผลิต", "ช่าง").text,
               "ไม่สามารถลบข้อมูลตำแหน่งได้เนื่องจากมีการเชื่อมโยงกับพนักงานในฐานข้อมูล");
-    EXPECT_EQ(moveEmployees(conn(), true, "102", {"001"}), 1);
+    EXPECT_EQ(moveEmployees(conn(), true, "102", {"001"}).moved, 1);
     EXPECT_EQ(employeesOf(conn(), {"102"}), (std::vector<std::pair<QString, QString>>{{"001", "ก"}}));
-    EXPECT_EQ(moveEmployees(conn(), false, "101", {"001"}), 0);
+    EXPECT_EQ(moveEmployees(conn(), false, "101", {"001"}).moved, 0);
+    // A target position deleted since the move window showed it takes nobody.
+    const MoveResult gone = moveEmployees(conn(), true, "998", {"001"});
+    EXPECT_EQ(gone.moved, 0);
+    EXPECT_TRUE(gone.text.startsWith("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้")) << gone.text.toStdString();
+    EXPECT_EQ(employeesOf(conn(), {"102"}), (std::vector<std::pair<QString, QString>>{{"001", "ก"}}));
     EXPECT_TRUE(deletePosition(conn(), true, "ผลิต", "ช่าง").done);
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID = '101'").toInt(), 0);
     EXPECT_EQ(departmentNames(conn(), {}), (QStringList{"y", "z", "บัญชี"}));
@@ -467,6 +472,28 @@ TEST_P(Records, SchedulesAreCheckedWholeThenAddedOrEdited)
     EXPECT_TRUE(conn().scalar("SELECT wRecordIN1 FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันจันทร์'")
                     .toString()
                     .isEmpty());
+}
+
+// A stored week is written only in the rows the window changed: a weekday it shows as
+// loaded keeps what another window stored since, and a stored time not written the
+// program's way is written when its row is saved.
+TEST_P(Records, AStoredWeekIsWrittenOnlyInTheRowsTheWindowChanged)
+{
+    Schedule s = loadSchedule(conn(), "ผลิต", "ช่าง");
+    for (ScheduleRow& r : s.rows)
+        r[4] = "08:00";
+    ASSERT_EQ(saveScheduleOf(conn(), true, s.posId, s.rows).outcome, ScheduleOutcome::Saved);
+    conn().exec("UPDATE wSetTimeEmp SET wRecordIN1 = '8:00' WHERE PosID = '101' AND wDateType = 'วันศุกร์'");
+    const Schedule shown = loadSchedule(conn(), "ผลิต", "ช่าง");
+    // Another window changes Tuesday; this one, Monday and Friday (its stored "8:00" as it is).
+    conn().exec("UPDATE wSetTimeEmp SET wRecordIN1 = '07:30:00' WHERE PosID = '101' AND wDateType = 'วันอังคาร'");
+    std::vector<ScheduleRow> rows = shown.rows;
+    rows[0][4] = "09:00";
+    ASSERT_EQ(saveScheduleOf(conn(), true, shown.posId, rows, shown.rows).outcome, ScheduleOutcome::Saved);
+    QStringList in1;
+    for (const ScheduleRow& r : loadSchedule(conn(), "ผลิต", "ช่าง").rows)
+        in1 << r[4];
+    EXPECT_EQ(in1, (QStringList{"09:00:00", "07:30:00", "08:00:00", "08:00:00", "08:00:00", "08:00:00", "08:00:00"}));
 }
 
 // The week reads Monday to Sunday whatever order the database returns the rows in: after
@@ -576,8 +603,12 @@ TEST_P(Records, HolidaysOnBothCalendars)
     EXPECT_EQ(b2553[1].shown, "12/08/2553");
     EXPECT_EQ(listHolidays(conn(), Calendar::Christian).size(), 3u);
 
-    EXPECT_EQ(updateHolidays(conn(), true, {{"2553/08/12", "วันแม่แห่งชาติ"}}), 1);
-    EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType WHERE hDate = '2553/01/01'").toString(), "ปีใหม่");
+    // Only a changed description is written: a row shown as it was keeps what another
+    // window stored since.
+    conn().exec("UPDATE HolidayType SET hType = 'ปีใหม่ (อีกหน้าต่าง)' WHERE hDate = '2553/01/01'");
+    EXPECT_EQ(updateHolidays(conn(), true, {{"2553/01/01", "ปีใหม่", "ปีใหม่"}, {"2553/08/12", "วันแม่", "วันแม่แห่งชาติ"}}),
+              1);
+    EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType WHERE hDate = '2553/01/01'").toString(), "ปีใหม่ (อีกหน้าต่าง)");
     EXPECT_EQ(deleteHolidays(conn(), false, {"2553/01/01"}), -1);
     EXPECT_EQ(deleteHolidays(conn(), true, {"2553/01/01", "2552/12/05"}), 2);
     EXPECT_EQ(listHolidays(conn(), Calendar::Christian).front().description, "วันแม่แห่งชาติ");

@@ -219,11 +219,15 @@ TEST_P(RecordsWindow, TheWeekGridKeepsMondayToSundayAfterASave)
         days << grid->item(r, 0)->text();
     EXPECT_EQ(days, scheduleWeekdays());
 
+    // Another window changes Wednesday meanwhile: the save of Tuesday leaves it as stored.
+    conn().exec("UPDATE wSetTimeEmp SET wTimeLate = '08:45:00' WHERE PosID = '101' AND wDateType = 'วันพุธ'");
     grid->item(1, 3)->setText("08:15");
     w.SaveWorkTimes();
     EXPECT_EQ(prompt_.last().text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
     EXPECT_EQ(conn().scalar("SELECT wTimeLate FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันอังคาร'").toString(),
               "08:15:00");
+    EXPECT_EQ(conn().scalar("SELECT wTimeLate FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันพุธ'").toString(),
+              "08:45:00");
     EXPECT_EQ(grid->item(1, 0)->text(), "วันอังคาร");
     EXPECT_EQ(grid->item(1, 3)->text(), "08:15:00");
 }
@@ -413,6 +417,11 @@ TEST_P(RecordsWindow, TheHolidayDialogSavesListsAndRefusesADuplicate)
     grid->item(0, 2)->setText("วันขึ้นปีใหม่");
     holidays.editDescriptions();
     EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType").toString(), "วันขึ้นปีใหม่");
+    // Another window changes it since: a save that leaves the row as this window shows it
+    // does not write it back.
+    conn().exec("UPDATE HolidayType SET hType = 'ปีใหม่สากล'");
+    holidays.editDescriptions();
+    EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType").toString(), "ปีใหม่สากล");
     grid->item(0, 0)->setCheckState(Qt::Checked);
     prompt_.queueAnswer(Button::Yes);
     holidays.deleteChecked();

@@ -166,6 +166,28 @@ TEST_P(FingerTable, FilledOnceFromTheOldTableWithEachTemplatesOwnLength)
     EXPECT_EQ(store.pendingCount(), 0);
 }
 
+// A start that finds the templates there takes no lock: another program holding the
+// database's write lock (a long processing run) does not hold it up.
+TEST_P(FingerTable, AStartThatFindsTheTemplatesWaitsForNoWriter)
+{
+    ensureFingerTable(conn());
+    addRow(1, "001", "a", "AAA");
+    addOld(2, "002", "b", "02");
+    std::unique_ptr<db::Connection> writer = testDb().openAnother();
+    db::Transaction held(*writer, db::Transaction::Lock::Write);
+    writer->rows("SELECT FingerID FROM DataFinger2" + writer->lockedRead());
+    // A start that waited would give up after two seconds, with an error.
+    std::unique_ptr<db::Connection> starting;
+    if (GetParam() == att::test::Backend::SQLite) {
+        starting = db::Connection::open(testDb().connectionString() + ";Timeout=2000");
+    } else {
+        starting = testDb().openAnother();
+        starting->exec("SET SESSION innodb_lock_wait_timeout = 2");
+    }
+    EXPECT_EQ(migrateOldTemplates(*starting), 0);
+    EXPECT_EQ(rowCount("DataFinger2"), 1);
+}
+
 TEST_P(FingerTable, AFailedFillIsRolledBackAndTriedAgainNextTime)
 {
     ensureFingerTable(conn());

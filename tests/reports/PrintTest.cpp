@@ -1,9 +1,11 @@
 // Printing into the work tables, the company header and the viewers' documents and PDF
 // pages.
 
+#include "records/LockedSave.h"
 #include "reports/CompanyHeader.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportPrint.h"
+#include "tests/support/SaveRace.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/reports/ReportsFixture.h"
 
@@ -146,6 +148,55 @@ TEST_P(Printing, CompanyListNumbersChoiceAndDeletion)
     // Deleting the entry keeps the header.
     deleteCompanyEntry(c, it->index);
     EXPECT_EQ(readCompanyHeader(c)->name, quoted.name);
+}
+
+// Two windows add a company entry at once: the first one's save runs in another program
+// and stops inside its locked unit (after its check, or just before its commit); the
+// second waits for it and takes the number after it. At the check, both find the list
+// empty: on a server the server then ends one of them, which runs again, so either may
+// take 1.
+TEST_P(Printing, TwoEntriesAddedAtOnceTakeTwoNumbers)
+{
+    for (const char* holdAt : {"Commit", "Read"}) {
+        SCOPED_TRACE(holdAt);
+        db_ = std::make_unique<test::TestDb>(GetParam());
+        const test::RaceResult r =
+            test::runRace(testDb(), "CompanyRaceFirst.Runs", QString::fromLatin1(holdAt), [](db::Connection& c) {
+                return QString::number(saveCompanyEntry(c, {"B", "", ""}));
+            });
+        ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
+        EXPECT_TRUE(r.secondWaited);
+        QStringList said{r.first, r.second};
+        if (QByteArray(holdAt) == "Read")
+            said.sort();
+        EXPECT_EQ(said, (QStringList{"1", "2"}));
+        EXPECT_EQ(tableRows(conn(), "SELECT com_index FROM CompanyList ORDER BY com_index"), (QStringList{"1", "2"}));
+    }
+}
+
+// The first save of TwoEntriesAddedAtOnceTakeTwoNumbers, in the program it starts.
+TEST(CompanyRaceFirst, Runs)
+{
+    const QString holdAt = test::raceCase();
+    if (holdAt.isEmpty())
+        GTEST_SKIP() << "runs as the first save of TwoEntriesAddedAtOnceTakeTwoNumbers";
+    const records::LockedStep step = holdAt == "Read" ? records::LockedStep::Read : records::LockedStep::Commit;
+    std::unique_ptr<db::Connection> conn = test::raceConnection();
+    bool held = false;
+    records::setLockedStepHook([&](records::LockedStep s) {
+        if (s == step && !held) {
+            held = true;
+            test::holdUntilReleased();
+        }
+    });
+    QString said;
+    try {
+        said = QString::number(saveCompanyEntry(*conn, {"A", "", ""}));
+    } catch (const db::DbError& e) {
+        said = "DbError: " + e.text();
+    }
+    records::setLockedStepHook({});
+    test::reportFirst(said);
 }
 
 TEST_P(Printing, ViewerDocumentsAndTheirPdfText)

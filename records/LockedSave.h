@@ -1,0 +1,73 @@
+#pragma once
+// Saves that check what they would write over (a row still as a window showed it, a code,
+// name or date not taken yet, the next free number) and then write, as one locked unit.
+// The transaction holds the write lock of an SQLite file from its first step; on a server
+// the rows the check reads are read locked and stay so until the unit ends. Of two such
+// saves at once, the second waits for the first and is then judged against what the
+// first stored, as if it had come later.
+//
+// On a server a transaction's plain reads all see the database as it was at the first of
+// them: a unit reads locked first (the rows it checks), so that its later plain reads see
+// what the save it waited for stored. Units that lock rows of several tables lock them in
+// one order: Employee, nPosition, wSetTimeEmp, DataFinger2, Finger_Update.
+
+#include "shared/db/Database.h"
+
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+namespace att::records {
+
+class LockedSave {
+public:
+    // Begins the unit's transaction (db::Transaction::Lock::Write).
+    explicit LockedSave(db::Connection& conn);
+    LockedSave(const LockedSave&) = delete;
+    LockedSave& operator=(const LockedSave&) = delete;
+
+    db::Connection& conn() { return conn_; }
+    // The rows of a check, locked until the unit ends (the query ends with
+    // db::Connection::lockedRead()).
+    std::vector<db::Row> lockedRows(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row of a check, read locked; invalid when there is none.
+    QVariant lockedScalar(const QString& sql, const QVariantList& params = {});
+    // Makes the unit's writes last. A unit left without commit() writes nothing.
+    void commit();
+
+private:
+    db::Connection& conn_;
+    db::Transaction tx_;
+};
+
+// Whether a step failed because the server ended its transaction to break a deadlock with
+// another (two saves that both found a range empty, locked it and then both insert into
+// it): the server undid the whole transaction.
+bool endedByDeadlock(const db::Connection& conn, const db::DbError& error);
+
+// Runs `body(save)` in a locked unit on `conn` and returns what it returns. `body` commits
+// through the unit; returning without commit() (a refusal) writes nothing. A unit the
+// server ended to break a deadlock runs again from its start, so that it is judged
+// against what the other save stored: `body` must change nothing outside the database
+// before it commits. Throws db::DbError.
+template <class Body>
+auto runLockedSave(db::Connection& conn, Body&& body) -> std::invoke_result_t<Body&, LockedSave&>
+{
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            LockedSave save(conn);
+            return body(save);
+        } catch (const db::DbError& e) {
+            if (attempt == kAttempts || !endedByDeadlock(conn, e))
+                throw;
+        }
+    }
+}
+
+// For tests that hold a save inside its unit: called on the saving thread after each
+// locked read of a unit and just before its commit.
+enum class LockedStep { Read, Commit };
+void setLockedStepHook(std::function<void(LockedStep)> hook);
+
+}  // namespace att::records

@@ -1,0 +1,348 @@
+// Two windows of the enrolment program save at once. Each race shows the rows to both
+// windows, lets the first save run in another program up to a step inside its locked
+// unit (where it holds its locks), starts the second save while it is held, sees the
+// second wait, lets the first finish, and then checks what each save said and what the
+// database holds: the second is judged against what the first stored (refused with the
+// text it would get had it come later, or given the next number), never an error of the
+// database, a lost change or a row twice.
+
+#include "enrol/EmployeeRecords.h"
+#include "enrol/FingerSession.h"
+#include "enrol/FingerStore.h"
+#include "enrol/Holidays.h"
+#include "enrol/Positions.h"
+#include "enrol/TemplateStore.h"
+#include "enrol/WeekSchedule.h"
+#include "platform/SimulatedScanner.h"
+#include "records/LockedSave.h"
+#include "tests/support/SaveRace.h"
+#include "tests/support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+using namespace att::enrol;
+using att::records::LockedStep;
+
+namespace {
+
+// A window's save, on the connection it runs on; returns what the window says.
+using Save = std::function<QString(att::db::Connection&)>;
+// A window: shows its rows from the database and returns its save of them.
+using Window = std::function<Save(att::db::Connection&)>;
+
+const QDateTime kNow(QDate(2024, 6, 1), QTime(9, 30, 0));
+const QString kSaved = QStringLiteral("saved");
+
+QString staleEmployee(const QString& code)
+{
+    return QStringLiteral("ข้อมูลพนักงานรหัส %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                          "(เช่น ย้ายแผนกตำแหน่งหรือบันทึกจากหน้าต่างอื่น) จึงไม่ได้บันทึกข้อมูลใด ๆ "
+                          "กรุณาเลือกพนักงานจากรายชื่ออีกครั้ง")
+        .arg(code);
+}
+
+QString saidBy(const SaveResult& r) { return r.outcome == SaveOutcome::Saved ? kSaved : r.text; }
+
+// The employee window on employee `code`, which the clerk changes by `edit`.
+Window employee(const QString& code, std::function<void(EmployeeForm&)> edit)
+{
+    return [=](att::db::Connection& conn) -> Save {
+        const std::optional<EmployeeForm> loaded = loadEmployee(conn, code);
+        return [=](att::db::Connection& c) {
+            if (!loaded)
+                return QStringLiteral("not shown");
+            TemplateStore store;
+            FingerSession session(store);
+            session.setReadWrite(true);
+            SaveRequest r;
+            r.form = *loaded;
+            edit(r.form);
+            r.isNew = false;
+            r.loadedCode = code;
+            r.loaded = loaded;
+            return saidBy(saveEmployee(c, session, r, kNow));
+        };
+    };
+}
+
+// The employee window with a new employee typed in.
+Window newEmployee(const QString& code, const QString& name)
+{
+    return [=](att::db::Connection&) -> Save {
+        return [=](att::db::Connection& c) {
+            TemplateStore store;
+            FingerSession session(store);
+            session.setReadWrite(true);
+            SaveRequest r;
+            r.form.code = code;
+            r.form.name = name;
+            r.form.department = QStringLiteral("ผลิต");
+            r.form.position = QStringLiteral("ช่าง");
+            r.isNew = true;
+            return saidBy(saveEmployee(c, session, r, kNow));
+        };
+    };
+}
+
+// The employee window's finger panel: finger `finger` of `code` enrolled and stored.
+Window finger(const QString& code, int finger)
+{
+    return [=](att::db::Connection&) -> Save {
+        return [=](att::db::Connection& c) {
+            att::platform::SimulatedScanner scanner;
+            if (scanner.initialize() != 0)
+                return QStringLiteral("no scanner");
+            TemplateStore store;
+            FingerSession session(store);
+            session.setReadWrite(true);
+            if (session.addEnrolledTemplate(scanner, finger, code, att::platform::SimulatedScanner::templateFor(finger + 1),
+                                            kNow)
+                    .outcome != FingerSession::AddOutcome::Filed)
+                return QStringLiteral("not filed");
+            return QStringLiteral("written %1").arg(session.storeFilled(c, code, {fingerName(finger)}));
+        };
+    };
+}
+
+// The program's start, which copies the older templates once.
+Window startCopyingOldFingers()
+{
+    return [](att::db::Connection&) -> Save {
+        return [](att::db::Connection& c) { return QStringLiteral("copied %1").arg(migrateOldTemplates(c)); };
+    };
+}
+
+// The department and position window.
+Window addPositionOf(const QString& department, const QString& position)
+{
+    return [=](att::db::Connection&) -> Save {
+        return [=](att::db::Connection& c) { return addPosition(c, true, department, position, {}, {}).text; };
+    };
+}
+Window deletePositionOf(const QString& department, const QString& position)
+{
+    return [=](att::db::Connection&) -> Save {
+        return [=](att::db::Connection& c) {
+            const PositionResult r = deletePosition(c, true, department, position);
+            return r.done ? QStringLiteral("deleted") : r.text;
+        };
+    };
+}
+
+// The move window: `codes`, shown in the first list, moved to the position shown on the right.
+Window move(const QStringList& codes, const QString& department, const QString& position)
+{
+    return [=](att::db::Connection& conn) -> Save {
+        QString target;
+        for (const auto& [id, name] : positionsOf(conn, department, {}))
+            if (name == position)
+                target = id;
+        return [=](att::db::Connection& c) {
+            const MoveResult r = moveEmployees(c, true, target, codes);
+            return r.text.isEmpty() ? QStringLiteral("moved %1").arg(r.moved) : r.text;
+        };
+    };
+}
+
+// The work-time tab: the week of a position shown, every IN1 set to `in1`, saved.
+Window week(const QString& department, const QString& position, const QString& in1)
+{
+    return [=](att::db::Connection& conn) -> Save {
+        const Schedule shown = loadSchedule(conn, department, position);
+        return [=](att::db::Connection& c) {
+            std::vector<ScheduleRow> rows = shown.rows;
+            for (ScheduleRow& r : rows)
+                r[4] = in1;
+            return saveScheduleOf(c, true, shown.posId, rows).text;
+        };
+    };
+}
+
+// The holiday window.
+Window holiday(const QDate& date, const QString& description)
+{
+    return [=](att::db::Connection&) -> Save {
+        return [=](att::db::Connection& c) { return addHoliday(c, true, date, description).text; };
+    };
+}
+
+struct Race {
+    const char* name;
+    LockedStep holdAt;  // where the first save stops
+    Window first, second;
+    QString firstSaid, secondSaid;
+    // On a server both saves may find a range empty and lock it; the server then ends one
+    // of them, which runs again: either may be the one refused.
+    bool eitherOrder;
+    const char* stored;  // what the race leaves in the database, a row a line, columns "|"
+    QString expected;
+    std::function<void(att::db::Connection&)> before = {};
+};
+
+const QString kNoPosition = QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้");
+const QString kPositionInUse = QStringLiteral("ไม่สามารถลบข้อมูลตำแหน่งได้เนื่องจากมีการเชื่อมโยงกับพนักงานในฐานข้อมูล");
+const QString kWeekAdded = QStringLiteral("บันทึกข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+const QString kWeekChanged = QStringLiteral("บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+const QString kHolidaySaved = QStringLiteral("บันทึกข้อมูลเรียบร้อยแล้ว");
+const QString kHolidayTaken = QStringLiteral("ข้อมูลวันหยุดซ้ำกรุณาเลือกหรือแก้ไขข้อมูลอีกครั้ง");
+const QString kPositionSaved = QStringLiteral("บันทึกข้อมูลเรียบร้อย");
+const char* const kEmployeePosition =
+    "SELECT e.PosID, (SELECT COUNT(*) FROM nPosition WHERE PosID = '103') FROM Employee e WHERE e.HumanID = '1003'";
+
+const std::vector<Race>& races()
+{
+    const auto tel = [](EmployeeForm& f) { f.tel = QStringLiteral("0822222222"); };
+    const auto address = [](EmployeeForm& f) { f.address = QStringLiteral("2 ถนนใหม่"); };
+    const auto toClerk = [](EmployeeForm& f) {
+        f.department = QStringLiteral("บัญชี");
+        f.position = QStringLiteral("เสมียน");
+    };
+    static const std::vector<Race> all = {
+        {"AnEmployeeChangedByTheOtherWindow", LockedStep::Commit, employee("1003", tel), employee("1003", address),
+         kSaved, staleEmployee("1003"), false, "SELECT Tel, Address FROM Employee WHERE HumanID = '1003'",
+         "0822222222|1 ถนนเดิม"},
+        {"ANewEmployeeOfTheSameCode", LockedStep::Commit, newEmployee("1004", "สมหญิง"), newEmployee("01004", "สมปอง"),
+         kSaved, "รหัสพนักงานซ้ำกับข้อมูลเดิม", false,
+         "SELECT HumanID, Name FROM Employee WHERE HumanID <> '1003' ORDER BY HumanID", "1004|สมหญิง"},
+        {"ANewEmployeeOfTheSameName", LockedStep::Commit, newEmployee("1004", "สมหญิง"), newEmployee("1005", "สมหญิง"),
+         kSaved, "ชื่อพนักงานนี้มีอยู่แล้วในฐานข้อมูลกรุณากำหนดใหม่อีกครั้ง", false,
+         "SELECT HumanID, Name FROM Employee WHERE HumanID <> '1003' ORDER BY HumanID", "1004|สมหญิง"},
+        {"AnEmployeeIntoAPositionBeingDeleted", LockedStep::Commit, deletePositionOf("บัญชี", "เสมียน"),
+         employee("1003", toClerk), "deleted", kNoPosition, false, kEmployeePosition, "101|0"},
+        {"APositionDeletedWhileAnEmployeeJoinsIt", LockedStep::Commit, employee("1003", toClerk),
+         deletePositionOf("บัญชี", "เสมียน"), kSaved, kPositionInUse, false, kEmployeePosition, "103|1"},
+        {"APositionDeletedWhileEmployeesMoveToIt", LockedStep::Commit, move({"1003"}, "บัญชี", "เสมียน"),
+         deletePositionOf("บัญชี", "เสมียน"), "moved 1", kPositionInUse, false, kEmployeePosition, "103|1"},
+        {"AMoveIntoAPositionBeingDeleted", LockedStep::Commit, deletePositionOf("บัญชี", "เสมียน"),
+         move({"1003"}, "บัญชี", "เสมียน"), "deleted",
+         "ไม่พบตำแหน่งงานที่เลือกในแผนกนี้ อาจถูกลบไปหลังจากเปิดขึ้นมาแสดง จึงไม่ได้ย้ายพนักงานใด ๆ", false,
+         kEmployeePosition, "101|0"},
+        {"APositionAddedTwice", LockedStep::Commit, addPositionOf("ผลิต", "ช่างไฟ"), addPositionOf("ผลิต", "ช่างไฟ"),
+         kPositionSaved, "ตำแหน่ง ช่างไฟได้มีอยู่แล้วภายในแผนก ผลิต\n กรุณาใส่ชื่อตำแหน่งใหม่อีกครั้ง ", false,
+         "SELECT PosID, DepartmentName, PositionName FROM nPosition WHERE PosID > '103' ORDER BY PosID",
+         "104|ผลิต|ช่างไฟ"},
+        {"TwoPositionsAdded", LockedStep::Commit, addPositionOf("ผลิต", "ช่างไฟ"), addPositionOf("บัญชี", "สมุห์บัญชี"),
+         kPositionSaved, kPositionSaved, false,
+         "SELECT PosID, DepartmentName, PositionName FROM nPosition WHERE PosID > '103' ORDER BY PosID",
+         "104|ผลิต|ช่างไฟ\n105|บัญชี|สมุห์บัญชี"},
+        {"ANewWeekSavedTwice", LockedStep::Commit, week("ผลิต", "ช่าง", "08:00"), week("ผลิต", "ช่าง", "09:00"),
+         kWeekAdded, kWeekChanged, false,
+         "SELECT COUNT(*), MIN(wRecordIN1), MAX(wRecordIN1) FROM wSetTimeEmp WHERE PosID = '101'",
+         "7|09:00:00|09:00:00"},
+        {"NewWeeksOfTwoPositions", LockedStep::Commit, week("ผลิต", "ช่าง", "08:00"), week("ผลิต", "หัวหน้า", "09:00"),
+         kWeekAdded, kWeekAdded, false, "SELECT COUNT(*), COUNT(DISTINCT wID), MIN(wID), MAX(wID) FROM wSetTimeEmp",
+         "14|14|1|14"},
+        {"TheWeekOfAPositionBeingDeleted", LockedStep::Commit, deletePositionOf("บัญชี", "เสมียน"),
+         week("บัญชี", "เสมียน", "08:00"), "deleted", kNoPosition, false, "SELECT COUNT(*) FROM wSetTimeEmp", "0"},
+        {"AHolidayAddedTwice", LockedStep::Commit, holiday(QDate(2024, 12, 5), "วันพ่อ"),
+         holiday(QDate(2024, 12, 5), "วันชาติ"), kHolidaySaved, kHolidayTaken, false,
+         "SELECT hID, hDate, hType FROM HolidayType ORDER BY hID", "1|2567/12/05|วันพ่อ"},
+        {"TwoHolidaysAdded", LockedStep::Commit, holiday(QDate(2024, 12, 5), "วันพ่อ"),
+         holiday(QDate(2024, 12, 10), "วันรัฐธรรมนูญ"), kHolidaySaved, kHolidaySaved, false,
+         "SELECT hID, hDate, hType FROM HolidayType ORDER BY hID", "1|2567/12/05|วันพ่อ\n2|2567/12/10|วันรัฐธรรมนูญ"},
+        // Both find the table empty before either adds (on a server, two locks of one empty
+        // range that do not wait for each other).
+        {"TheFirstHolidayAddedTwice", LockedStep::Read, holiday(QDate(2024, 12, 5), "วันพ่อ"),
+         holiday(QDate(2024, 12, 5), "วันพ่อ"), kHolidaySaved, kHolidayTaken, true,
+         "SELECT hID, hDate, hType FROM HolidayType ORDER BY hID", "1|2567/12/05|วันพ่อ"},
+        {"AFingerStoredTwice", LockedStep::Commit, finger("1003", 0), finger("1003", 0), "written 1", "written 0", false,
+         "SELECT FingerID, HumanID, FingerTypeName FROM DataFinger2 ORDER BY FingerID", "1|1003|นิ้วหัวแม่มือซ้าย"},
+        {"TwoFingersStored", LockedStep::Commit, finger("1003", 0), finger("1003", 1), "written 1", "written 1", false,
+         "SELECT FingerID, HumanID, FingerTypeName FROM DataFinger2 ORDER BY FingerID",
+         "1|1003|นิ้วหัวแม่มือซ้าย\n2|1003|นิ้วชี้มือซ้าย"},
+        {"OlderFingersCopiedByTwoStarts", LockedStep::Commit, startCopyingOldFingers(), startCopyingOldFingers(),
+         "copied 2", "copied 0", false, "SELECT FingerID, HumanID FROM DataFinger2 ORDER BY FingerID", "7|1003\n8|1004",
+         [](att::db::Connection& conn) {
+             conn.exec("INSERT INTO DataFinger (HumanID, FingerID, FingerTypeName, DataFinger, Last_Update) VALUES "
+                       "('1003', 7, 'a', '0A0B', ''), ('1004', 8, 'b', '0C0D', '')");
+         }},
+    };
+    return all;
+}
+
+const Race* raceNamed(const QString& name)
+{
+    for (const Race& r : races())
+        if (name == QLatin1String(r.name))
+            return &r;
+    return nullptr;
+}
+
+// The rows every race starts from.
+void storeRows(att::db::Connection& conn)
+{
+    ensureEmployeeColumns(conn);
+    ensureFingerTable(conn);
+    conn.exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('101', 'ช่าง', 'ผลิต'), "
+              "('102', 'หัวหน้า', 'ผลิต'), ('103', 'เสมียน', 'บัญชี')");
+    conn.exec("INSERT INTO Employee (HumanID, InidialTH, Name, PosID, Address, Tel, WorkStatus) "
+              "VALUES ('1003', 'นาย', 'สมชาย', '101', '1 ถนนเดิม', '0811111111', '1')");
+}
+
+QString rowsOf(att::db::Connection& conn, const QString& sql)
+{
+    QStringList lines;
+    for (const att::db::Row& r : conn.rows(sql)) {
+        QStringList values;
+        for (const QVariant& v : r)
+            values << v.toString();
+        lines << values.join('|');
+    }
+    return lines.join('\n');
+}
+
+class SaveRace : public att::test::DbTest {};
+ATT_INSTANTIATE_DB_TEST(SaveRace);
+
+TEST_P(SaveRace, TheSecondSaveWaitsForTheFirstAndIsJudgedAgainstIt)
+{
+    for (const Race& race : races()) {
+        SCOPED_TRACE(race.name);
+        db_ = std::make_unique<att::test::TestDb>(GetParam());
+        storeRows(conn());
+        if (race.before)
+            race.before(conn());
+        const Save second = race.second(conn());
+        const att::test::RaceResult r =
+            att::test::runRace(testDb(), "SaveRaceFirst.Runs", QString::fromLatin1(race.name), second);
+        ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
+        EXPECT_TRUE(r.secondWaited) << "the second save did not wait for the first";
+        if (race.eitherOrder && r.first != race.firstSaid) {
+            EXPECT_EQ(r.first.toStdString(), race.secondSaid.toStdString());
+            EXPECT_EQ(r.second.toStdString(), race.firstSaid.toStdString());
+        } else {
+            EXPECT_EQ(r.first.toStdString(), race.firstSaid.toStdString());
+            EXPECT_EQ(r.second.toStdString(), race.secondSaid.toStdString());
+        }
+        EXPECT_EQ(rowsOf(conn(), race.stored).toStdString(), race.expected.toStdString());
+    }
+}
+
+// The first save of a race, in the program the race starts (skipped otherwise).
+TEST(SaveRaceFirst, Runs)
+{
+    const QString name = att::test::raceCase();
+    if (name.isEmpty())
+        GTEST_SKIP() << "runs as the first save of SaveRace's races";
+    const Race* race = raceNamed(name);
+    ASSERT_NE(race, nullptr) << name.toStdString();
+    std::unique_ptr<att::db::Connection> conn = att::test::raceConnection();
+    const Save save = race->first(*conn);
+    bool held = false;
+    att::records::setLockedStepHook([&](LockedStep step) {
+        if (step == race->holdAt && !held) {
+            held = true;
+            att::test::holdUntilReleased();
+        }
+    });
+    QString said;
+    try {
+        said = save(*conn);
+    } catch (const att::db::DbError& e) {
+        said = "DbError: " + e.text();
+    }
+    att::records::setLockedStepHook({});
+    att::test::reportFirst(said);
+}
+
+}  // namespace
