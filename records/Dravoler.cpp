@@ -773,11 +773,10 @@ void Dravoler::refreshAfterRun(const engine::Selection& selection, const QDate& 
     }
     if (!covered)
         return;
-    // The run rewrote days on screen: show them as stored now, or keep the unsaved edits
-    // and let the save refuse those days.
-    if (grid.modified())
-        grid.markChangedElsewhere(first, last);
-    else
+    // The run rewrote days on screen: show them as stored now. Unsaved edits are kept
+    // instead; the save judges what the run changed as it judges any change made since
+    // the load.
+    if (!grid.modified())
         grid.reload();
 }
 
