@@ -92,8 +92,8 @@ RunResult withRunStore(db::Connection& conn, StoreKind kind, Marks marks,
 
 // Runs over the days first..last (the years of the dates are read by the era rule). A
 // range whose first day lies after its last writes nothing; a day the day keys do not
-// hold fails the run before anything is touched. Database failures end the
-// run with the failing employee's work undone and earlier employees kept.
+// hold fails the run before anything is touched. A database failure ends the run as
+// runEmployees tells: the result names the employees whose work was undone.
 RunResult runMultiPeriod(db::Connection& conn, const Selection& selection, const QDate& first,
                          const QDate& last, Calendar calendar, const RunProgress& progress = {},
                          StoreKind store = StoreKind::Bulk);
