@@ -10,8 +10,6 @@ namespace {
 
 // Values per statement stay well below every backend's limit on bound parameters.
 constexpr int kMaxParams = 900;
-// Employees whose punches and day records are read with one statement.
-constexpr size_t kEmployeesPerRead = 100;
 
 QString scheduleKey(const QString& posId, const QString& dayName)
 {
@@ -89,7 +87,7 @@ void BulkStore::prefetch(const QString& humanId, const QString& firstKey, const 
     while (at < employees_.size() && employees_[at].humanId != humanId)
         ++at;
     QStringList ids{humanId};
-    for (size_t i = at + 1; i < employees_.size() && size_t(ids.size()) < kEmployeesPerRead; ++i)
+    for (size_t i = at + 1; i < employees_.size() && size_t(ids.size()) < employeesPerBlock_; ++i)
         if (!ids.contains(employees_[i].humanId))
             ids << employees_[i].humanId;
     if (at < employees_.size())
@@ -402,13 +400,15 @@ bool BulkStore::commitEmployee()
     return true;
 }
 
-void BulkStore::rollbackEmployee() noexcept
+bool BulkStore::rollbackEmployee() noexcept
 {
     if (inSavepoint_) {
         try {
             conn_.exec(QStringLiteral("ROLLBACK TO SAVEPOINT att_employee"));
             conn_.exec(QStringLiteral("RELEASE SAVEPOINT att_employee"));
         } catch (...) {
+            // The savepoint went with the transaction (a lost connection, an error that
+            // rolls back the whole transaction): the block's work is gone.
             rollbackWrite(conn_);
             inTransaction_ = false;
             blockLost_ = true;
@@ -416,14 +416,13 @@ void BulkStore::rollbackEmployee() noexcept
     }
     inSavepoint_ = false;
     clearEmployee();
+    const bool othersKept = !blockLost_;
+    blockLost_ = false;
+    return othersKept;
 }
 
 void BulkStore::commitRun()
 {
-    if (blockLost_) {
-        blockLost_ = false;
-        throw db::DbError(QStringLiteral("The work of the employees processed with it was undone as well."));
-    }
     if (!inTransaction_)
         return;
     inTransaction_ = false;
@@ -431,6 +430,7 @@ void BulkStore::commitRun()
         commitWrite(conn_);
     } catch (...) {
         rollbackWrite(conn_);
+        blockLost_ = true;  // told by rollbackEmployee when the commit was the employee's
         throw;
     }
     ++statements_;

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -21,14 +22,22 @@ namespace att::engine {
 
 class BulkStore : public RunStore {
 public:
-    explicit BulkStore(db::Connection& conn, Marks marks = Marks::Set) : conn_(conn), marks_(marks) {}
+    // The employees whose punches and day records are read with one statement, and whose
+    // work is one transaction.
+    static constexpr size_t kEmployeesPerBlock = 100;
+
+    explicit BulkStore(db::Connection& conn, Marks marks = Marks::Set,
+                       size_t employeesPerBlock = kEmployeesPerBlock)
+        : conn_(conn), marks_(marks), employeesPerBlock_(std::max<size_t>(employeesPerBlock, 1))
+    {
+    }
     ~BulkStore() override;
 
     std::vector<TimeWindowRow> timeWindows() override;
     std::vector<EmployeeRow> employees(const Selection& selection) override;
     void beginEmployee(const EmployeeRow& employee, const QString& firstKey, const QString& lastKey) override;
     bool commitEmployee() override;
-    void rollbackEmployee() noexcept override;
+    bool rollbackEmployee() noexcept override;
     void commitRun() override;
     void beginDay() override;
     void keepDay() override {}
@@ -78,6 +87,7 @@ private:
 
     db::Connection& conn_;
     const Marks marks_;
+    const size_t employeesPerBlock_;
     qint64 statements_ = 0;
     std::map<QString, std::unique_ptr<db::TextStatement>> prepared_;
     std::map<std::pair<QString, size_t>, QString> insertSql_;  // by table and number of rows
@@ -103,7 +113,7 @@ private:
     QStringList dravoleDeletes_;
     bool inTransaction_ = false;  // a block's transaction is open
     bool inSavepoint_ = false;    // an employee's writes are under way
-    bool blockLost_ = false;      // the open block's work was undone by the database
+    bool blockLost_ = false;      // the block's transaction ended with its work undone
 
     // Where the current day's work starts, to undo it.
     size_t dayMarks_ = 0, dayEmpRows_ = 0, dayDravoleRows_ = 0;

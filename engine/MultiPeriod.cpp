@@ -538,19 +538,22 @@ void runEmployees(RunStore& store, const std::vector<EmployeeRow>& employees, co
 {
     result.employeesChosen = int(employees.size());
     // Employees done in the store's open transaction: they count once it is committed.
-    int pendingEmployees = 0;
+    QStringList pendingEmployees;
     int pendingWithoutSchedule = 0;
     EmployeeTally pending;
+    auto forget = [&] {
+        pendingEmployees.clear();
+        pendingWithoutSchedule = 0;
+        pending = {};
+    };
     auto settle = [&] {
-        result.employees += pendingEmployees;
+        result.employees += int(pendingEmployees.size());
         result.daysWritten += pending.written;
         result.daysWithoutSchedule += pending.withoutSchedule;
         result.employeesWithoutSchedule += pendingWithoutSchedule;
         result.daysSkipped += int(pending.skipped.size());
         result.skipped += pending.skipped;
-        pendingEmployees = 0;
-        pendingWithoutSchedule = 0;
-        pending = {};
+        forget();
     };
     for (size_t i = 0; i < employees.size(); ++i) {
         const EmployeeRow& employee = employees[i];
@@ -561,14 +564,19 @@ void runEmployees(RunStore& store, const std::vector<EmployeeRow>& employees, co
             work(employee, tally);
             committed = store.commitEmployee();
         } catch (const std::exception& e) {
-            store.rollbackEmployee();
+            if (!store.rollbackEmployee()) {
+                result.undone += pendingEmployees;
+                forget();
+            }
+            result.undone << employee.humanId;
+            result.employeesNotReached = int(employees.size() - i - 1);
             const auto* dbError = dynamic_cast<const db::DbError*>(&e);
             result.ok = false;
             result.failure = QStringLiteral("%1: %2").arg(
                 employee.humanId, dbError ? dbError->text() : QString::fromLocal8Bit(e.what()));
             break;
         }
-        ++pendingEmployees;
+        pendingEmployees << employee.humanId;
         if (tally.withoutSchedule > 0)
             ++pendingWithoutSchedule;
         pending.written += tally.written;
@@ -583,11 +591,37 @@ void runEmployees(RunStore& store, const std::vector<EmployeeRow>& employees, co
         store.commitRun();
         settle();
     } catch (const db::DbError& e) {
+        // The employees of the transaction come before a failing employee in the run.
+        result.undone = pendingEmployees + result.undone;
+        forget();
         if (result.ok) {
             result.ok = false;
             result.failure = e.text();
         }
     }
+}
+
+QStringList runFailureAccount(const RunResult& result)
+{
+    QStringList lines;
+    lines << (result.employees > 0 ? QStringLiteral("บันทึกผลการประมวลผลแล้ว พนักงาน %1 คน %2 วัน")
+                                         .arg(result.employees)
+                                         .arg(result.daysWritten)
+                                   : QStringLiteral("ยังไม่ได้บันทึกผลการประมวลผลของพนักงานคนใด"));
+    if (!result.undone.isEmpty()) {
+        // A few codes are named one by one; more by the first and the last in the run's order.
+        constexpr qsizetype kNamed = 10;
+        const QStringList& codes = result.undone;
+        const QString named = codes.size() <= kNamed
+                                  ? codes.join(QStringLiteral(", "))
+                                  : QStringLiteral("%1 ถึง %2").arg(codes.first(), codes.last());
+        lines << QStringLiteral("ยกเลิกการประมวลผลของพนักงาน %1 คน (รหัส %2) ข้อมูลของพนักงานเหล่านี้ยังเป็นข้อมูลเดิม")
+                     .arg(codes.size())
+                     .arg(named);
+    }
+    if (result.employeesNotReached > 0)
+        lines << QStringLiteral("ยังไม่ได้ประมวลผลพนักงานอีก %1 คน").arg(result.employeesNotReached);
+    return lines;
 }
 
 RunResult withRunStore(db::Connection& conn, StoreKind kind, Marks marks,

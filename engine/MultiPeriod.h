@@ -29,8 +29,13 @@ struct RunResult {
     bool noTimeWindows = false;  // ended because BetweenTime lacks a valid IN or OUT row
     bool otherRun = false;       // gave up waiting for another run on the database; wrote nothing
     QString failure;
-    int employees = 0;            // employees whose days were written
+    int employees = 0;            // employees whose days were written (committed)
     int employeesChosen = 0;
+    // A run that failed while it worked through the employees: the employees whose work
+    // was undone (their days are as they were before the run), in the order of the run,
+    // and the number of employees after them that it did not reach.
+    QStringList undone;
+    int employeesNotReached = 0;
     int daysWritten = 0;          // employee-days that got new records
     int daysWithoutSchedule = 0;  // left as they were: the weekday has no schedule row
     int employeesWithoutSchedule = 0;  // employees with such days
@@ -38,6 +43,11 @@ struct RunResult {
     QStringList skipped;          // one line per skipped day: code, date, reason
     qint64 statements = 0;        // statements sent to the database
 };
+
+// What a run that failed left, one line each: the employees and days the database holds
+// from it, the employees whose work was undone (their codes; their days are as before)
+// and the number of employees it did not reach; a line with nothing to tell is left out.
+QStringList runFailureAccount(const RunResult& result);
 
 // Called after each employee with the number done and the number chosen.
 using RunProgress = std::function<void(int done, int total)>;
@@ -66,9 +76,11 @@ using EmployeeWork = std::function<void(const EmployeeRow& employee, EmployeeTal
 
 // The employee loop of every run: for each employee in turn, begins its work in the
 // store, runs `work` and commits it, then reports progress. An employee counts in the
-// result once its work is committed. A failure undoes the failing employee's work alone,
-// records the failure (the employee's code and the error), keeps the employees before it
-// and ends the run.
+// result once its work is committed. A failure undoes the failing employee's work,
+// records the failure (the employee's code and the error) and ends the run; the
+// employees before it are kept, except those of the store's open transaction when the
+// database ended that transaction with the failure or its commit failed: those are
+// undone too, and named with the failing employee in `undone`.
 void runEmployees(RunStore& store, const std::vector<EmployeeRow>& employees, const QString& firstKey,
                   const QString& lastKey, const RunProgress& progress, RunResult& result, const EmployeeWork& work);
 
@@ -80,8 +92,8 @@ RunResult withRunStore(db::Connection& conn, StoreKind kind, Marks marks,
 
 // Runs over the days first..last (the years of the dates are read by the era rule). A
 // range whose first day lies after its last writes nothing; a day the day keys do not
-// hold fails the run before anything is touched. Database failures end the
-// run with the failing employee's work undone and earlier employees kept.
+// hold fails the run before anything is touched. A database failure ends the run as
+// runEmployees tells: the result names the employees whose work was undone.
 RunResult runMultiPeriod(db::Connection& conn, const Selection& selection, const QDate& first,
                          const QDate& last, Calendar calendar, const RunProgress& progress = {},
                          StoreKind store = StoreKind::Bulk);

@@ -97,8 +97,7 @@ OnePeriodDay resolveOnePeriodDay(const TimeWindows& windows, const ScheduleRow* 
 
 // The run over the days first..last. Like the multi-period run, it ends before writing
 // anything when a day is one the day keys do not hold or BetweenTime lacks a usable IN or
-// OUT row, and a database failure undoes the failing employee's work and keeps the
-// employees before it.
+// OUT row, and a database failure ends it as runEmployees tells.
 RunResult ProcessOnePeriodOT(db::Connection& conn, const Selection& selection, const QDate& first,
                              const QDate& last, const RunProgress& progress = {},
                              StoreKind store = StoreKind::Bulk);

@@ -20,11 +20,11 @@ namespace att::engine {
 // Processes one employee's day: writes its records through the store.
 using PeriodDayWork = std::function<void(RunStore& store, const EmployeeRow& employee, const RunDay& day)>;
 
-// For each chosen employee in HumanID order, in one transaction per employee, runs `work`
-// for every day first..last whose weekday has a schedule row for the employee's position
-// (the other days count in daysWithoutSchedule and employeesWithoutSchedule, and their
-// records stay as stored), then reports progress. A database failure undoes the
-// failing employee's work, keeps the employees before it and ends the run. A range whose
+// For each chosen employee in HumanID order (runEmployees), runs `work` for every day
+// first..last whose weekday has a schedule row for the employee's position (the other
+// days count in daysWithoutSchedule and employeesWithoutSchedule, and their records stay
+// as stored), then reports progress. A database failure ends the run as runEmployees
+// tells: the result names the employees whose work was undone. A range whose
 // first day lies after its last writes nothing; an invalid date or a day the day keys do
 // not hold fails the run.
 RunResult runPeriodDays(RunStore& store, const Selection& selection, const QDate& first, const QDate& last,

@@ -72,11 +72,12 @@ bool QueryStore::commitEmployee()
     return true;
 }
 
-void QueryStore::rollbackEmployee() noexcept
+bool QueryStore::rollbackEmployee() noexcept
 {
     if (inTransaction_)
         rollbackWrite(conn_);
     inTransaction_ = false;
+    return true;  // the employees before it were committed each on its own
 }
 
 void QueryStore::beginDay()

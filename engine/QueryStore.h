@@ -16,7 +16,7 @@ public:
     std::vector<EmployeeRow> employees(const Selection& selection) override;
     void beginEmployee(const EmployeeRow& employee, const QString& firstKey, const QString& lastKey) override;
     bool commitEmployee() override;
-    void rollbackEmployee() noexcept override;
+    bool rollbackEmployee() noexcept override;
     void commitRun() override {}
     void beginDay() override;
     void keepDay() override;

@@ -59,10 +59,11 @@ QString runRefusedMessage()
     return QStringLiteral("การประมวลผลครั้งก่อนยังไม่เสร็จ กรุณารอสักครู่");
 }
 
-QString runFailedMessage(const QString& failure)
+QString runFailedMessage(const RunResult& result)
 {
-    return QStringLiteral("การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด ข้อมูลของพนักงานคนที่ผิดพลาดยังเป็นข้อมูลเดิม\n") +
-           failure;
+    return (QStringList{QStringLiteral("การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด")} + runFailureAccount(result) +
+            QStringList{result.failure})
+        .join(QLatin1Char('\n'));
 }
 
 QString daysSkippedMessage(const RunResult& result)
@@ -98,7 +99,7 @@ RunResult runInWindow(QWidget* window, const std::function<RunResult(const RunPr
     if (result.noTimeWindows || result.otherRun)
         platform::message(kNotice, result.failure, platform::Icon::Information);
     else if (!result.ok)
-        platform::message(kError, runFailedMessage(result.failure), platform::Icon::Critical);
+        platform::message(kError, runFailedMessage(result), platform::Icon::Critical);
     else if (result.daysSkipped > 0)
         platform::message(kNotice, daysSkippedMessage(result), platform::Icon::Warning);
     return result;

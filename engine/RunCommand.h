@@ -29,7 +29,9 @@ bool runUnderWay();
 
 // The texts the user is told.
 QString runRefusedMessage();       // a run was asked for while another is under way
-QString runFailedMessage(const QString& failure);
+// A run that failed: what the database holds from it, whose work was undone, what it did
+// not reach, and the failure.
+QString runFailedMessage(const RunResult& result);
 QString daysSkippedMessage(const RunResult& result);
 
 }  // namespace att::engine

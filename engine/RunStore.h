@@ -73,9 +73,13 @@ public:
     // Adds the employee's work to the open transaction; true when the transaction was
     // committed with it (a store may commit a block of employees at a time).
     virtual bool commitEmployee() = 0;
-    // Drops the employee's work; the employees before it in the open transaction stay.
-    virtual void rollbackEmployee() noexcept = 0;
-    // Commits the open transaction, if any.
+    // Drops the employee's work. True when the employees before it in the open
+    // transaction are still there, to be committed with the next commit; false when the
+    // database ended the whole transaction (a lost connection, a failed commit, an error
+    // that rolls back the transaction) and their work is undone as well.
+    virtual bool rollbackEmployee() noexcept = 0;
+    // Commits the open transaction, if any. When it throws, the work of the employees in
+    // it is undone.
     virtual void commitRun() = 0;
 
     // ---- Per day: the work of a day can be undone as a whole.

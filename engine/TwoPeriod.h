@@ -23,8 +23,7 @@ namespace att::engine {
 std::array<QString, 4> resolveTwoPeriodDay(const DayPunches& punches);
 
 // The run over the days first..last; a day the day keys do not hold fails it before
-// anything is touched, and a database failure undoes the failing employee's work and
-// keeps the employees before it.
+// anything is touched, and a database failure ends it as runEmployees tells.
 RunResult ProcessTwoPeriods(db::Connection& conn, const Selection& selection, const QDate& first, const QDate& last,
                             const RunProgress& progress = {}, StoreKind store = StoreKind::Bulk);
 // `store` is one that leaves the Process marks alone (Marks::Keep).

@@ -952,9 +952,9 @@ bool DayRecordModel::save()
                 DayRow& r = rows_[i];
                 const DayState was = loadedState_.value(r.dayKey);
                 const DayState is = now.value(r.dayKey);
-                const bool marked = changedElsewhere_.contains(r.dayKey);
+                const bool refusedBefore = changedElsewhere_.contains(r.dayKey);
                 if (r.edited) {
-                    if (marked || is.shown != was.shown) {
+                    if (refusedBefore || is.shown != was.shown) {
                         outcome[i] = Outcome::Refused;
                         continue;
                     }
@@ -963,7 +963,7 @@ bool DayRecordModel::save()
                         totalsAgain = true;
                     }
                     outcome[i] = Outcome::Written;
-                } else if (marked || is.all != was.all) {
+                } else if (is.all != was.all) {
                     outcome[i] = Outcome::LeftAsStored;
                 } else if (writeChangesDay(r, is)) {
                     outcome[i] = Outcome::Written;
@@ -1085,15 +1085,6 @@ bool DayRecordModel::reload()
     DayLoadRequest request = *lastLoad_;
     request.processed = processedShown_;
     return load(request);
-}
-
-void DayRecordModel::markChangedElsewhere(const QDate& first, const QDate& last)
-{
-    for (const DayRow& r : rows_) {
-        const auto date = engine::dateOfDayKey(r.dayKey);
-        if (date && *date >= first && *date <= last)
-            changedElsewhere_.insert(r.dayKey);
-    }
 }
 
 bool DayRecordModel::showsAnyDay(const QDate& first, const QDate& last) const

@@ -132,8 +132,8 @@ public:
     // imgEdit1 "สรุปเวลา": the day totals into info18/info19 and the range total.
     void summarise();
     // imgSave1 "บันทึก": writes the rows into wDravole in one transaction, each checked
-    // against what is stored for its day now (another window's save, a processing run, a
-    // deletion, or a day markChangedElsewhere named, may have changed it since the load):
+    // against what is stored for its day now (another window's save, a processing run of
+    // this window or another program, a deletion may have changed it since the load):
     // - an edited day whose statuses or times changed is not written: the save names it
     //   and the grid keeps the edit; a change to its totals alone is no conflict, its
     //   totals are worked out again and it is written;
@@ -147,9 +147,6 @@ public:
     // Shows the rows again as the last load asked (raw or processed as the grid shows
     // them now). False when there was no load, or when it failed.
     bool reload();
-    // A processing run of this window wrote the employee's days first..last while the
-    // grid held unsaved changes: the save treats those days as changed.
-    void markChangedElsewhere(const QDate& first, const QDate& last);
     // Whether the grid shows any day of first..last.
     bool showsAnyDay(const QDate& first, const QDate& last) const;
 
@@ -283,6 +280,7 @@ private:
     QStringList stateEmpColumns_;  // of wDravoleEmp when the rows came from it
     bool sumtimeStored_ = false;   // wDravole has wSumtime (a save adds it)
     QHash<QString, DayState> loadedState_;
+    // Edited days a save refused: refused again until the rows are shown again.
     QSet<QString> changedElsewhere_;
 };
 

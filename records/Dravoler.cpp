@@ -756,8 +756,11 @@ void Dravoler::btnProcess_Click()
 
 void Dravoler::refreshAfterRun(const engine::Selection& selection, const QDate& first, const QDate& last)
 {
+    // The run rewrote days on screen: they are shown as stored now. Unsaved edits are kept
+    // instead; the save judges what the run changed as it judges any change made since
+    // the load.
     DayRecordModel& grid = *dayView_->model();
-    if (grid.humanId().isEmpty() || !grid.showsAnyDay(first, last))
+    if (grid.modified() || grid.humanId().isEmpty() || !grid.showsAnyDay(first, last))
         return;
     bool covered = selection.kind == engine::Selection::Kind::All;
     if (selection.kind == engine::Selection::Kind::Employees) {
@@ -771,13 +774,7 @@ void Dravoler::refreshAfterRun(const engine::Selection& selection, const QDate& 
             covered = true;  // when in doubt the days count as rewritten
         }
     }
-    if (!covered)
-        return;
-    // The run rewrote days on screen: show them as stored now, or keep the unsaved edits
-    // and let the save refuse those days.
-    if (grid.modified())
-        grid.markChangedElsewhere(first, last);
-    else
+    if (covered)
         grid.reload();
 }
 

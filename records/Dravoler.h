@@ -110,7 +110,8 @@ private:
                          const QString& failed, const QString& nothingWritten, const QString& done);
     void showOutcome(const QString& text);
     // After a run of this window over `selection` and first..last: the day records on
-    // screen that the run rewrote are shown again, or refused by the next save.
+    // screen that the run rewrote are shown again, unless the grid holds unsaved edits
+    // (the next save then judges what the run changed).
     void refreshAfterRun(const engine::Selection& selection, const QDate& first, const QDate& last);
     int defaultTreeWidth() const;
     void showDefaultPicture();

@@ -38,10 +38,13 @@ QString runOutcomeText(const engine::RunResult& result, const QDate& first, cons
         return QStringLiteral("ไม่ได้ประมวลผล");
     const QString period =
         QStringLiteral("วันที่ %1 ถึง %2").arg(dateText(first, calendar), dateText(last, calendar));
+    if (!result.ok) {
+        QStringList account = engine::runFailureAccount(result);
+        account.insert(1, period);
+        return QStringLiteral("การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด ") + account.join(QLatin1Char(' '));
+    }
     const QString done =
         QStringLiteral("พนักงาน %1 คน %2 วัน").arg(result.employees).arg(result.daysWritten);
-    if (!result.ok)
-        return QStringLiteral("การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด ประมวลผลแล้ว ") + done + QLatin1Char(' ') + period;
     QString text = QStringLiteral("ประมวลผล ") + done + QLatin1Char(' ') + period;
     if (result.daysSkipped > 0)
         text += QStringLiteral(" ไม่ได้ประมวลผล %1 วันเพราะอ่านเวลาไม่ได้").arg(result.daysSkipped);

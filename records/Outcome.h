@@ -16,7 +16,8 @@ namespace att::records {
 QString importOutcomeText(const FileImportOutcome& outcome);
 
 // The employees and employee-days a run wrote over the period (dates in the calendar's
-// era); a run that stopped or did not start says so instead.
+// era); a run that did not start says so instead, and one that stopped says so with what
+// the database holds from it, whose work was undone and how many it did not reach.
 QString runOutcomeText(const engine::RunResult& result, const QDate& first, const QDate& last,
                        engine::Calendar calendar);
 // How many employees and days a run left out because the weekday had no schedule row

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <map>
+
 using namespace att;
 
 class Attprocess : public test::DbTest {
@@ -255,8 +257,80 @@ TEST_P(Attprocess, ALostServerIsNamed)
         const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
-        EXPECT_TRUE(named.match(err.section('\n', -1)).hasMatch()) << err.toStdString();
+        const QStringList lines = err.split('\n');
+        ASSERT_GE(lines.size(), 2) << err.toStdString();
+        EXPECT_TRUE(named.match(lines[lines.size() - 2]).hasMatch()) << err.toStdString();
+        // Held up before the first employee, or at E1's reads or writes: E1's work is undone
+        // and E2 is not reached.
+        const QString account = QString(table) == "Employee"
+                                    ? "attprocess: stopped: 0 employees stored, 0 employee-days written; 0 employees "
+                                      "undone, their days as before; 0 employees not reached"
+                                    : "attprocess: stopped: 0 employees stored, 0 employee-days written; 1 employees "
+                                      "undone (E1), their days as before; 1 employees not reached";
+        EXPECT_EQ(lines.last(), account);
         EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    }
+}
+
+// A run whose write fails at E2 (stored between E1 and E3) names the failure and then
+// says what the database holds, on every backend: a statement the database refused undoes
+// E2's work alone, so E1's is stored; a transaction the database ended (an SQLite trigger
+// that rolls it back) takes E1's work, written in the same transaction, with it.
+TEST_P(Attprocess, AFailedRunSaysWhatItStoredAndWhatItUndid)
+{
+    struct Case {
+        const char* name;
+        bool rollsBack;
+        QStringList stored, undone;
+    };
+    const Case cases[] = {
+        {"statement refused", false, {"E1"}, {"E2"}},
+        {"transaction ended", true, {}, {"E1", "E2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.rollsBack && GetParam() != test::Backend::SQLite)
+            continue;  // a server's trigger cannot end the transaction; see ALostServerIsNamed
+        SetUp();
+        test::EngineData data(conn());
+        data.employee("E3", "P1");
+        data.punch("E3", "2566/01/02 07:55:00", "IN");
+        data.dravole("E2", "2566/01/02", "ปกติ", "21:00", "05:00");
+        const auto rowsOf = [&](const QString& e) {
+            return test::readTable(conn(), "wDravole").filter("|" + e + "|") +
+                   test::readTable(conn(), "wDravoleEmp").filter("|" + e + "|") +
+                   test::readMarks(conn()).filter(e + " ");
+        };
+        std::map<QString, QStringList> before;
+        for (const QString e : {"E1", "E2", "E3"})
+            before[e] = rowsOf(e);
+        if (c.rollsBack)
+            conn().exec("CREATE TRIGGER att_rollback BEFORE INSERT ON wDravoleEmp WHEN NEW.HumanID = 'E2' "
+                        "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END");
+        else
+            test::refuseInserts(conn(), "wDravoleEmp", "NEW.HumanID = 'E2'");
+
+        QString out, err;
+        EXPECT_EQ(run(base() + QStringList{"--all"}, &out, &err), 1);
+        EXPECT_TRUE(out.isEmpty());
+        const QStringList lines = err.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 2) << err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("attprocess: E2: ") && lines[0].contains("refused")) << err.toStdString();
+        EXPECT_EQ(lines[1], QString("attprocess: stopped: %1 employees stored, %2 employee-days written; %3 employees "
+                                    "undone (%4), their days as before; 1 employees not reached")
+                                .arg(c.stored.size())
+                                .arg(2 * c.stored.size())
+                                .arg(c.undone.size())
+                                .arg(c.undone.join(',')));
+        // As said: the stored employee's two days are written, the others' rows and marks
+        // are as they were.
+        for (const QString e : {"E1", "E2", "E3"}) {
+            SCOPED_TRACE(e.toStdString());
+            if (c.stored.contains(e))
+                EXPECT_EQ(test::readTable(conn(), "wDravoleEmp").filter("|" + e + "|").size(), 2);
+            else
+                EXPECT_EQ(rowsOf(e), before[e]);
+        }
     }
 }
 

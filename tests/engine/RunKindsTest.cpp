@@ -6,7 +6,11 @@
 
 #include "tests/engine/PeriodFixture.h"
 
+#include "engine/BulkStore.h"
 #include "engine/DayKeys.h"
+#include "engine/QueryStore.h"
+
+#include <map>
 
 using namespace att;
 using namespace att::engine;
@@ -17,6 +21,8 @@ namespace {
 struct RunKind {
     const char* name;
     std::function<RunResult(db::Connection&, const QDate&, const QDate&, StoreKind)> run;
+    // The run on a store of the caller's (one that sets the marks when setsMarks).
+    std::function<RunResult(RunStore&, const QDate&, const QDate&, const RunProgress&)> runOn;
     bool needsTimeWindows;
     bool setsMarks;
     bool keepsHandSetRows;
@@ -29,15 +35,24 @@ const std::vector<RunKind>& runKinds()
          [](db::Connection& c, const QDate& first, const QDate& last, StoreKind store) {
              return runMultiPeriod(c, Selection::all(), first, last, Calendar::Christian, {}, store);
          },
+         [](RunStore& s, const QDate& first, const QDate& last, const RunProgress& progress) {
+             return runMultiPeriod(s, Selection::all(), first, last, Calendar::Christian, progress);
+         },
          true, true, true},
         {"one period with overtime",
          [](db::Connection& c, const QDate& first, const QDate& last, StoreKind store) {
              return ProcessOnePeriodOT(c, Selection::all(), first, last, {}, store);
          },
+         [](RunStore& s, const QDate& first, const QDate& last, const RunProgress& progress) {
+             return ProcessOnePeriodOT(s, Selection::all(), first, last, progress);
+         },
          true, false, true},
         {"two periods",
          [](db::Connection& c, const QDate& first, const QDate& last, StoreKind store) {
              return ProcessTwoPeriods(c, Selection::all(), first, last, {}, store);
+         },
+         [](RunStore& s, const QDate& first, const QDate& last, const RunProgress& progress) {
+             return ProcessTwoPeriods(s, Selection::all(), first, last, progress);
          },
          false, false, false},
     };
@@ -209,6 +224,90 @@ TEST_P(RunKinds, FailingEmployeeIsUndoneAloneAndReported)
         EXPECT_TRUE(readDay(conn(), "wDravoleEmp", "E3", kDay1).empty());
         // E2's marks are as they were (a reset was undone too); E3 was never reached.
         EXPECT_EQ(marksWithout(conn(), "E1"), marksBefore);
+    }
+}
+
+// A run that fails in the middle of a block of the bulk store (four employees a block
+// here: E1-E4, E5-E8) at E7, in two ways: a statement refused (the database undoes the
+// statement alone: E5 and E6 are committed after it) and a transaction the database ended
+// (SQLite: a trigger that rolls the transaction back; MariaDB: the run's connection killed
+// after E6: E5 and E6 go with E7). The result counts what the database holds and names
+// whose work was undone; those employees' rows and marks are as before the run, and so
+// are E8's, which the run did not reach. The query store commits each employee alone.
+TEST_P(RunKinds, AFailureInABlockNamesEveryEmployeeWhoseWorkWasUndone)
+{
+    enum class Failure { StatementRefused, TransactionEnded };
+    const QStringList everybody{"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8"};
+    for (const RunKind& kind : runKinds()) {
+        for (const Failure failure : {Failure::StatementRefused, Failure::TransactionEnded}) {
+            const bool ended = failure == Failure::TransactionEnded;
+            SCOPED_TRACE(std::string(kind.name) + (ended ? ", transaction ended" : ", statement refused"));
+            SetUp();
+            data_->windows("01:00", "00:30", "01:00", "01:00");
+            data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
+            for (const QString& e : everybody) {
+                if (e != "E1")
+                    data_->employee(e, "P1");
+                data_->punch(e, kDay1 + " 07:55:00", "IN", "1");
+                data_->punch(e, kDay1 + " 17:05:00", "OUT", "1");
+                data_->dravole(e, kDay1, kNormal, "09:00", "10:00");
+                conn().exec("INSERT INTO wDravoleEmp (wID, HumanID, wDate, wRecordIN1) VALUES (1, ?, ?, 'old')",
+                            {e, kDay1});
+            }
+            const bool bulk = store() == StoreKind::Bulk;
+            const auto rowsOf = [&](const QString& e) {
+                return readTable(conn(), "wDravole").filter("|" + e + "|") +
+                       readTable(conn(), "wDravoleEmp").filter("|" + e + "|") + readMarks(conn()).filter(e + " ");
+            };
+            std::map<QString, QStringList> before;
+            for (const QString& e : everybody)
+                before[e] = rowsOf(e);
+
+            // The run on a connection of its own, which the test may kill.
+            std::unique_ptr<db::Connection> runConn = db_->openAnother();
+            RunProgress progress;
+            if (ended && std::get<0>(GetParam()) == Backend::MariaDB) {
+                const qlonglong id = runConn->scalar("SELECT CONNECTION_ID()").toLongLong();
+                progress = [&, id](int done, int) {
+                    if (done == 6)
+                        conn().exec(QString("KILL CONNECTION %1").arg(id));
+                };
+            } else if (ended) {
+                conn().exec("CREATE TRIGGER att_rollback BEFORE INSERT ON wDravoleEmp WHEN NEW.HumanID = 'E7' "
+                            "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END");
+            } else {
+                refuseInserts(conn(), "wDravoleEmp", "NEW.HumanID = 'E7'");
+            }
+            const Marks marks = kind.setsMarks ? Marks::Set : Marks::Keep;
+            RunResult r;
+            if (bulk) {
+                BulkStore s(*runConn, marks, 4);
+                r = kind.runOn(s, kMonday, kMonday, progress);
+            } else {
+                QueryStore s(*runConn, marks);
+                r = kind.runOn(s, kMonday, kMonday, progress);
+            }
+
+            const QStringList undone = bulk && ended ? QStringList{"E5", "E6", "E7"} : QStringList{"E7"};
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.failure.startsWith("E7: ")) << r.failure.toStdString();
+            EXPECT_EQ(r.undone, undone);
+            EXPECT_EQ(r.employeesNotReached, 1);
+            EXPECT_EQ(r.employeesChosen, 8);
+            EXPECT_EQ(r.employees, 7 - int(undone.size()));
+            EXPECT_EQ(r.daysWritten, r.employees);
+            for (const QString& e : everybody) {
+                SCOPED_TRACE(e.toStdString());
+                const bool stored = !undone.contains(e) && e != "E8";
+                if (!stored) {
+                    EXPECT_EQ(rowsOf(e), before[e]);
+                    continue;
+                }
+                const auto emp = readDay(conn(), "wDravoleEmp", e, kDay1);
+                ASSERT_EQ(emp.size(), 1u);
+                EXPECT_EQ(emp[0].times.value(0), "07:55:00");
+            }
+        }
     }
 }
 

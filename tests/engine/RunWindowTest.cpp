@@ -188,6 +188,74 @@ TEST_P(RunWindow, OutcomesAreToldAndTheWindowComesBack)
     }
 }
 
+// A run that fails at E2 says what the database holds: E1's work (written with E2 in
+// one transaction, and kept since only E2's statement was refused), E2's work undone and
+// E3 not reached.
+TEST_P(RunWindow, AFailedRunSaysWhoseWorkTheDatabaseHolds)
+{
+    data_->dravole("E2", "2566/01/02", "ปกติ", "09:00", "10:00");
+    const QStringList stored = test::readTable(conn(), "wDravole");
+    test::refuseInserts(conn(), "wDravoleEmp", "NEW.HumanID = 'E2'");
+
+    const RunResult r = ProcessMultiPeriod(conn(), &window_, Selection::all(), day_, day_);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_EQ(prompt_.last().title, "ผิดพลาด");
+    const QStringList lines = prompt_.last().text.split('\n');
+    ASSERT_EQ(lines.size(), 5) << prompt_.last().text.toStdString();
+    EXPECT_EQ(lines[0], "การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด");
+    EXPECT_EQ(lines[1], "บันทึกผลการประมวลผลแล้ว พนักงาน 1 คน 1 วัน");
+    EXPECT_EQ(lines[2], "ยกเลิกการประมวลผลของพนักงาน 1 คน (รหัส E2) ข้อมูลของพนักงานเหล่านี้ยังเป็นข้อมูลเดิม");
+    EXPECT_EQ(lines[3], "ยังไม่ได้ประมวลผลพนักงานอีก 1 คน");
+    EXPECT_TRUE(lines[4].startsWith("E2: ") && lines[4].contains("refused")) << lines[4].toStdString();
+    // As said: E1's day is written, E2's is as it was, E3 has none.
+    EXPECT_EQ(test::readDay(conn(), "wDravoleEmp", "E1", "2566/01/02").size(), 1u);
+    EXPECT_TRUE(test::readDay(conn(), "wDravoleEmp", "E2", "2566/01/02").empty());
+    EXPECT_TRUE(test::readDay(conn(), "wDravoleEmp", "E3", "2566/01/02").empty());
+    EXPECT_EQ(test::readTable(conn(), "wDravole").filter("|E2|"), stored);
+    EXPECT_TRUE(test::readTable(conn(), "wDravole").filter("|E3|").isEmpty());
+}
+
+// The account of a failed run in its lines: the employees and days stored, the undone
+// employees named one by one when they are few and by the first and the last when they
+// are many, and the employees not reached; lines without anything to tell are left out.
+TEST(RunFailureAccount, SaysWhatTheDatabaseHolds)
+{
+    QStringList many;
+    for (int code = 1001; code <= 1030; ++code)
+        many << QString::number(code);
+    const QString undoneOf = "ยกเลิกการประมวลผลของพนักงาน %1 คน (รหัส %2) ข้อมูลของพนักงานเหล่านี้ยังเป็นข้อมูลเดิม";
+    const QString noneStored = "ยังไม่ได้บันทึกผลการประมวลผลของพนักงานคนใด";
+    struct Case {
+        int employees, days;
+        QStringList undone;
+        int notReached;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {0, 0, many, 30, {noneStored, undoneOf.arg(30).arg("1001 ถึง 1030"), "ยังไม่ได้ประมวลผลพนักงานอีก 30 คน"}},
+        {29, 870, many.mid(29), 30,
+         {"บันทึกผลการประมวลผลแล้ว พนักงาน 29 คน 870 วัน", undoneOf.arg(1).arg("1030"),
+          "ยังไม่ได้ประมวลผลพนักงานอีก 30 คน"}},
+        {100, 3000, many.mid(0, 10), 0,
+         {"บันทึกผลการประมวลผลแล้ว พนักงาน 100 คน 3000 วัน", undoneOf.arg(10).arg(many.mid(0, 10).join(", "))}},
+        {0, 0, many.mid(0, 11), 0, {noneStored, undoneOf.arg(11).arg("1001 ถึง 1011")}},
+        {0, 0, {}, 0, {noneStored}},  // ended before the first employee
+    };
+    for (const Case& c : cases) {
+        RunResult r;
+        r.ok = false;
+        r.failure = "the reason";
+        r.employees = c.employees;
+        r.daysWritten = c.days;
+        r.undone = c.undone;
+        r.employeesNotReached = c.notReached;
+        EXPECT_EQ(runFailureAccount(r), c.lines);
+        EXPECT_EQ(runFailedMessage(r), (QStringList{"การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด"} + c.lines +
+                                        QStringList{"the reason"}).join('\n'));
+    }
+}
+
 TEST_P(RunWindow, PercentageBarStartsTheChosenRunWhenItShows)
 {
     // The one-period run writes wDravoleEmp alone where no wDravole row stands; the

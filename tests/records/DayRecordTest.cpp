@@ -4,6 +4,7 @@
 
 #include "records/DayRecordModel.h"
 #include "engine/DayKeys.h"
+#include "engine/MultiPeriod.h"
 #include "platform/ScriptedPrompt.h"
 #include "tests/records/DayRecordFixture.h"
 #include "tests/support/TestDb.h"
@@ -910,17 +911,58 @@ TEST_P(DayRecordDb, RawRowsRewrittenSinceTheLoadAreLeftAsStored)
     const QStringList got = saved();
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(str(got[0].section('|', 2, 2)), str(dayKey(3)));
+}
 
-    // A run of this window over days with unsaved edits: those days are refused even
-    // when the run wrote what was there.
-    ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
-    ASSERT_TRUE(model->commitEdit(1, "info6", "07:45"));
-    model->markChangedElsewhere({2024, 1, 3}, {2024, 1, 9});
-    prompt.clear();
-    EXPECT_FALSE(model->save());
-    EXPECT_TRUE(prompt.last().text.contains("03/01/2024"));
-    ASSERT_EQ(saved().size(), 2);
-    EXPECT_EQ(str(saved()[1].section('|', 5, 5)), "08:00");
+// A processing run that writes the days on screen again as they were, while the grid
+// holds an edit: nothing it wrote counts as a change, for rows shown raw and processed,
+// and the edit is written; the day the run did change is refused or left as stored.
+TEST_P(DayRecordDb, ARunThatWritesTheDaysAgainAsTheyWereIsNoChange)
+{
+    conn().exec("INSERT INTO BetweenTime VALUES ('IN', '01:00', '01:00'), ('OUT', '01:00', '01:00')");
+    const QDate first(2024, 1, 2), last(2024, 1, 4);
+    const auto run = [&] {
+        const auto r = att::engine::runMultiPeriod(conn(), att::engine::Selection::employees({"E100"}), first,
+                                                   last, att::engine::Calendar::Christian);
+        ASSERT_TRUE(r.ok) << str(r.failure);
+        ASSERT_EQ(r.daysWritten, 3);
+    };
+    for (bool processed : {true, false}) {
+        SCOPED_TRACE(processed ? "processed grid" : "raw grid");
+        conn().exec("DELETE FROM wDravole");
+        conn().exec("DELETE FROM wDravoleEmp");
+        conn().exec("DELETE FROM tblTransaction");
+        for (int day : {2, 3, 4})
+            for (const auto& [time, stat] : {std::pair{"07:58:00", "IN"}, {"12:01:00", "OUT"}, {"12:59:00", "IN"},
+                                             {"17:02:00", "OUT"}})
+                conn().exec("INSERT INTO tblTransaction (TerminalID, HumanID, StampDateTime, StampStat, Process, "
+                            "Upload) VALUES ('T1', 'E100', ?, ?, '0', '1')",
+                            {dayKey(day) + " " + time, stat});
+        run();
+        ASSERT_TRUE(model->load(weekRequest("E100", processed, first, last)));
+        ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+        ASSERT_TRUE(model->commitEdit(2, "info9", "16:45"));
+        // Thursday's punches go: the run makes the day absent; Tuesday and Wednesday it
+        // writes again as they were.
+        conn().exec("DELETE FROM tblTransaction WHERE StampDateTime LIKE ?", {dayKey(4) + "%"});
+        run();
+        ASSERT_EQ(storedTimes(dayKey(4)), "|||");
+        prompt.clear();
+
+        EXPECT_FALSE(model->save());
+        ASSERT_EQ(prompt.requests().size(), 1);
+        const QString told = prompt.last().text;
+        EXPECT_EQ(str(prompt.last().title), "คำเตือน");
+        EXPECT_TRUE(told.contains("04/01/2024")) << str(told);
+        EXPECT_FALSE(told.contains("02/01/2024")) << str(told);
+        EXPECT_FALSE(told.contains("03/01/2024")) << str(told);
+        EXPECT_FALSE(told.contains("วันที่ไม่ได้แก้ไข")) << str(told);
+        EXPECT_EQ(storedTimes(dayKey(2)), "07:58|12:30|12:59|17:02");
+        EXPECT_EQ(storedTimes(dayKey(4)), "|||");
+        // The raw grid writes the day it did not edit with its totals; the processed one
+        // has nothing to write there.
+        EXPECT_EQ(str(conn().scalar("SELECT wTotalTime FROM wDravole WHERE wDate = ?", {dayKey(3)}).toString()),
+                  processed ? "" : "08:06");
+    }
 }
 
 // The columns a change made elsewhere is judged by, for rows loaded processed and raw: a
@@ -1108,6 +1150,53 @@ TEST_P(DayRecordDb, ASaveWithoutARangeTotalWritesTheTotalOfTheDays)
     EXPECT_TRUE(a.save());
     EXPECT_FALSE(prompt.last().text.contains("14/12/2026")) << str(prompt.last().text);
     EXPECT_EQ(storedTimes(decemberKey(14)), "08:00|12:00|13:00|18:00");
+}
+
+// What a save from a grid without a range total (rows shown processed as a run left
+// them, without totals, and not summarised) writes into wSumtime of each day it writes,
+// an updated day or a new one: the total of the grid's days, those not summarised yet
+// counted by their times (eleven working days of 08:15 from 01/12 to 15/12).
+TEST_P(DayRecordDb, EveryDayASaveWritesGetsTheTotalOfTheGridsDays)
+{
+    const QDate first(2026, 12, 1), last(2026, 12, 15);
+    struct Case {
+        const char* name;
+        int unstoredDay;  // a working day without stored rows, inserted by the save (0: none)
+        int editedDay;    // a day whose IN1 is set to 09:00, an hour late (0: none)
+        QString total;
+    };
+    const Case cases[] = {
+        {"an edited day, the others by their times", 0, 2, "89:45"},
+        {"a new day", 14, 0, "82:30"},
+        {"an edited day and a new day", 14, 2, "81:30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeRunDays(first, last);
+        if (c.unstoredDay) {
+            conn().exec("DELETE FROM wDravole WHERE wDate = ?", {decemberKey(c.unstoredDay)});
+            conn().exec("DELETE FROM wDravoleEmp WHERE wDate = ?", {decemberKey(c.unstoredDay)});
+        }
+        ASSERT_TRUE(model->load(weekRequest("E100", true, first, last)));
+        ASSERT_TRUE(model->rangeTotal().isEmpty());
+        if (c.editedDay) {
+            ASSERT_TRUE(model->commitEdit(c.editedDay - 1, "info6", "09:00"));
+        }
+        prompt.clear();
+        EXPECT_TRUE(model->save());
+        EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+
+        QStringList written;
+        for (const auto& r : conn().rows("SELECT wDate, wSumtime FROM wDravole WHERE HumanID = 'E100' "
+                                         "AND wSumtime IS NOT NULL ORDER BY wDate"))
+            written << r[0].toString() + " " + r[1].toString();
+        QStringList expected;
+        for (int day : {c.editedDay, c.unstoredDay})
+            if (day)
+                expected << decemberKey(day) + " " + c.total;
+        expected.sort();
+        EXPECT_EQ(written, expected);
+    }
 }
 
 // Times written by the edit panel count as changed times: the save works out the day's

@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace att;
 using namespace att::records;
 using att::platform::Button;
@@ -107,6 +109,40 @@ protected:
         });
     }
 
+    // The multi-period run of every employee over from..to, through the Process command.
+    void runOver(Dravoler* w, const QDate& from, const QDate& to)
+    {
+        prompt.queueAnswer(Button::Yes);
+        test::onModal<objChooseDep>([&](objChooseDep* d) {
+            answerPeriod(from, to, {"Check3"});
+            click(d, "cmdSumit");  // everybody
+        });
+        QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+    }
+
+    // Shows E001's processed days from..to in the grid, which it returns.
+    DayRecordModel& showProcessed(Dravoler* w, const QDate& from, const QDate& to)
+    {
+        w->findChild<QLineEdit*>("Text2")->setText("E001");
+        QTest::mouseClick(w->findChild<QPushButton*>("BtnSearch"), Qt::LeftButton);
+        EXPECT_EQ(w->nid(), "E001");
+        w->findChild<QCheckBox*>("chkPos")->setChecked(true);
+        w->findChild<QRadioButton*>("opAllProcess")->setChecked(true);
+        w->findChild<QDateEdit*>("dtpBegin")->setDate(from);
+        w->findChild<QDateEdit*>("dtpEnd")->setDate(to);
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
+        return *w->findChild<DayRecordView*>()->model();
+    }
+
+    // "wWorkStatus|wRecordIN1|wRecordOUT1" of E001's day, or the number of its rows.
+    QString storedDay(const QString& key)
+    {
+        const auto r = conn().rows("SELECT wWorkStatus, wRecordIN1, wRecordOUT1 FROM wDravole WHERE HumanID = 'E001' "
+                                   "AND wDate = ?",
+                                   {key});
+        return r.size() == 1 ? QStringList{r[0][0].toString(), r[0][1].toString(), r[0][2].toString()}.join('|')
+                             : QString("%1 rows").arg(r.size());
+    }
 };
 ATT_INSTANTIATE_DB_TEST(ProcessCommand);
 
@@ -502,6 +538,12 @@ TEST(RunOutcome, EachEndingIsToldAsItIs)
     failed.ok = false;
     failed.employees = 12;
     failed.daysWritten = 372;
+    engine::RunResult lost = failed;  // the connection lost at 1030: its block, 1001-1030, undone
+    lost.employees = 0;
+    lost.daysWritten = 0;
+    for (int code = 1001; code <= 1030; ++code)
+        lost.undone << QString::number(code);
+    lost.employeesNotReached = 30;
     engine::RunResult busy;
     busy.ok = false;
     busy.otherRun = true;
@@ -515,7 +557,12 @@ TEST(RunOutcome, EachEndingIsToldAsItIs)
         {skipped, engine::Calendar::Christian,
          "ประมวลผล พนักงาน 60 คน 1860 วัน วันที่ 01/12/2026 ถึง 31/12/2026 ไม่ได้ประมวลผล 2 วันเพราะอ่านเวลาไม่ได้"},
         {failed, engine::Calendar::Christian,
-         "การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด ประมวลผลแล้ว พนักงาน 12 คน 372 วัน วันที่ 01/12/2026 ถึง 31/12/2026"},
+         "การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด บันทึกผลการประมวลผลแล้ว พนักงาน 12 คน 372 วัน วันที่ 01/12/2026 ถึง "
+         "31/12/2026"},
+        {lost, engine::Calendar::Buddhist,
+         "การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด ยังไม่ได้บันทึกผลการประมวลผลของพนักงานคนใด วันที่ 01/12/2569 ถึง "
+         "31/12/2569 ยกเลิกการประมวลผลของพนักงาน 30 คน (รหัส 1001 ถึง 1030) ข้อมูลของพนักงานเหล่านี้ยังเป็นข้อมูลเดิม "
+         "ยังไม่ได้ประมวลผลพนักงานอีก 30 คน"},
         {busy, engine::Calendar::Christian, "ไม่ได้ประมวลผล"},
     };
     for (const auto& c : cases)
@@ -635,42 +682,19 @@ TEST_P(ProcessCommand, ARunOverTheDaysOnScreenIsNeverUndoneByTheirSave)
                                                       ? "OUT"
                                                       : "IN");
     auto w = open(nullptr);  // the engine's own runs
-    const auto runOver = [&](const QDate& from, const QDate& to) {
-        prompt.queueAnswer(Button::Yes);
-        test::onModal<objChooseDep>([&](objChooseDep* d) {
-            answerPeriod(from, to, {"Check3"});
-            click(d, "cmdSumit");  // everybody
-        });
-        QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
-    };
-    const auto stored = [&](const QString& key) {
-        const auto r = conn().rows("SELECT wWorkStatus, wRecordIN1, wRecordOUT1 FROM wDravole WHERE HumanID = 'E001' "
-                                   "AND wDate = ?",
-                                   {key});
-        return r.size() == 1 ? QStringList{r[0][0].toString(), r[0][1].toString(), r[0][2].toString()}.join('|')
-                             : QString("%1 rows").arg(r.size());
-    };
-    runOver(QDate(2023, 1, 5), QDate(2023, 1, 6));
-    ASSERT_EQ(stored("2566/01/05"), "ปกติ|08:01|17:07");
+    runOver(w.get(), QDate(2023, 1, 5), QDate(2023, 1, 6));
+    ASSERT_EQ(storedDay("2566/01/05"), "ปกติ|08:01|17:07");
 
     // Show E001's processed days and save them once.
-    w->findChild<QLineEdit*>("Text2")->setText("E001");
-    QTest::mouseClick(w->findChild<QPushButton*>("BtnSearch"), Qt::LeftButton);
-    ASSERT_EQ(w->nid(), "E001");
-    w->findChild<QCheckBox*>("chkPos")->setChecked(true);
-    w->findChild<QRadioButton*>("opAllProcess")->setChecked(true);
-    w->findChild<QDateEdit*>("dtpBegin")->setDate(QDate(2023, 1, 5));
-    w->findChild<QDateEdit*>("dtpEnd")->setDate(QDate(2023, 1, 6));
-    QTest::mouseClick(w->findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
-    DayRecordModel& grid = *w->findChild<DayRecordView*>()->model();
+    DayRecordModel& grid = showProcessed(w.get(), QDate(2023, 1, 5), QDate(2023, 1, 6));
     ASSERT_EQ(grid.rowCountOf(), 2);
     QTest::mouseClick(w->findChild<QWidget*>("imgSave1"), Qt::LeftButton);
     ASSERT_EQ(prompt.last().text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
 
     // The punches of 05/01 go, and a run over that day makes it absent; the grid shows it.
     conn().exec("DELETE FROM tblTransaction WHERE StampDateTime LIKE '2566/01/05%'");
-    runOver(QDate(2023, 1, 5), QDate(2023, 1, 5));
-    EXPECT_EQ(stored("2566/01/05"), "ขาดงาน||");
+    runOver(w.get(), QDate(2023, 1, 5), QDate(2023, 1, 5));
+    EXPECT_EQ(storedDay("2566/01/05"), "ขาดงาน||");
     EXPECT_EQ(grid.value(0, "info5"), "ขาดงาน");
     EXPECT_EQ(grid.value(0, "info6"), "");
     // A change of 06/01 saves without bringing 05/01's old times back.
@@ -678,15 +702,15 @@ TEST_P(ProcessCommand, ARunOverTheDaysOnScreenIsNeverUndoneByTheirSave)
     prompt.clear();
     QTest::mouseClick(w->findChild<QWidget*>("imgSave1"), Qt::LeftButton);
     EXPECT_EQ(prompt.last().text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
-    EXPECT_EQ(stored("2566/01/05"), "ขาดงาน||");
-    EXPECT_EQ(stored("2566/01/06"), "ปกติ|07:58|17:30");
+    EXPECT_EQ(storedDay("2566/01/05"), "ขาดงาน||");
+    EXPECT_EQ(storedDay("2566/01/06"), "ปกติ|07:58|17:30");
 
-    // With an unsaved edit on screen the run leaves the grid as it is, and the save
-    // refuses the days the run covered, even where the run wrote what was stored: here
-    // a run over 06/01 with nothing unsaved first, so that the second writes it again
-    // as it is.
-    runOver(QDate(2023, 1, 6), QDate(2023, 1, 6));
-    ASSERT_EQ(stored("2566/01/06"), "ปกติ|07:58|17:03");
+    // With an unsaved edit on screen the run leaves the grid as it is, and the save judges
+    // what the run wrote like any other change: a run that wrote the day again as it was
+    // (here a run over 06/01 with nothing unsaved first, so that the second writes it
+    // again as it is) does not stop the edit.
+    runOver(w.get(), QDate(2023, 1, 6), QDate(2023, 1, 6));
+    ASSERT_EQ(storedDay("2566/01/06"), "ปกติ|07:58|17:03");
     ASSERT_EQ(grid.value(1, "info7"), "17:03");
     const auto wholeRow = [&] {
         QStringList out;
@@ -697,13 +721,71 @@ TEST_P(ProcessCommand, ARunOverTheDaysOnScreenIsNeverUndoneByTheirSave)
     };
     const QStringList before = wholeRow();
     ASSERT_TRUE(grid.commitEdit(1, "info6", "07:45"));
-    runOver(QDate(2023, 1, 6), QDate(2023, 1, 6));
+    runOver(w.get(), QDate(2023, 1, 6), QDate(2023, 1, 6));
     ASSERT_EQ(wholeRow(), before);
     EXPECT_EQ(grid.value(1, "info6"), "07:45");
     prompt.clear();
     QTest::mouseClick(w->findChild<QWidget*>("imgSave1"), Qt::LeftButton);
+    EXPECT_EQ(prompt.last().text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(storedDay("2566/01/06"), "ปกติ|07:45|17:03");
+}
+
+// A run from the window over a range with unsaved edits on screen: the save refuses an
+// edited day only where the run changed its statuses or times, writes the edited day
+// the run wrote again as it was, and counts the days not edited that the run changed,
+// exactly as it does after a run from another program.
+TEST_P(ProcessCommand, ARunFromTheWindowIsJudgedLikeAnyOtherChange)
+{
+    conn().exec("INSERT INTO BetweenTime VALUES ('IN', '02:00', '02:00'), ('OUT', '02:00', '02:00')");
+    const QDate first(2026, 12, 1), last(2026, 12, 15);
+    const auto key = [](int day) { return QString("2569/12/%1").arg(day, 2, 10, QChar('0')); };
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        if (d.dayOfWeek() > 5)
+            continue;
+        const QString k = key(d.day());
+        test::punch(conn(), "1", "E001", k + " 08:02:00", "IN");
+        test::punch(conn(), "1", "E001", k + " 17:04:00", "OUT");
+        test::punch(conn(), "1", "E002", k + " 08:10:00", "IN");
+    }
+    auto w = open(nullptr);  // the engine's own runs
+    runOver(w.get(), first, last);
+    ASSERT_EQ(storedDay(key(9)), "ปกติ|08:02|17:04");
+    DayRecordModel& grid = showProcessed(w.get(), first, last);
+    ASSERT_EQ(grid.rowCountOf(), 15);
+
+    // Unsaved corrections of 09/12 and 10/12; meanwhile earlier punches come in for 10/12
+    // and 14/12, and the run over everybody's 01/12-15/12 changes those two days alone.
+    ASSERT_TRUE(grid.commitEdit(8, "info7", "17:30"));
+    ASSERT_TRUE(grid.commitEdit(9, "info6", "07:50"));
+    test::punch(conn(), "1", "E001", key(10) + " 07:40:00", "IN");
+    test::punch(conn(), "1", "E001", key(14) + " 07:30:00", "IN");
+    std::map<QString, QString> wasStored;
+    for (int d = 1; d <= 15; ++d)
+        wasStored[key(d)] = storedDay(key(d));
+    runOver(w.get(), first, last);
+    ASSERT_EQ(storedDay(key(10)), "ปกติ|07:40|17:04");
+    ASSERT_EQ(storedDay(key(14)), "ปกติ|07:30|17:04");
+    for (int d = 1; d <= 15; ++d) {
+        if (d != 10 && d != 14) {
+            ASSERT_EQ(storedDay(key(d)), wasStored[key(d)]) << d;
+        }
+    }
+    EXPECT_EQ(grid.value(8, "info7"), "17:30");  // the edits are still on screen
+
+    prompt.clear();
+    QTest::mouseClick(w->findChild<QWidget*>("imgSave1"), Qt::LeftButton);
+    ASSERT_EQ(prompt.requests().size(), 1);
     EXPECT_EQ(prompt.last().title, "คำเตือน");
-    EXPECT_TRUE(prompt.last().text.contains("06/01/2023")) << prompt.last().text.toStdString();
-    EXPECT_FALSE(prompt.last().text.contains("05/01/2023")) << prompt.last().text.toStdString();
-    EXPECT_EQ(stored("2566/01/06"), "ปกติ|07:58|17:03");
+    const QString told = prompt.last().text;
+    EXPECT_TRUE(told.startsWith("บันทึกวันอื่นลงฐานข้อมูลเรียบร้อยแล้ว แต่ไม่ได้บันทึกวันที่ต่อไปนี้"))
+        << told.toStdString();
+    for (int d = 1; d <= 15; ++d)
+        EXPECT_EQ(told.contains(QString("%1/12/2026").arg(d, 2, 10, QChar('0'))), d == 10) << d << told.toStdString();
+    EXPECT_TRUE(told.endsWith("วันที่ไม่ได้แก้ไข 1 วัน ถูกเปลี่ยนในฐานข้อมูลหลังจากแสดงข้อมูล จึงคงไว้ตามที่บันทึกในฐานข้อมูล "
+                              "กด \"แสดงข้อมูลเวลา\" เพื่อแสดงข้อมูลล่าสุดของวันเหล่านั้น"))
+        << told.toStdString();
+    EXPECT_EQ(storedDay(key(9)), "ปกติ|08:02|17:30");
+    EXPECT_EQ(storedDay(key(10)), "ปกติ|07:40|17:04");
+    EXPECT_EQ(storedDay(key(14)), "ปกติ|07:30|17:04");
+    EXPECT_EQ(grid.value(9, "info6"), "07:50");  // kept for the supervisor to redo
 }

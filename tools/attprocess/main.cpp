@@ -60,7 +60,10 @@ int usage(const QString& problem = {})
                  "Exit status: 0 done, also when the period holds no punch (days that could not be\n"
                  "               read are listed on standard error);\n"
                  "             1 the run failed, or a list names a department, position or employee\n"
-                 "               the database does not know (nothing is written then);\n"
+                 "               the database does not know (nothing is written then); a run that\n"
+                 "               failed names the failure, then the employees whose work it stored,\n"
+                 "               those whose work it undid (their days are as before) and how many\n"
+                 "               it did not reach;\n"
                  "             2 the command line is wrong.\n",
                  tools::kConnectUsage, tools::kConnectionHelp);
     return 2;
@@ -200,6 +203,15 @@ int main(int argc, char** argv)
 
     if (!r.ok) {
         std::fprintf(stderr, "attprocess: %s\n", qUtf8Printable(r.failure));
+        if (!r.noTimeWindows && !r.otherRun) {
+            const QString undone =
+                r.undone.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(r.undone.join(QLatin1Char(',')));
+            std::fprintf(stderr,
+                         "attprocess: stopped: %d employees stored, %d employee-days written; %lld employees "
+                         "undone%s, their days as before; %d employees not reached\n",
+                         r.employees, r.daysWritten, static_cast<long long>(r.undone.size()), qUtf8Printable(undone),
+                         r.employeesNotReached);
+        }
         return 1;
     }
     for (const QString& line : r.skipped)
