@@ -145,8 +145,11 @@ public:
     // with one round trip, and opened again when that round trip meets a lost server. The
     // action's own steps then run once each, on the connection as it is then: a statement
     // that failed is never run again. One try per action: a step that finds the
-    // connection still lost fails. While work keeps the session (KeepSession) the check
-    // waits until that work has ended. Nothing happens on an SQLite file.
+    // connection still lost fails. A check that gets no answer within the answer wait
+    // ends the action there, with nothing of it run (the server would most likely not
+    // answer a new login either); the next action opens the connection again. While work
+    // keeps the session (KeepSession) the check waits until that work has ended. Nothing
+    // happens on an SQLite file.
     void reopenAtNextStep();
     // What the connection tells its notice (below), with the reason (empty when there is
     // none): `Reopened` after an action opened it again, `NotReopened` when the server
