@@ -59,6 +59,8 @@ RunLock::RunLock(db::Connection& conn) : conn_(conn)
     if (got.isNull())
         throw db::DbError(QStringLiteral("The run lock of the database could not be taken."));
     held_ = taken_ = got.toInt() == 1;
+    if (taken_)
+        keep_.emplace(conn);
 }
 
 RunLock::~RunLock()

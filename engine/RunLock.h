@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace att::engine {
 
 // Begins a transaction that takes the write lock at once (SQLite: BEGIN IMMEDIATE; a
@@ -42,6 +44,7 @@ private:
     db::Connection& conn_;
     bool held_ = false;
     bool taken_ = false;  // a named lock was taken and must be given back
+    std::optional<db::KeepSession> keep_;  // the lock lives as long as the session
 };
 
 }  // namespace att::engine

@@ -108,6 +108,7 @@ std::vector<QStringList> Connection::readText(const QString& sql, const QVariant
                 throw failure(QStringLiteral("Statement failed"), d);
             throw Unsuitable{};
         };
+        answerWaitStarts();
         if (!SQL_SUCCEEDED(SQLExecute(st.h)))
             failed();
         SQLSMALLINT cols = 0;

@@ -114,18 +114,6 @@ int waitSetting(const QString& name, int fallback)
     return ok && seconds > 0 ? seconds : fallback;
 }
 
-// The answer wait as a failure names it: the setting as it is now. The connection opened,
-// so the setting was one that is taken then; a setting made too large since is named by
-// the longest wait, which is the most any wait could have lasted.
-int answerWaitForText()
-{
-    try {
-        return serverAnswerWaitSeconds();
-    } catch (const DbError&) {
-        return kLongestWaitSeconds;
-    }
-}
-
 // Why a connection did not open, without the password; a login that took the whole wait
 // is named as a server that did not answer.
 QString openFailureText(const QSqlError& error, const QString& secret, qint64 waitedMs, int loginWait)
@@ -298,6 +286,8 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         }
         conn.reset(new Connection(db, secret));
         conn->loginWaitSeconds_ = loginWait;
+        if (isMariaDbDriver(driver))
+            conn->answerWaitSeconds_ = std::max(0, connectionAttribute(cs, QStringLiteral("READ_TIMEOUT")).toInt());
     }
     // SQLite files keep a write-ahead log (set when the database is made); every commit
     // waits until it is on disk, so no punch is lost to a power cut.
@@ -386,7 +376,7 @@ QString Connection::scrub(QString text) const
     return text;
 }
 
-DbError Connection::errorOf(const QSqlQuery& query, const QString& what) const
+detail::Diagnostic Connection::diagnosticOf(const QSqlQuery& query) const
 {
     const QSqlError e = query.lastError();
     detail::Diagnostic d = detail::firstDiagnostic(SQL_HANDLE_STMT, detail::odbcHandle(query.result()->handle()));
@@ -397,7 +387,12 @@ DbError Connection::errorOf(const QSqlQuery& query, const QString& what) const
     // statement handle on a connection that is gone): the connection's record says why.
     if (d.text.isEmpty())
         d = detail::firstDiagnostic(SQL_HANDLE_DBC, detail::odbcHandle(db_.driver()->handle()));
-    return failure(what, d);
+    return d;
+}
+
+DbError Connection::errorOf(const QSqlQuery& query, const QString& what) const
+{
+    return failure(what, diagnosticOf(query));
 }
 
 DbError Connection::failure(const QString& what, const detail::Diagnostic& d) const
@@ -407,18 +402,21 @@ DbError Connection::failure(const QString& what, const detail::Diagnostic& d) co
     QString text = scrub(d.text);
     if (text.isEmpty())
         text = QStringLiteral("the database driver gave no reason");
-    const bool gone = lostServer(d);
     // MariaDB's driver reports an answer that did not come within the wait as a lost
-    // connection; say which wait it was.
-    if (dialect_ == Dialect::MariaDB && d.native == QLatin1String("2013"))
-        text = QStringLiteral("the server did not answer within %1 s, or the connection to it was lost (%2)")
-                   .arg(answerWaitForText())
-                   .arg(text);
-    else if (gone)
-        text = QStringLiteral("the connection to the server was lost (%1)").arg(text);
+    // connection (and ends the connection): the time the step waited tells which it was.
+    if (lostServer(d))
+        text = answerWaitRanOut()
+                   ? QStringLiteral("the server did not answer within %1 s (%2)").arg(answerWaitSeconds_).arg(text)
+                   : QStringLiteral("the connection to the server was lost (%1)").arg(text);
     if (!what.isEmpty())
         text = what + QStringLiteral(": ") + text;
     return DbError(text, d.state, d.native);
+}
+
+bool Connection::answerWaitRanOut() const
+{
+    return answerWaitSeconds_ > 0 && answering_.isValid() &&
+           answering_.elapsed() >= qint64(answerWaitSeconds_) * 1000;
 }
 
 DbError Connection::connectionFailure(const QString& what) const
@@ -432,41 +430,87 @@ DbError Connection::connectionFailure(const QString& what) const
 
 bool Connection::lostServer(const detail::Diagnostic& d) const
 {
-    // SQLSTATE class 08 is a connection failure (08S01 the link, 08003 no connection open);
-    // MariaDB's 2006 a server gone away, 2013 a connection lost during a statement.
+    // SQLSTATE class 08 is a connection failure (08S01 the link, 08003 no connection open).
+    // MariaDB's client names some with a general state: 2006 a server gone away, 2013 and
+    // 2055 a connection lost during a statement, 5013 and 5014 a read or a write on a
+    // connection the server closed (the first statement after a restart may meet that);
+    // and the server's 1927 says that it ended this connection.
     if (dialect_ == Dialect::SQLite)
         return false;
-    const bool gone =
-        d.state.startsWith(QLatin1String("08")) ||
-        (dialect_ == Dialect::MariaDB && (d.native == QLatin1String("2006") || d.native == QLatin1String("2013")));
-    lost_ = lost_ || gone;
+    static const QStringList mariaDbGone = {QStringLiteral("2006"), QStringLiteral("2013"), QStringLiteral("2055"),
+                                            QStringLiteral("5013"), QStringLiteral("5014"), QStringLiteral("1927")};
+    const bool gone = d.state.startsWith(QLatin1String("08")) ||
+                      (dialect_ == Dialect::MariaDB && mariaDbGone.contains(d.native));
+    if (gone && !lost_) {
+        lost_ = true;
+        // The check of an action's first step tells what it then does instead.
+        if (!checking_)
+            tell(answerWaitRanOut() ? Event::NoAnswer : Event::Lost, scrub(d.text));
+    }
     return gone;
+}
+
+void Connection::tell(Event event, const QString& reason) const
+{
+    if (notice_)
+        notice_(event, reason);
 }
 
 void Connection::reopenAtNextStep()
 {
-    reopenDue_ = lost_;
+    // An SQLite file has no server to lose.
+    if (dialect_ != Dialect::SQLite)
+        actionBegan_ = true;
 }
 
 void Connection::stepStarts()
 {
-    if (!reopenDue_ || inTransaction_) {
-        // A reopening that failed left the connection closed: say why nothing runs.
-        if (lost_ && !db_.isOpen())
-            throw DbError(QStringLiteral("The connection to the server was lost and is not open again yet; the next "
-                                         "action tries to open it."));
+    if (actionBegan_ && !inTransaction_ && sessionKept_ == 0) {
+        actionBegan_ = false;
+        if (!lost_)
+            checkServer();
+        if (lost_) {
+            try {
+                reopen();
+            } catch (const DbError& e) {
+                tell(Event::NotReopened, e.text());
+                throw;
+            }
+            tell(Event::Reopened, QString());
+            return;
+        }
+    }
+    // A reopening that failed left the connection closed: say why nothing runs.
+    if (lost_ && !db_.isOpen())
+        throw DbError(QStringLiteral("The connection to the server was lost and is not open again yet; the next "
+                                     "action tries to open it."));
+}
+
+void Connection::checkServer()
+{
+    // A statement every server takes; a connection that was not lost since its last step
+    // answers at once.
+    if (dialect_ != Dialect::MariaDB && dialect_ != Dialect::SqlServer)
         return;
-    }
-    reopenDue_ = false;
-    try {
-        reopen();
-    } catch (const DbError& e) {
-        if (reopenNotice_)
-            reopenNotice_(false, e.text());
-        throw;
-    }
-    if (reopenNotice_)
-        reopenNotice_(true, QString());
+    answerWaitStarts();
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT 1")))
+        return;
+    const detail::Diagnostic d = diagnosticOf(q);
+    checking_ = true;
+    const bool gone = lostServer(d);
+    checking_ = false;
+    // Another failure is left to the action's own step, which tells its reason.
+    if (!gone || !answerWaitRanOut())
+        return;
+    // A server that stopped answering would most likely not answer a new login either:
+    // this action ends here, with nothing of it run, and the next one opens the connection.
+    const DbError e = failure(QStringLiteral("The connection was checked before the action, and nothing of the "
+                                             "action ran"),
+                              d);
+    tell(Event::NoAnswer, e.text());
+    throw e;
 }
 
 DbError Connection::preparedEarlier()
@@ -482,6 +526,10 @@ void Connection::reopen()
     if (inTransaction_)
         throw DbError(QStringLiteral("The connection to the server was lost inside a transaction: it is opened again "
                                      "only once that transaction is rolled back, and nothing of it is run again."));
+    if (sessionKept_ > 0)
+        throw DbError(QStringLiteral("The connection to the server was lost in the middle of work that relies on it: "
+                                     "it is opened again only once that work has ended, and nothing of it is run "
+                                     "again."));
     // Qt's driver frees the old connection's handles on close (statements made on them are
     // never used again) and makes new ones with the same string and options on open.
     QElapsedTimer waited;
@@ -515,6 +563,7 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& params)
 {
     stepStarts();
     const detail::StatementWait wait(lockFile_, busyWaitSeconds_);
+    answerWaitStarts();
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (params.isEmpty()) {
@@ -590,6 +639,7 @@ void Connection::begin()
 {
     checkWritable();
     stepStarts();
+    answerWaitStarts();
     if (!db_.transaction())
         throw connectionFailure(QStringLiteral("Cannot begin a transaction"));
     inTransaction_ = true;
@@ -623,6 +673,7 @@ void Connection::commit()
         return;
     }
     const detail::StatementWait wait(lockFile_, busyWaitSeconds_);
+    answerWaitStarts();
     if (!db_.commit()) {
         if (const auto limit = atLimit({}, {}))
             throw *limit;
@@ -710,6 +761,7 @@ void Statement::run(const QVariantList& params)
     for (int i = 0; i < params.size(); ++i)
         query_.bindValue(i, owner_->bindable(params[i]));
     const detail::StatementWait wait(owner_->lockFile_, owner_->busyWaitSeconds_);
+    owner_->answerWaitStarts();
     if (!query_.exec())
         throw owner_->errorOf(query_, QStringLiteral("Statement failed"));
 }
@@ -727,6 +779,18 @@ QVariant Statement::value(int column) const
 int Statement::rowsAffected() const
 {
     return query_.numRowsAffected();
+}
+
+// ---------------------------------------------------------------- KeepSession
+
+KeepSession::KeepSession(Connection& conn) : conn_(conn)
+{
+    ++conn_.sessionKept_;
+}
+
+KeepSession::~KeepSession()
+{
+    --conn_.sessionKept_;
 }
 
 // ---------------------------------------------------------------- RelaxedDurability

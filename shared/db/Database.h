@@ -4,6 +4,7 @@
 // parameters; table and column names come only from the code.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -127,23 +128,37 @@ public:
     // work: a program's work may rely on its session (a transaction, a named lock held
     // across transactions), which the server dropped with the connection.
 
-    // Whether a step met a lost server connection since the connection was opened.
+    // Whether a step met a lost server connection since the connection was opened (or
+    // since it was last opened again).
     bool lost() const { return lost_; }
     // Opens a lost connection again in place, with the same connection string and
     // options, so that whoever holds this Connection goes on with it. Throws DbError (no
     // password in it) when the server still does not answer; the connection stays lost.
-    // Refused with a DbError while a transaction is open: its work ended with the old
-    // connection and is neither continued nor repeated; roll it back first. Does nothing
-    // on a connection that is not lost.
+    // Refused with a DbError while a transaction is open (its work ended with the old
+    // connection and is neither continued nor repeated; roll it back first) or while work
+    // keeps the session (KeepSession). Does nothing on a connection that is not lost.
     void reopen();
-    // A user's new action begins (a click, a key): when the connection is lost, the
-    // action's first step outside a transaction opens it again first, once, and tells
-    // the notice (below). A step that finds it still lost fails as before.
+    // A user's new action begins (a click, a key). On a server connection, the action's
+    // first step outside a transaction first makes sure that the connection is there: one
+    // known to be lost is opened again; one that may have gone stale since its last step
+    // (the server restarted meanwhile, and nothing has told this side yet) is checked
+    // with one round trip, and opened again when that round trip meets a lost server. The
+    // action's own steps then run once each, on the connection as it is then: a statement
+    // that failed is never run again. One try per action: a step that finds the
+    // connection still lost fails. A check that gets no answer within the answer wait
+    // ends the action there, with nothing of it run (the server would most likely not
+    // answer a new login either); the next action opens the connection again. While work
+    // keeps the session (KeepSession) the check waits until that work has ended. Nothing
+    // happens on an SQLite file.
     void reopenAtNextStep();
-    // Told after each such reopening: true with an empty text when the connection is
-    // open again, false with the reason when the server still does not answer.
-    using ReopenNotice = std::function<void(bool reopened, const QString& reason)>;
-    void setReopenNotice(ReopenNotice notice) { reopenNotice_ = std::move(notice); }
+    // What the connection tells its notice (below), with the reason (empty when there is
+    // none): `Reopened` after an action opened it again, `NotReopened` when the server
+    // still did not answer then, `Lost` as soon as a step meets a lost connection, and
+    // `NoAnswer` as soon as a step gave up waiting for the server's answer (which leaves
+    // the connection lost as well).
+    enum class Event { Reopened, NotReopened, Lost, NoAnswer };
+    using Notice = std::function<void(Event event, const QString& reason)>;
+    void setNotice(Notice notice) { notice_ = std::move(notice); }
     // Counts the openings: a statement prepared on an earlier one cannot run on this one.
     quint64 session() const { return session_; }
 
@@ -164,11 +179,25 @@ private:
     DbError failure(const QString& what, const detail::Diagnostic& diagnostic) const;
     // The error of a step of the connection itself (begin, commit) that Qt reported as failed.
     DbError connectionFailure(const QString& what) const;
-    // Whether the diagnostic says that the connection to the server is gone.
+    // Whether the diagnostic says that the connection to the server is gone; marks the
+    // connection lost and tells the notice when it was not yet.
     bool lostServer(const detail::Diagnostic& diagnostic) const;
-    // Before each step that may start work: opens a lost connection again when an action
-    // asked for it (reopenAtNextStep) and no transaction is open.
+    // The driver's diagnostic of a failed query (the connection's when the query has none).
+    detail::Diagnostic diagnosticOf(const QSqlQuery& query) const;
+    // Marks the start of a wait for the server's answer: a step that fails as lost after
+    // the whole answer wait is named as a server that did not answer.
+    void answerWaitStarts() const { answering_.start(); }
+    // Whether the step that failed waited for the server's answer as long as the answer
+    // wait of this connection.
+    bool answerWaitRanOut() const;
+    // Before each step that may start work: when an action began (reopenAtNextStep) and no
+    // transaction is open and no work keeps the session, checks a server connection and
+    // opens it again when it is lost.
     void stepStarts();
+    // The round trip of that check; throws DbError when the server did not answer within
+    // the answer wait.
+    void checkServer();
+    void tell(Event event, const QString& reason) const;
     // The error of a statement prepared before the connection was opened again.
     static DbError preparedEarlier();
 
@@ -176,10 +205,14 @@ private:
     QString connectionName_;
     QString secret_;  // the password, only to keep it out of error texts
     int loginWaitSeconds_ = 0;
+    int answerWaitSeconds_ = 0;  // a server's answer wait on this connection; 0: none set
+    mutable QElapsedTimer answering_;  // since the last step's wait for an answer began
     mutable bool lost_ = false;  // a step met a lost server connection
-    bool reopenDue_ = false;     // an action began on a lost connection
+    bool actionBegan_ = false;   // an action began, its first step has not come yet
+    bool checking_ = false;      // the check of an action's first step is running
+    int sessionKept_ = 0;        // how many KeepSession objects live
     quint64 session_ = 0;
-    ReopenNotice reopenNotice_;
+    Notice notice_;
     Dialect dialect_ = Dialect::Unknown;
     bool inTransaction_ = false;
     bool statementTransaction_ = false;  // begun by BEGIN IMMEDIATE, ended by a statement
@@ -192,6 +225,7 @@ private:
     std::unique_ptr<detail::BusyWait> busyWait_;  // SQLite's busy handler for this connection
     friend class Statement;
     friend class TextStatement;
+    friend class KeepSession;
     quint64 walDevice_ = 0;
     quint64 walInode_ = 0;
     void watchWriteAheadLog();
@@ -211,6 +245,22 @@ public:
 private:
     Connection& conn_;
     bool done_ = false;
+};
+
+// Work that relies on the connection's session beyond one transaction (a named lock held
+// from one transaction to the next) keeps it while this object lives: nothing opens the
+// connection again meanwhile, so a connection lost in the middle of the work stays lost
+// and the work's next step fails; an action that began meanwhile is checked at its first
+// step after the work.
+class KeepSession {
+public:
+    explicit KeepSession(Connection& conn);
+    ~KeepSession();
+    KeepSession(const KeepSession&) = delete;
+    KeepSession& operator=(const KeepSession&) = delete;
+
+private:
+    Connection& conn_;
 };
 
 // For work whose results can be rebuilt (a processing run rewrites the day records it

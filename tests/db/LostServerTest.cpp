@@ -23,9 +23,8 @@ TEST_P(LostServer, EveryStepAfterTheLossNamesIt)
 {
     if (GetParam() != att::test::Backend::MariaDB)
         GTEST_SKIP() << "a server connection";
-    const QRegularExpression named(
-        "^[A-Za-z ]+: (the server did not answer within \\d+ s, or the connection to it was lost|"
-        "the connection to the server was lost) \\(.*\\S.*\\)$");
+    // The server ended the connection at once: lost, never a wait that ran out.
+    const QRegularExpression named("^[A-Za-z ]+: the connection to the server was lost \\(.*\\S.*\\)$");
     using Step = std::pair<const char*, std::function<void(att::db::Connection&)>>;
     const std::vector<Step> steps = {
         {"exec", [](att::db::Connection& c) { c.exec("DELETE FROM tblTransaction WHERE HumanID = ?", {"E1"}); }},

@@ -3,7 +3,8 @@
 // employee still highlighted, or another and back) shows the employee again from the
 // database; on a server that goes away and comes back (a MariaDB server of the test's
 // own), the form's unsaved edits are saved at the next action, which opens the connection
-// again, and a change that reached the database before the loss is not written over.
+// again, and a change that reached the database before the loss is not written over; after
+// a restart while the form waits, the first save works.
 
 #include "enrol/EnrollEmp.h"
 #include "enrol/FingerStore.h"
@@ -262,6 +263,27 @@ TEST_F(LostServerForm, AChangeThatReachedTheDatabaseBeforeTheLossIsNotWrittenOve
     EXPECT_EQ(form_->tel(), "0800000000");
     form_->saveTelephone("0855555555");
     EXPECT_EQ(storedTel("007"), "0855555555");
+}
+
+// The server restarts while the form waits with an unsaved edit: the first save stores it
+// and says that the connection was opened again; a save before, with nothing lost, says
+// nothing of the connection.
+TEST_F(LostServerForm, TheFirstSaveAfterARestartWorks)
+{
+    form_->open();
+    form_->click("สมชาย");
+    EXPECT_FALSE(form_->saveTelephone("0811110000").text.contains("ไม่สำเร็จ"));
+    EXPECT_EQ(storedTel("007"), "0811110000");
+    form_->click("สมชาย");  // a saved form is cleared
+    ASSERT_EQ(form_->tel(), "0811110000");
+    EXPECT_EQ(connectionText(), "");
+
+    ASSERT_TRUE(server_->stop());
+    ASSERT_TRUE(server_->start()) << server_->error().toStdString();
+    const PromptRequest told = form_->saveTelephone("0800000000");
+    EXPECT_FALSE(told.text.contains("ไม่สำเร็จ")) << told.text.toStdString();
+    EXPECT_EQ(storedTel("007"), "0800000000");
+    EXPECT_EQ(connectionText(), att::shared::ReopenOnInput::reopenedText());
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 // test's own, stopped and started between the load and the save): the typed corrections
 // stay in the grid, the next action opens the connection again and says so, the save then
 // writes them; a day that the lost save may already have written is left to the save's
-// check of what changed since the load, so it is never written twice.
+// check of what changed since the load, so it is never written twice. A restart while the
+// window waits for its user costs nothing: the first save, the first processing run and
+// the first report window after it work at the first press.
 
 #include "engine/Calendar.h"
 #include "records/DayRecordView.h"
 #include "records/Dravoler.h"
 #include "records/EmployeeTree.h"
+#include "records/objChooseDep.h"
+#include "records/objSelectTime.h"
+#include "reports/mMainReport.h"
 #include "shared/ui/ReopenOnInput.h"
 #include "tests/records/DayRecordFixture.h"
 #include "tests/records/RecordsFixture.h"
@@ -16,10 +21,12 @@
 
 #include <QDateEdit>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -48,19 +55,24 @@ protected:
     }
     void TearDown() override
     {
+        reports_.reset();
         window_.reset();
         conn_.reset();
         server_.reset();
     }
 
-    Dravoler& open()
+    // The records window; its runs are recorded, or the engine's own with `engineRuns`.
+    Dravoler& open(bool engineRuns = false)
     {
         UserScope scope;
         scope.readWrite = true;
         DravolerServices s;
-        s.runs = &runs;
+        s.runs = engineRuns ? nullptr : &runs;
         s.startProgram = [](const QString&) { return true; };
-        s.showReports = [](QWidget*) {};
+        s.showReports = [this, scope](QWidget*) {
+            reports_ = std::make_unique<reports::mMainReport>(*conn_, scope);
+            reports_->show();
+        };
         s.showTimeWindows = [](QWidget*) {};
         s.showAbout = [](QWidget*) {};
         window_ = std::make_unique<Dravoler>(*conn_, scope, s);
@@ -106,6 +118,7 @@ protected:
     QString cs_;
     std::unique_ptr<db::Connection> conn_;
     std::unique_ptr<Dravoler> window_;
+    std::unique_ptr<reports::mMainReport> reports_;
 };
 
 TEST_F(LostServerWindow, TheCorrectionsTypedBeforeARestartAreSavedAfterIt)
@@ -166,6 +179,97 @@ TEST_F(LostServerWindow, ADayTheLostSaveMayHaveWrittenIsNotWrittenAgain)
     EXPECT_FALSE(told.text.contains("06/01/2023")) << told.text.toStdString();
     EXPECT_EQ(stored("2566/01/08"), "08:30|17:00");  // as the lost save wrote it
     EXPECT_EQ(stored("2566/01/06"), "08:01|12:10");
+}
+
+// The server restarts while the window waits with unsaved corrections: the first save
+// writes them. The status label says nothing while nothing happened to the connection, says
+// "opened again" once the save opened it, and changes as soon as a later step meets the
+// server gone again.
+TEST_F(LostServerWindow, TheFirstSaveAfterARestartWorks)
+{
+    Dravoler& w = open();
+    DayRecordModel& grid = showDays(w);
+    ASSERT_EQ(grid.rowCountOf(), 4);
+    ASSERT_TRUE(grid.commitEdit(1, "info7", "12:10"));
+    EXPECT_EQ(save(w).text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(connectionText(w), "");
+
+    ASSERT_TRUE(grid.commitEdit(0, "info6", "09:00"));
+    ASSERT_TRUE(grid.commitEdit(3, "info6", "08:30"));
+    ASSERT_TRUE(grid.commitEdit(3, "info7", "17:00"));
+    ASSERT_TRUE(server_->stop());
+    ASSERT_TRUE(server_->start()) << server_->error().toStdString();
+    EXPECT_EQ(save(w).text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(connectionText(w), shared::ReopenOnInput::reopenedText());
+    EXPECT_EQ(stored("2566/01/05"), "09:00|12:05");
+    EXPECT_EQ(stored("2566/01/06"), "08:01|12:10");
+    EXPECT_EQ(stored("2566/01/08"), "08:30|17:00");
+    EXPECT_FALSE(grid.modified());
+
+    // Restarted again: a step that no action began (the grid shown again by the program)
+    // meets the lost server, and the label says so at once.
+    ASSERT_TRUE(server_->stop());
+    ASSERT_TRUE(server_->start()) << server_->error().toStdString();
+    grid.reload();
+    EXPECT_EQ(connectionText(w), shared::ReopenOnInput::lostText());
+    // Down at the next action (the days shown again): said so, not "opened again".
+    ASSERT_TRUE(server_->stop());
+    prompt.clear();
+    QTest::mouseClick(w.findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
+    EXPECT_EQ(prompt.last().title, "ผิดพลาด");
+    EXPECT_EQ(connectionText(w), shared::ReopenOnInput::stillLostText());
+}
+
+TEST_F(LostServerWindow, TheFirstRunAfterARestartWorks)
+{
+    conn_->exec("INSERT INTO BetweenTime VALUES ('IN', '02:00', '02:00'), ('OUT', '02:00', '02:00')");
+    test::punch(*conn_, "1", "E001", "2566/01/04 07:58:00", "IN");
+    test::punch(*conn_, "1", "E001", "2566/01/04 17:03:00", "OUT");
+    Dravoler& w = open(true);
+    ASSERT_TRUE(server_->stop());
+    ASSERT_TRUE(server_->start()) << server_->error().toStdString();
+
+    prompt.queueAnswer(platform::Button::Yes);
+    test::onModal<objChooseDep>([](objChooseDep* d) {
+        test::onModal<objSelectTime>([](objSelectTime* t) {
+            t->findChild<QDateEdit*>("dtpBegin")->setDate(QDate(2023, 1, 4));
+            t->findChild<QDateEdit*>("dtpEnd")->setDate(QDate(2023, 1, 4));
+            QTest::mouseClick(t->findChild<QAbstractButton*>("Check3"), Qt::LeftButton);
+            QTest::mouseClick(t->findChild<QAbstractButton*>("cmdProcess"), Qt::LeftButton);
+        });
+        QTest::mouseClick(d->findChild<QAbstractButton*>("cmdSumit"), Qt::LeftButton);  // every employee
+    });
+    QTest::mouseClick(w.findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
+
+    for (const platform::PromptRequest& r : prompt.requests())
+        EXPECT_NE(r.title, "ผิดพลาด") << r.text.toStdString();
+    EXPECT_EQ(connectionText(w), shared::ReopenOnInput::reopenedText());
+    auto reader = db::Connection::open(cs_);
+    const auto rows = reader->rows("SELECT wRecordIN1 FROM wDravoleEmp WHERE HumanID = 'E001' AND wDate = '2566/01/04'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toString(), "07:58:00");
+}
+
+TEST_F(LostServerWindow, TheFirstReportWindowAfterARestartShowsItsLists)
+{
+    Dravoler& w = open();
+    ASSERT_TRUE(server_->stop());
+    ASSERT_TRUE(server_->start()) << server_->error().toStdString();
+    prompt.clear();
+    QTest::mouseClick(w.findChild<QToolButton*>("btnReport"), Qt::LeftButton);
+    ASSERT_TRUE(reports_);
+    EXPECT_TRUE(prompt.requests().isEmpty()) << prompt.last().text.toStdString();
+    auto texts = [&](const char* name) {
+        QStringList out;
+        const auto* list = reports_->findChild<QListWidget*>(name);
+        for (int i = 0; list && i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    };
+    EXPECT_EQ(texts("List1"), (QStringList{"ขาย", "บัญชี", "ผลิต"}));
+    EXPECT_EQ(texts("lstResults"),
+              (QStringList{"พนักงานขาย", "หัวหน้า", "ช่าง", "พนักงานขาย", "ธุรการ", "สมุห์บัญชี", "พนักงานบัญชี"}));
+    EXPECT_EQ(connectionText(w), shared::ReopenOnInput::reopenedText());
 }
 
 }  // namespace
