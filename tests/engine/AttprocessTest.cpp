@@ -216,7 +216,7 @@ TEST_P(Attprocess, DatesOutsideTheKeyedYearsAreRefused)
     }
 }
 
-// A server that stops answering in the middle of a run ends it with exit status 1 and a
+// A connection lost in the middle of a run ends the run with exit status 1 and a
 // message that names the lost connection, whichever kind of statement was waiting then (a
 // bulk read, a batch of the run's writes, an ordinary statement). The run is held up at a
 // table that another connection locks, and its connection is killed while it waits there.
@@ -225,8 +225,7 @@ TEST_P(Attprocess, ALostServerIsNamed)
     if (GetParam() != test::Backend::MariaDB)
         GTEST_SKIP() << "a server connection";
     const QRegularExpression named(
-        "^attprocess: .*(the server did not answer within \\d+ s, or the connection to it was lost|"
-        "the connection to the server was lost) \\(.*\\S.*\\)$");
+        "^attprocess: .*the connection to the server was lost \\(.*\\S.*\\)$");
     for (const char* table : {"Employee", "tblTransaction", "wDravole", "wDravoleEmp"}) {
         SCOPED_TRACE(table);
         auto holder = testDb().openAnother();
@@ -263,8 +262,8 @@ TEST_P(Attprocess, ALostServerIsNamed)
         // Held up before the first employee, or at E1's reads or writes: E1's work is undone
         // and E2 is not reached.
         const QString account = QString(table) == "Employee"
-                                    ? "attprocess: stopped: 0 employees stored, 0 employee-days written; 0 employees "
-                                      "undone, their days as before; 0 employees not reached"
+                                    ? "attprocess: stopped before any employee's work was stored; the day records "
+                                      "are as before"
                                     : "attprocess: stopped: 0 employees stored, 0 employee-days written; 1 employees "
                                       "undone (E1), their days as before; 1 employees not reached";
         EXPECT_EQ(lines.last(), account);

@@ -204,13 +204,18 @@ int main(int argc, char** argv)
     if (!r.ok) {
         std::fprintf(stderr, "attprocess: %s\n", qUtf8Printable(r.failure));
         if (!r.noTimeWindows && !r.otherRun) {
-            const QString undone =
-                r.undone.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(r.undone.join(QLatin1Char(',')));
-            std::fprintf(stderr,
-                         "attprocess: stopped: %d employees stored, %d employee-days written; %lld employees "
-                         "undone%s, their days as before; %d employees not reached\n",
-                         r.employees, r.daysWritten, static_cast<long long>(r.undone.size()), qUtf8Printable(undone),
-                         r.employeesNotReached);
+            if (r.employees == 0 && r.undone.isEmpty()) {
+                std::fprintf(stderr, "attprocess: stopped before any employee's work was stored; the day records "
+                                     "are as before\n");
+            } else {
+                const QString undone =
+                    r.undone.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(r.undone.join(QLatin1Char(',')));
+                std::fprintf(stderr,
+                             "attprocess: stopped: %d employees stored, %d employee-days written; %lld employees "
+                             "undone%s, their days as before; %d employees not reached\n",
+                             r.employees, r.daysWritten, static_cast<long long>(r.undone.size()),
+                             qUtf8Printable(undone), r.employeesNotReached);
+            }
         }
         return 1;
     }
