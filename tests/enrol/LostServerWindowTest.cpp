@@ -188,24 +188,20 @@ TEST_P(StaleForm, AClickAfterARefusalOfTheFormKeepsWhatWasTyped)
     }
 }
 
-class LostServerForm : public ::testing::Test {
+class LostServerForm : public att::test::PrivateServerTest {
 protected:
     void SetUp() override
     {
-        if (const QString why = att::test::PrivateMariaDb::skipReason(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        server_ = std::make_unique<att::test::PrivateMariaDb>();
-        ASSERT_TRUE(server_->error().isEmpty()) << server_->error().toStdString();
-        cs_ = server_->createAttendanceDatabase();
-        conn_ = att::db::Connection::open(cs_);
+        PrivateServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         FormWindow::insertEmployees(*conn_);
         form_ = std::make_unique<FormWindow>(*conn_);
     }
     void TearDown() override
     {
         form_.reset();
-        conn_.reset();
-        server_.reset();
+        PrivateServerTest::TearDown();
     }
     QString storedTel(const QString& code)
     {
@@ -218,9 +214,6 @@ protected:
         return label ? label->text() : QString("no label");
     }
 
-    std::unique_ptr<att::test::PrivateMariaDb> server_;
-    QString cs_;
-    std::unique_ptr<att::db::Connection> conn_;
     std::unique_ptr<FormWindow> form_;
 };
 

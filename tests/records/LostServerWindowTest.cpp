@@ -36,16 +36,13 @@ using namespace att::records;
 
 namespace {
 
-class LostServerWindow : public ::testing::Test, protected test::WindowSeams {
+class LostServerWindow : public test::PrivateServerTest, protected test::WindowSeams {
 protected:
     void SetUp() override
     {
-        if (const QString why = test::PrivateMariaDb::skipReason(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        server_ = std::make_unique<test::PrivateMariaDb>();
-        ASSERT_TRUE(server_->error().isEmpty()) << server_->error().toStdString();
-        cs_ = server_->createAttendanceDatabase();
-        conn_ = db::Connection::open(cs_);
+        PrivateServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         test::insertWorkplace(*conn_);
         // 05/01 and 06/01/2566 processed; 07/01 and 08/01 have no day record yet.
         for (int day : {5, 6})
@@ -57,8 +54,7 @@ protected:
     {
         reports_.reset();
         window_.reset();
-        conn_.reset();
-        server_.reset();
+        PrivateServerTest::TearDown();
     }
 
     // The records window; its runs are recorded, or the engine's own with `engineRuns`.
@@ -114,9 +110,6 @@ protected:
         return r.size() == 1 ? r[0][0].toString() + "|" + r[0][1].toString() : QString("%1 rows").arg(r.size());
     }
 
-    std::unique_ptr<test::PrivateMariaDb> server_;
-    QString cs_;
-    std::unique_ptr<db::Connection> conn_;
     std::unique_ptr<Dravoler> window_;
     std::unique_ptr<reports::mMainReport> reports_;
 };

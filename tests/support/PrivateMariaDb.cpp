@@ -260,4 +260,20 @@ QString PrivateMariaDb::createAttendanceDatabase()
     return cs;
 }
 
+void PrivateServerTest::SetUp()
+{
+    if (const QString why = PrivateMariaDb::skipReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    server_ = std::make_unique<PrivateMariaDb>();
+    ASSERT_TRUE(server_->error().isEmpty()) << server_->error().toStdString();
+    cs_ = server_->createAttendanceDatabase();
+    conn_ = db::Connection::open(cs_);
+}
+
+void PrivateServerTest::TearDown()
+{
+    conn_.reset();
+    server_.reset();
+}
+
 }  // namespace att::test

@@ -13,7 +13,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
+
+namespace att::db {
+class Connection;
+}
 
 namespace att::test {
 
@@ -56,6 +62,19 @@ private:
     std::unique_ptr<QProcess> server_;
     QString error_;
     int databases_ = 0;
+};
+
+// A test on a private server: SetUp starts it with an attendance database and opens conn_
+// on it, or skips the test where MariaDB tests do not run. A fixture that derives from it
+// calls this SetUp first and goes on only when the test is neither skipped nor failed.
+class PrivateServerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<PrivateMariaDb> server_;
+    QString cs_;
+    std::unique_ptr<db::Connection> conn_;
 };
 
 }  // namespace att::test
