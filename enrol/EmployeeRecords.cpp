@@ -2,9 +2,9 @@
 
 #include "enrol/FingerStore.h"
 #include "platform/OpenFiles.h"
-#include "records/LockedSave.h"
 #include "shared/app/ModPicture.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -351,7 +351,7 @@ SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const Save
     }
 
     const QString oldCode = request.isNew ? code : request.loadedCode;
-    const SaveResult result = records::runLockedSave(conn, [&](records::LockedSave& save) -> SaveResult {
+    const SaveResult result = db::runLockedSave(conn, [&](db::LockedSave& save) -> SaveResult {
         // Every code, locked until the save ends: the employee it changes, and the codes a
         // new code must not repeat (a new employee waits for another's save of the same code).
         const std::vector<db::Row> codes = save.lockedRows(QStringLiteral("SELECT HumanID FROM Employee"));

@@ -130,7 +130,7 @@ struct SaveResult {
 
 // Checks everything first; a refusal writes nothing. The checks against the database (the
 // employee still as loaded, the position, the code and name not taken) and the writes are
-// one locked unit (see records/LockedSave.h): of two saves at once, the second waits for
+// one locked unit (see shared/db/LockedSave.h): of two saves at once, the second waits for
 // the first and is then judged against what it stored. An employee whose department and
 // position are those it was loaded with keeps its PosID. Then in that unit: the Employee
 // row (a changed code carries the code's Salary, DateRelax, tbl_Userimage and DataFinger2

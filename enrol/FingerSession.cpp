@@ -1,8 +1,8 @@
 #include "enrol/FingerSession.h"
 
 #include "platform/ScannerSdk.h"
-#include "records/LockedSave.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
 
 namespace att::enrol {
 
@@ -98,7 +98,7 @@ int FingerSession::storeFilled(db::Connection& conn, const QString& code, const 
     if (!readWrite_)
         return -1;
     const QList<NewFinger> fingers = filedFingers(gridNames);
-    const int written = fingers.isEmpty() ? 0 : records::runLockedSave(conn, [&](records::LockedSave& save) {
+    const int written = fingers.isEmpty() ? 0 : db::runLockedSave(conn, [&](db::LockedSave& save) {
         const int n = storeFingerTemplates(conn, code, fingers);
         save.commit();
         return n;

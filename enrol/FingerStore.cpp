@@ -2,9 +2,9 @@
 
 #include "engine/DayKeys.h"
 #include "enrol/TemplateStore.h"
-#include "records/LockedSave.h"
 #include "shared/app/Convert.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
 
 #include <QSqlQuery>
 
@@ -74,7 +74,7 @@ int migrateOldTemplates(db::Connection& conn, const std::function<void()>& step)
     // hold for long).
     if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM DataFinger2")).toLongLong() > 0)
         return 0;
-    return records::runLockedSave(conn, [&](records::LockedSave& save) {
+    return db::runLockedSave(conn, [&](db::LockedSave& save) {
         // Locked, so that two programs starting at once do not both copy.
         if (save.lockedScalar(QStringLiteral("SELECT COUNT(*) FROM DataFinger2")).toLongLong() > 0)
             return 0;

@@ -51,7 +51,7 @@ struct NewFinger {
 // Writes the fingers of `code` (trimmed) that DataFinger2 does not hold yet, each with
 // FingerID one more than the greatest FingerID (1 in an empty table) and PRIO "0"; a
 // finger without template bytes is passed over. Runs inside the caller's transaction
-// when there is one; what it checks is read locked (see records/LockedSave.h), so that in
+// when there is one; what it checks is read locked (see shared/db/LockedSave.h), so that in
 // a locked unit two saves at once neither write a finger twice nor take one FingerID.
 // Returns the number of rows written.
 int storeFingerTemplates(db::Connection& conn, const QString& code, const QList<NewFinger>& fingers);

@@ -2,8 +2,8 @@
 
 #include "engine/DayKeys.h"
 #include "enrol/FingerSession.h"
-#include "records/LockedSave.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
 
 namespace att::enrol {
 
@@ -43,7 +43,7 @@ HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date
     if (!date.isValid() || date.year() < engine::kFirstKeyedYear || date.year() > engine::kLastKeyedYear)
         return {HolidayOutcome::OutOfRange, QStringLiteral("แจ้งเตือน"), engine::keyedDaysMessage()};
     const QString key = engine::dayKeyOf(date);
-    return records::runLockedSave(conn, [&](records::LockedSave& save) -> HolidayResult {
+    return db::runLockedSave(conn, [&](db::LockedSave& save) -> HolidayResult {
         // Every holiday, locked until the save ends: the date must not be taken, and the
         // number is one more than the greatest.
         const auto taken = save.lockedRows(

@@ -39,7 +39,7 @@ struct HolidayResult {
 };
 // Adds the holiday of `date` (a calendar date of a year the day keys hold) with hID one
 // more than the greatest; refused when the date has one. The check, the number and the
-// insert are one locked unit (see records/LockedSave.h). Throws db::DbError.
+// insert are one locked unit (see shared/db/LockedSave.h). Throws db::DbError.
 HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date, const QString& description);
 // A holiday row of a window: its day key, the description the window showed, and the
 // description it holds now.

@@ -2,8 +2,8 @@
 
 #include "enrol/EmployeeRecords.h"
 #include "enrol/FingerSession.h"
-#include "records/LockedSave.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
 
 #include <QSqlQuery>
 
@@ -56,7 +56,7 @@ PositionResult addPosition(db::Connection& conn, bool readWrite, const QString& 
         r.text = QStringLiteral("ยังไม่ระบุข้อมูลแผนกของตำแหน่ง '") + position + QStringLiteral("' ");
         return r;
     }
-    return records::runLockedSave(conn, [&](records::LockedSave& save) {
+    return db::runLockedSave(conn, [&](db::LockedSave& save) {
         // Every position, locked until the save ends: the names a new one must not repeat
         // and the greatest PosID.
         const auto all = save.lockedRows(QStringLiteral("SELECT PosID, DepartmentName, PositionName FROM nPosition"));
@@ -64,8 +64,8 @@ PositionResult addPosition(db::Connection& conn, bool readWrite, const QString& 
         for (const db::Row& p : all) {
             if (p[1].toString() == department && p[2].toString().trimmed() == position.trimmed()) {
                 result.title = kNoticeTitle;
-                result.text = QStringLiteral("ตำแหน่ง ") + position + QStringLiteral("ได้มีอยู่แล้วภายในแผนก ") + department +
-                         QStringLiteral("\n กรุณาใส่ชื่อตำแหน่งใหม่อีกครั้ง ");
+                result.text = QStringLiteral("ตำแหน่ง ") + position + QStringLiteral("ได้มีอยู่แล้วภายในแผนก ") +
+                              department + QStringLiteral("\n กรุณาใส่ชื่อตำแหน่งใหม่อีกครั้ง ");
                 return result;
             }
         }
@@ -89,7 +89,7 @@ PositionResult deletePosition(db::Connection& conn, bool readWrite, const QStrin
         r.text = kReadOnlyText;
         return r;
     }
-    return records::runLockedSave(conn, [&](records::LockedSave& save) {
+    return db::runLockedSave(conn, [&](db::LockedSave& save) {
         // The position, locked until the delete ends: a save that puts an employee into it
         // locks it too, so the employees read below are all it has.
         const auto ids = save.lockedRows(
@@ -163,7 +163,7 @@ MoveResult moveEmployees(db::Connection& conn, bool readWrite, const QString& ta
     MoveResult r;
     if (!readWrite || targetPosId.isEmpty())
         return r;
-    return records::runLockedSave(conn, [&](records::LockedSave& save) {
+    return db::runLockedSave(conn, [&](db::LockedSave& save) {
         // Employees first and then the position, in the order every save locks them.
         save.lockedRows(QStringLiteral("SELECT HumanID FROM Employee"));
         MoveResult result;

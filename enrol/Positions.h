@@ -28,7 +28,7 @@ struct PositionResult {
 // Adds position `position` to `department` (a new department when it has no position
 // yet). Refused: a read-only login, a blank department or position, a position of that
 // name (trimmed) already in the department. The check, the new PosID and the insert are
-// one locked unit (see records/LockedSave.h). Throws db::DbError.
+// one locked unit (see shared/db/LockedSave.h). Throws db::DbError.
 PositionResult addPosition(db::Connection& conn, bool readWrite, const QString& department, const QString& position,
                            const QString& departmentRemark, const QString& positionRemark);
 
@@ -51,7 +51,7 @@ struct MoveResult {
     QString title, text;  // why nothing moved, when it is to be told
 };
 // Moves the employees `humanIds` to position `targetPosId` in one locked unit (see
-// records/LockedSave.h); `moved` says how many moved. Refused, nothing moved: a read-only
+// shared/db/LockedSave.h); `moved` says how many moved. Refused, nothing moved: a read-only
 // login (no text), a target position no longer stored (a move never leaves employees in
 // a position that is gone). Throws db::DbError.
 MoveResult moveEmployees(db::Connection& conn, bool readWrite, const QString& targetPosId, const QStringList& humanIds);

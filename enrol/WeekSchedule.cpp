@@ -1,8 +1,8 @@
 #include "enrol/WeekSchedule.h"
 
 #include "enrol/FingerSession.h"
-#include "records/LockedSave.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
 
 #include <QRegularExpression>
 
@@ -120,7 +120,7 @@ std::optional<std::vector<ScheduleRow>> normalisedRows(const std::vector<Schedul
 
 // Adds or updates the rows of `posId` inside the caller's locked unit, which holds the
 // position's row: every save of the position's week waits for the one before it.
-ScheduleResult writeRows(records::LockedSave& save, const QString& posId, const std::vector<ScheduleRow>& normalised,
+ScheduleResult writeRows(db::LockedSave& save, const QString& posId, const std::vector<ScheduleRow>& normalised,
                          const std::vector<ScheduleRow>& shown)
 {
     db::Connection& conn = save.conn();
@@ -168,7 +168,7 @@ ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QStrin
     if (!normalised)
         return {ScheduleOutcome::BadTime, QStringLiteral("Error Formatting"),
                 QStringLiteral("กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm:ss) ตัวอย่าง 09:10:00 ใหม่อีกครั้ง")};
-    const ScheduleResult r = records::runLockedSave(conn, [&](records::LockedSave& save) -> ScheduleResult {
+    const ScheduleResult r = db::runLockedSave(conn, [&](db::LockedSave& save) -> ScheduleResult {
         if (posId.isEmpty() ||
             save.lockedRows(QStringLiteral("SELECT PosID FROM nPosition WHERE PosID = ?"), {posId}).empty())
             return {ScheduleOutcome::PositionNotFound, QStringLiteral("ข้อผิดพลาด"),

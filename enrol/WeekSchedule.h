@@ -49,7 +49,7 @@ struct ScheduleResult {
 };
 // The week of the position `posId` (the one whose schedule a window shows): checks every
 // row first (a bad time refuses the whole save), then in one locked unit (see
-// records/LockedSave.h) adds the rows (a position without a schedule, wID one more than
+// shared/db/LockedSave.h) adds the rows (a position without a schedule, wID one more than
 // the greatest) or updates them (a position with one); a position no longer stored is
 // refused. Two saves of a new week at once add it once: the second updates it. `shown`:
 // the rows as the window loaded them; a stored row that the window still shows so (its

@@ -396,7 +396,7 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
     humanId_ = request.humanId;
     lastLoad_ = request;
     loadedState_.clear();
-    changedElsewhere_.clear();
+    refusedEdits_.clear();
     emit loadStarted();
     emit pairsShownChanged();
     if (humanId_.isEmpty())
@@ -599,7 +599,7 @@ void DayRecordModel::clearRows()
     modified_ = false;
     lastLoad_.reset();
     loadedState_.clear();
-    changedElsewhere_.clear();
+    refusedEdits_.clear();
     beginResetModel();
     rows_.clear();
     endResetModel();
@@ -952,7 +952,7 @@ bool DayRecordModel::save()
                 DayRow& r = rows_[i];
                 const DayState was = loadedState_.value(r.dayKey);
                 const DayState is = now.value(r.dayKey);
-                const bool refusedBefore = changedElsewhere_.contains(r.dayKey);
+                const bool refusedBefore = refusedEdits_.contains(r.dayKey);
                 if (r.edited) {
                     if (refusedBefore || is.shown != was.shown) {
                         outcome[i] = Outcome::Refused;
@@ -1029,7 +1029,7 @@ bool DayRecordModel::save()
         case Outcome::LeftAsStored: ++leftAsStored; break;
         case Outcome::Refused:
             refused << r.cells.value(infoKey(3)).value;
-            changedElsewhere_.insert(r.dayKey);  // stays refused until the rows are shown again
+            refusedEdits_.insert(r.dayKey);  // stays refused until the rows are shown again
             break;
         case Outcome::Written:
             anyWritten = true;

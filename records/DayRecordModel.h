@@ -281,7 +281,7 @@ private:
     bool sumtimeStored_ = false;   // wDravole has wSumtime (a save adds it)
     QHash<QString, DayState> loadedState_;
     // Edited days a save refused: refused again until the rows are shown again.
-    QSet<QString> changedElsewhere_;
+    QSet<QString> refusedEdits_;
 };
 
 }  // namespace att::records

@@ -1,6 +1,6 @@
 #include "reports/CompanyHeader.h"
 
-#include "records/LockedSave.h"
+#include "shared/db/LockedSave.h"
 
 namespace att::reports {
 
@@ -15,7 +15,7 @@ std::optional<Company> readCompanyHeader(db::Connection& conn)
 
 int saveCompanyEntry(db::Connection& conn, const Company& company)
 {
-    return records::runLockedSave(conn, [&](records::LockedSave& save) {
+    return db::runLockedSave(conn, [&](db::LockedSave& save) {
         // Locked until the save ends: two saves at once never take one number.
         const QVariant top = save.lockedScalar(QStringLiteral("SELECT MAX(com_index) FROM CompanyList"));
         const int next = top.isNull() ? 1 : top.toInt() + 1;

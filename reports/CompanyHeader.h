@@ -25,7 +25,7 @@ std::optional<Company> readCompanyHeader(db::Connection& conn);
 
 // Adds an entry to CompanyList with the number after the highest one (1 for the first)
 // and returns that number; of two saves at once, the second takes the number after the
-// first's (see records/LockedSave.h).
+// first's (see shared/db/LockedSave.h).
 int saveCompanyEntry(db::Connection& conn, const Company& company);
 
 // The entries of CompanyList, in the order the database returns them.

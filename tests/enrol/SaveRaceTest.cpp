@@ -14,14 +14,14 @@
 #include "enrol/TemplateStore.h"
 #include "enrol/WeekSchedule.h"
 #include "platform/SimulatedScanner.h"
-#include "records/LockedSave.h"
+#include "shared/db/LockedSave.h"
 #include "tests/support/SaveRace.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
 
 using namespace att::enrol;
-using att::records::LockedStep;
+using att::db::LockedStep;
 
 namespace {
 
@@ -329,7 +329,7 @@ TEST(SaveRaceFirst, Runs)
     std::unique_ptr<att::db::Connection> conn = att::test::raceConnection();
     const Save save = race->first(*conn);
     bool held = false;
-    att::records::setLockedStepHook([&](LockedStep step) {
+    att::db::setLockedStepHook([&](LockedStep step) {
         if (step == race->holdAt && !held) {
             held = true;
             att::test::holdUntilReleased();
@@ -341,7 +341,7 @@ TEST(SaveRaceFirst, Runs)
     } catch (const att::db::DbError& e) {
         said = "DbError: " + e.text();
     }
-    att::records::setLockedStepHook({});
+    att::db::setLockedStepHook({});
     att::test::reportFirst(said);
 }
 

@@ -1,13 +1,13 @@
 // Printing into the work tables, the company header and the viewers' documents and PDF
 // pages.
 
-#include "records/LockedSave.h"
 #include "reports/CompanyHeader.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportPrint.h"
-#include "tests/support/SaveRace.h"
+#include "shared/db/LockedSave.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/reports/ReportsFixture.h"
+#include "tests/support/SaveRace.h"
 
 #include "shared/lang/ThaiBreaks.h"
 
@@ -180,10 +180,10 @@ TEST(CompanyRaceFirst, Runs)
     const QString holdAt = test::raceCase();
     if (holdAt.isEmpty())
         GTEST_SKIP() << "runs as the first save of TwoEntriesAddedAtOnceTakeTwoNumbers";
-    const records::LockedStep step = holdAt == "Read" ? records::LockedStep::Read : records::LockedStep::Commit;
+    const db::LockedStep step = holdAt == "Read" ? db::LockedStep::Read : db::LockedStep::Commit;
     std::unique_ptr<db::Connection> conn = test::raceConnection();
     bool held = false;
-    records::setLockedStepHook([&](records::LockedStep s) {
+    db::setLockedStepHook([&](db::LockedStep s) {
         if (s == step && !held) {
             held = true;
             test::holdUntilReleased();
@@ -195,7 +195,7 @@ TEST(CompanyRaceFirst, Runs)
     } catch (const db::DbError& e) {
         said = "DbError: " + e.text();
     }
-    records::setLockedStepHook({});
+    db::setLockedStepHook({});
     test::reportFirst(said);
 }
 

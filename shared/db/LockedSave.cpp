@@ -1,6 +1,6 @@
-#include "records/LockedSave.h"
+#include "shared/db/LockedSave.h"
 
-namespace att::records {
+namespace att::db {
 
 namespace {
 
@@ -18,18 +18,18 @@ void step(LockedStep s)
 
 }  // namespace
 
-LockedSave::LockedSave(db::Connection& conn) : conn_(conn), tx_(conn, db::Transaction::Lock::Write) {}
+LockedSave::LockedSave(Connection& conn) : conn_(conn), tx_(conn, Transaction::Lock::Write) {}
 
-std::vector<db::Row> LockedSave::lockedRows(const QString& sql, const QVariantList& params)
+std::vector<Row> LockedSave::lockedRows(const QString& sql, const QVariantList& params)
 {
-    std::vector<db::Row> rows = conn_.rows(sql + conn_.lockedRead(), params);
+    std::vector<Row> rows = conn_.rows(sql + conn_.lockedRead(), params);
     step(LockedStep::Read);
     return rows;
 }
 
 QVariant LockedSave::lockedScalar(const QString& sql, const QVariantList& params)
 {
-    const std::vector<db::Row> rows = lockedRows(sql, params);
+    const std::vector<Row> rows = lockedRows(sql, params);
     return rows.empty() || rows.front().isEmpty() ? QVariant() : rows.front().front();
 }
 
@@ -39,13 +39,13 @@ void LockedSave::commit()
     tx_.commit();
 }
 
-bool endedByDeadlock(const db::Connection& conn, const db::DbError& error)
+bool endedByDeadlock(const Connection& conn, const DbError& error)
 {
     // MariaDB's ER_LOCK_DEADLOCK; the state is that of any serialisation failure.
-    return conn.dialect() == db::Dialect::MariaDB &&
+    return conn.dialect() == Dialect::MariaDB &&
            (error.nativeCode() == QLatin1String("1213") || error.sqlState() == QLatin1String("40001"));
 }
 
 void setLockedStepHook(std::function<void(LockedStep)> hook) { stepHook() = std::move(hook); }
 
-}  // namespace att::records
+}  // namespace att::db

@@ -17,48 +17,48 @@
 #include <type_traits>
 #include <vector>
 
-namespace att::records {
+namespace att::db {
 
 class LockedSave {
 public:
-    // Begins the unit's transaction (db::Transaction::Lock::Write).
-    explicit LockedSave(db::Connection& conn);
+    // Begins the unit's transaction (Transaction::Lock::Write).
+    explicit LockedSave(Connection& conn);
     LockedSave(const LockedSave&) = delete;
     LockedSave& operator=(const LockedSave&) = delete;
 
-    db::Connection& conn() { return conn_; }
+    Connection& conn() { return conn_; }
     // The rows of a check, locked until the unit ends (the query ends with
-    // db::Connection::lockedRead()).
-    std::vector<db::Row> lockedRows(const QString& sql, const QVariantList& params = {});
+    // Connection::lockedRead()).
+    std::vector<Row> lockedRows(const QString& sql, const QVariantList& params = {});
     // The first column of the first row of a check, read locked; invalid when there is none.
     QVariant lockedScalar(const QString& sql, const QVariantList& params = {});
     // Makes the unit's writes last. A unit left without commit() writes nothing.
     void commit();
 
 private:
-    db::Connection& conn_;
-    db::Transaction tx_;
+    Connection& conn_;
+    Transaction tx_;
 };
 
 // Whether a step failed because the server ended its transaction to break a deadlock with
 // another (two saves that both found a range empty, locked it and then both insert into
 // it): the server undid the whole transaction.
-bool endedByDeadlock(const db::Connection& conn, const db::DbError& error);
+bool endedByDeadlock(const Connection& conn, const DbError& error);
 
 // Runs `body(save)` in a locked unit on `conn` and returns what it returns. `body` commits
 // through the unit; returning without commit() (a refusal) writes nothing. A unit the
 // server ended to break a deadlock runs again from its start, so that it is judged
 // against what the other save stored: `body` must change nothing outside the database
-// before it commits. Throws db::DbError.
+// before it commits. Throws DbError.
 template <class Body>
-auto runLockedSave(db::Connection& conn, Body&& body) -> std::invoke_result_t<Body&, LockedSave&>
+auto runLockedSave(Connection& conn, Body&& body) -> std::invoke_result_t<Body&, LockedSave&>
 {
     constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
         try {
             LockedSave save(conn);
             return body(save);
-        } catch (const db::DbError& e) {
+        } catch (const DbError& e) {
             if (attempt == kAttempts || !endedByDeadlock(conn, e))
                 throw;
         }
@@ -70,4 +70,4 @@ auto runLockedSave(db::Connection& conn, Body&& body) -> std::invoke_result_t<Bo
 enum class LockedStep { Read, Commit };
 void setLockedStepHook(std::function<void(LockedStep)> hook);
 
-}  // namespace att::records
+}  // namespace att::db
