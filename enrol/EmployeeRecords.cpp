@@ -355,7 +355,9 @@ SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const Save
         // Every code, locked until the save ends: the employee it changes, and the codes a
         // new code must not repeat (a new employee waits for another's save of the same code).
         const std::vector<db::Row> codes = save.lockedRows(QStringLiteral("SELECT HumanID FROM Employee"));
-        if (!request.isNew && request.loaded && loadEmployee(conn, request.loadedCode) != request.loaded)
+        if (!request.isNew && request.loaded &&
+            (loadEmployee(conn, request.loadedCode) != request.loaded ||
+             (request.photo && loadPhoto(conn, request.loadedCode) != request.loadedPhoto)))
             return refused(SaveOutcome::ChangedSinceLoad, kErrorTitle,
                            QStringLiteral("ข้อมูลพนักงานรหัส %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
                                           "(เช่น ย้ายแผนกตำแหน่งหรือบันทึกจากหน้าต่างอื่น) จึงไม่ได้บันทึกข้อมูลใด ๆ "

@@ -106,6 +106,9 @@ struct SaveRequest {
     // is no longer so (a move, another window's save, a delete).
     std::optional<EmployeeForm> loaded;
     std::optional<QByteArray> photo;  // a picture chosen since the last save
+    // The stored photo as the form showed it with `loaded` (none: no usable photo stored):
+    // a chosen picture is not written over one another window stored since.
+    std::optional<QByteArray> loadedPhoto;
     QStringList fingerNames;          // the finger grid's names, in order
 };
 

@@ -480,6 +480,7 @@ void EnrollEmp::ClearEmpForm()
     photo_->clear();
     chosenPhoto_.reset();
     loaded_.reset();
+    loadedPhoto_.reset();
 }
 
 void EnrollEmp::showDate(QDateEdit* box, LoadedDate& loaded, const QString& stored)
@@ -639,9 +640,10 @@ void EnrollEmp::ShowEmployee(const QString& code)
     loaded_ = f;
     useKeys_->setEnabled(true);
     try {
-        const std::optional<QByteArray> photo = loadPhoto(conn_, f->code);
-        showPhoto(photo.value_or(QByteArray()));
+        loadedPhoto_ = loadPhoto(conn_, f->code);
+        showPhoto(loadedPhoto_.value_or(QByteArray()));
     } catch (const db::DbError&) {
+        loadedPhoto_.reset();
         showPhoto({});
     }
     try {
@@ -723,6 +725,7 @@ bool EnrollEmp::SaveEmployee()
     request.loaded = loaded_;
     request.fingerNames = panel_->gridNames();
     request.photo = chosenPhoto_;
+    request.loadedPhoto = loadedPhoto_;
     SaveResult result;
     try {
         result = saveEmployee(conn_, *session_, request, platform::now());

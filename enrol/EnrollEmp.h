@@ -116,6 +116,7 @@ private:
     QString pxEmpID_;
     std::optional<EmployeeForm> loaded_;  // the employee as loaded from the database
     LoadedDate loadedBirthDay_, loadedWorkStart_;
+    std::optional<QByteArray> loadedPhoto_;  // the stored photo shown with loaded_
     std::optional<QByteArray> chosenPhoto_;  // the picture chosen since the employee was shown
     // The position whose schedule the work-time tab shows, and the names it was shown by.
     QString schedulePosId_, scheduleDepartment_, schedulePosition_;

@@ -5,6 +5,10 @@
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
 
+#include <QMultiHash>
+
+#include <algorithm>
+
 namespace att::enrol {
 
 QStringList holidayYears(const QDate& today, engine::Calendar calendar)
@@ -58,17 +62,41 @@ HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date
     });
 }
 
-int updateHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayEdit>& rows)
+HolidayResult updateHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayEdit>& rows)
 {
     if (!readWrite)
-        return -1;
-    db::Transaction tx(conn);
-    int changed = 0;
+        return {HolidayOutcome::ReadOnly, QStringLiteral("ข้อผิดพลาด"), kReadOnlyText};
+    std::vector<HolidayEdit> changed;
     for (const HolidayEdit& row : rows)
         if (row.text != row.shown)
-            changed += conn.exec(QStringLiteral("UPDATE HolidayType SET hType = ? WHERE hDate = ?"), {row.text, row.key});
-    tx.commit();
-    return changed;
+            changed.push_back(row);
+    const HolidayResult saved = {HolidayOutcome::Saved, QStringLiteral("ผลการทำงาน"),
+                                 QStringLiteral("บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว")};
+    if (changed.empty())
+        return saved;
+    return db::runLockedSave(conn, [&](db::LockedSave& save) -> HolidayResult {
+        // Every holiday, locked until the save ends, as an added one locks them.
+        QMultiHash<QString, QString> stored;
+        for (const db::Row& r : save.lockedRows(QStringLiteral("SELECT hDate, hType FROM HolidayType")))
+            stored.insert(r[0].toString(), r[1].toString());
+        QStringList changedSince;
+        for (const HolidayEdit& row : changed) {
+            const QStringList now = stored.values(row.key);
+            if (now.isEmpty() || std::any_of(now.begin(), now.end(), [&](const QString& d) { return d != row.shown; }))
+                changedSince << (row.date.isEmpty() ? row.key : row.date);
+        }
+        if (!changedSince.isEmpty())
+            return {HolidayOutcome::ChangedSinceShown, QStringLiteral("ข้อผิดพลาด"),
+                    QStringLiteral("ข้อมูลวันหยุดวันที่ %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                                   "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้บันทึกรายการแก้ไขใด ๆ "
+                                   "กรุณาแสดงข้อมูลวันหยุดอีกครั้ง")
+                        .arg(changedSince.join(QStringLiteral(", ")))};
+        HolidayResult result = saved;
+        for (const HolidayEdit& row : changed)
+            result.changed += conn.exec(QStringLiteral("UPDATE HolidayType SET hType = ? WHERE hDate = ?"), {row.text, row.key});
+        save.commit();
+        return result;
+    });
 }
 
 int deleteHolidays(db::Connection& conn, bool readWrite, const QStringList& keys)

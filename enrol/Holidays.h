@@ -32,24 +32,27 @@ struct Holiday {
 std::vector<Holiday> listHolidays(db::Connection& conn, engine::Calendar calendar,
                                   const std::optional<QString>& year = std::nullopt);
 
-enum class HolidayOutcome { Saved, ReadOnly, Duplicate, NoDescription, OutOfRange };
+enum class HolidayOutcome { Saved, ReadOnly, Duplicate, NoDescription, OutOfRange, ChangedSinceShown };
 struct HolidayResult {
     HolidayOutcome outcome = HolidayOutcome::Saved;
     QString title, text;
+    int changed = 0;  // of an edit: how many rows it wrote
 };
 // Adds the holiday of `date` (a calendar date of a year the day keys hold) with hID one
 // more than the greatest; refused when the date has one. The check, the number and the
 // insert are one locked unit (see shared/db/LockedSave.h). Throws db::DbError.
 HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date, const QString& description);
-// A holiday row of a window: its day key, the description the window showed, and the
-// description it holds now.
+// A holiday row of a window: its day key, its date as the window shows it ("dd/mm/yyyy"),
+// the description the window showed, and the description it holds now.
 struct HolidayEdit {
-    QString key, shown, text;
+    QString key, date, shown, text;
 };
-// Sets the descriptions that the window changed (the others stay as stored, whatever
-// another window wrote since), by day key; returns how many changed. Refused (-1) for a
-// read-only login. Throws db::DbError.
-int updateHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayEdit>& rows);
+// Sets the descriptions that the window changed, by day key, in one locked unit (see
+// shared/db/LockedSave.h); the rows it did not change stay as stored, whatever another
+// window wrote since. A changed row whose stored description is no longer the one shown
+// (another window changed it since, or deleted it) refuses the whole edit, naming its
+// date: nothing is written. Refused for a read-only login. Throws db::DbError.
+HolidayResult updateHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayEdit>& rows);
 // Deletes the holidays of the day keys; -1 for a read-only login. Throws db::DbError.
 int deleteHolidays(db::Connection& conn, bool readWrite, const QStringList& keys);
 

@@ -5,6 +5,7 @@
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace att::enrol {
@@ -158,24 +159,45 @@ std::vector<std::pair<QString, QString>> employeesOf(db::Connection& conn, const
     return out;
 }
 
-MoveResult moveEmployees(db::Connection& conn, bool readWrite, const QString& targetPosId, const QStringList& humanIds)
+MoveResult moveEmployees(db::Connection& conn, bool readWrite, const QString& targetPosId,
+                         const std::vector<ShownEmployee>& employees)
 {
     MoveResult r;
-    if (!readWrite || targetPosId.isEmpty())
+    if (!readWrite || targetPosId.isEmpty()) {
+        r.outcome = MoveOutcome::ReadOnly;
         return r;
+    }
     return db::runLockedSave(conn, [&](db::LockedSave& save) {
         // Employees first and then the position, in the order every save locks them.
-        save.lockedRows(QStringLiteral("SELECT HumanID FROM Employee"));
+        QHash<QString, QString> positionOf;
+        for (const db::Row& e : save.lockedRows(QStringLiteral("SELECT HumanID, PosID FROM Employee")))
+            positionOf.insert(e[0].toString(), e[1].toString());
         MoveResult result;
         if (save.lockedRows(QStringLiteral("SELECT PosID FROM nPosition WHERE PosID = ?"), {targetPosId}).empty()) {
+            result.outcome = MoveOutcome::TargetGone;
             result.title = QStringLiteral("ข้อผิดพลาด");
             result.text = QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้ อาจถูกลบไปหลังจากเปิดขึ้นมาแสดง "
                                          "จึงไม่ได้ย้ายพนักงานใด ๆ");
             return result;
         }
-        for (const QString& id : humanIds)
+        QStringList changedSince;
+        for (const ShownEmployee& e : employees) {
+            const auto stored = positionOf.constFind(e.code);
+            if (stored == positionOf.constEnd() || *stored != e.posId)
+                changedSince << e.code;
+        }
+        if (!changedSince.isEmpty()) {
+            result.outcome = MoveOutcome::EmployeesChanged;
+            result.title = QStringLiteral("ข้อผิดพลาด");
+            result.text = QStringLiteral("พนักงานรหัส %1 ถูกย้ายตำแหน่งหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                                         "(เช่น ย้ายจากหน้าต่างอื่น) จึงไม่ได้ย้ายพนักงานใด ๆ "
+                                         "กรุณาเลือกตำแหน่งงานเพื่อแสดงรายชื่อพนักงานอีกครั้ง")
+                              .arg(changedSince.join(QStringLiteral(", ")));
+            return result;
+        }
+        for (const ShownEmployee& e : employees)
             result.moved += conn.exec(QStringLiteral("UPDATE Employee SET PosID = ? WHERE HumanID = ? AND PosID <> ?"),
-                                      {targetPosId, id, targetPosId});
+                                      {targetPosId, e.code, targetPosId});
         save.commit();
         return result;
     });

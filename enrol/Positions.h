@@ -46,14 +46,22 @@ std::vector<std::pair<QString, QString>> positionsOf(db::Connection& conn, const
                                                      const records::UserScope& scope);
 // The employees of the positions `posIds` as (HumanID, Name), by HumanID.
 std::vector<std::pair<QString, QString>> employeesOf(db::Connection& conn, const QStringList& posIds);
+enum class MoveOutcome { Moved, ReadOnly, TargetGone, EmployeesChanged };
 struct MoveResult {
+    MoveOutcome outcome = MoveOutcome::Moved;
     int moved = 0;
     QString title, text;  // why nothing moved, when it is to be told
 };
-// Moves the employees `humanIds` to position `targetPosId` in one locked unit (see
+// An employee as the move window lists it: its code and the position it is listed in.
+struct ShownEmployee {
+    QString code, posId;
+};
+// Moves the employees `employees` to position `targetPosId` in one locked unit (see
 // shared/db/LockedSave.h); `moved` says how many moved. Refused, nothing moved: a read-only
 // login (no text), a target position no longer stored (a move never leaves employees in
-// a position that is gone). Throws db::DbError.
-MoveResult moveEmployees(db::Connection& conn, bool readWrite, const QString& targetPosId, const QStringList& humanIds);
+// a position that is gone), an employee no longer in the position the window listed it
+// in (moved by another window since, or deleted), the codes named. Throws db::DbError.
+MoveResult moveEmployees(db::Connection& conn, bool readWrite, const QString& targetPosId,
+                         const std::vector<ShownEmployee>& employees);
 
 }  // namespace att::enrol

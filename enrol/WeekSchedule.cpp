@@ -25,6 +25,13 @@ std::optional<QString> positionId(db::Connection& conn, const QString& departmen
     return id.toString();
 }
 
+ScheduleRow emptyWeekday(const QString& day)
+{
+    ScheduleRow row;
+    row[0] = day;
+    return row;
+}
+
 }  // namespace
 
 const QStringList& scheduleWeekdays()
@@ -76,11 +83,8 @@ Schedule loadSchedule(db::Connection& conn, const QString& department, const QSt
     }
     s.stored = !s.rows.empty();
     if (!s.stored)
-        for (const QString& day : scheduleWeekdays()) {
-            ScheduleRow row;
-            row[0] = day;
-            s.rows.push_back(row);
-        }
+        for (const QString& day : scheduleWeekdays())
+            s.rows.push_back(emptyWeekday(day));
     return s;
 }
 
@@ -118,40 +122,100 @@ std::optional<std::vector<ScheduleRow>> normalisedRows(const std::vector<Schedul
     return normalised;
 }
 
-// Adds or updates the rows of `posId` inside the caller's locked unit, which holds the
-// position's row: every save of the position's week waits for the one before it.
+// The row of weekday `day` in `rows`; the empty weekday when there is none.
+ScheduleRow rowOf(const std::vector<ScheduleRow>& rows, const QString& day)
+{
+    const auto it = std::find_if(rows.begin(), rows.end(), [&](const ScheduleRow& r) { return r[0] == day; });
+    return it == rows.end() ? emptyWeekday(day) : *it;
+}
+
+// Whether the (normalised) row still holds what the window showed: a time shown as it was
+// stored ("8:00") is the same as its normalised form ("08:00:00").
+bool unchanged(const ScheduleRow& row, const ScheduleRow& shown)
+{
+    for (size_t c = 0; c < row.size(); ++c) {
+        const QString was = c >= size_t(kFirstTimeCell) ? normaliseScheduleTime(shown[c]).value_or(shown[c]) : shown[c];
+        if (row[c] != was)
+            return false;
+    }
+    return true;
+}
+
+// Writes the week of `posId` inside the caller's locked unit, which holds the position's
+// row: every save of the position's week waits for the one before it, and then finds
+// what that one stored.
 ScheduleResult writeRows(db::LockedSave& save, const QString& posId, const std::vector<ScheduleRow>& normalised,
                          const std::vector<ScheduleRow>& shown)
 {
     db::Connection& conn = save.conn();
-    const bool stored = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID = ?"), {posId}).toLongLong() > 0;
-    // Locked: two new weeks of two positions at once do not take the same numbers.
-    qint64 wId = stored ? 0 : save.lockedScalar(QStringLiteral("SELECT MAX(wID) FROM wSetTimeEmp")).toLongLong();
-    for (size_t i = 0; i < normalised.size(); ++i) {
-        const ScheduleRow& r = normalised[i];
-        // A stored row the window shows as it was loaded stays as stored.
-        if (stored && i < shown.size() && shown[i] == r)
+    std::vector<ScheduleRow> stored;
+    for (const db::Row& r :
+         save.lockedRows(QStringLiteral("SELECT %1 FROM wSetTimeEmp WHERE PosID = ?").arg(kColumns), {posId})) {
+        ScheduleRow row;
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = r[int(i)].toString();
+        stored.push_back(row);
+    }
+    const bool newWeek = stored.empty();
+
+    // The weekdays the window changed, each judged against its stored row (a week added
+    // since by another window counts as stored; a weekday it has no row for, as empty).
+    std::vector<const ScheduleRow*> changed;
+    QStringList changedSince;
+    for (const ScheduleRow& r : normalised) {
+        const ScheduleRow was = rowOf(shown, r[0]);
+        if (unchanged(r, was))
             continue;
+        changed.push_back(&r);
+        if (rowOf(stored, r[0]) != was)
+            changedSince << r[0];
+    }
+    if (!changedSince.isEmpty())
+        return {ScheduleOutcome::ChangedSinceShown, QStringLiteral("ข้อผิดพลาด"),
+                QStringLiteral("ข้อมูลเวลาเข้าออกงานของ %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหลังจากเปิดขึ้นมาแสดง "
+                               "(เช่น บันทึกจากหน้าต่างอื่น) จึงไม่ได้บันทึกข้อมูลใด ๆ "
+                               "กรุณาเลือกตำแหน่งงานเพื่อแสดงข้อมูลอีกครั้ง")
+                    .arg(changedSince.join(QStringLiteral(", ")))};
+
+    // A new week is added whole (seven rows); a stored one is written in the changed
+    // weekdays only, a weekday it has no row for being added.
+    std::vector<const ScheduleRow*> added, updated;
+    if (newWeek) {
+        for (const ScheduleRow& r : normalised)
+            added.push_back(&r);
+    } else {
+        for (const ScheduleRow* r : changed) {
+            const bool has = std::any_of(stored.begin(), stored.end(), [&](const ScheduleRow& s) { return s[0] == (*r)[0]; });
+            (has ? updated : added).push_back(r);
+        }
+    }
+    for (const ScheduleRow* r : updated) {
         QVariantList v;
-        for (const QString& cell : r)
-            v << cell;
-        if (stored) {
-            // wDateType, wDateStatus, wTimeStart, wTimeLate, the twelve times, keyed by position and weekday.
-            conn.exec(QStringLiteral("UPDATE wSetTimeEmp SET wDateStatus = ?, wTimeStart = ?, wTimeLate = ?, wRecordIN1 = ?, "
-                                     "wRecordOUT1 = ?, wRecordIN2 = ?, wRecordOUT2 = ?, wRecordIN3 = ?, wRecordOUT3 = ?, "
-                                     "wRecordIN4 = ?, wRecordOUT4 = ?, wRecordIN5 = ?, wRecordOUT5 = ?, wRecordIN6 = ?, "
-                                     "wRecordOUT6 = ? WHERE PosID = ? AND wDateType = ?"),
-                      v.mid(1) + QVariantList{posId, r[0]});
-        } else {
+        for (size_t c = 1; c < r->size(); ++c)
+            v << (*r)[c];
+        // wDateStatus, wTimeStart, wTimeLate, the twelve times, keyed by position and weekday.
+        conn.exec(QStringLiteral("UPDATE wSetTimeEmp SET wDateStatus = ?, wTimeStart = ?, wTimeLate = ?, wRecordIN1 = ?, "
+                                 "wRecordOUT1 = ?, wRecordIN2 = ?, wRecordOUT2 = ?, wRecordIN3 = ?, wRecordOUT3 = ?, "
+                                 "wRecordIN4 = ?, wRecordOUT4 = ?, wRecordIN5 = ?, wRecordOUT5 = ?, wRecordIN6 = ?, "
+                                 "wRecordOUT6 = ? WHERE PosID = ? AND wDateType = ?"),
+                  v + QVariantList{posId, (*r)[0]});
+    }
+    if (!added.empty()) {
+        // Locked: two new weeks of two positions at once do not take the same numbers.
+        qint64 wId = save.lockedScalar(QStringLiteral("SELECT MAX(wID) FROM wSetTimeEmp")).toLongLong();
+        for (const ScheduleRow* r : added) {
+            QVariantList times;
+            for (size_t c = 4; c < r->size(); ++c)
+                times << (*r)[c];
             conn.exec(QStringLiteral("INSERT INTO wSetTimeEmp (wID, PosID, wDateType, wDateStatus, wTimeStart, wRecordIN1, "
                                      "wRecordOUT1, wRecordIN2, wRecordOUT2, wRecordIN3, wRecordOUT3, wRecordIN4, wRecordOUT4, "
                                      "wRecordIN5, wRecordOUT5, wRecordIN6, wRecordOUT6, wOTstate, wOTin, wOTout, "
                                      "wRecordCount, wTimeLate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                      "'', '', '', '1', ?)"),
-                      QVariantList{++wId, posId, r[0], r[1], r[2]} + v.mid(4) + QVariantList{r[3]});
+                      QVariantList{++wId, posId, (*r)[0], (*r)[1], (*r)[2]} + times + QVariantList{(*r)[3]});
         }
     }
-    if (stored)
+    if (!newWeek)
         return {ScheduleOutcome::Saved, QStringLiteral("ผลการทำงาน"),
                 QStringLiteral("บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว")};
     return {ScheduleOutcome::Saved, QStringLiteral("ผลการทำงาน"), QStringLiteral("บันทึกข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว")};
@@ -174,7 +238,8 @@ ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QStrin
             return {ScheduleOutcome::PositionNotFound, QStringLiteral("ข้อผิดพลาด"),
                     QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้")};
         const ScheduleResult written = writeRows(save, posId, *normalised, shown);
-        save.commit();
+        if (written.outcome == ScheduleOutcome::Saved)
+            save.commit();
         return written;
     });
     if (r.outcome == ScheduleOutcome::Saved)

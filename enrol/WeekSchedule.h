@@ -42,20 +42,22 @@ void copyFirstRow(std::vector<ScheduleRow>& rows);
 // Columns 1..15 of every row become empty.
 void clearRows(std::vector<ScheduleRow>& rows);
 
-enum class ScheduleOutcome { Saved, ReadOnly, BadTime, PositionNotFound };
+enum class ScheduleOutcome { Saved, ReadOnly, BadTime, PositionNotFound, ChangedSinceShown };
 struct ScheduleResult {
     ScheduleOutcome outcome = ScheduleOutcome::Saved;
     QString title, text;
 };
-// The week of the position `posId` (the one whose schedule a window shows): checks every
-// row first (a bad time refuses the whole save), then in one locked unit (see
-// shared/db/LockedSave.h) adds the rows (a position without a schedule, wID one more than
-// the greatest) or updates them (a position with one); a position no longer stored is
-// refused. Two saves of a new week at once add it once: the second updates it. `shown`:
-// the rows as the window loaded them; a stored row that the window still shows so (its
-// time cells as stored) is not written, and keeps what another window stored since. The
-// rows' time cells are normalised in place when the week is saved. Throws db::DbError.
+// The week of the position `posId` (the one whose schedule a window shows), with `shown`
+// the rows as the window showed them (the stored week, or the seven empty weekdays when
+// it showed none). Checks every row first (a bad time refuses the whole save), then in
+// one locked unit (see shared/db/LockedSave.h): a position no longer stored is refused;
+// a weekday the window changed whose stored row is no longer as it was shown (another
+// window saved it since, or added the week with that weekday set) refuses the whole save,
+// naming the weekdays; otherwise a position without a week gets its seven rows (wID one
+// more than the greatest), and one with a week has only the weekdays the window changed
+// written. A weekday the window shows as it was shown is never written. The rows' time
+// cells are normalised in place when the week is saved. Throws db::DbError.
 ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows,
-                              const std::vector<ScheduleRow>& shown = {});
+                              const std::vector<ScheduleRow>& shown);
 
 }  // namespace att::enrol

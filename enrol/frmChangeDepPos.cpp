@@ -15,12 +15,25 @@ namespace att::enrol {
 using namespace att::platform;
 
 namespace {
+// An employee item keeps the position it is listed in.
+constexpr int kPosIdRole = Qt::UserRole + 1;
+
 QStringList selectedData(QListWidget* list)
 {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->isSelected())
             out << list->item(i)->data(Qt::UserRole).toString();
+    return out;
+}
+
+// The employees of `list` as it shows them; only the selected ones when `selectedOnly`.
+std::vector<ShownEmployee> shownEmployees(QListWidget* list, bool selectedOnly)
+{
+    std::vector<ShownEmployee> out;
+    for (int i = 0; i < list->count(); ++i)
+        if (!selectedOnly || list->item(i)->isSelected())
+            out.push_back({list->item(i)->data(Qt::UserRole).toString(), list->item(i)->data(kPosIdRole).toString()});
     return out;
 }
 }  // namespace
@@ -115,10 +128,12 @@ void frmChangeDepPos::fillEmployees(QListWidget* positions, QListWidget* employe
 {
     employees->clear();
     try {
-        for (const auto& [id, name] : employeesOf(conn_, selectedData(positions))) {
-            auto* item = new QListWidgetItem(name, employees);
-            item->setData(Qt::UserRole, id);
-        }
+        for (const QString& posId : selectedData(positions))
+            for (const auto& [id, name] : employeesOf(conn_, {posId})) {
+                auto* item = new QListWidgetItem(name, employees);
+                item->setData(Qt::UserRole, id);
+                item->setData(kPosIdRole, posId);
+            }
     } catch (const db::DbError& e) {
         message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical);
     }
@@ -130,19 +145,21 @@ QString frmChangeDepPos::targetPosId() const
     return ids.isEmpty() ? QString() : ids.front();
 }
 
-void frmChangeDepPos::move(const QStringList& humanIds)
+void frmChangeDepPos::move(const std::vector<ShownEmployee>& employees)
 {
     const QString target = targetPosId();
     if (target.isEmpty())
         return;
     try {
-        const MoveResult r = moveEmployees(conn_, scope_.readWrite, target, humanIds);
+        const MoveResult r = moveEmployees(conn_, scope_.readWrite, target, employees);
         if (!r.text.isEmpty()) {
             message(r.title, r.text, Icon::Warning);
-            // The lists show the positions as stored now.
-            fillPositions(dep1_, pos1_, emp1_);
-            fillPositions(dep2_, pos2_, emp2_);
-            return;
+            // The lists show what is stored now: the positions when the target is gone.
+            if (r.outcome == MoveOutcome::TargetGone) {
+                fillPositions(dep1_, pos1_, emp1_);
+                fillPositions(dep2_, pos2_, emp2_);
+                return;
+            }
         }
     } catch (const db::DbError& e) {
         message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("ย้ายพนักงานไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
@@ -151,19 +168,9 @@ void frmChangeDepPos::move(const QStringList& humanIds)
     fillEmployees(pos2_, emp2_);
 }
 
-void frmChangeDepPos::MovePositionEmployees()
-{
-    QStringList ids;
-    try {
-        for (const auto& e : employeesOf(conn_, selectedData(pos1_)))
-            ids << e.first;
-    } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical);
-        return;
-    }
-    move(ids);
-}
+// The employees the first list shows for the selected positions, as it shows them.
+void frmChangeDepPos::MovePositionEmployees() { move(shownEmployees(emp1_, false)); }
 
-void frmChangeDepPos::MoveSelectedEmployees() { move(selectedData(emp1_)); }
+void frmChangeDepPos::MoveSelectedEmployees() { move(shownEmployees(emp1_, true)); }
 
 }  // namespace att::enrol

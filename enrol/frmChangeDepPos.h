@@ -2,6 +2,7 @@
 // The move window: employees of positions of one department move to a position of
 // another (or the same) department, by PosID and HumanID.
 
+#include "enrol/Positions.h"
 #include "records/UserScope.h"
 
 #include <QDialog>
@@ -20,7 +21,8 @@ class frmChangeDepPos : public QDialog {
 public:
     frmChangeDepPos(db::Connection& conn, records::UserScope scope, QWidget* parent = nullptr);
 
-    // Moves every employee of the selected source positions to the target position.
+    // Moves every employee the source list shows (those of the selected source positions)
+    // to the target position.
     void MovePositionEmployees();
     // Moves the selected employees of the source list to the target position.
     void MoveSelectedEmployees();
@@ -30,7 +32,7 @@ private:
     void fillPositions(QComboBox* department, QListWidget* positions, QListWidget* employees);
     void fillEmployees(QListWidget* positions, QListWidget* employees);
     QString targetPosId() const;
-    void move(const QStringList& humanIds);
+    void move(const std::vector<ShownEmployee>& employees);
 
     db::Connection& conn_;
     records::UserScope scope_;

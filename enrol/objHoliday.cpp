@@ -259,11 +259,14 @@ void objHoliday::editDescriptions()
     std::vector<HolidayEdit> rows;
     for (int row = 0; row < grid_->rowCount(); ++row) {
         const QTableWidgetItem* tick = grid_->item(row, 0);
-        rows.push_back({tick->data(Qt::UserRole).toString(), tick->data(kShownRole).toString(), grid_->item(row, 2)->text()});
+        rows.push_back({tick->data(Qt::UserRole).toString(), grid_->item(row, 1)->text(), tick->data(kShownRole).toString(),
+                        grid_->item(row, 2)->text()});
     }
     try {
-        if (updateHolidays(conn_, readWrite_, rows) < 0) {
-            message(QStringLiteral("ข้อผิดพลาด"), kReadOnlyText, Icon::Warning);
+        const HolidayResult r = updateHolidays(conn_, readWrite_, rows);
+        if (r.outcome != HolidayOutcome::Saved) {
+            // The rows keep what was typed in them.
+            message(r.title, r.text, Icon::Warning);
             return;
         }
     } catch (const db::DbError& e) {

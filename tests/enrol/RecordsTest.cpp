@@ -60,10 +60,10 @@ TEST(EmployeeRules, NewCodesHoursPayAndStatus)
 
 namespace {
 
-QByteArray pngPicture()
+QByteArray pngPicture(Qt::GlobalColor colour = Qt::red)
 {
     QImage img(8, 8, QImage::Format_RGB32);
-    img.fill(Qt::red);
+    img.fill(colour);
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
@@ -114,11 +114,13 @@ protected:
 };
 ATT_INSTANTIATE_DB_TEST(Records);
 
-// The week of the position named by its department and name.
+// The week of the position named by its department and name, saved by a window that shows
+// the week as stored now.
 ScheduleResult saveWeekOf(att::db::Connection& conn, bool readWrite, const QString& department, const QString& position,
                           std::vector<ScheduleRow>& rows)
 {
-    return saveScheduleOf(conn, readWrite, loadSchedule(conn, department, position).posId, rows);
+    const Schedule shown = loadSchedule(conn, department, position);
+    return saveScheduleOf(conn, readWrite, shown.posId, rows, shown.rows);
 }
 
 }  // namespace
@@ -274,6 +276,35 @@ TEST_P(Records, AChangedCodeCarriesTheRowsAlongAndDeleteRemovesThemAll)
     EXPECT_FALSE(loadPhoto(conn(), "050"));
 }
 
+// A picture chosen in a form is not written over a photo another window stored since the
+// form showed the employee: the save is refused and the other's photo stays; without a
+// chosen picture the form saves and leaves the photo as stored.
+TEST_P(Records, AChosenPhotoIsNotWrittenOverOneStoredSinceTheFormShowedIt)
+{
+    SaveRequest r = newEmployee("001", "สมชาย");
+    r.photo = pngPicture();
+    ASSERT_EQ(saveEmployee(conn(), session_, r, now_).outcome, SaveOutcome::Saved);
+    const auto shownBy = [&](std::optional<QByteArray> photo) {
+        SaveRequest q = newEmployee("001", "สมชาย");
+        q.isNew = false;
+        q.loadedCode = "001";
+        q.loaded = loadEmployee(conn(), "001");
+        q.form = *q.loaded;
+        q.loadedPhoto = loadPhoto(conn(), "001");
+        q.photo = std::move(photo);
+        return q;
+    };
+    SaveRequest mine = shownBy(pngPicture(Qt::green));
+    ASSERT_EQ(saveEmployee(conn(), session_, shownBy(pngPicture(Qt::blue)), now_).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(saveEmployee(conn(), session_, mine, now_).outcome, SaveOutcome::ChangedSinceLoad);
+    EXPECT_EQ(loadPhoto(conn(), "001"), pngPicture(Qt::blue));
+    mine.photo.reset();
+    mine.form.tel = "0812345678";
+    EXPECT_EQ(saveEmployee(conn(), session_, mine, now_).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(loadPhoto(conn(), "001"), pngPicture(Qt::blue));
+    EXPECT_EQ(conn().scalar("SELECT Tel FROM Employee WHERE HumanID = '001'").toString(), "0812345678");
+}
+
 // Two positions of one department may share a name: a save that leaves the department
 // and the position as loaded keeps the employee's own PosID, whichever of the twins the
 // names would find first.
@@ -393,14 +424,23 @@ TEST_P(Records, PositionsTakeTheNextIdAndDeleteWithTheirSchedule)
     conn().exec("INSERT INTO Employee (HumanID, Name, PosID) VALUES ('001', 'ก', '101')");
     EXPECT_EQ(deletePosition(conn(), true, "ผลิต", "ช่าง").text,
               "ไม่สามารถลบข้อมูลตำแหน่งได้เนื่องจากมีการเชื่อมโยงกับพนักงานในฐานข้อมูล");
-    EXPECT_EQ(moveEmployees(conn(), true, "102", {"001"}).moved, 1);
+    EXPECT_EQ(moveEmployees(conn(), true, "102", {{"001", "101"}}).moved, 1);
     EXPECT_EQ(employeesOf(conn(), {"102"}), (std::vector<std::pair<QString, QString>>{{"001", "ก"}}));
-    EXPECT_EQ(moveEmployees(conn(), false, "101", {"001"}).moved, 0);
+    EXPECT_EQ(moveEmployees(conn(), false, "101", {{"001", "102"}}).moved, 0);
     // A target position deleted since the move window showed it takes nobody.
-    const MoveResult gone = moveEmployees(conn(), true, "998", {"001"});
+    const MoveResult gone = moveEmployees(conn(), true, "998", {{"001", "102"}});
     EXPECT_EQ(gone.moved, 0);
     EXPECT_TRUE(gone.text.startsWith("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้")) << gone.text.toStdString();
     EXPECT_EQ(employeesOf(conn(), {"102"}), (std::vector<std::pair<QString, QString>>{{"001", "ก"}}));
+    // Employees no longer in the positions the window listed them in (moved since, or
+    // deleted) refuse the whole move, named by their codes.
+    conn().exec("INSERT INTO Employee (HumanID, Name, PosID) VALUES ('002', 'ข', '102')");
+    const MoveResult stale = moveEmployees(conn(), true, "101", {{"002", "102"}, {"001", "101"}, {"003", "102"}});
+    EXPECT_EQ(stale.outcome, MoveOutcome::EmployeesChanged);
+    EXPECT_EQ(stale.moved, 0);
+    EXPECT_EQ(stale.text, "พนักงานรหัส 001, 003 ถูกย้ายตำแหน่งหรือลบไปหลังจากเปิดขึ้นมาแสดง (เช่น ย้ายจากหน้าต่างอื่น) "
+                          "จึงไม่ได้ย้ายพนักงานใด ๆ กรุณาเลือกตำแหน่งงานเพื่อแสดงรายชื่อพนักงานอีกครั้ง");
+    EXPECT_EQ(employeesOf(conn(), {"102"}), (std::vector<std::pair<QString, QString>>{{"001", "ก"}, {"002", "ข"}}));
     EXPECT_TRUE(deletePosition(conn(), true, "ผลิต", "ช่าง").done);
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID = '101'").toInt(), 0);
     EXPECT_EQ(departmentNames(conn(), {}), (QStringList{"y", "z", "บัญชี"}));
@@ -474,26 +514,55 @@ TEST_P(Records, SchedulesAreCheckedWholeThenAddedOrEdited)
                     .isEmpty());
 }
 
-// A stored week is written only in the rows the window changed: a weekday it shows as
-// loaded keeps what another window stored since, and a stored time not written the
-// program's way is written when its row is saved.
+// A stored week is written only in the weekdays the window changed, each judged against
+// what is stored now: a weekday another window changed since refuses the whole save,
+// naming it; the weekdays the other changed that this window did not touch keep what the
+// other stored; a weekday the window shows as it was shown (a stored "8:00" included) is
+// never written, and a changed one is written the program's way.
 TEST_P(Records, AStoredWeekIsWrittenOnlyInTheRowsTheWindowChanged)
 {
     Schedule s = loadSchedule(conn(), "ผลิต", "ช่าง");
     for (ScheduleRow& r : s.rows)
         r[4] = "08:00";
-    ASSERT_EQ(saveScheduleOf(conn(), true, s.posId, s.rows).outcome, ScheduleOutcome::Saved);
-    conn().exec("UPDATE wSetTimeEmp SET wRecordIN1 = '8:00' WHERE PosID = '101' AND wDateType = 'วันศุกร์'");
+    ASSERT_EQ(saveScheduleOf(conn(), true, s.posId, s.rows, loadSchedule(conn(), "ผลิต", "ช่าง").rows).outcome,
+              ScheduleOutcome::Saved);
+    conn().exec("UPDATE wSetTimeEmp SET wRecordIN1 = '8:00' WHERE PosID = '101' AND wDateType IN ('วันศุกร์', 'วันเสาร์')");
     const Schedule shown = loadSchedule(conn(), "ผลิต", "ช่าง");
-    // Another window changes Tuesday; this one, Monday and Friday (its stored "8:00" as it is).
+    // Another window changes Tuesday's IN1 and Wednesday's OUT1.
     conn().exec("UPDATE wSetTimeEmp SET wRecordIN1 = '07:30:00' WHERE PosID = '101' AND wDateType = 'วันอังคาร'");
+    conn().exec("UPDATE wSetTimeEmp SET wRecordOUT1 = '12:00:00' WHERE PosID = '101' AND wDateType = 'วันพุธ'");
+    const auto stored = [&](int cell) {
+        QStringList out;
+        for (const ScheduleRow& r : loadSchedule(conn(), "ผลิต", "ช่าง").rows)
+            out << r[size_t(cell)];
+        return out;
+    };
+    const QStringList in1Before = stored(4), out1Before = stored(5);
+
+    // This one: Monday, Saturday's OUT1 (its IN1 "8:00" as shown), and Wednesday's IN1.
     std::vector<ScheduleRow> rows = shown.rows;
     rows[0][4] = "09:00";
+    rows[5][5] = "17:00";
+    rows[2][4] = "07:00";
+    const ScheduleResult refused = saveScheduleOf(conn(), true, shown.posId, rows, shown.rows);
+    EXPECT_EQ(refused.outcome, ScheduleOutcome::ChangedSinceShown);
+    EXPECT_EQ(refused.text, "ข้อมูลเวลาเข้าออกงานของ วันพุธ ในฐานข้อมูลถูกเปลี่ยนแปลงหลังจากเปิดขึ้นมาแสดง "
+                            "(เช่น บันทึกจากหน้าต่างอื่น) จึงไม่ได้บันทึกข้อมูลใด ๆ กรุณาเลือกตำแหน่งงานเพื่อแสดงข้อมูลอีกครั้ง");
+    EXPECT_EQ(rows[0][4], "09:00");  // the rows stay as typed
+    EXPECT_EQ(stored(4), in1Before);
+    EXPECT_EQ(stored(5), out1Before);
+
+    // Changed on Tuesday as well: both named, in weekday order.
+    rows[1][4] = "07:45";
+    EXPECT_TRUE(saveScheduleOf(conn(), true, shown.posId, rows, shown.rows).text.startsWith(
+        "ข้อมูลเวลาเข้าออกงานของ วันอังคาร, วันพุธ ในฐานข้อมูล"));
+
+    // Without the weekdays the other window changed, the save goes through.
+    rows[1] = shown.rows[1];
+    rows[2] = shown.rows[2];
     ASSERT_EQ(saveScheduleOf(conn(), true, shown.posId, rows, shown.rows).outcome, ScheduleOutcome::Saved);
-    QStringList in1;
-    for (const ScheduleRow& r : loadSchedule(conn(), "ผลิต", "ช่าง").rows)
-        in1 << r[4];
-    EXPECT_EQ(in1, (QStringList{"09:00:00", "07:30:00", "08:00:00", "08:00:00", "08:00:00", "08:00:00", "08:00:00"}));
+    EXPECT_EQ(stored(4), (QStringList{"09:00:00", "07:30:00", "08:00:00", "08:00:00", "8:00", "08:00:00", "08:00:00"}));
+    EXPECT_EQ(stored(5), (QStringList{"", "", "12:00:00", "", "", "17:00:00", ""}));
 }
 
 // The week reads Monday to Sunday whatever order the database returns the rows in: after
@@ -603,11 +672,39 @@ TEST_P(Records, HolidaysOnBothCalendars)
     EXPECT_EQ(b2553[1].shown, "12/08/2553");
     EXPECT_EQ(listHolidays(conn(), Calendar::Christian).size(), 3u);
 
-    // Only a changed description is written: a row shown as it was keeps what another
+    // Only a changed description is written, and only while the stored one is still the
+    // one shown: a row another window changed or deleted since refuses the whole edit,
+    // named by its date as the window shows it; a row shown as it was keeps what another
     // window stored since.
     conn().exec("UPDATE HolidayType SET hType = 'ปีใหม่ (อีกหน้าต่าง)' WHERE hDate = '2553/01/01'");
-    EXPECT_EQ(updateHolidays(conn(), true, {{"2553/01/01", "ปีใหม่", "ปีใหม่"}, {"2553/08/12", "วันแม่", "วันแม่แห่งชาติ"}}),
-              1);
+    const HolidayEdit newYearAsShown{"2553/01/01", "01/01/2010", "ปีใหม่", "ปีใหม่"};
+    const HolidayEdit newYearChanged{"2553/01/01", "01/01/2010", "ปีใหม่", "วันขึ้นปีใหม่"};
+    const HolidayEdit mother{"2553/08/12", "12/08/2010", "วันแม่", "วันแม่แห่งชาติ"};
+    const HolidayEdit gone{"2553/12/31", "31/12/2010", "สิ้นปี", "วันสิ้นปี"};
+    const auto refusal = [](const QString& dates) {
+        return QStringLiteral("ข้อมูลวันหยุดวันที่ %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                              "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้บันทึกรายการแก้ไขใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง")
+            .arg(dates);
+    };
+    const struct {
+        const char* name;
+        std::vector<HolidayEdit> rows;
+        QString text;
+    } refusals[] = {
+        {"changed since", {mother, newYearChanged}, refusal("01/01/2010")},
+        {"deleted since", {newYearAsShown, mother, gone}, refusal("31/12/2010")},
+        {"both, in the order shown", {gone, mother, newYearChanged}, refusal("31/12/2010, 01/01/2010")},
+    };
+    for (const auto& r : refusals) {
+        const HolidayResult result = updateHolidays(conn(), true, r.rows);
+        EXPECT_EQ(result.outcome, HolidayOutcome::ChangedSinceShown) << r.name;
+        EXPECT_EQ(result.text, r.text) << r.name;
+        EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType WHERE hDate = '2553/08/12'").toString(), "วันแม่") << r.name;
+    }
+    EXPECT_EQ(updateHolidays(conn(), false, {mother}).outcome, HolidayOutcome::ReadOnly);
+    const HolidayResult edited = updateHolidays(conn(), true, {newYearAsShown, mother});
+    EXPECT_EQ(edited.outcome, HolidayOutcome::Saved);
+    EXPECT_EQ(edited.changed, 1);
     EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType WHERE hDate = '2553/01/01'").toString(), "ปีใหม่ (อีกหน้าต่าง)");
     EXPECT_EQ(deleteHolidays(conn(), false, {"2553/01/01"}), -1);
     EXPECT_EQ(deleteHolidays(conn(), true, {"2553/01/01", "2552/12/05"}), 2);

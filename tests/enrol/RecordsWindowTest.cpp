@@ -6,6 +6,7 @@
 #include "enrol/FingerStore.h"
 #include "enrol/TemplateStore.h"
 #include "enrol/WeekSchedule.h"
+#include "enrol/frmChangeDepPos.h"
 #include "enrol/objEmpDep.h"
 #include "enrol/objHoliday.h"
 #include "engine/Calendar.h"
@@ -472,14 +473,15 @@ protected:
                     "VALUES ('1005', 'นาย', 'มานะ', '101', '1', '05/03/1990', '01/04/2015')");
         conn().exec("INSERT INTO Employee (HumanID, InidialTH, Name, PosID, WorkStatus) "
                     "VALUES ('1010', 'นาย', 'ปิติ', '103', '1')");
-        std::vector<ScheduleRow> week = loadSchedule(conn(), "ฝ่ายขาย", "พนักงานขาย").rows;
+        const Schedule empty = loadSchedule(conn(), "ฝ่ายขาย", "พนักงานขาย");
+        std::vector<ScheduleRow> week = empty.rows;
         for (ScheduleRow& r : week) {
             r[1] = "ทำงาน";
             r[3] = "08:15";
             r[4] = "08:00";
             r[5] = "17:00";
         }
-        ASSERT_EQ(saveScheduleOf(conn(), true, loadSchedule(conn(), "ฝ่ายขาย", "พนักงานขาย").posId, week).outcome, ScheduleOutcome::Saved);
+        ASSERT_EQ(saveScheduleOf(conn(), true, empty.posId, week, empty.rows).outcome, ScheduleOutcome::Saved);
     }
     void choose(const char* combo, const QString& text)
     {
@@ -579,6 +581,162 @@ TEST_P(ClerkChoices, TheWorkTimeTabSavesToThePositionItShows)
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID <> '103'").toInt(), 0);
     EXPECT_EQ(conn().scalar("SELECT wTimeLate FROM wSetTimeEmp WHERE PosID = '103' AND wDateType = 'วันจันทร์'").toString(),
               "08:30:00");
+}
+
+// A weekday another window changed since the tab showed the week refuses the save, named,
+// and the grid keeps what was typed; shown again, the week saves, and a later save is
+// judged against what the earlier one stored.
+TEST_P(ClerkChoices, TheWorkTimeTabRefusesAWeekdayChangedSinceItShowedIt)
+{
+    EnrollEmp& w = open();
+    select("สมหญิง");
+    auto* grid = find<QTableWidget>("lvTime");
+    ASSERT_EQ(grid->rowCount(), 7);
+    ASSERT_EQ(grid->item(0, 0)->text(), "วันจันทร์");
+    const auto monday = [&] {
+        return conn().rows("SELECT wRecordIN1, wRecordOUT1 FROM wSetTimeEmp WHERE PosID = '103' AND wDateType = 'วันจันทร์'")
+            .at(0);
+    };
+    grid->item(0, 4)->setText("07:45");
+    conn().exec("UPDATE wSetTimeEmp SET wRecordOUT1 = '16:00:00' WHERE PosID = '103' AND wDateType = 'วันจันทร์'");
+    prompt_.clear();
+    w.SaveWorkTimes();
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_EQ(prompt_.last().text, "ข้อมูลเวลาเข้าออกงานของ วันจันทร์ ในฐานข้อมูลถูกเปลี่ยนแปลงหลังจากเปิดขึ้นมาแสดง "
+                                   "(เช่น บันทึกจากหน้าต่างอื่น) จึงไม่ได้บันทึกข้อมูลใด ๆ "
+                                   "กรุณาเลือกตำแหน่งงานเพื่อแสดงข้อมูลอีกครั้ง");
+    EXPECT_EQ(grid->item(0, 4)->text(), "07:45");
+    EXPECT_EQ(grid->item(0, 5)->text(), "17:00:00");
+    EXPECT_EQ(monday()[0].toString(), "08:00:00");
+    EXPECT_EQ(monday()[1].toString(), "16:00:00");
+
+    ASSERT_NO_FATAL_FAILURE(choose("cmbPosition2", "พนักงานขาย"));
+    EXPECT_EQ(grid->item(0, 5)->text(), "16:00:00");
+    grid->item(0, 4)->setText("07:45");
+    w.SaveWorkTimes();
+    EXPECT_EQ(prompt_.last().text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+    EXPECT_EQ(monday()[0].toString(), "07:45:00");
+    EXPECT_EQ(monday()[1].toString(), "16:00:00");
+    grid->item(0, 4)->setText("07:50");
+    w.SaveWorkTimes();
+    EXPECT_EQ(prompt_.last().text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+    EXPECT_EQ(monday()[0].toString(), "07:50:00");
+}
+
+// The holiday window's first save after it lists the holidays writes only the rows changed
+// in it; a row another window changed since it was listed refuses the save, named by its
+// date, and keeps what was typed; listed again, it saves.
+TEST_P(ClerkChoices, TheHolidayWindowWritesOnlyItsChangesOverWhatItShowed)
+{
+    conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์'), "
+                "(2, '2569/04/14', 'สงกรานต์')");
+    att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
+    objHoliday holidays(conn(), true);
+    holidays.show();
+    holidays.findChild<QCheckBox*>("chkShow")->setChecked(true);
+    holidays.showAll();
+    auto* grid = holidays.findChild<QTableWidget*>("lvHoliday");
+    const auto description = [&](const QString& date) -> QTableWidgetItem* {
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (grid->item(row, 1)->text() == date)
+                return grid->item(row, 2);
+        ADD_FAILURE() << date.toStdString();
+        return nullptr;
+    };
+    const auto stored = [&](const char* key) {
+        return conn().scalar("SELECT hType FROM HolidayType WHERE hDate = ?", {QString::fromLatin1(key)}).toString();
+    };
+    ASSERT_EQ(grid->rowCount(), 2);
+    conn().exec("UPDATE HolidayType SET hType = 'วันครอบครัว' WHERE hDate = '2569/04/14'");
+    description("13/04/2026")->setText("วันสงกรานต์");
+    holidays.editDescriptions();
+    EXPECT_EQ(prompt_.last().text, "บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(stored("2569/04/13"), "วันสงกรานต์");
+    EXPECT_EQ(stored("2569/04/14"), "วันครอบครัว");
+
+    description("14/04/2026")->setText("หยุดชดเชย");
+    holidays.editDescriptions();
+    EXPECT_EQ(prompt_.last().text, "ข้อมูลวันหยุดวันที่ 14/04/2026 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                                   "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้บันทึกรายการแก้ไขใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง");
+    EXPECT_EQ(description("14/04/2026")->text(), "หยุดชดเชย");
+    EXPECT_EQ(stored("2569/04/14"), "วันครอบครัว");
+
+    holidays.showAll();
+    EXPECT_EQ(description("14/04/2026")->text(), "วันครอบครัว");
+    description("14/04/2026")->setText("หยุดชดเชย");
+    holidays.editDescriptions();
+    EXPECT_EQ(prompt_.last().text, "บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(stored("2569/04/14"), "หยุดชดเชย");
+    EXPECT_EQ(stored("2569/04/13"), "วันสงกรานต์");
+}
+
+// The move window refuses a move whose target position another window deleted, or one of
+// whose employees another window moved, since it showed them: the refusal is shown, nobody
+// moves, and the lists show the employees where they are stored.
+TEST_P(ClerkChoices, TheMoveWindowRefusesWhatChangedSinceItShowedIt)
+{
+    att::records::UserScope scope;
+    scope.readWrite = true;
+    frmChangeDepPos mover(conn(), scope);
+    mover.show();
+    const auto pick = [&](const char* combo, const QString& text) {
+        auto* c = mover.findChild<QComboBox*>(combo);
+        c->setCurrentIndex(c->findText(text));
+        ASSERT_GE(c->currentIndex(), 0) << text.toStdString();
+        emit c->activated(c->currentIndex());
+    };
+    const auto select = [&](const char* list, const QString& text) {
+        const auto found = mover.findChild<QListWidget*>(list)->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << list << " " << text.toStdString();
+        found.front()->setSelected(true);
+    };
+    const auto names = [&](const char* list) {
+        QStringList out;
+        const auto* l = mover.findChild<QListWidget*>(list);
+        for (int i = 0; i < l->count(); ++i)
+            out << l->item(i)->text();
+        return out;
+    };
+    const auto showBoth = [&] {
+        pick("cmbDep1", "ฝ่ายขาย");
+        select("lstPos1", "พนักงานขาย");
+        pick("cmbDep2", "ฝ่ายผลิต");
+        select("lstPos2", "พนักงานผลิตกะเช้า");
+    };
+    ASSERT_NO_FATAL_FAILURE(showBoth());
+    ASSERT_EQ(names("lstEmp1"), (QStringList{"สมหญิง", "ปิติ"}));
+
+    // The target deleted meanwhile.
+    conn().exec("DELETE FROM nPosition WHERE PosID = '104'");
+    ASSERT_NO_FATAL_FAILURE(select("lstEmp1", "สมหญิง"));
+    prompt_.clear();
+    QTest::mouseClick(mover.findChild<QPushButton*>("cmdMoveEmp"), Qt::LeftButton);
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_EQ(prompt_.last().text, "ไม่พบตำแหน่งงานที่เลือกในแผนกนี้ อาจถูกลบไปหลังจากเปิดขึ้นมาแสดง จึงไม่ได้ย้ายพนักงานใด ๆ");
+    EXPECT_EQ(column("PosID", "1003"), "103");
+    EXPECT_TRUE(names("lstPos2").isEmpty());
+    EXPECT_TRUE(names("lstEmp2").isEmpty());
+
+    // An employee moved elsewhere meanwhile: the move of every employee listed moves nobody.
+    conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('104', 'พนักงานผลิตกะเช้า', 'ฝ่ายผลิต')");
+    ASSERT_NO_FATAL_FAILURE(showBoth());
+    conn().exec("UPDATE Employee SET PosID = '101' WHERE HumanID = '1010'");
+    prompt_.clear();
+    QTest::mouseClick(mover.findChild<QPushButton*>("cmdMovePos"), Qt::LeftButton);
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_EQ(prompt_.last().text, "พนักงานรหัส 1010 ถูกย้ายตำแหน่งหรือลบไปหลังจากเปิดขึ้นมาแสดง (เช่น ย้ายจากหน้าต่างอื่น) "
+                                   "จึงไม่ได้ย้ายพนักงานใด ๆ กรุณาเลือกตำแหน่งงานเพื่อแสดงรายชื่อพนักงานอีกครั้ง");
+    EXPECT_EQ(column("PosID", "1003"), "103");
+    EXPECT_EQ(column("PosID", "1010"), "101");
+    EXPECT_EQ(names("lstEmp1"), QStringList{"สมหญิง"});
+    EXPECT_TRUE(names("lstEmp2").isEmpty());
+
+    // As the lists show them now, they move.
+    prompt_.clear();
+    QTest::mouseClick(mover.findChild<QPushButton*>("cmdMovePos"), Qt::LeftButton);
+    EXPECT_TRUE(prompt_.requests().isEmpty());
+    EXPECT_EQ(column("PosID", "1003"), "104");
+    EXPECT_EQ(names("lstEmp2"), QStringList{"สมหญิง"});
 }
 
 // A date the database holds empty shows "not set" and stays empty unless the clerk sets

@@ -13,6 +13,7 @@
 #include "enrol/Positions.h"
 #include "enrol/TemplateStore.h"
 #include "enrol/WeekSchedule.h"
+#include "engine/Calendar.h"
 #include "platform/SimulatedScanner.h"
 #include "shared/db/LockedSave.h"
 #include "tests/support/SaveRace.h"
@@ -129,7 +130,8 @@ Window deletePositionOf(const QString& department, const QString& position)
     };
 }
 
-// The move window: `codes`, shown in the first list, moved to the position shown on the right.
+// The move window: `codes`, shown in the first list in the positions they are in, moved to
+// the position shown on the right.
 Window move(const QStringList& codes, const QString& department, const QString& position)
 {
     return [=](att::db::Connection& conn) -> Save {
@@ -137,23 +139,53 @@ Window move(const QStringList& codes, const QString& department, const QString& 
         for (const auto& [id, name] : positionsOf(conn, department, {}))
             if (name == position)
                 target = id;
+        std::vector<ShownEmployee> shown;
+        for (const QString& code : codes)
+            shown.push_back({code, conn.scalar("SELECT PosID FROM Employee WHERE HumanID = ?", {code}).toString()});
         return [=](att::db::Connection& c) {
-            const MoveResult r = moveEmployees(c, true, target, codes);
+            const MoveResult r = moveEmployees(c, true, target, shown);
             return r.text.isEmpty() ? QStringLiteral("moved %1").arg(r.moved) : r.text;
         };
     };
 }
 
-// The work-time tab: the week of a position shown, every IN1 set to `in1`, saved.
-Window week(const QString& department, const QString& position, const QString& in1)
+// The work-time tab: the week of a position shown, changed by `edit` and saved.
+Window week(const QString& department, const QString& position, std::function<void(std::vector<ScheduleRow>&)> edit)
 {
     return [=](att::db::Connection& conn) -> Save {
         const Schedule shown = loadSchedule(conn, department, position);
         return [=](att::db::Connection& c) {
             std::vector<ScheduleRow> rows = shown.rows;
-            for (ScheduleRow& r : rows)
-                r[4] = in1;
-            return saveScheduleOf(c, true, shown.posId, rows).text;
+            edit(rows);
+            return saveScheduleOf(c, true, shown.posId, rows, shown.rows).text;
+        };
+    };
+}
+// Every IN1 set to `in1`.
+Window week(const QString& department, const QString& position, const QString& in1)
+{
+    return week(department, position, [=](std::vector<ScheduleRow>& rows) {
+        for (ScheduleRow& r : rows)
+            r[4] = in1;
+    });
+}
+// Cell `cell` of weekday `day` (0 Monday) of the week of ผลิต / ช่าง set to `value`.
+Window weekCell(int day, int cell, const QString& value)
+{
+    return week("ผลิต", "ช่าง", [=](std::vector<ScheduleRow>& rows) { rows[size_t(day)][size_t(cell)] = value; });
+}
+
+// The holiday window listing every holiday, the description of `key` changed to `text`.
+Window holidayText(const QString& key, const QString& text)
+{
+    return [=](att::db::Connection& conn) -> Save {
+        const std::vector<Holiday> shown = listHolidays(conn, att::engine::Calendar::Christian);
+        return [=](att::db::Connection& c) {
+            std::vector<HolidayEdit> rows;
+            for (const Holiday& h : shown)
+                rows.push_back({h.key, h.shown, h.description, h.key == key ? text : h.description});
+            const HolidayResult r = updateHolidays(c, true, rows);
+            return r.outcome == HolidayOutcome::Saved ? QStringLiteral("%1 %2").arg(kSaved).arg(r.changed) : r.text;
         };
     };
 }
@@ -186,6 +218,51 @@ const QString kWeekChanged = QStringLiteral("บันทึกการแก�
 const QString kHolidaySaved = QStringLiteral("บันทึกข้อมูลเรียบร้อยแล้ว");
 const QString kHolidayTaken = QStringLiteral("ข้อมูลวันหยุดซ้ำกรุณาเลือกหรือแก้ไขข้อมูลอีกครั้ง");
 const QString kPositionSaved = QStringLiteral("บันทึกข้อมูลเรียบร้อย");
+QString weekdaysChanged(const QString& days)
+{
+    return QStringLiteral("ข้อมูลเวลาเข้าออกงานของ %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหลังจากเปิดขึ้นมาแสดง "
+                          "(เช่น บันทึกจากหน้าต่างอื่น) จึงไม่ได้บันทึกข้อมูลใด ๆ กรุณาเลือกตำแหน่งงานเพื่อแสดงข้อมูลอีกครั้ง")
+        .arg(days);
+}
+QString holidayChanged(const QString& dates)
+{
+    return QStringLiteral("ข้อมูลวันหยุดวันที่ %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                          "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้บันทึกรายการแก้ไขใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง")
+        .arg(dates);
+}
+QString employeesMoved(const QString& codes)
+{
+    return QStringLiteral("พนักงานรหัส %1 ถูกย้ายตำแหน่งหรือลบไปหลังจากเปิดขึ้นมาแสดง (เช่น ย้ายจากหน้าต่างอื่น) "
+                          "จึงไม่ได้ย้ายพนักงานใด ๆ กรุณาเลือกตำแหน่งงานเพื่อแสดงรายชื่อพนักงานอีกครั้ง")
+        .arg(codes);
+}
+// The week of ผลิต / ช่าง stored: Monday to Sunday at work 08:00-17:00.
+void storeWeek(att::db::Connection& conn)
+{
+    const Schedule empty = loadSchedule(conn, "ผลิต", "ช่าง");
+    std::vector<ScheduleRow> rows = empty.rows;
+    for (ScheduleRow& r : rows) {
+        r[1] = "ทำงาน";
+        r[4] = "08:00";
+        r[5] = "17:00";
+    }
+    if (saveScheduleOf(conn, true, empty.posId, rows, empty.rows).outcome != ScheduleOutcome::Saved)
+        throw att::db::DbError("the week was not stored");
+}
+void storeEmployee1004(att::db::Connection& conn)
+{
+    conn.exec("INSERT INTO Employee (HumanID, InidialTH, Name, PosID, WorkStatus) VALUES ('1004', 'นาง', 'สมศรี', '101', '1')");
+}
+void storeHolidays(att::db::Connection& conn)
+{
+    conn.exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์'), "
+              "(2, '2569/04/14', 'สงกรานต์')");
+}
+const char* const kMondayAndTuesday = "SELECT wDateType, wRecordIN1, wRecordOUT1 FROM wSetTimeEmp WHERE PosID = '101' "
+                                      "AND wDateType IN ('วันจันทร์', 'วันอังคาร') ORDER BY wID";
+const char* const kNewWeek =
+    "SELECT COUNT(*), COUNT(DISTINCT wDateType), MAX(CASE WHEN wDateType = 'วันจันทร์' THEN wRecordIN1 END), "
+    "MAX(CASE WHEN wDateType = 'วันอังคาร' THEN wRecordIN1 END) FROM wSetTimeEmp WHERE PosID = '101'";
 const char* const kEmployeePosition =
     "SELECT e.PosID, (SELECT COUNT(*) FROM nPosition WHERE PosID = '103') FROM Employee e WHERE e.HumanID = '1003'";
 
@@ -225,10 +302,24 @@ const std::vector<Race>& races()
          kPositionSaved, kPositionSaved, false,
          "SELECT PosID, DepartmentName, PositionName FROM nPosition WHERE PosID > '103' ORDER BY PosID",
          "104|ผลิต|ช่างไฟ\n105|บัญชี|สมุห์บัญชี"},
+        // Both windows showed no week and set every weekday: the second is judged against the
+        // week the first added.
         {"ANewWeekSavedTwice", LockedStep::Commit, week("ผลิต", "ช่าง", "08:00"), week("ผลิต", "ช่าง", "09:00"),
-         kWeekAdded, kWeekChanged, false,
+         kWeekAdded, weekdaysChanged(scheduleWeekdays().join(", ")), false,
          "SELECT COUNT(*), MIN(wRecordIN1), MAX(wRecordIN1) FROM wSetTimeEmp WHERE PosID = '101'",
-         "7|09:00:00|09:00:00"},
+         "7|08:00:00|08:00:00"},
+        {"ANewWeekSavedTwiceBothSettingMonday", LockedStep::Commit, weekCell(0, 4, "08:00"), weekCell(0, 4, "09:00"),
+         kWeekAdded, weekdaysChanged("วันจันทร์"), false, kNewWeek, "7|7|08:00:00|"},
+        {"ANewWeekSavedTwiceOnTwoWeekdays", LockedStep::Commit, weekCell(0, 4, "08:00"), weekCell(1, 4, "09:00"),
+         kWeekAdded, kWeekChanged, false, kNewWeek, "7|7|08:00:00|09:00:00"},
+        {"OneWeekdayChangedInTwoCells", LockedStep::Commit, weekCell(0, 4, "08:13"), weekCell(0, 5, "12:13"),
+         kWeekChanged, weekdaysChanged("วันจันทร์"), false, kMondayAndTuesday,
+         "วันจันทร์|08:13:00|17:00:00\nวันอังคาร|08:00:00|17:00:00", storeWeek},
+        {"OneCellOfAWeekdayFromTwoWindows", LockedStep::Commit, weekCell(0, 4, "08:13"), weekCell(0, 4, "08:20"),
+         kWeekChanged, weekdaysChanged("วันจันทร์"), false, kMondayAndTuesday,
+         "วันจันทร์|08:13:00|17:00:00\nวันอังคาร|08:00:00|17:00:00", storeWeek},
+        {"TwoWeekdaysOfAWeek", LockedStep::Commit, weekCell(0, 4, "08:13"), weekCell(1, 5, "12:13"), kWeekChanged,
+         kWeekChanged, false, kMondayAndTuesday, "วันจันทร์|08:13:00|17:00:00\nวันอังคาร|08:00:00|12:13:00", storeWeek},
         {"NewWeeksOfTwoPositions", LockedStep::Commit, week("ผลิต", "ช่าง", "08:00"), week("ผลิต", "หัวหน้า", "09:00"),
          kWeekAdded, kWeekAdded, false, "SELECT COUNT(*), COUNT(DISTINCT wID), MIN(wID), MAX(wID) FROM wSetTimeEmp",
          "14|14|1|14"},
@@ -245,6 +336,19 @@ const std::vector<Race>& races()
         {"TheFirstHolidayAddedTwice", LockedStep::Read, holiday(QDate(2024, 12, 5), "วันพ่อ"),
          holiday(QDate(2024, 12, 5), "วันพ่อ"), kHolidaySaved, kHolidayTaken, true,
          "SELECT hID, hDate, hType FROM HolidayType ORDER BY hID", "1|2567/12/05|วันพ่อ"},
+        {"AHolidayDescriptionFromTwoWindows", LockedStep::Commit, holidayText("2569/04/13", "วันสงกรานต์"),
+         holidayText("2569/04/13", "สงกรานต์ (หยุดชดเชย)"), kSaved + " 1", holidayChanged("13/04/2026"), false,
+         "SELECT hDate, hType FROM HolidayType ORDER BY hID", "2569/04/13|วันสงกรานต์\n2569/04/14|สงกรานต์", storeHolidays},
+        {"TwoHolidayDescriptions", LockedStep::Commit, holidayText("2569/04/13", "วันสงกรานต์"),
+         holidayText("2569/04/14", "วันครอบครัว"), kSaved + " 1", kSaved + " 1", false,
+         "SELECT hDate, hType FROM HolidayType ORDER BY hID", "2569/04/13|วันสงกรานต์\n2569/04/14|วันครอบครัว",
+         storeHolidays},
+        {"AnEmployeeMovedToTwoPositions", LockedStep::Commit, move({"1003"}, "ผลิต", "หัวหน้า"),
+         move({"1003"}, "บัญชี", "เสมียน"), "moved 1", employeesMoved("1003"), false,
+         "SELECT HumanID, PosID FROM Employee ORDER BY HumanID", "1003|102\n1004|101", storeEmployee1004},
+        {"TwoEmployeesMovedApart", LockedStep::Commit, move({"1003"}, "ผลิต", "หัวหน้า"), move({"1004"}, "บัญชี", "เสมียน"),
+         "moved 1", "moved 1", false, "SELECT HumanID, PosID FROM Employee ORDER BY HumanID", "1003|102\n1004|103",
+         storeEmployee1004},
         {"AFingerStoredTwice", LockedStep::Commit, finger("1003", 0), finger("1003", 0), "written 1", "written 0", false,
          "SELECT FingerID, HumanID, FingerTypeName FROM DataFinger2 ORDER BY FingerID", "1|1003|นิ้วหัวแม่มือซ้าย"},
         {"TwoFingersStored", LockedStep::Commit, finger("1003", 0), finger("1003", 1), "written 1", "written 1", false,
