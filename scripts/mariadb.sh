@@ -32,7 +32,7 @@ server_pid() {  # FOLDER
   [ -f "$dir/server.pid" ] || return 1
   pid=$(cat "$dir/server.pid")
   [[ $pid =~ ^[0-9]+$ ]] || return 1
-  tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qxF -- "--datadir=$dir/data" || return 1
+  { tr '\0' '\n' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -qxF -- "--datadir=$dir/data" || return 1
   echo "$pid"
 }
 
