@@ -170,8 +170,11 @@ TEST_F(MariaDbScriptTest, AFailedStartSaysWhyAndLeavesNothing)
         SCOPED_TRACE(c.program);
         QTemporaryDir bin;
         ASSERT_FALSE(att::test::writeProgram(bin.path(), QString::fromLatin1(c.program), c.script).isEmpty());
+        const QString folders = QDir(servers()).filePath(QString::fromLatin1(c.program));
+        ASSERT_TRUE(QDir().mkdir(folders));
         QProcessEnvironment env = env_;
         env.insert(QStringLiteral("PATH"), bin.path() + QLatin1Char(':') + env_.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("TMPDIR"), folders);
 
         const Outcome o = start(env);
         ASSERT_TRUE(o.finished);
@@ -179,8 +182,8 @@ TEST_F(MariaDbScriptTest, AFailedStartSaysWhyAndLeavesNothing)
         EXPECT_TRUE(o.out.trimmed().isEmpty()) << o.out.toStdString();
         EXPECT_THAT(o.err.toStdString(), HasSubstr(c.reason));
         EXPECT_THAT(o.err.toStdString(), HasSubstr(c.output));
-        EXPECT_THAT(QDir(servers()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                    ::testing::IsEmpty());
+        const QStringList left = QDir(folders).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << "left behind: " << left.join(QStringLiteral(", ")).toStdString();
     }
 }
 
