@@ -12,6 +12,7 @@
 #include "shared/db/Database.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -66,25 +67,24 @@ protected:
         env_.insert(QStringLiteral("TMPDIR"), servers());
     }
 
-    // Stops what a start left running, whatever the test found.
+    // Stops every server a start left in the test's folders, whatever the test found (also
+    // one whose start was cut short before it printed its folder).
     void TearDown() override
     {
-        for (const QString& folder : std::as_const(started_))
-            if (QFileInfo::exists(folder))
-                runScript({QStringLiteral("stop"), folder}, env_);
+        if (!tmp_.isValid())
+            return;
+        QStringList left;
+        for (QDirIterator it(servers(), {QStringLiteral("att-mariadb.*")}, QDir::Dirs, QDirIterator::Subdirectories);
+             it.hasNext();)
+            left.append(it.next());
+        for (const QString& folder : std::as_const(left))
+            runScript({QStringLiteral("stop"), folder}, env_);
     }
 
     QString servers() const { return tmp_.filePath(QStringLiteral("servers")); }
 
-    // Runs a start; the folder it printed is stopped at the end of the test.
+    Outcome start(const QProcessEnvironment& env) { return runScript({QStringLiteral("start")}, env); }
     Outcome start() { return start(env_); }
-    Outcome start(const QProcessEnvironment& env)
-    {
-        Outcome o = runScript({QStringLiteral("start")}, env);
-        if (!o.out.trimmed().isEmpty())
-            started_.append(o.out.trimmed());
-        return o;
-    }
 
     // The connection string of the env file a start wrote into `folder`.
     static QString connectionString(const QString& folder)
@@ -105,7 +105,6 @@ protected:
 
     QTemporaryDir tmp_;
     QProcessEnvironment env_;
-    QStringList started_;
 };
 
 TEST_F(MariaDbScriptTest, StartsAServerWithItsOwnTemporaryFolderThatStopRemoves)
