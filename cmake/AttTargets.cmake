@@ -18,7 +18,9 @@ function(att_program name)
 endfunction()
 
 # att_test(NAME SOURCES... [LIBS ...]): a GoogleTest executable registered with CTest.
-# Tests run offscreen, each with its own temporary registry (see tests/support).
+# Tests run offscreen, each with its own temporary registry (see tests/support); the
+# source tree's folder reaches them through att::test::sourceDir() (tests/support/SourceDir.h),
+# compiled into that one file so that the other objects stay alike in every clone of the tree.
 function(att_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -28,7 +30,7 @@ function(att_test name)
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ATT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)
 endfunction()
 

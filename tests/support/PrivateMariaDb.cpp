@@ -2,16 +2,18 @@
 
 #include "shared/db/Database.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace att::test {
 
@@ -19,8 +21,9 @@ namespace {
 
 constexpr int kProgramWaitMs = 60000;  // mariadb-install-db, one client call
 constexpr int kStopWaitMs = 30000;
-constexpr int kAnswerTries = 300;  // 0.2 s apart
-constexpr int kAnswerPauseMs = 200;
+constexpr int kAnswerWaitMs = 60000;  // a server that neither answers nor ends
+constexpr int kAnswerPauseMs = 200;    // between two questions, while watching for its end
+constexpr int kLogLines = 20;          // of the error log, in a failure's reason
 
 QString program(const QString& name)
 {
@@ -96,9 +99,9 @@ QString PrivateMariaDb::skipReason()
     return {};
 }
 
-PrivateMariaDb::PrivateMariaDb()
+PrivateMariaDb::PrivateMariaDb(const PrivateMariaDbOptions& options)
 {
-    serverProgram_ = program(QStringLiteral("mariadbd"));
+    serverProgram_ = options.serverProgram.isEmpty() ? program(QStringLiteral("mariadbd")) : options.serverProgram;
     const QString install = program(QStringLiteral("mariadb-install-db"));
     if (!dir_.isValid() || serverProgram_.isEmpty() || install.isEmpty()) {
         error_ = QStringLiteral("mariadbd or mariadb-install-db is not installed, or no temporary folder");
@@ -117,11 +120,16 @@ PrivateMariaDb::PrivateMariaDb()
                     &error_, environment()))
         return;
     for (int i = 0; i < kPortTries && !running(); ++i) {
-        const int port = kFirstPort + int(QRandomGenerator::global()->bounded(kLastPort - kFirstPort + 1));
-        if (!portFree(port))
-            continue;
-        port_ = port;
-        if (!start() && !portTaken())
+        if (i == 0 && options.firstPort != 0) {
+            port_ = options.firstPort;
+        } else {
+            const int port = kFirstPort + int(QRandomGenerator::global()->bounded(kLastPort - kFirstPort + 1));
+            if (!portFree(port))
+                continue;
+            port_ = port;
+        }
+        portsTried_.append(port_);
+        if (launch() == Launch::Failed)
             return;
     }
     if (!running()) {
@@ -152,8 +160,11 @@ bool PrivateMariaDb::running() const
 
 bool PrivateMariaDb::start()
 {
-    if (running())
-        return true;
+    return running() || launch() == Launch::Answers;
+}
+
+PrivateMariaDb::Launch PrivateMariaDb::launch()
+{
     QFile::remove(dir_.filePath(QStringLiteral("error.log")));
     server_ = std::make_unique<QProcess>();
     server_->setProcessEnvironment(environment());
@@ -172,18 +183,37 @@ bool PrivateMariaDb::start()
     if (!server_->waitForStarted(kProgramWaitMs)) {
         error_ = QStringLiteral("mariadbd did not start: ") + server_->errorString();
         server_.reset();
-        return false;
+        return Launch::Failed;
     }
-    for (int i = 0; i < kAnswerTries && running(); ++i) {
+    // QProcess learns of the end only in one of its own waits (no event loop runs here):
+    // the pause between two questions is such a wait, so an ended server is seen at once.
+    const QDeadlineTimer deadline(kAnswerWaitMs);
+    for (;;) {
         if (answers()) {
             error_.clear();
-            return true;
+            return Launch::Answers;
         }
-        QThread::msleep(kAnswerPauseMs);
+        if (server_->waitForFinished(kAnswerPauseMs))
+            break;
+        if (deadline.hasExpired()) {
+            error_ = QStringLiteral("mariadbd did not answer within %1 s; its error log ends:\n%2")
+                         .arg(kAnswerWaitMs / 1000)
+                         .arg(errorLogEnd());
+            stop();
+            return Launch::Failed;
+        }
     }
-    error_ = QStringLiteral("mariadbd did not answer: ") + errorLog().right(2000);
-    stop();
-    return false;
+    const QString how = server_->exitStatus() == QProcess::NormalExit
+                            ? QStringLiteral("with exit code %1").arg(server_->exitCode())
+                            : QStringLiteral("by a signal");
+    server_.reset();
+    const QString log = errorLog();
+    error_ = QStringLiteral("mariadbd ended %1 before it answered, on port %2; its error log ends:\n%3")
+                 .arg(how)
+                 .arg(port_)
+                 .arg(errorLogEnd());
+    // Another program listens on the port: the next try takes another one.
+    return log.contains(QLatin1String("Address already in use")) ? Launch::PortTaken : Launch::Failed;
 }
 
 QString PrivateMariaDb::errorLog() const
@@ -192,9 +222,10 @@ QString PrivateMariaDb::errorLog() const
     return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
 }
 
-bool PrivateMariaDb::portTaken() const
+QString PrivateMariaDb::errorLogEnd() const
 {
-    return errorLog().contains(QLatin1String("Address already in use"));
+    const QStringList lines = errorLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.mid(std::max(0, int(lines.size()) - kLogLines)).join(QLatin1Char('\n'));
 }
 
 QString PrivateMariaDb::tmpdirOption() const
@@ -244,12 +275,15 @@ bool PrivateMariaDb::rootSql(const QString& sql)
     return ok;
 }
 
+QString PrivateMariaDb::connectionString() const
+{
+    return QStringLiteral("Driver={MariaDB Unicode};Server=127.0.0.1;Port=%1;UID=att;PWD=%2;").arg(port_).arg(password_);
+}
+
 QString PrivateMariaDb::createAttendanceDatabase()
 {
     const QString name = QStringLiteral("att_private_%1").arg(++databases_);
-    const QString server = QStringLiteral("Driver={MariaDB Unicode};Server=127.0.0.1;Port=%1;UID=att;PWD=%2;")
-                               .arg(port_)
-                               .arg(password_);
+    const QString server = connectionString();
     {
         auto conn = db::Connection::open(server);
         conn->exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_bin").arg(name));

@@ -6,9 +6,12 @@
 // named by ATT_TEST_MARIADB is never stopped: other tests run on it at the same time.
 //
 // Tests that use it run where the MariaDB tests run: skip them when skipReason() is not
-// empty. Every wait is bounded; the destructor stops the server.
+// empty. Every wait is bounded; the destructor stops the server. A start sees at once when
+// its server ended: a port another program took is given up for another one, any other end
+// is told with the server's error log.
 
 #include <QProcess>
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -23,10 +26,18 @@ class Connection;
 
 namespace att::test {
 
+struct PrivateMariaDbOptions {
+    // The port of the first try, taken as named (the server's bind decides whether it is
+    // free); 0: every try takes a free port at random.
+    int firstPort = 0;
+    // The server program; empty: mariadbd from PATH or the system's program folders.
+    QString serverProgram;
+};
+
 class PrivateMariaDb {
 public:
     // Makes the data folder and starts the server; see error() when it could not.
-    PrivateMariaDb();
+    explicit PrivateMariaDb(const PrivateMariaDbOptions& options = {});
     ~PrivateMariaDb();
     PrivateMariaDb(const PrivateMariaDb&) = delete;
     PrivateMariaDb& operator=(const PrivateMariaDb&) = delete;
@@ -38,6 +49,13 @@ public:
     // Empty when the server was made and answers; otherwise why not.
     const QString& error() const { return error_; }
     bool running() const;
+    // The server's folder (data, socket, temporary tables, error log) and its port.
+    QString folder() const { return dir_.path(); }
+    int port() const { return port_; }
+    // The ports a server was started on, in order.
+    const QList<int>& portsTried() const { return portsTried_; }
+    // The server's connection string, without a database.
+    QString connectionString() const;
     // Stops the server (SIGTERM, then SIGKILL after a bounded wait); true when it ended.
     bool stop();
     // Starts it again on the same port and data folder; true once it answers.
@@ -47,17 +65,20 @@ public:
     QString createAttendanceDatabase();
 
 private:
+    enum class Launch { Answers, PortTaken, Failed };
+    // Starts the server on port_ and waits until it answers, ends or the wait runs out.
+    Launch launch();
     bool rootSql(const QString& sql);
     bool answers();
     QString errorLog() const;
-    // The last start failed because another program listens on the port.
-    bool portTaken() const;
+    QString errorLogEnd() const;  // its last lines
     QString tmpdirOption() const;
     QProcessEnvironment environment() const;  // the server's temporary folder as TMPDIR
 
     QTemporaryDir dir_;
     QString serverProgram_;
     int port_ = 0;
+    QList<int> portsTried_;
     QString password_;
     std::unique_ptr<QProcess> server_;
     QString error_;
