@@ -51,11 +51,6 @@ StoredTimeWindows readTimeWindows(db::Connection& conn)
     return fromRows(conn.rows(kRows));
 }
 
-std::optional<TimeWindowTexts> loadTimeWindows(db::Connection& conn)
-{
-    return readTimeWindows(conn).shown();
-}
-
 bool validTimeWindows(const TimeWindowTexts& w)
 {
     return engine::isToleranceText(w.inBefore) && engine::isToleranceText(w.inAfter) &&

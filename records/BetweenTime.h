@@ -33,9 +33,6 @@ struct StoredTimeWindows {
 // The rows as stored now. Throws db::DbError.
 StoredTimeWindows readTimeWindows(db::Connection& conn);
 
-// The two rows; nullopt when either is missing. Throws db::DbError.
-std::optional<TimeWindowTexts> loadTimeWindows(db::Connection& conn);
-
 // Whether all four are times "hh:mm" from 00:00 to 23:59.
 bool validTimeWindows(const TimeWindowTexts& windows);
 

@@ -90,6 +90,8 @@ void objBetween_Time::load()
         for (int i = 0; i < 4; ++i)
             boxes_[i]->setText(texts[i]);
     } catch (const db::DbError& e) {
+        // Nothing read: a save is judged as over an empty table, and so refused when rows
+        // are stored.
         platform::message(kError, QStringLiteral("อ่านช่วงเวลาที่บันทึกไว้ไม่ได้\n") + e.text(), platform::Icon::Critical);
     }
 }
