@@ -2,7 +2,6 @@
 
 #include "engine/MultiPeriod.h"
 #include "platform/Prompt.h"
-#include "records/BetweenTime.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -83,13 +82,16 @@ objBetween_Time::objBetween_Time(db::Connection& conn, QWidget* parent)
 void objBetween_Time::load()
 {
     try {
-        const auto windows = loadTimeWindows(conn_);
+        loaded_ = readTimeWindows(conn_);
+        const auto windows = loaded_.shown();
         if (!windows)
             return;  // both rows or none: the boxes stay unfilled
         const QString texts[4] = {windows->inBefore, windows->inAfter, windows->outBefore, windows->outAfter};
         for (int i = 0; i < 4; ++i)
             boxes_[i]->setText(texts[i]);
     } catch (const db::DbError& e) {
+        // Nothing read: a save is judged as over an empty table, and so refused when rows
+        // are stored.
         platform::message(kError, QStringLiteral("อ่านช่วงเวลาที่บันทึกไว้ไม่ได้\n") + e.text(), platform::Icon::Critical);
     }
 }
@@ -109,7 +111,11 @@ void objBetween_Time::Command1_Click()
         }
     }
     try {
-        saveTimeWindows(conn_, windows);
+        const TimeWindowsSave saved = saveTimeWindows(conn_, loaded_, windows);
+        if (!saved.saved) {
+            platform::message(kNotice, saved.refusal, platform::Icon::Warning);
+            return;
+        }
     } catch (const db::DbError& e) {
         platform::message(kError, QStringLiteral("บันทึกช่วงเวลาไม่สำเร็จ ข้อมูลเดิมยังอยู่\n") + e.text(),
                           platform::Icon::Critical);

@@ -242,17 +242,8 @@ QWidget* Dravoler::buildLeft(QWidget* parent)
                 if (revertingNode_)
                     return;
                 if (!dayView_->settleUnsaved()) {
-                    // Stay: the tree shows the employee whose rows the grid still holds. A
-                    // click selects its node after this signal, so the choice goes back
-                    // once more when the click is done.
-                    const auto stay = [this, keep = QPersistentModelIndex(previous)] {
-                        revertingNode_ = true;
-                        tvwColumns_->selectionModel()->setCurrentIndex(
-                            keep, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                        revertingNode_ = false;
-                    };
-                    stay();
-                    QMetaObject::invokeMethod(this, stay, Qt::QueuedConnection);
+                    // Stay: the tree shows the employee whose rows the grid still holds.
+                    returnToNode(previous);
                     return;
                 }
                 nodeChosen(current);
@@ -509,6 +500,20 @@ void Dravoler::resetPanel()
     showDefaultPicture();
 }
 
+void Dravoler::returnToNode(const QModelIndex& node)
+{
+    // A click selects its node after the tree's signal, so the choice goes back once more
+    // when the click is done.
+    const auto back = [this, keep = QPersistentModelIndex(node)] {
+        revertingNode_ = true;
+        tvwColumns_->selectionModel()->setCurrentIndex(keep,
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        revertingNode_ = false;
+    };
+    back();
+    QMetaObject::invokeMethod(this, back, Qt::QueuedConnection);
+}
+
 void Dravoler::nodeChosen(const QModelIndex& current)
 {
     try {
@@ -533,8 +538,13 @@ void Dravoler::nodeChosen(const QModelIndex& current)
                 imgEmp_->clear();
         }
     } catch (const db::DbError& ex) {
+        // Nothing of the window changes: the panel and the grids keep the employee shown,
+        // and so does the tree, so that the next click on the node that failed loads it.
         reportDbError(QString(), ex);
+        returnToNode(shownNode_);
+        return;
     }
+    shownNode_ = current;
     opRawData_->setChecked(true);
     dayView_->clear();
     rawModel_->clear();

@@ -10,6 +10,7 @@
 #include "shared/db/Database.h"
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 
 #include <functional>
 #include <memory>
@@ -102,6 +103,8 @@ private:
     void opCom_Click();
     void dateChanged();
     void nodeChosen(const class QModelIndex& current);
+    // Makes `node` the tree's current node again without choosing it.
+    void returnToNode(const QModelIndex& node);
 
     // Writes the grid's punches through `write` on a copy of its rows: on success the
     // grid shows the rows as written and `done` is said; on a failure `failed` and the
@@ -125,7 +128,8 @@ private:
     std::unique_ptr<ProcessRuns> ownRuns_;
 
     QString nid_;
-    bool revertingNode_ = false;  // the tree goes back to the node whose rows stay
+    bool revertingNode_ = false;         // the tree goes back to the node whose rows stay
+    QPersistentModelIndex shownNode_;  // the node the panel and the grids show
     bool chkupdate_ = false;
     bool ChSpec_ = false;
 

@@ -13,11 +13,18 @@ namespace att::reports {
 
 struct Company {
     QString name, address, tel;
+    bool operator==(const Company&) const = default;
 };
 
 struct CompanyEntry {
     QString index;  // com_index as text
     Company company;
+};
+
+// What a choice or a delete of an entry did.
+struct EntryOutcome {
+    bool done = false;
+    QString refusal;  // why nothing was written, for the user; empty when done
 };
 
 // The header every report prints (the first row of Company); nullopt when it is empty.
@@ -31,11 +38,16 @@ int saveCompanyEntry(db::Connection& conn, const Company& company);
 // The entries of CompanyList, in the order the database returns them.
 std::vector<CompanyEntry> companyEntries(db::Connection& conn);
 
-// Makes an entry the report header: Company is emptied and gets this one row, together.
-void chooseCompany(db::Connection& conn, const Company& company);
+// Makes the entry a window showed the report header: Company is emptied and gets its
+// values, together, as one locked unit. Refused, writing nothing, when the entry is no
+// longer stored as shown (deleted, or its number now holds another entry). The header
+// it replaces was not shown by the chooser and is not compared: a choice replaces the
+// header whatever it holds.
+EntryOutcome chooseCompany(db::Connection& conn, const CompanyEntry& shown);
 
-// Deletes the entries numbered `index` from CompanyList (Company is not changed); returns
-// the number of rows deleted.
-int deleteCompanyEntry(db::Connection& conn, const QString& index);
+// Deletes the entry a window showed (Company is not changed), as one locked unit. Refused,
+// deleting nothing, when its number no longer holds only that entry (deleted, or the
+// number taken again by another entry: adding takes the number after the highest).
+EntryOutcome deleteCompanyEntry(db::Connection& conn, const CompanyEntry& shown);
 
 }  // namespace att::reports

@@ -157,39 +157,50 @@ int objCompanyReport::currentRow() const
     return rows.isEmpty() ? 0 : rows.first().row() + 1;
 }
 
-void objCompanyReport::SumitData()
+bool objCompanyReport::onCurrentEntry(const QString& noChoice, const QString& failed,
+                                      EntryOutcome (*action)(db::Connection&, const CompanyEntry&))
 {
-    const QString noChoice = QStringLiteral("กรุณาเลือกข้อมูลที่ต้องการ");
     const int row = currentRow();
     if (row == 0) {
         platform::message(kWarning, noChoice, platform::Icon::Critical);
-        return;
+        return false;
     }
+    // The entry as the row shows it.
+    const CompanyEntry shown{grid_->value(row, QStringLiteral("info1")),
+                             {grid_->value(row, QStringLiteral("info2")), grid_->value(row, QStringLiteral("info3")),
+                              grid_->value(row, QStringLiteral("info4"))}};
+    EntryOutcome outcome;
     try {
-        chooseCompany(conn_, {grid_->value(row, QStringLiteral("info2")), grid_->value(row, QStringLiteral("info3")),
-                              grid_->value(row, QStringLiteral("info4"))});
-    } catch (const db::DbError&) {
-        platform::message(kWarning, noChoice, platform::Icon::Critical);
-        return;
+        outcome = action(conn_, shown);
+    } catch (const db::DbError& e) {
+        platform::message(kWarning, failed + QLatin1Char('\n') + e.text(), platform::Icon::Critical);
+        return false;
     }
+    if (!outcome.done) {
+        // The list is shown again as stored, for the user to choose again.
+        addgird();
+        platform::message(kWarning,
+                          outcome.refusal + QStringLiteral("\nรายชื่อบริษัทแสดงตามข้อมูลล่าสุดแล้ว กรุณาเลือกอีกครั้ง"),
+                          platform::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void objCompanyReport::SumitData()
+{
+    if (!onCurrentEntry(QStringLiteral("กรุณาเลือกข้อมูลที่ต้องการ"), QStringLiteral("เลือกข้อมูลบริษัทไม่สำเร็จ"),
+                        &chooseCompany))
+        return;
     platform::message(kResult, QStringLiteral("เลือกข้อมูลบริษัทเรียบร้อยแล้ว"), platform::Icon::Information);
     accept();
 }
 
 void objCompanyReport::cmdDel_Click()
 {
-    const QString noChoice = QStringLiteral("กรุณาเลือกข้อมูลที่ต้องการจะลบก่อน");
-    const int row = currentRow();
-    if (row == 0) {
-        platform::message(kWarning, noChoice, platform::Icon::Critical);
+    if (!onCurrentEntry(QStringLiteral("กรุณาเลือกข้อมูลที่ต้องการจะลบก่อน"), QStringLiteral("ลบข้อมูลบริษัทไม่สำเร็จ"),
+                        &deleteCompanyEntry))
         return;
-    }
-    try {
-        deleteCompanyEntry(conn_, grid_->value(row, QStringLiteral("info1")));
-    } catch (const db::DbError&) {
-        platform::message(kWarning, noChoice, platform::Icon::Critical);
-        return;
-    }
     platform::message(QStringLiteral("การประมวลผล"), QStringLiteral("ลบข้อมูลบริษัทที่ต้องการเสร็จสมบูรณ์"),
                       platform::Icon::Information);
     addgird();

@@ -1,8 +1,11 @@
 #pragma once
 // The company header dialogs: the editor objCompany adds entries to the company list, the
 // chooser objCompanyReport makes one of them the header every report prints, or deletes
-// one. Both are modal and report every failure.
+// one. Both are modal and report every failure. The chooser's choice and delete are of
+// the entry as it shows it: one that another window deleted, or whose number now holds
+// another entry, is refused and the list is shown again.
 
+#include "reports/CompanyHeader.h"
 #include "reports/ReportGrid.h"
 #include "shared/db/Database.h"
 
@@ -48,6 +51,12 @@ public:
     int currentRow() const;
 
 private:
+    // Runs `action` on the entry of the current row as the grid shows it; true when it
+    // was done. Otherwise tells why (no row chosen, `failed` and the database's error, or
+    // the refusal, after which the list is shown again as stored).
+    bool onCurrentEntry(const QString& noChoice, const QString& failed,
+                        EntryOutcome (*action)(db::Connection&, const CompanyEntry&));
+
     db::Connection& conn_;
     ReportGrid* grid_;
     QTableView* iGrid1_;

@@ -700,6 +700,53 @@ TEST_P(DravolerWindow, CancelKeepsTheTreeOnTheEmployeeOnScreen)
     EXPECT_EQ(grid.value(0, "info6"), "08:05");
 }
 
+// A load of the chosen employee that fails (here a table it reads is away, as when the
+// server is down) changes nothing of the window: the tree goes back to the employee the
+// panel and the grids show, so that "แสดงข้อมูลเวลา" shows that one, and a click on
+// the employee that failed loads it once the database answers again.
+TEST_P(DravolerWindow, AFailedLoadLeavesTheTreeOnTheEmployeeShown)
+{
+    auto w = open(true);
+    auto* tree = w->findChild<QTreeView*>("tvwColumns");
+    tree->expandAll();
+    const auto click = [&](const QString& code) {
+        const QModelIndex node = nodeOf(*w->treeModel(), code, 3);
+        tree->scrollTo(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node).center());
+        QApplication::processEvents();
+    };
+    const auto highlighted = [&] {
+        QStringList out{tree->currentIndex().siblingAtColumn(1).data().toString()};
+        for (const QModelIndex& row : tree->selectionModel()->selectedRows())
+            out << row.siblingAtColumn(1).data().toString();
+        return out;
+    };
+    click("E001");
+    showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 6));
+    ASSERT_EQ(w->rawPunchModel()->rowCount(), 3);
+
+    conn().exec("ALTER TABLE tbl_Userimage RENAME TO tbl_Userimage_away");
+    prompt.clear();
+    click("E004");
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(prompt.last().title, "ผิดพลาด");
+    EXPECT_EQ(w->nid(), "E001");
+    EXPECT_EQ(labels(*w)[0], "รหัสพนักงาน :E001");
+    EXPECT_EQ(highlighted(), (QStringList{"E001", "E001"}));
+    EXPECT_EQ(w->rawPunchModel()->rowCount(), 3);  // the grid keeps E001's punches
+    showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 5));
+    EXPECT_EQ(w->rawPunchModel()->rowCount(), 2);  // E001's, not E004's one punch
+
+    conn().exec("ALTER TABLE tbl_Userimage_away RENAME TO tbl_Userimage");
+    click("E004");
+    EXPECT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(w->nid(), "E004");
+    EXPECT_EQ(labels(*w)[0], "รหัสพนักงาน :E004");
+    EXPECT_EQ(highlighted(), (QStringList{"E004", "E004"}));
+    showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 5));
+    EXPECT_EQ(w->rawPunchModel()->rowCount(), 1);
+}
+
 TEST_P(DravolerWindow, ClosingTheWindowClosesTheReportWindowsToo)
 {
     for (bool unsaved : {true, false}) {

@@ -20,7 +20,7 @@ protected:
         test::insertReportWorkplace(conn());
         test::saved(conn(), "E10", "2567/01/02", "ปกติ", {"08:10", "17:00"}, "01:30");
         test::saved(conn(), "E11", "2567/01/03", "ขาดงาน", {});
-        reports::chooseCompany(conn(), {"บริษัท ทดสอบ จำกัด", "1 ถนนสีลม", "02-111-2222"});
+        test::storeCompanyHeader(conn(), {"บริษัท ทดสอบ จำกัด", "1 ถนนสีลม", "02-111-2222"});
     }
 
     int run(const QStringList& args, QString* out = nullptr, QString* err = nullptr)

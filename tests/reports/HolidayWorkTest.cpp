@@ -103,7 +103,7 @@ TEST_P(HolidayWork, AHolidayOnADayOffCountsOnceAndPrintsTheRowNumber)
               (QStringList{"1|พนักงานขาย|สมศรี|2|1|1|0|0||", "2|หัวหน้า|สมชาย|0|0|0|0|0||",
                            "3|พนักงานขาย|มานะ|2|1|0|0|1||"}));
 
-    chooseCompany(c, {"บริษัท ทดสอบ จำกัด", "1 ถนนสีลม", "02-111-2222"});
+    test::storeCompanyHeader(c, {"บริษัท ทดสอบ จำกัด", "1 ถนนสีลม", "02-111-2222"});
     ViewerContext ctx{QDate(2024, 1, 1), QDate(2024, 1, 7), {}, {}, {}, engine::Calendar::Buddhist};
     const ReportDocument doc = loadReportDocument(c, "rptSumWorkHoliday", ctx);
     EXPECT_EQ(doc.caption, "รายงานสรุปการทำงานในวันหยุด");

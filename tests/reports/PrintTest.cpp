@@ -118,6 +118,22 @@ TEST_P(Printing, AFailedPrintIsReportedAndKeepsTheTable)
     EXPECT_FALSE(other.ok);
 }
 
+namespace {
+
+// An entry as the chooser shows it: the entry numbered `index`.
+CompanyEntry shownEntry(db::Connection& conn, const QString& index)
+{
+    for (const CompanyEntry& e : companyEntries(conn))
+        if (e.index == index)
+            return e;
+    ADD_FAILURE() << "no entry " << index.toStdString();
+    return {};
+}
+
+QString saidBy(const EntryOutcome& o) { return o.done ? QStringLiteral("done") : o.refusal; }
+
+}  // namespace
+
 TEST_P(Printing, CompanyListNumbersChoiceAndDeletion)
 {
     auto& c = conn();
@@ -125,29 +141,85 @@ TEST_P(Printing, CompanyListNumbersChoiceAndDeletion)
     EXPECT_EQ(saveCompanyEntry(c, {"A", "", ""}), 1);
     EXPECT_EQ(saveCompanyEntry(c, {"B", "", ""}), 2);
     EXPECT_EQ(saveCompanyEntry(c, {"C", "", ""}), 3);
-    EXPECT_EQ(deleteCompanyEntry(c, "3"), 1);
+    EXPECT_TRUE(deleteCompanyEntry(c, shownEntry(c, "3")).done);
     EXPECT_EQ(saveCompanyEntry(c, {"C2", "", ""}), 3);  // the highest number is reused
-    EXPECT_EQ(deleteCompanyEntry(c, "2"), 1);
+    EXPECT_TRUE(deleteCompanyEntry(c, shownEntry(c, "2")).done);
     EXPECT_EQ(saveCompanyEntry(c, {"D", "", ""}), 4);  // a gap is not
-    EXPECT_EQ(deleteCompanyEntry(c, ""), 0);
 
     const Company quoted{"บริษัท O'Reilly \"ไทย\" จำกัด", "1 ถนนสุขุมวิท\nกรุงเทพฯ", "02-123-4567"};
     const int n = saveCompanyEntry(c, quoted);
     const auto entries = companyEntries(c);
     ASSERT_EQ(entries.size(), 4u);
-    const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [&](const CompanyEntry& e) { return e.index == QString::number(n); });
-    ASSERT_NE(it, entries.end());
-    EXPECT_EQ(it->company.name, quoted.name);
-    EXPECT_EQ(it->company.address, quoted.address);
+    const CompanyEntry entry = shownEntry(c, QString::number(n));
+    EXPECT_EQ(entry.company, quoted);
 
-    chooseCompany(c, it->company);
-    chooseCompany(c, it->company);
+    EXPECT_TRUE(chooseCompany(c, entry).done);
+    EXPECT_TRUE(chooseCompany(c, entry).done);
     EXPECT_EQ(tableRows(c, "SELECT com_Name FROM Company").size(), 1);
     EXPECT_EQ(readCompanyHeader(c)->tel, "02-123-4567");
     // Deleting the entry keeps the header.
-    deleteCompanyEntry(c, it->index);
+    EXPECT_TRUE(deleteCompanyEntry(c, entry).done);
     EXPECT_EQ(readCompanyHeader(c)->name, quoted.name);
+    EXPECT_EQ(tableRows(c, "SELECT com_index, com_Name FROM CompanyList ORDER BY com_index"),
+              (QStringList{"1|A", "3|C2", "4|D"}));
+}
+
+// A choice or a delete of an entry that changed since the chooser showed it writes
+// nothing and names the entry; one still as shown goes through.
+TEST_P(Printing, AChoiceOrDeleteOfAnEntryChangedSinceShownIsRefused)
+{
+    struct Case {
+        const char* name;
+        const char* meanwhile;  // what another window did after the list was shown
+        const char* shown;      // the number chosen or deleted
+        const char* refusal;    // the start of the refusal; empty when it goes through
+    };
+    const Case cases[] = {
+        {"deleted", "DELETE FROM CompanyList WHERE com_index = 2", "2",
+         "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกลบไปแล้ว หลังจากเปิดขึ้นมาแสดง (บันทึกหรือลบจากหน้าต่างอื่น) จึง"},
+        {"its number taken again",
+         "DELETE FROM CompanyList WHERE com_index = 2; INSERT INTO CompanyList (com_index, com_Name, com_Address, "
+         "com_Tel) VALUES (2, 'C', '', '')",
+         "2",
+         "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกเปลี่ยนแปลง ลำดับที่ 2 ขณะนี้เป็น \"C\" หลังจากเปิดขึ้นมาแสดง "
+         "(บันทึกหรือลบจากหน้าต่างอื่น) จึง"},
+        {"its number also given to another",
+         "INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES (2, 'C', '', '')", "2",
+         "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกเปลี่ยนแปลง ลำดับที่ 2 ขณะนี้เป็น \"C\""},
+        {"its address changed", "UPDATE CompanyList SET com_Address = 'ใหม่' WHERE com_index = 2", "2",
+         "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกเปลี่ยนแปลง"},
+        {"another entry deleted", "DELETE FROM CompanyList WHERE com_index = 1", "2", ""},
+    };
+    for (const bool choose : {true, false}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(choose ? "choose, " : "delete, ") + k.name);
+            db_ = std::make_unique<test::TestDb>(GetParam());
+            auto& c = conn();
+            saveCompanyEntry(c, {"A", "1 ถนนสีลม", "02-111-2222"});
+            saveCompanyEntry(c, {"B", "2 ถนนสาทร", "02-333-4444"});
+            test::storeCompanyHeader(c, {"A", "1 ถนนสีลม", "02-111-2222"});
+            const CompanyEntry shown = shownEntry(c, k.shown);
+            for (const QString& statement : QString::fromUtf8(k.meanwhile).split("; "))
+                c.exec(statement);
+            const QStringList listBefore =
+                tableRows(c, "SELECT com_index, com_Name, com_Address FROM CompanyList ORDER BY com_index, com_Name");
+            const EntryOutcome o = choose ? chooseCompany(c, shown) : deleteCompanyEntry(c, shown);
+            const QStringList list =
+                tableRows(c, "SELECT com_index, com_Name, com_Address FROM CompanyList ORDER BY com_index, com_Name");
+            if (!*k.refusal) {
+                EXPECT_TRUE(o.done) << o.refusal.toStdString();
+                EXPECT_EQ(readCompanyHeader(c)->name, choose ? "B" : "A");
+                EXPECT_EQ(list.size(), choose ? 1 : 0) << list.join('\n').toStdString();
+                continue;
+            }
+            EXPECT_FALSE(o.done);
+            EXPECT_TRUE(o.refusal.startsWith(QString::fromUtf8(k.refusal))) << o.refusal.toStdString();
+            EXPECT_TRUE(o.refusal.endsWith(choose ? "ไม่ได้เลือกเป็นหัวรายงาน" : "ไม่ได้ลบข้อมูลใด ๆ"))
+                << o.refusal.toStdString();
+            EXPECT_EQ(readCompanyHeader(c)->name, "A");
+            EXPECT_EQ(list, listBefore);
+        }
+    }
 }
 
 // Two windows add a company entry at once: the first one's save runs in another program
@@ -174,13 +246,61 @@ TEST_P(Printing, TwoEntriesAddedAtOnceTakeTwoNumbers)
     }
 }
 
-// The first save of TwoEntriesAddedAtOnceTakeTwoNumbers, in the program it starts.
+// Entries 1 "A" and 2 "B", the list shown in a chooser; another window's save, held just
+// before its commit in another program, and the chooser's choice or delete meanwhile.
+// The chooser waits and is judged against what the other window stored.
+TEST_P(Printing, AChooserIsJudgedAgainstTheEntriesStoredMeanwhile)
+{
+    struct Race {
+        const char* name;     // the other window's save (see CompanyRaceFirst)
+        const char* before;   // done by the other window after the list was shown, before the race
+        const char* shown;    // the number the chooser chose or deleted
+        bool choose;          // a choice, else a delete
+        const char* firstSaid;
+        const char* secondSaid;  // "done", or the start of the refusal
+        const char* list;        // CompanyList after, "number|name" lines
+        const char* header;      // the name in Company after
+    };
+    const Race races[] = {
+        {"AddC", "DELETE FROM CompanyList WHERE com_index = 2", "2", false, "2",
+         "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกเปลี่ยนแปลง ลำดับที่ 2 ขณะนี้เป็น \"C\"", "1|A\n2|C", "A"},
+        {"AddC", "", "1", false, "3", "done", "2|B\n3|C", "A"},
+        {"DeleteB", "", "2", true, "done", "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกลบไปแล้ว", "1|A", "A"},
+        {"DeleteB", "", "2", false, "done", "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกลบไปแล้ว", "1|A", "A"},
+        {"DeleteB", "", "1", true, "done", "done", "1|A", "A"},
+        {"AddC", "", "2", true, "3", "done", "1|A\n2|B\n3|C", "B"},
+    };
+    for (const Race& race : races) {
+        SCOPED_TRACE(std::string(race.name) + (race.choose ? " / choose " : " / delete ") + race.shown);
+        db_ = std::make_unique<test::TestDb>(GetParam());
+        saveCompanyEntry(conn(), {"A", "", ""});
+        saveCompanyEntry(conn(), {"B", "", ""});
+        test::storeCompanyHeader(conn(), {"A", "", ""});
+        const CompanyEntry shown = shownEntry(conn(), race.shown);
+        if (*race.before)
+            conn().exec(race.before);
+        const test::RaceResult r =
+            test::runRace(testDb(), "CompanyRaceFirst.Runs", QString::fromLatin1(race.name), [&](db::Connection& c) {
+                return saidBy(race.choose ? chooseCompany(c, shown) : deleteCompanyEntry(c, shown));
+            });
+        ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
+        EXPECT_TRUE(r.secondWaited);
+        EXPECT_EQ(r.first.toStdString(), race.firstSaid);
+        EXPECT_TRUE(r.second.startsWith(QString::fromUtf8(race.secondSaid))) << r.second.toStdString();
+        EXPECT_EQ(tableRows(conn(), "SELECT com_index, com_Name FROM CompanyList ORDER BY com_index").join('\n'),
+                  QString::fromUtf8(race.list));
+        EXPECT_EQ(readCompanyHeader(conn())->name, race.header);
+    }
+}
+
+// The first save of the races above, in the program they start: an entry added ("Commit"
+// and "Read" hold at that step, "AddC" just before the commit) or entry 2 "B" deleted.
 TEST(CompanyRaceFirst, Runs)
 {
-    const QString holdAt = test::raceCase();
-    if (holdAt.isEmpty())
-        GTEST_SKIP() << "runs as the first save of TwoEntriesAddedAtOnceTakeTwoNumbers";
-    const db::LockedStep step = holdAt == "Read" ? db::LockedStep::Read : db::LockedStep::Commit;
+    const QString name = test::raceCase();
+    if (name.isEmpty())
+        GTEST_SKIP() << "runs as the first save of the company list's races";
+    const db::LockedStep step = name == "Read" ? db::LockedStep::Read : db::LockedStep::Commit;
     std::unique_ptr<db::Connection> conn = test::raceConnection();
     bool held = false;
     db::setLockedStepHook([&](db::LockedStep s) {
@@ -191,7 +311,10 @@ TEST(CompanyRaceFirst, Runs)
     });
     QString said;
     try {
-        said = QString::number(saveCompanyEntry(*conn, {"A", "", ""}));
+        if (name == "DeleteB")
+            said = saidBy(deleteCompanyEntry(*conn, {"2", {"B", "", ""}}));
+        else
+            said = QString::number(saveCompanyEntry(*conn, {name == "AddC" ? "C" : "A", "", ""}));
     } catch (const db::DbError& e) {
         said = "DbError: " + e.text();
     }
@@ -201,7 +324,7 @@ TEST(CompanyRaceFirst, Runs)
 
 TEST_P(Printing, ViewerDocumentsAndTheirPdfText)
 {
-    chooseCompany(conn(), {"บริษัท ทดสอบ จำกัด", "99 ถนนพระราม 4", "02-000-1111"});
+    test::storeCompanyHeader(conn(), {"บริษัท ทดสอบ จำกัด", "99 ถนนพระราม 4", "02-000-1111"});
     ASSERT_TRUE(printReport(conn(), sum, {0, false, -1}).ok);
     ViewerContext ctx;
     ctx.begin = QDate(2024, 1, 1);

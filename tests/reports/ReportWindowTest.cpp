@@ -194,7 +194,7 @@ TEST_P(ReportWindow, TypeChoiceShowsItsInputsAndColumnsAndClearsTheRows)
 
 TEST_P(ReportWindow, BuildPrintAndViewer)
 {
-    chooseCompany(conn(), {"บริษัท ทดสอบ จำกัด", "1 ถนนสีลม", "02-111-2222"});
+    test::storeCompanyHeader(conn(), {"บริษัท ทดสอบ จำกัด", "1 ถนนสีลม", "02-111-2222"});
     auto w = open();
     choose(child<QComboBox>(w.get(), "Combo9"), reportType(0)->name);
     child<QDateEdit>(w.get(), "dtpBegin")->setDate(QDate(2024, 1, 1));
@@ -424,6 +424,42 @@ TEST_P(ReportWindow, CompanyEditorAndChooser)
     QTest::mouseClick(child<QPushButton>(&again, "cmdDel"), Qt::LeftButton);
     EXPECT_EQ(seams.prompt.last().text, "ลบข้อมูลบริษัทที่ต้องการเสร็จสมบูรณ์");
     EXPECT_EQ(again.grid()->rowCountOf(), 1);
+}
+
+// The chooser on an entry that another window deleted, and whose number another entry then
+// took: the choice and the delete are refused, the header and the list stay as stored,
+// and the chooser shows the list again.
+TEST_P(ReportWindow, TheChooserRefusesAnEntryChangedSinceItShowedIt)
+{
+    saveCompanyEntry(conn(), {"บริษัท หนึ่ง", "1 ถนนสีลม", "02-111-2222"});
+    saveCompanyEntry(conn(), {"บริษัท สอง", "2 ถนนสาทร", "02-333-4444"});
+    test::storeCompanyHeader(conn(), {"บริษัท หนึ่ง", "1 ถนนสีลม", "02-111-2222"});
+    objCompanyReport forChoice(conn()), forDelete(conn());
+    conn().exec("DELETE FROM CompanyList WHERE com_index = 2");
+    saveCompanyEntry(conn(), {"บริษัท สาม", "3 ถนนพระราม 4", "02-555-6666"});
+
+    for (auto [chooser, button] : {std::pair{&forChoice, "cmdChoose"}, std::pair{&forDelete, "cmdDel"}}) {
+        SCOPED_TRACE(button);
+        chooser->show();
+        ASSERT_EQ(chooser->grid()->value(2, "info2"), "บริษัท สอง");
+        chooser->view()->selectRow(1);
+        QTest::mouseClick(child<QPushButton>(chooser, button), Qt::LeftButton);
+        EXPECT_EQ(seams.prompt.last().title, "คำเตือน");
+        EXPECT_TRUE(seams.prompt.last().text.startsWith(
+            "ข้อมูลบริษัทลำดับที่ 2 \"บริษัท สอง\" ถูกเปลี่ยนแปลง ลำดับที่ 2 ขณะนี้เป็น \"บริษัท สาม\""))
+            << seams.prompt.last().text.toStdString();
+        EXPECT_TRUE(seams.prompt.last().text.endsWith("รายชื่อบริษัทแสดงตามข้อมูลล่าสุดแล้ว กรุณาเลือกอีกครั้ง"));
+        EXPECT_TRUE(chooser->isVisible());
+        EXPECT_EQ(readCompanyHeader(conn())->name, "บริษัท หนึ่ง");
+        EXPECT_EQ(test::tableRows(conn(), "SELECT com_index, com_Name FROM CompanyList ORDER BY com_index"),
+                  (QStringList{"1|บริษัท หนึ่ง", "2|บริษัท สาม"}));
+        EXPECT_EQ(chooser->grid()->value(2, "info2"), "บริษัท สาม");  // the list as stored now
+    }
+    // The list shown again: its entry 2 can be chosen.
+    forChoice.view()->selectRow(1);
+    QTest::mouseClick(child<QPushButton>(&forChoice, "cmdChoose"), Qt::LeftButton);
+    EXPECT_EQ(seams.prompt.last().text, "เลือกข้อมูลบริษัทเรียบร้อยแล้ว");
+    EXPECT_EQ(readCompanyHeader(conn())->name, "บริษัท สาม");
 }
 
 ATT_INSTANTIATE_DB_TEST(ReportWindow);

@@ -11,6 +11,7 @@
 // E13 มานะ (P10).
 // Holidays: 2567/01/01 (Monday) and 2567/01/06 (Saturday).
 
+#include "reports/CompanyHeader.h"
 #include "reports/ReportBuilder.h"
 #include "reports/ReportCatalogue.h"
 #include "reports/ReportGrid.h"
@@ -176,6 +177,15 @@ inline QString pdfText(const QString& file)
     QString out, err;
     EXPECT_EQ(runProgram("pdftotext", {"-raw", file, "-"}, &out, &err), 0) << err.toStdString();
     return foldThai(out);
+}
+
+// Makes `company` the report header (the one row of Company), as a choice in the chooser
+// leaves it.
+inline void storeCompanyHeader(db::Connection& conn, const reports::Company& company)
+{
+    conn.exec("DELETE FROM Company");
+    conn.exec("INSERT INTO Company (com_Name, com_Address, com_Tel) VALUES (?, ?, ?)",
+              {company.name, company.address, company.tel});
 }
 
 }  // namespace att::test

@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     test::saved(conn, "E13", "2567/01/04", "ลาป่วย", {});
     reports::saveCompanyEntry(conn, {"บริษัท ตัวอย่าง จำกัด", "123 ถนนสุขุมวิท แขวงคลองเตย กรุงเทพฯ", "02-123-4567"});
     reports::saveCompanyEntry(conn, {"บริษัท สาขาเหนือ จำกัด", "9 ถนนห้วยแก้ว เชียงใหม่", "053-000-000"});
-    reports::chooseCompany(conn, {"บริษัท ตัวอย่าง จำกัด", "123 ถนนสุขุมวิท แขวงคลองเตย กรุงเทพฯ", "02-123-4567"});
+    test::storeCompanyHeader(conn, {"บริษัท ตัวอย่าง จำกัด", "123 ถนนสุขุมวิท แขวงคลองเตย กรุงเทพฯ", "02-123-4567"});
 
     records::UserScope scope;
     scope.readWrite = true;

@@ -130,7 +130,7 @@ TEST_P(SpecialReport, PrintingCreatesTheTableOnceAndSpecialOneCopiesNothing)
 TEST_P(SpecialReport, TheViewerShowsThePeriodOnly)
 {
     auto& c = conn();
-    chooseCompany(c, {"บริษัท ทดสอบ จำกัด", "1 ถนนสีลม", "02-111-2222"});
+    test::storeCompanyHeader(c, {"บริษัท ทดสอบ จำกัด", "1 ถนนสีลม", "02-111-2222"});
     build(special(0, Tab::Employee, {"สมศรี"}, kSunday, 3));
     ASSERT_TRUE(printReport(c, grid, {-1, true, 0}).ok);
     ViewerContext ctx{kSunday, kSunday.addDays(2), {}, {}, {}, engine::Calendar::Christian};
