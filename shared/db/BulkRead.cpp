@@ -64,9 +64,19 @@ std::vector<QStringList> Connection::readText(const QString& sql, const QVariant
         StmtHandle st;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &st.h)))
             throw Unsuitable{};
-        const std::u16string text = toUtf16(sql);
-        if (!SQL_SUCCEEDED(SQLPrepareW(st.h, (SQLWCHAR*)text.data(), SQLINTEGER(text.size()))))
+        // A statement that fails is run again on the ordinary path, which reports its error
+        // as usual; a connection that is gone could not run it again, so its reason is
+        // told here.
+        const auto failed = [&] {
+            const detail::Diagnostic d = detail::firstDiagnostic(SQL_HANDLE_STMT, st.h);
+            if (lostServer(d))
+                throw failure(QStringLiteral("Statement failed"), d);
             throw Unsuitable{};
+        };
+        const std::u16string text = toUtf16(sql);
+        answerWaitStarts();
+        if (!SQL_SUCCEEDED(SQLPrepareW(st.h, (SQLWCHAR*)text.data(), SQLINTEGER(text.size()))))
+            failed();
 
         // Parameters: every value is bound as text, the way the statements compare them.
         const bool utf8 = dialect_ == Dialect::MariaDB;
@@ -99,15 +109,6 @@ std::vector<QStringList> Connection::readText(const QString& sql, const QVariant
                                                 &paramLen[i])))
                 throw Unsuitable{};
         }
-        // A statement that fails is run again on the ordinary path, which reports its error
-        // as usual; a connection that is gone could not run it again, so its reason is
-        // told here.
-        const auto failed = [&] {
-            const detail::Diagnostic d = detail::firstDiagnostic(SQL_HANDLE_STMT, st.h);
-            if (lostServer(d))
-                throw failure(QStringLiteral("Statement failed"), d);
-            throw Unsuitable{};
-        };
         answerWaitStarts();
         if (!SQL_SUCCEEDED(SQLExecute(st.h)))
             failed();
@@ -147,6 +148,7 @@ std::vector<QStringList> Connection::readText(const QString& sql, const QVariant
 
         std::vector<QStringList> out;
         for (;;) {
+            answerWaitStarts();
             const SQLRETURN r = SQLFetchScroll(st.h, SQL_FETCH_NEXT, 0);
             if (r == SQL_NO_DATA)
                 break;

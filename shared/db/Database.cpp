@@ -413,6 +413,12 @@ DbError Connection::failure(const QString& what, const detail::Diagnostic& d) co
     return DbError(text, d.state, d.native);
 }
 
+bool Connection::fetch(QSqlQuery& query) const
+{
+    answerWaitStarts();
+    return query.next();
+}
+
 bool Connection::answerWaitRanOut() const
 {
     return answerWaitSeconds_ > 0 && answering_.isValid() &&
@@ -559,7 +565,7 @@ QVariant Connection::bindable(const QVariant& value) const
     return value;
 }
 
-QSqlQuery Connection::run(const QString& sql, const QVariantList& params)
+QSqlQuery Connection::run(const QString& sql, const QVariantList& params, const QString& what)
 {
     stepStarts();
     const detail::StatementWait wait(lockFile_, busyWaitSeconds_);
@@ -568,15 +574,16 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& params)
     q.setForwardOnly(true);
     if (params.isEmpty()) {
         if (!q.exec(sql))
-            throw errorOf(q, QStringLiteral("Statement failed"));
+            throw errorOf(q, what);
         return q;
     }
     if (!q.prepare(sql))
-        throw errorOf(q, QStringLiteral("Statement failed"));
+        throw errorOf(q, what);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, bindable(params[i]));
+    answerWaitStarts();
     if (!q.exec())
-        throw errorOf(q, QStringLiteral("Statement failed"));
+        throw errorOf(q, what);
     return q;
 }
 
@@ -592,7 +599,7 @@ std::vector<Row> Connection::rows(const QString& sql, const QVariantList& params
     std::vector<Row> out;
     QSqlQuery q = run(sql, params);
     const int n = q.record().count();
-    while (q.next()) {
+    while (fetch(q)) {
         Row r;
         r.reserve(n);
         for (int i = 0; i < n; ++i)
@@ -607,7 +614,7 @@ std::vector<Row> Connection::rows(const QString& sql, const QVariantList& params
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q = run(sql, params);
-    if (q.next())
+    if (fetch(q))
         return q.value(0);
     if (q.lastError().isValid())
         throw errorOf(q, QStringLiteral("Reading a value failed"));
@@ -618,7 +625,7 @@ void Connection::forEach(const QString& sql, const QVariantList& params,
                          const std::function<bool(const QSqlQuery&)>& onRow)
 {
     QSqlQuery q = run(sql, params);
-    while (q.next())
+    while (fetch(q))
         if (!onRow(q))
             return;
     if (q.lastError().isValid())
@@ -630,6 +637,7 @@ Statement Connection::prepare(const QString& sql)
     stepStarts();
     QSqlQuery q(db_);
     q.setForwardOnly(true);
+    answerWaitStarts();
     if (!q.prepare(sql))
         throw errorOf(q, QStringLiteral("Preparing a statement failed"));
     return Statement(std::move(q), sql, this);
@@ -654,7 +662,7 @@ void Connection::beginWrite()
     checkWritable();
     // SQLite's driver takes no lock at the start of its own transactions (a deferred
     // BEGIN): the transaction is begun by statement instead, and ended by one.
-    run(QStringLiteral("BEGIN IMMEDIATE"), {});
+    run(QStringLiteral("BEGIN IMMEDIATE"), {}, QStringLiteral("Cannot begin a transaction"));
     inTransaction_ = statementTransaction_ = true;
 }
 
@@ -668,7 +676,7 @@ void Connection::commit()
     // A transaction whose log was deleted under it would commit into a file nobody reads.
     checkWritable();
     if (statementTransaction_) {
-        run(QStringLiteral("COMMIT"), {});
+        run(QStringLiteral("COMMIT"), {}, QStringLiteral("Cannot commit the changes"));
         inTransaction_ = statementTransaction_ = false;
         return;
     }
@@ -691,7 +699,11 @@ void Connection::rollback()
             // SQLite ended the transaction itself (a full disk, an I/O error): nothing is left to undo.
         }
     } else {
-        db_.rollback();
+        answerWaitStarts();
+        // Nothing is left to undo when it fails; a lost connection is marked (and told)
+        // all the same, so that the next action opens it again.
+        if (!db_.rollback())
+            lostServer(detail::firstDiagnostic(SQL_HANDLE_DBC, detail::odbcHandle(db_.driver()->handle())));
     }
     inTransaction_ = statementTransaction_ = false;
 }
@@ -730,8 +742,9 @@ QStringList Connection::columns(const QString& table)
         return out;
     QSqlQuery q(db_);
     q.setForwardOnly(true);
+    answerWaitStarts();
     if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)))
-        return out;
+        throw errorOf(q, QStringLiteral("Reading the columns of a table failed"));
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         out << rec.fieldName(i);
@@ -768,7 +781,11 @@ void Statement::run(const QVariantList& params)
 
 bool Statement::next()
 {
-    return query_.next();
+    if (owner_->fetch(query_))
+        return true;
+    if (query_.lastError().isValid())
+        throw owner_->errorOf(query_, QStringLiteral("Reading rows failed"));
+    return false;
 }
 
 QVariant Statement::value(int column) const

@@ -51,7 +51,7 @@ public:
     ~Statement();
     // Runs with the values bound in order; throws DbError.
     void run(const QVariantList& params = {});
-    // After run(): the next row, false at the end.
+    // After run(): the next row, false at the end; throws DbError when it cannot be read.
     bool next();
     QVariant value(int column) const;
     int rowsAffected() const;
@@ -169,7 +169,9 @@ public:
 
 private:
     Connection(QSqlDatabase db, QString secret);
-    QSqlQuery run(const QString& sql, const QVariantList& params);
+    // Runs a statement; a failure's text begins with `what`.
+    QSqlQuery run(const QString& sql, const QVariantList& params,
+                  const QString& what = QStringLiteral("Statement failed"));
     QString scrub(QString text) const;
     // The error of a statement that gave up at the busy wait's limit, if the last one did.
     std::optional<DbError> atLimit(const QString& sqlState, const QString& nativeCode) const;
@@ -184,9 +186,14 @@ private:
     bool lostServer(const detail::Diagnostic& diagnostic) const;
     // The driver's diagnostic of a failed query (the connection's when the query has none).
     detail::Diagnostic diagnosticOf(const QSqlQuery& query) const;
-    // Marks the start of a wait for the server's answer: a step that fails as lost after
-    // the whole answer wait is named as a server that did not answer.
+    // Marks the start of a wait for the server's answer, right before a step talks to the
+    // server (every kind of step: a statement run, prepared or fetched from, a transaction
+    // begun, committed or rolled back, a check): a step that fails as lost after the whole
+    // answer wait is named as a server that did not answer, one that failed sooner as a
+    // lost connection, whenever the connection's step before it came.
     void answerWaitStarts() const { answering_.start(); }
+    // The next row of a query, fetched as a step of its own.
+    bool fetch(QSqlQuery& query) const;
     // Whether the step that failed waited for the server's answer as long as the answer
     // wait of this connection.
     bool answerWaitRanOut() const;

@@ -33,6 +33,7 @@ TextStatement::TextStatement(Connection& conn, const QString& sql)
     if (!hdbc)
         return;
     SQLHSTMT stmt = nullptr;
+    conn.answerWaitStarts();
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &stmt)))
         throw statementError(QStringLiteral("Preparing a statement failed"));
     stmt_ = stmt;

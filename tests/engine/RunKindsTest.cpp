@@ -10,7 +10,10 @@
 #include "engine/DayKeys.h"
 #include "engine/QueryStore.h"
 
+#include <QThread>
+
 #include <map>
+#include <utility>
 
 using namespace att;
 using namespace att::engine;
@@ -76,6 +79,47 @@ protected:
     RunResult runKind(const RunKind& kind, const QDate& first, const QDate& last)
     {
         return kind.run(conn(), first, last, store());
+    }
+    // Employees of P1 (E1 is there already) who each punched in and out on the first day,
+    // whose day records a run already wrote (09:00-10:00, "old"); returns what the
+    // database holds of each (rowsOf).
+    std::map<QString, QStringList> employeesWithTheirFirstDay(const QStringList& employees)
+    {
+        data_->windows("01:00", "00:30", "01:00", "01:00");
+        data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
+        std::map<QString, QStringList> held;
+        for (const QString& e : employees) {
+            if (e != "E1")
+                data_->employee(e, "P1");
+            data_->punch(e, kDay1 + " 07:55:00", "IN", "1");
+            data_->punch(e, kDay1 + " 17:05:00", "OUT", "1");
+            data_->dravole(e, kDay1, kNormal, "09:00", "10:00");
+            conn().exec("INSERT INTO wDravoleEmp (wID, HumanID, wDate, wRecordIN1) VALUES (1, ?, ?, 'old')",
+                        {e, kDay1});
+        }
+        for (const QString& e : employees)
+            held[e] = rowsOf(e);
+        return held;
+    }
+    // The day records of an employee and the marks of its punches.
+    QStringList rowsOf(const QString& e)
+    {
+        return readTable(conn(), "wDravole").filter("|" + e + "|") +
+               readTable(conn(), "wDravoleEmp").filter("|" + e + "|") + readMarks(conn()).filter(e + " ");
+    }
+    // The employees of `stored` have the first day the run wrote; every other is as it was.
+    void expectStoredOnly(const QStringList& stored, const std::map<QString, QStringList>& before)
+    {
+        for (const auto& [e, held] : before) {
+            SCOPED_TRACE(e.toStdString());
+            if (!stored.contains(e)) {
+                EXPECT_EQ(rowsOf(e), held);
+                continue;
+            }
+            const auto emp = readDay(conn(), "wDravoleEmp", e, kDay1);
+            ASSERT_EQ(emp.size(), 1u);
+            EXPECT_EQ(emp[0].times.value(0), "07:55:00");
+        }
     }
 };
 
@@ -243,25 +287,8 @@ TEST_P(RunKinds, AFailureInABlockNamesEveryEmployeeWhoseWorkWasUndone)
             const bool ended = failure == Failure::TransactionEnded;
             SCOPED_TRACE(std::string(kind.name) + (ended ? ", transaction ended" : ", statement refused"));
             SetUp();
-            data_->windows("01:00", "00:30", "01:00", "01:00");
-            data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
-            for (const QString& e : everybody) {
-                if (e != "E1")
-                    data_->employee(e, "P1");
-                data_->punch(e, kDay1 + " 07:55:00", "IN", "1");
-                data_->punch(e, kDay1 + " 17:05:00", "OUT", "1");
-                data_->dravole(e, kDay1, kNormal, "09:00", "10:00");
-                conn().exec("INSERT INTO wDravoleEmp (wID, HumanID, wDate, wRecordIN1) VALUES (1, ?, ?, 'old')",
-                            {e, kDay1});
-            }
+            const std::map<QString, QStringList> before = employeesWithTheirFirstDay(everybody);
             const bool bulk = store() == StoreKind::Bulk;
-            const auto rowsOf = [&](const QString& e) {
-                return readTable(conn(), "wDravole").filter("|" + e + "|") +
-                       readTable(conn(), "wDravoleEmp").filter("|" + e + "|") + readMarks(conn()).filter(e + " ");
-            };
-            std::map<QString, QStringList> before;
-            for (const QString& e : everybody)
-                before[e] = rowsOf(e);
 
             // The run on a connection of its own, which the test may kill.
             std::unique_ptr<db::Connection> runConn = db_->openAnother();
@@ -296,18 +323,121 @@ TEST_P(RunKinds, AFailureInABlockNamesEveryEmployeeWhoseWorkWasUndone)
             EXPECT_EQ(r.employeesChosen, 8);
             EXPECT_EQ(r.employees, 7 - int(undone.size()));
             EXPECT_EQ(r.daysWritten, r.employees);
-            for (const QString& e : everybody) {
-                SCOPED_TRACE(e.toStdString());
-                const bool stored = !undone.contains(e) && e != "E8";
-                if (!stored) {
-                    EXPECT_EQ(rowsOf(e), before[e]);
-                    continue;
-                }
-                const auto emp = readDay(conn(), "wDravoleEmp", e, kDay1);
-                ASSERT_EQ(emp.size(), 1u);
-                EXPECT_EQ(emp[0].times.value(0), "07:55:00");
-            }
+            QStringList stored = everybody.mid(0, 7);
+            for (const QString& e : undone)
+                stored.removeAll(e);
+            expectStoredOnly(stored, before);
         }
+    }
+}
+
+// A store whose commit fails once: `breakCommit` runs right before the commit of the
+// block that holds E3 (the bulk store, two employees a block: E3 and E4) or of E3's own
+// transaction (the query store).
+class BulkStoreCommitFails : public BulkStore {
+public:
+    BulkStoreCommitFails(db::Connection& conn, Marks marks, std::function<void()> breakCommit)
+        : BulkStore(conn, marks, 2), breakCommit_(std::move(breakCommit))
+    {
+    }
+    void beginEmployee(const EmployeeRow& employee, const QString& firstKey, const QString& lastKey) override
+    {
+        armed_ = armed_ || employee.humanId == "E3";
+        BulkStore::beginEmployee(employee, firstKey, lastKey);
+    }
+    void commitRun() override
+    {
+        if (std::exchange(armed_, false))
+            breakCommit_();
+        BulkStore::commitRun();
+    }
+
+private:
+    std::function<void()> breakCommit_;
+    bool armed_ = false;
+};
+
+class QueryStoreCommitFails : public QueryStore {
+public:
+    QueryStoreCommitFails(db::Connection& conn, Marks marks, std::function<void()> breakCommit)
+        : QueryStore(conn, marks), breakCommit_(std::move(breakCommit))
+    {
+    }
+    void beginEmployee(const EmployeeRow& employee, const QString& firstKey, const QString& lastKey) override
+    {
+        armed_ = employee.humanId == "E3";
+        QueryStore::beginEmployee(employee, firstKey, lastKey);
+    }
+    bool commitEmployee() override
+    {
+        if (std::exchange(armed_, false))
+            breakCommit_();
+        return QueryStore::commitEmployee();
+    }
+
+private:
+    std::function<void()> breakCommit_;
+    bool armed_ = false;
+};
+
+// The COMMIT of a block fails (on an SQLite file a deferred foreign key that the block
+// broke; on a server the run's connection ended just before it): the block's employees
+// are named as undone and not counted as stored, their rows and marks are as before the
+// run, the blocks before it stay stored, and the run ends there.
+TEST_P(RunKinds, ABlockWhoseCommitFailsIsNamedUndone)
+{
+    const QStringList everybody{"E1", "E2", "E3", "E4", "E5", "E6"};
+    const bool bulk = store() == StoreKind::Bulk;
+    const bool server = std::get<0>(GetParam()) == Backend::MariaDB;
+    for (const RunKind& kind : runKinds()) {
+        SCOPED_TRACE(kind.name);
+        SetUp();
+        const std::map<QString, QStringList> before = employeesWithTheirFirstDay(everybody);
+
+        std::unique_ptr<db::Connection> runConn = db_->openAnother();
+        std::function<void()> breakCommit;
+        if (server) {
+            const qlonglong id = runConn->scalar("SELECT CONNECTION_ID()").toLongLong();
+            breakCommit = [this, id] {
+                conn().exec(QString("KILL CONNECTION %1").arg(id));
+                const QString left = QString("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(id);
+                for (int i = 0; i < 1000 && conn().scalar(left).toInt() > 0; ++i)
+                    QThread::msleep(10);
+                ASSERT_EQ(conn().scalar(left).toInt(), 0) << "the server did not end the run's connection";
+            };
+        } else {
+            // Checked only when the transaction commits, and only on the run's connection.
+            conn().exec("CREATE TABLE att_parent (id INTEGER PRIMARY KEY)");
+            conn().exec("CREATE TABLE att_child (ref INTEGER REFERENCES att_parent (id) DEFERRABLE INITIALLY DEFERRED)");
+            runConn->exec("PRAGMA foreign_keys = ON");
+            breakCommit = [&runConn] { runConn->exec("INSERT INTO att_child (ref) VALUES (1)"); };
+        }
+        const Marks marks = kind.setsMarks ? Marks::Set : Marks::Keep;
+        RunResult r;
+        if (bulk) {
+            BulkStoreCommitFails s(*runConn, marks, breakCommit);
+            r = kind.runOn(s, kMonday, kMonday, {});
+        } else {
+            QueryStoreCommitFails s(*runConn, marks, breakCommit);
+            r = kind.runOn(s, kMonday, kMonday, {});
+        }
+
+        const QStringList undone = bulk ? QStringList{"E3", "E4"} : QStringList{"E3"};
+        const QString last = undone.last();
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.failure.startsWith(last + ": Cannot commit the changes: ")) << r.failure.toStdString();
+        EXPECT_EQ(r.undone, undone);
+        EXPECT_EQ(r.employees, 2);
+        EXPECT_EQ(r.daysWritten, 2);
+        EXPECT_EQ(r.employeesNotReached, 6 - 2 - int(undone.size()));
+        EXPECT_EQ(r.employeesChosen, 6);
+        EXPECT_EQ(runFailureAccount(r),
+                  (QStringList{"บันทึกผลการประมวลผลแล้ว พนักงาน 2 คน 2 วัน",
+                               QString("ยกเลิกการประมวลผลของพนักงาน %1 คน (รหัส %2) ข้อมูลของพนักงานเหล่านี้ยังเป็นข้อมูลเดิม")
+                                   .arg(undone.size())
+                                   .arg(undone.join(", ")),
+                               QString("ยังไม่ได้ประมวลผลพนักงานอีก %1 คน").arg(r.employeesNotReached)}));
+        expectStoredOnly({"E1", "E2"}, before);
     }
 }
 

@@ -1,0 +1,162 @@
+// A locked unit that the server ended to break a deadlock runs again from its start, at
+// most three times in all, and is judged afresh each time (what an ended run wrote is
+// gone); any other failure ends it after one run. Only a server ends a unit for a
+// deadlock: on an SQLite file an error with the same codes is thrown at once.
+
+#include "shared/db/LockedSave.h"
+#include "tests/support/TestDb.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using att::db::DbError;
+using att::db::LockedSave;
+
+class LockedSaveRuns : public att::test::DbTest {};
+ATT_INSTANTIATE_DB_TEST(LockedSaveRuns);
+
+TEST_P(LockedSaveRuns, OnlyADeadlockRunsTheUnitAgainAtMostThreeTimes)
+{
+    conn().exec("CREATE TABLE save_t (id INT PRIMARY KEY, run INT)");
+    const bool server = GetParam() == att::test::Backend::MariaDB;
+    const DbError deadlock("Statement failed: Deadlock found when trying to get lock", "40001", "1213");
+    struct Case {
+        const char* name;
+        std::optional<DbError> error;  // what a run that fails throws
+        int failingRuns;               // the runs that fail before one succeeds
+        int runsOnServer;              // the runs on a server (an SQLite file runs once)
+    };
+    const std::vector<Case> cases = {
+        {"a deadlock each time", deadlock, 99, 3},
+        {"a deadlock named only by its state", DbError("Statement failed: serialization failure", "40001"), 99, 3},
+        {"a deadlock named only by the server's code", DbError("Statement failed: deadlock", "HY000", "1213"), 99, 3},
+        {"a deadlock, then a run that succeeds", deadlock, 1, 2},
+        {"two deadlocks, then a run that succeeds", deadlock, 2, 3},
+        {"a key taken", DbError("Statement failed: Duplicate entry", "23000", "1062"), 99, 1},
+        {"a lock wait that ran out", DbError("Statement failed: Lock wait timeout exceeded", "HY000", "1205"), 99, 1},
+        {"a lost connection", DbError("Statement failed: the connection to the server was lost", "08S01", "2013"), 99, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM save_t");
+        const int runs = server ? c.runsOnServer : 1;
+        int ran = 0;
+        std::optional<int> returned;
+        std::optional<QString> thrown;
+        try {
+            returned = att::db::runLockedSave(conn(), [&](LockedSave& save) {
+                ++ran;
+                EXPECT_TRUE(conn().inTransaction());
+                // Each run finds what an ended run wrote undone.
+                EXPECT_EQ(save.lockedScalar("SELECT COUNT(*) FROM save_t").toInt(), 0);
+                save.conn().exec("INSERT INTO save_t (id, run) VALUES (1, ?)", {ran});
+                if (ran <= c.failingRuns)
+                    throw *c.error;
+                save.commit();
+                return 40 + ran;
+            });
+        } catch (const DbError& e) {
+            thrown = e.text();
+        }
+        EXPECT_EQ(ran, runs);
+        EXPECT_FALSE(conn().inTransaction());
+        const bool succeeds = runs > c.failingRuns;
+        if (succeeds) {
+            EXPECT_EQ(returned, 40 + runs);
+            EXPECT_FALSE(thrown);
+            EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM save_t").toInt(), 1);
+            EXPECT_EQ(conn().scalar("SELECT run FROM save_t WHERE id = 1").toInt(), runs);
+        } else {
+            EXPECT_FALSE(returned);
+            EXPECT_EQ(thrown, c.error->text());
+            EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM save_t").toInt(), 0);
+        }
+    }
+}
+
+// A real deadlock on a server: the unit holds row 1 and asks for row 2, while another
+// transaction holds row 2 and asks for row 1. The other one has changed many rows, so the
+// server ends the unit, the lighter of the two; the unit runs again once the other has
+// committed, and is judged against what the other stored.
+TEST_P(LockedSaveRuns, AUnitTheServerEndedForADeadlockRunsAgainAndSeesTheOtherSave)
+{
+    if (GetParam() != att::test::Backend::MariaDB)
+        GTEST_SKIP() << "only a server ends a transaction for a deadlock";
+    conn().exec("CREATE TABLE save_t (id INT PRIMARY KEY, run INT)");
+    conn().exec("INSERT INTO save_t (id, run) VALUES (1, 0), (2, 0)");
+    conn().exec("CREATE TABLE heavy_t (id INT PRIMARY KEY, n INT)");
+    for (int i = 1; i <= 50; ++i)
+        conn().exec("INSERT INTO heavy_t (id, n) VALUES (?, 0)", {i});
+    // Bounded waits for a sign.
+    const auto waitFor = [](const std::function<bool()>& sign) {
+        for (int i = 0; i < 3000 && !sign(); ++i)
+            QThread::msleep(10);
+        return sign();
+    };
+
+    std::atomic<bool> unitHoldsRow1{false};
+    std::atomic<bool> otherHoldsRow2{false};
+    std::atomic<bool> otherDone{false};
+    QString otherFailure;
+    std::thread other([&] {
+        try {
+            // A connection belongs to the thread that opens it.
+            const auto c = testDb().openAnother();
+            c->begin();
+            c->exec("UPDATE heavy_t SET n = n + 1");
+            c->rows("SELECT id FROM save_t WHERE id = 2 FOR UPDATE");
+            otherHoldsRow2 = true;
+            if (!waitFor([&] { return unitHoldsRow1.load(); }))
+                otherFailure = "the unit never held row 1";
+            c->rows("SELECT id FROM save_t WHERE id = 1 FOR UPDATE");
+            c->exec("UPDATE save_t SET run = 100 WHERE id = 1");
+            c->commit();
+        } catch (const DbError& e) {
+            otherFailure = e.text();
+        }
+        otherDone = true;
+    });
+
+    const auto unit = testDb().openAnother();
+    int ran = 0;
+    std::vector<int> seen;
+    std::optional<QString> thrown;
+    try {
+        const int returned = att::db::runLockedSave(*unit, [&](LockedSave& save) {
+            ++ran;
+            seen.push_back(save.lockedScalar("SELECT run FROM save_t WHERE id = 1").toInt());
+            if (ran == 1) {
+                unitHoldsRow1 = true;
+                EXPECT_TRUE(waitFor([&] { return otherHoldsRow2.load(); })) << "the other never held row 2";
+            }
+            save.lockedRows("SELECT id FROM save_t WHERE id = 2");
+            save.conn().exec("UPDATE save_t SET run = run + ? WHERE id = 1", {ran});
+            save.commit();
+            return ran;
+        });
+        EXPECT_EQ(returned, 2);
+    } catch (const DbError& e) {
+        thrown = e.text();
+    }
+    unitHoldsRow1 = true;  // the other goes on if the unit failed before
+    EXPECT_TRUE(waitFor([&] { return otherDone.load(); }));
+    other.join();
+    EXPECT_FALSE(thrown) << thrown.value_or("").toStdString();
+    EXPECT_EQ(otherFailure, "");
+    EXPECT_EQ(ran, 2);
+    // The second run read what the other transaction stored.
+    EXPECT_EQ(seen, (std::vector<int>{0, 100}));
+    EXPECT_EQ(conn().scalar("SELECT run FROM save_t WHERE id = 1").toInt(), 102);
+}
+
+}  // namespace
