@@ -21,6 +21,8 @@ endfunction()
 # Tests run offscreen, each with its own temporary registry (see tests/support); the
 # source tree's folder reaches them through att::test::sourceDir() (tests/support/SourceDir.h),
 # compiled into that one file so that the other objects stay alike in every clone of the tree.
+# The time limit only ends a test that hangs: the heaviest database runs take about two
+# minutes alone under the sanitizers, and several times that while every core runs others.
 function(att_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -31,7 +33,7 @@ function(att_test name)
     TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300)
+               TIMEOUT 900)
 endfunction()
 
 # att_add_subfolders(): adds every direct subfolder of the current folder that has a
