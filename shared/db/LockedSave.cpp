@@ -1,5 +1,7 @@
 #include "shared/db/LockedSave.h"
 
+#include "shared/db/LockWait.h"
+
 namespace att::db {
 
 namespace {
@@ -16,9 +18,47 @@ void step(LockedStep s)
         hook(s);
 }
 
+// Named locks are shared by the whole server: the name carries the database (hashed, as
+// a name is at most 64 characters).
+const QString kSaveLockName = QStringLiteral("CONCAT('att_save_', MD5(COALESCE(DATABASE(), '')))");
+
 }  // namespace
 
-LockedSave::LockedSave(Connection& conn) : conn_(conn), tx_(conn, Transaction::Lock::Write) {}
+LockedSave::SaveLock::SaveLock(Connection& conn) : conn_(conn)
+{
+    if (conn.dialect() != Dialect::MariaDB)
+        return;
+    // Free at once, as it mostly is; otherwise waited for as long as a row lock would be.
+    QVariant got = conn.scalar(QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(kSaveLockName));
+    if (got.isValid() && !got.isNull() && got.toInt() == 0) {
+        const int seconds = conn.scalar(QStringLiteral("SELECT @@innodb_lock_wait_timeout")).toInt();
+        const NamedLockWait wait(QStringLiteral("another save on the attendance database to end"), seconds);
+        got = conn.scalar(QStringLiteral("SELECT GET_LOCK(%1, ?)").arg(kSaveLockName), {seconds});
+        if (got.isValid() && !got.isNull() && got.toInt() == 0)
+            throw DbError(QStringLiteral("การบันทึกอื่นบนฐานข้อมูลนี้ยังไม่เสร็จภายใน %1 วินาที "
+                                         "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้ง")
+                              .arg(seconds));
+    }
+    if (!got.isValid() || got.isNull() || got.toInt() != 1)
+        throw DbError(QStringLiteral("The save lock of the database could not be taken."));
+    keep_.emplace(conn);
+}
+
+LockedSave::SaveLock::~SaveLock()
+{
+    if (!keep_)
+        return;
+    try {
+        conn_.scalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(kSaveLockName));
+    } catch (...) {
+        // The server gives the lock back when the connection ends.
+    }
+}
+
+LockedSave::LockedSave(Connection& conn) : conn_(conn), lock_(conn), tx_(conn, Transaction::Lock::Write)
+{
+    step(LockedStep::Begin);
+}
 
 std::vector<Row> LockedSave::lockedRows(const QString& sql, const QVariantList& params)
 {

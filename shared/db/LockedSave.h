@@ -6,6 +6,15 @@
 // saves at once, the second waits for the first and is then judged against what the
 // first stored, as if it had come later.
 //
+// On a server the units of one database also run one at a time: each takes the
+// database's save lock (a named lock of the server) before its transaction begins and
+// gives it back after the transaction ended. A check that finds a range empty (no holiday
+// on a date yet, no entry with a number, an empty table's greatest number) locks only the
+// gap where rows would go, and such locks do not wait for each other: two units that both
+// found the same range empty and both insert into it would end in a deadlock. Taken first,
+// the save lock makes the later unit wait before it reads anything, so it is judged
+// against what the first stored, whichever tables and ranges the two lock.
+//
 // On a server a transaction's plain reads all see the database as it was at the first of
 // them: a unit reads locked first (the rows it checks), so that its later plain reads see
 // what the save it waited for stored. Units that lock rows of several tables lock them in
@@ -14,6 +23,7 @@
 #include "shared/db/Database.h"
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -21,7 +31,9 @@ namespace att::db {
 
 class LockedSave {
 public:
-    // Begins the unit's transaction (Transaction::Lock::Write).
+    // On a server, waits for the database's save lock (as long as the server waits for a
+    // row lock: a DbError in Thai when another unit holds it longer); then begins the
+    // unit's transaction (Transaction::Lock::Write).
     explicit LockedSave(Connection& conn);
     LockedSave(const LockedSave&) = delete;
     LockedSave& operator=(const LockedSave&) = delete;
@@ -36,7 +48,21 @@ public:
     void commit();
 
 private:
+    // The save lock of a server's database, held while it lives.
+    class SaveLock {
+    public:
+        explicit SaveLock(Connection& conn);
+        ~SaveLock();
+        SaveLock(const SaveLock&) = delete;
+        SaveLock& operator=(const SaveLock&) = delete;
+
+    private:
+        Connection& conn_;
+        std::optional<KeepSession> keep_;  // the lock lives as long as the session
+    };
+
     Connection& conn_;
+    SaveLock lock_;  // taken before the transaction begins, given back after it ended
     Transaction tx_;
 };
 
@@ -65,9 +91,10 @@ auto runLockedSave(Connection& conn, Body&& body) -> std::invoke_result_t<Body&,
     }
 }
 
-// For tests that hold a save inside its unit: called on the saving thread after each
+// For tests that hold a save inside its unit or count its runs: called on the saving
+// thread once a run of a unit has begun (its lock taken, its transaction open), after each
 // locked read of a unit and just before its commit.
-enum class LockedStep { Read, Commit };
+enum class LockedStep { Begin, Read, Commit };
 void setLockedStepHook(std::function<void(LockedStep)> hook);
 
 }  // namespace att::db

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace att::enrol;
 using att::db::LockedStep;
 
@@ -203,9 +205,6 @@ struct Race {
     LockedStep holdAt;  // where the first save stops
     Window first, second;
     QString firstSaid, secondSaid;
-    // On a server both saves may find a range empty and lock it; the server then ends one
-    // of them, which runs again: either may be the one refused.
-    bool eitherOrder;
     const char* stored;  // what the race leaves in the database, a row a line, columns "|"
     QString expected;
     std::function<void(att::db::Connection&)> before = {};
@@ -276,86 +275,101 @@ const std::vector<Race>& races()
     };
     static const std::vector<Race> all = {
         {"AnEmployeeChangedByTheOtherWindow", LockedStep::Commit, employee("1003", tel), employee("1003", address),
-         kSaved, staleEmployee("1003"), false, "SELECT Tel, Address FROM Employee WHERE HumanID = '1003'",
+         kSaved, staleEmployee("1003"), "SELECT Tel, Address FROM Employee WHERE HumanID = '1003'",
          "0822222222|1 ถนนเดิม"},
         {"ANewEmployeeOfTheSameCode", LockedStep::Commit, newEmployee("1004", "สมหญิง"), newEmployee("01004", "สมปอง"),
-         kSaved, "รหัสพนักงานซ้ำกับข้อมูลเดิม", false,
+         kSaved, "รหัสพนักงานซ้ำกับข้อมูลเดิม",
          "SELECT HumanID, Name FROM Employee WHERE HumanID <> '1003' ORDER BY HumanID", "1004|สมหญิง"},
         {"ANewEmployeeOfTheSameName", LockedStep::Commit, newEmployee("1004", "สมหญิง"), newEmployee("1005", "สมหญิง"),
-         kSaved, "ชื่อพนักงานนี้มีอยู่แล้วในฐานข้อมูลกรุณากำหนดใหม่อีกครั้ง", false,
+         kSaved, "ชื่อพนักงานนี้มีอยู่แล้วในฐานข้อมูลกรุณากำหนดใหม่อีกครั้ง",
          "SELECT HumanID, Name FROM Employee WHERE HumanID <> '1003' ORDER BY HumanID", "1004|สมหญิง"},
         {"AnEmployeeIntoAPositionBeingDeleted", LockedStep::Commit, deletePositionOf("บัญชี", "เสมียน"),
-         employee("1003", toClerk), "deleted", kNoPosition, false, kEmployeePosition, "101|0"},
+         employee("1003", toClerk), "deleted", kNoPosition, kEmployeePosition, "101|0"},
         {"APositionDeletedWhileAnEmployeeJoinsIt", LockedStep::Commit, employee("1003", toClerk),
-         deletePositionOf("บัญชี", "เสมียน"), kSaved, kPositionInUse, false, kEmployeePosition, "103|1"},
+         deletePositionOf("บัญชี", "เสมียน"), kSaved, kPositionInUse, kEmployeePosition, "103|1"},
         {"APositionDeletedWhileEmployeesMoveToIt", LockedStep::Commit, move({"1003"}, "บัญชี", "เสมียน"),
-         deletePositionOf("บัญชี", "เสมียน"), "moved 1", kPositionInUse, false, kEmployeePosition, "103|1"},
+         deletePositionOf("บัญชี", "เสมียน"), "moved 1", kPositionInUse, kEmployeePosition, "103|1"},
         {"AMoveIntoAPositionBeingDeleted", LockedStep::Commit, deletePositionOf("บัญชี", "เสมียน"),
          move({"1003"}, "บัญชี", "เสมียน"), "deleted",
-         "ไม่พบตำแหน่งงานที่เลือกในแผนกนี้ อาจถูกลบไปหลังจากเปิดขึ้นมาแสดง จึงไม่ได้ย้ายพนักงานใด ๆ", false,
+         "ไม่พบตำแหน่งงานที่เลือกในแผนกนี้ อาจถูกลบไปหลังจากเปิดขึ้นมาแสดง จึงไม่ได้ย้ายพนักงานใด ๆ",
          kEmployeePosition, "101|0"},
         {"APositionAddedTwice", LockedStep::Commit, addPositionOf("ผลิต", "ช่างไฟ"), addPositionOf("ผลิต", "ช่างไฟ"),
-         kPositionSaved, "ตำแหน่ง ช่างไฟได้มีอยู่แล้วภายในแผนก ผลิต\n กรุณาใส่ชื่อตำแหน่งใหม่อีกครั้ง ", false,
+         kPositionSaved, "ตำแหน่ง ช่างไฟได้มีอยู่แล้วภายในแผนก ผลิต\n กรุณาใส่ชื่อตำแหน่งใหม่อีกครั้ง ",
          "SELECT PosID, DepartmentName, PositionName FROM nPosition WHERE PosID > '103' ORDER BY PosID",
          "104|ผลิต|ช่างไฟ"},
         {"TwoPositionsAdded", LockedStep::Commit, addPositionOf("ผลิต", "ช่างไฟ"), addPositionOf("บัญชี", "สมุห์บัญชี"),
-         kPositionSaved, kPositionSaved, false,
+         kPositionSaved, kPositionSaved,
          "SELECT PosID, DepartmentName, PositionName FROM nPosition WHERE PosID > '103' ORDER BY PosID",
          "104|ผลิต|ช่างไฟ\n105|บัญชี|สมุห์บัญชี"},
         // Both windows showed no week and set every weekday: the second is judged against the
         // week the first added.
         {"ANewWeekSavedTwice", LockedStep::Commit, week("ผลิต", "ช่าง", "08:00"), week("ผลิต", "ช่าง", "09:00"),
-         kWeekAdded, weekdaysChanged(scheduleWeekdays().join(", ")), false,
+         kWeekAdded, weekdaysChanged(scheduleWeekdays().join(", ")),
          "SELECT COUNT(*), MIN(wRecordIN1), MAX(wRecordIN1) FROM wSetTimeEmp WHERE PosID = '101'",
          "7|08:00:00|08:00:00"},
         {"ANewWeekSavedTwiceBothSettingMonday", LockedStep::Commit, weekCell(0, 4, "08:00"), weekCell(0, 4, "09:00"),
-         kWeekAdded, weekdaysChanged("วันจันทร์"), false, kNewWeek, "7|7|08:00:00|"},
+         kWeekAdded, weekdaysChanged("วันจันทร์"), kNewWeek, "7|7|08:00:00|"},
         {"ANewWeekSavedTwiceOnTwoWeekdays", LockedStep::Commit, weekCell(0, 4, "08:00"), weekCell(1, 4, "09:00"),
-         kWeekAdded, kWeekChanged, false, kNewWeek, "7|7|08:00:00|09:00:00"},
+         kWeekAdded, kWeekChanged, kNewWeek, "7|7|08:00:00|09:00:00"},
         {"OneWeekdayChangedInTwoCells", LockedStep::Commit, weekCell(0, 4, "08:13"), weekCell(0, 5, "12:13"),
-         kWeekChanged, weekdaysChanged("วันจันทร์"), false, kMondayAndTuesday,
+         kWeekChanged, weekdaysChanged("วันจันทร์"), kMondayAndTuesday,
          "วันจันทร์|08:13:00|17:00:00\nวันอังคาร|08:00:00|17:00:00", storeWeek},
         {"OneCellOfAWeekdayFromTwoWindows", LockedStep::Commit, weekCell(0, 4, "08:13"), weekCell(0, 4, "08:20"),
-         kWeekChanged, weekdaysChanged("วันจันทร์"), false, kMondayAndTuesday,
+         kWeekChanged, weekdaysChanged("วันจันทร์"), kMondayAndTuesday,
          "วันจันทร์|08:13:00|17:00:00\nวันอังคาร|08:00:00|17:00:00", storeWeek},
         {"TwoWeekdaysOfAWeek", LockedStep::Commit, weekCell(0, 4, "08:13"), weekCell(1, 5, "12:13"), kWeekChanged,
-         kWeekChanged, false, kMondayAndTuesday, "วันจันทร์|08:13:00|17:00:00\nวันอังคาร|08:00:00|12:13:00", storeWeek},
+         kWeekChanged, kMondayAndTuesday, "วันจันทร์|08:13:00|17:00:00\nวันอังคาร|08:00:00|12:13:00", storeWeek},
         {"NewWeeksOfTwoPositions", LockedStep::Commit, week("ผลิต", "ช่าง", "08:00"), week("ผลิต", "หัวหน้า", "09:00"),
-         kWeekAdded, kWeekAdded, false, "SELECT COUNT(*), COUNT(DISTINCT wID), MIN(wID), MAX(wID) FROM wSetTimeEmp",
+         kWeekAdded, kWeekAdded, "SELECT COUNT(*), COUNT(DISTINCT wID), MIN(wID), MAX(wID) FROM wSetTimeEmp",
          "14|14|1|14"},
         {"TheWeekOfAPositionBeingDeleted", LockedStep::Commit, deletePositionOf("บัญชี", "เสมียน"),
-         week("บัญชี", "เสมียน", "08:00"), "deleted", kNoPosition, false, "SELECT COUNT(*) FROM wSetTimeEmp", "0"},
+         week("บัญชี", "เสมียน", "08:00"), "deleted", kNoPosition, "SELECT COUNT(*) FROM wSetTimeEmp", "0"},
         {"AHolidayAddedTwice", LockedStep::Commit, holiday(QDate(2024, 12, 5), "วันพ่อ"),
-         holiday(QDate(2024, 12, 5), "วันชาติ"), kHolidaySaved, kHolidayTaken, false,
+         holiday(QDate(2024, 12, 5), "วันชาติ"), kHolidaySaved, kHolidayTaken,
          "SELECT hID, hDate, hType FROM HolidayType ORDER BY hID", "1|2567/12/05|วันพ่อ"},
         {"TwoHolidaysAdded", LockedStep::Commit, holiday(QDate(2024, 12, 5), "วันพ่อ"),
-         holiday(QDate(2024, 12, 10), "วันรัฐธรรมนูญ"), kHolidaySaved, kHolidaySaved, false,
+         holiday(QDate(2024, 12, 10), "วันรัฐธรรมนูญ"), kHolidaySaved, kHolidaySaved,
          "SELECT hID, hDate, hType FROM HolidayType ORDER BY hID", "1|2567/12/05|วันพ่อ\n2|2567/12/10|วันรัฐธรรมนูญ"},
-        // Both find the table empty before either adds (on a server, two locks of one empty
-        // range that do not wait for each other).
+        // Held once it found the table empty. On a server a check of an empty range locks
+        // only the gap, and two such locks do not wait for each other: the second must wait
+        // before it reads (the database's save lock), or the two inserts would deadlock.
         {"TheFirstHolidayAddedTwice", LockedStep::Read, holiday(QDate(2024, 12, 5), "วันพ่อ"),
-         holiday(QDate(2024, 12, 5), "วันพ่อ"), kHolidaySaved, kHolidayTaken, true,
+         holiday(QDate(2024, 12, 5), "วันพ่อ"), kHolidaySaved, kHolidayTaken,
          "SELECT hID, hDate, hType FROM HolidayType ORDER BY hID", "1|2567/12/05|วันพ่อ"},
+        {"TwoFirstHolidaysAdded", LockedStep::Read, holiday(QDate(2024, 12, 5), "วันพ่อ"),
+         holiday(QDate(2024, 12, 10), "วันรัฐธรรมนูญ"), kHolidaySaved, kHolidaySaved,
+         "SELECT hID, hDate, hType FROM HolidayType ORDER BY hID", "1|2567/12/05|วันพ่อ\n2|2567/12/10|วันรัฐธรรมนูญ"},
+        {"TheFirstPositionAddedTwice", LockedStep::Read, addPositionOf("ผลิต", "ช่างไฟ"),
+         addPositionOf("ผลิต", "ช่างไฟ"), kPositionSaved, "ตำแหน่ง ช่างไฟได้มีอยู่แล้วภายในแผนก ผลิต\n กรุณาใส่ชื่อตำแหน่งใหม่อีกครั้ง ",
+         "SELECT PosID, DepartmentName, PositionName FROM nPosition ORDER BY PosID", "101|ผลิต|ช่างไฟ",
+         [](att::db::Connection& conn) { conn.exec("DELETE FROM nPosition"); }},
+        {"TwoNewEmployeesWhoseCodesFollowTheLast", LockedStep::Read, newEmployee("1004", "สมหญิง"),
+         newEmployee("1005", "สมปอง"), kSaved, kSaved,
+         "SELECT HumanID, Name FROM Employee WHERE HumanID <> '1003' ORDER BY HumanID", "1004|สมหญิง\n1005|สมปอง"},
+        {"NewWeeksOfTwoPositionsIntoAnEmptyTable", LockedStep::Read, week("ผลิต", "ช่าง", "08:00"),
+         week("ผลิต", "หัวหน้า", "09:00"), kWeekAdded, kWeekAdded,
+         "SELECT COUNT(*), COUNT(DISTINCT wID), MIN(wID), MAX(wID) FROM wSetTimeEmp", "14|14|1|14"},
         {"AHolidayDescriptionFromTwoWindows", LockedStep::Commit, holidayText("2569/04/13", "วันสงกรานต์"),
-         holidayText("2569/04/13", "สงกรานต์ (หยุดชดเชย)"), kSaved + " 1", holidayChanged("13/04/2026"), false,
-         "SELECT hDate, hType FROM HolidayType ORDER BY hID", "2569/04/13|วันสงกรานต์\n2569/04/14|สงกรานต์", storeHolidays},
+         holidayText("2569/04/13", "สงกรานต์ (หยุดชดเชย)"), kSaved + " 1", holidayChanged("13/04/2026"),
+         "SELECT hDate, hType FROM HolidayType ORDER BY hID",
+         "2569/04/13|วันสงกรานต์\n2569/04/14|สงกรานต์", storeHolidays},
         {"TwoHolidayDescriptions", LockedStep::Commit, holidayText("2569/04/13", "วันสงกรานต์"),
-         holidayText("2569/04/14", "วันครอบครัว"), kSaved + " 1", kSaved + " 1", false,
+         holidayText("2569/04/14", "วันครอบครัว"), kSaved + " 1", kSaved + " 1",
          "SELECT hDate, hType FROM HolidayType ORDER BY hID", "2569/04/13|วันสงกรานต์\n2569/04/14|วันครอบครัว",
          storeHolidays},
         {"AnEmployeeMovedToTwoPositions", LockedStep::Commit, move({"1003"}, "ผลิต", "หัวหน้า"),
-         move({"1003"}, "บัญชี", "เสมียน"), "moved 1", employeesMoved("1003"), false,
+         move({"1003"}, "บัญชี", "เสมียน"), "moved 1", employeesMoved("1003"),
          "SELECT HumanID, PosID FROM Employee ORDER BY HumanID", "1003|102\n1004|101", storeEmployee1004},
         {"TwoEmployeesMovedApart", LockedStep::Commit, move({"1003"}, "ผลิต", "หัวหน้า"), move({"1004"}, "บัญชี", "เสมียน"),
-         "moved 1", "moved 1", false, "SELECT HumanID, PosID FROM Employee ORDER BY HumanID", "1003|102\n1004|103",
+         "moved 1", "moved 1", "SELECT HumanID, PosID FROM Employee ORDER BY HumanID", "1003|102\n1004|103",
          storeEmployee1004},
-        {"AFingerStoredTwice", LockedStep::Commit, finger("1003", 0), finger("1003", 0), "written 1", "written 0", false,
+        {"AFingerStoredTwice", LockedStep::Commit, finger("1003", 0), finger("1003", 0), "written 1", "written 0",
          "SELECT FingerID, HumanID, FingerTypeName FROM DataFinger2 ORDER BY FingerID", "1|1003|นิ้วหัวแม่มือซ้าย"},
-        {"TwoFingersStored", LockedStep::Commit, finger("1003", 0), finger("1003", 1), "written 1", "written 1", false,
+        {"TwoFingersStored", LockedStep::Commit, finger("1003", 0), finger("1003", 1), "written 1", "written 1",
          "SELECT FingerID, HumanID, FingerTypeName FROM DataFinger2 ORDER BY FingerID",
          "1|1003|นิ้วหัวแม่มือซ้าย\n2|1003|นิ้วชี้มือซ้าย"},
         {"OlderFingersCopiedByTwoStarts", LockedStep::Commit, startCopyingOldFingers(), startCopyingOldFingers(),
-         "copied 2", "copied 0", false, "SELECT FingerID, HumanID FROM DataFinger2 ORDER BY FingerID", "7|1003\n8|1004",
+         "copied 2", "copied 0", "SELECT FingerID, HumanID FROM DataFinger2 ORDER BY FingerID", "7|1003\n8|1004",
          [](att::db::Connection& conn) {
              conn.exec("INSERT INTO DataFinger (HumanID, FingerID, FingerTypeName, DataFinger, Last_Update) VALUES "
                        "('1003', 7, 'a', '0A0B', ''), ('1004', 8, 'b', '0C0D', '')");
@@ -407,17 +421,21 @@ TEST_P(SaveRace, TheSecondSaveWaitsForTheFirstAndIsJudgedAgainstIt)
         if (race.before)
             race.before(conn());
         const Save second = race.second(conn());
+        // The runs of the second's locked unit (the first runs in the other program): one,
+        // never a run again after a deadlock with the first.
+        std::atomic<int> runs{0};
+        att::db::setLockedStepHook([&](LockedStep step) {
+            if (step == LockedStep::Begin)
+                ++runs;
+        });
         const att::test::RaceResult r =
             att::test::runRace(testDb(), "SaveRaceFirst.Runs", QString::fromLatin1(race.name), second);
+        att::db::setLockedStepHook({});
         ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
         EXPECT_TRUE(r.secondWaited) << "the second save did not wait for the first";
-        if (race.eitherOrder && r.first != race.firstSaid) {
-            EXPECT_EQ(r.first.toStdString(), race.secondSaid.toStdString());
-            EXPECT_EQ(r.second.toStdString(), race.firstSaid.toStdString());
-        } else {
-            EXPECT_EQ(r.first.toStdString(), race.firstSaid.toStdString());
-            EXPECT_EQ(r.second.toStdString(), race.secondSaid.toStdString());
-        }
+        EXPECT_EQ(runs, 1) << "the second save's unit ran " << runs << " times";
+        EXPECT_EQ(r.first.toStdString(), race.firstSaid.toStdString());
+        EXPECT_EQ(r.second.toStdString(), race.secondSaid.toStdString());
         EXPECT_EQ(rowsOf(conn(), race.stored).toStdString(), race.expected.toStdString());
     }
 }

@@ -148,6 +148,48 @@ TEST_F(MariaDbScriptTest, GivesUpATakenFirstPortForAnother)
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT @@port")).toInt(), portOf(cs));
 }
 
+// stop acts only on the folders start makes: on any other folder (one named otherwise, or
+// a link named as start names its folders that leads to one) it exits 2 saying so, and
+// neither ends the process its server.pid names nor removes anything, although that
+// process runs on the folder's data as a server of the script's would.
+TEST_F(MariaDbScriptTest, StopRefusesAFolderThatStartDidNotMake)
+{
+    const QString mine = QDir(servers()).filePath(QStringLiteral("data-of-mine"));
+    ASSERT_TRUE(QDir().mkpath(mine + QStringLiteral("/data")));
+    const QString kept = QDir(mine).filePath(QStringLiteral("data/kept.txt"));
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me\n");
+    }
+    const QString dataArgument = QStringLiteral("--datadir=") + QFileInfo(mine).canonicalFilePath() + QStringLiteral("/data");
+    QProcess server;
+    server.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import time; time.sleep(600)"), dataArgument});
+    ASSERT_TRUE(server.waitForStarted(30000));
+    {
+        QFile pid(QDir(mine).filePath(QStringLiteral("server.pid")));
+        ASSERT_TRUE(pid.open(QIODevice::WriteOnly));
+        pid.write(QByteArray::number(server.processId()) + "\n");
+    }
+    const QString link = QDir(servers()).filePath(QStringLiteral("att-mariadb.Ab12Cd"));
+    ASSERT_TRUE(QFile::link(mine, link));
+
+    for (const QString& folder : {mine, link}) {
+        SCOPED_TRACE(folder.toStdString());
+        const Outcome o = runScript({QStringLiteral("stop"), folder}, env_);
+        ASSERT_TRUE(o.finished);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_THAT(o.err.toStdString(),
+                    HasSubstr((folder + QStringLiteral(" is not a folder that scripts/mariadb.sh start made.")).toStdString()));
+        EXPECT_EQ(att::test::processesNaming(dataArgument), 1) << "the process that server.pid names was ended";
+        EXPECT_TRUE(QFileInfo::exists(kept));
+        EXPECT_TRUE(QFileInfo::exists(QDir(mine).filePath(QStringLiteral("server.pid"))));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    server.kill();
+    server.waitForFinished(30000);
+}
+
 // A failing step played by a stand-in program found first on PATH. A mariadbd that ended is
 // told with its exit status, which only a start that saw it end knows (one that kept asking
 // would say it did not answer).

@@ -128,15 +128,20 @@ RaceResult runRace(TestDb& db, const QString& childTest, const QString& caseName
             std::unique_lock lock(m);
             cv.wait_for(lock, std::chrono::seconds(60), [&] { return saverId != 0 || ended; });
         }
-        // The server refreshes its list of transactions only after 0.1 s without a read of
-        // it: a pause between two looks.
+        // The second waits for a row lock inside its transaction, or for the save lock of
+        // the database before it (see shared/db/LockedSave.h). The server refreshes its
+        // list of transactions only after 0.1 s without a read of it: a pause between two
+        // looks.
         try {
             for (int i = 0; i < 480 && !ended && !result.secondWaited && saverId != 0; ++i) {
-                result.secondWaited = db.conn()
-                                          .scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
-                                                                 "WHERE trx_mysql_thread_id = ? AND trx_state = 'LOCK WAIT'"),
-                                                  {saverId.load()})
-                                          .toInt() > 0;
+                result.secondWaited =
+                    db.conn()
+                        .scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.INNODB_TRX "
+                                               "WHERE trx_mysql_thread_id = ? AND trx_state = 'LOCK WAIT') + "
+                                               "(SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                               "WHERE ID = ? AND STATE = 'User lock')"),
+                                {saverId.load(), saverId.load()})
+                        .toInt() > 0;
                 if (!result.secondWaited)
                     std::this_thread::sleep_for(std::chrono::milliseconds(250));
             }
