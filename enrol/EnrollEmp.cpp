@@ -883,7 +883,12 @@ void EnrollEmp::showSchedule(const std::vector<ScheduleRow>& rows)
             if (c == 1) {
                 auto* status = new QComboBox(timeGrid_);
                 status->addItems({QString(), QStringLiteral("ทำงาน"), QStringLiteral("วันหยุด")});
-                status->setCurrentText(rows[size_t(r)][1]);
+                // A stored status that is none of these is shown as stored, so that the
+                // row reads back as it was shown.
+                const QString& stored = rows[size_t(r)][1];
+                if (status->findText(stored) < 0)
+                    status->addItem(stored);
+                status->setCurrentIndex(status->findText(stored));
                 timeGrid_->setCellWidget(r, 1, status);
                 continue;
             }

@@ -32,6 +32,26 @@ ScheduleRow emptyWeekday(const QString& day)
     return row;
 }
 
+// A stored row of a week: its texts with its wID, and its columns as read (NULL kept).
+struct StoredRow {
+    ScheduleRow row;
+    db::Row values;  // kColumns
+};
+// The rows read by kStoredRows: a position's week in the order it was added (by wID).
+std::vector<StoredRow> storedRows(const std::vector<db::Row>& read)
+{
+    std::vector<StoredRow> out;
+    for (const db::Row& r : read) {
+        StoredRow s{{}, r.mid(1)};
+        s.row.storedId = r[0];
+        for (size_t i = 0; i < s.row.size(); ++i)
+            s.row[i] = s.values[int(i)].toString();
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+const QString kStoredRows = QStringLiteral("SELECT wID, %1 FROM wSetTimeEmp WHERE PosID = ? ORDER BY wID").arg(kColumns);
+
 }  // namespace
 
 const QStringList& scheduleWeekdays()
@@ -65,13 +85,8 @@ Schedule loadSchedule(db::Connection& conn, const QString& department, const QSt
     Schedule s;
     s.posId = positionId(conn, department, position).value_or(QString());
     if (!s.posId.isEmpty()) {
-        for (const db::Row& r : conn.rows(
-                 QStringLiteral("SELECT %1 FROM wSetTimeEmp WHERE PosID = ? ORDER BY wID").arg(kColumns), {s.posId})) {
-            ScheduleRow row;
-            for (size_t i = 0; i < row.size(); ++i)
-                row[i] = r[int(i)].toString();
-            s.rows.push_back(row);
-        }
+        for (StoredRow& r : storedRows(conn.rows(kStoredRows, {s.posId})))
+            s.rows.push_back(std::move(r.row));
         // Monday to Sunday whatever order the rows come in (an index on the weekday's name
         // returns them in the order of the Thai names); a name that is no weekday goes last.
         const auto dayNumber = [](const ScheduleRow& row) {
@@ -122,11 +137,10 @@ std::optional<std::vector<ScheduleRow>> normalisedRows(const std::vector<Schedul
     return normalised;
 }
 
-// The row of weekday `day` in `rows`; the empty weekday when there is none.
-ScheduleRow rowOf(const std::vector<ScheduleRow>& rows, const QString& day)
+// Whether two rows hold the same cells, whatever rows they were read from.
+bool sameCells(const ScheduleRow& a, const ScheduleRow& b)
 {
-    const auto it = std::find_if(rows.begin(), rows.end(), [&](const ScheduleRow& r) { return r[0] == day; });
-    return it == rows.end() ? emptyWeekday(day) : *it;
+    return std::equal(a.begin(), a.end(), b.begin());
 }
 
 // Whether the (normalised) row still holds what the window showed: a time shown as it was
@@ -141,6 +155,28 @@ bool unchanged(const ScheduleRow& row, const ScheduleRow& shown)
     return true;
 }
 
+// The stored row whose wID is `id`; nullptr when no row or several rows of the week have
+// it (a row that cannot be told apart from another is not written).
+const StoredRow* rowWithId(const std::vector<StoredRow>& stored, const QVariant& id)
+{
+    if (id.isNull())
+        return nullptr;
+    const StoredRow* found = nullptr;
+    for (const StoredRow& s : stored)
+        if (!s.row.storedId.isNull() && s.row.storedId.toLongLong() == id.toLongLong()) {
+            if (found)
+                return nullptr;
+            found = &s;
+        }
+    return found;
+}
+
+// A changed row and the stored row it is written to (nullptr: a row to add).
+struct Write {
+    const ScheduleRow* row;
+    const StoredRow* to;
+};
+
 // Writes the week of `posId` inside the caller's locked unit, which holds the position's
 // row: every save of the position's week waits for the one before it, and then finds
 // what that one stored.
@@ -148,28 +184,37 @@ ScheduleResult writeRows(db::LockedSave& save, const QString& posId, const std::
                          const std::vector<ScheduleRow>& shown)
 {
     db::Connection& conn = save.conn();
-    std::vector<ScheduleRow> stored;
-    for (const db::Row& r :
-         save.lockedRows(QStringLiteral("SELECT %1 FROM wSetTimeEmp WHERE PosID = ?").arg(kColumns), {posId})) {
-        ScheduleRow row;
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = r[int(i)].toString();
-        stored.push_back(row);
-    }
+    const std::vector<StoredRow> stored = storedRows(save.lockedRows(kStoredRows, {posId}));
     const bool newWeek = stored.empty();
 
-    // The weekdays the window changed, each judged against its stored row (a week added
-    // since by another window counts as stored; a weekday it has no row for, as empty).
-    std::vector<const ScheduleRow*> changed;
+    // The rows the window changed, each judged against its own stored row: the one it was
+    // read from, by its wID; for a weekday shown without a row, the first row of that
+    // weekday (a week another window added since), or an empty weekday when there is none.
+    std::vector<Write> changed;
     QStringList changedSince;
-    for (const ScheduleRow& r : normalised) {
-        const ScheduleRow was = rowOf(shown, r[0]);
+    for (size_t i = 0; i < normalised.size(); ++i) {
+        const ScheduleRow& r = normalised[i];
+        const ScheduleRow was = i < shown.size() ? shown[i] : emptyWeekday(r[0]);
         if (unchanged(r, was))
             continue;
-        changed.push_back(&r);
-        if (rowOf(stored, r[0]) != was)
+        const StoredRow* now = nullptr;
+        bool found = true;
+        if (was.storedId.isValid()) {
+            now = rowWithId(stored, was.storedId);
+            found = now != nullptr;
+        } else {
+            const auto first =
+                std::find_if(stored.begin(), stored.end(), [&](const StoredRow& s) { return s.row[0] == r[0]; });
+            if (first != stored.end()) {
+                now = rowWithId(stored, first->row.storedId);
+                found = now != nullptr;
+            }
+        }
+        if (!found || !sameCells(now ? now->row : emptyWeekday(r[0]), was))
             changedSince << r[0];
+        changed.push_back({&r, now});
     }
+    changedSince.removeDuplicates();
     if (!changedSince.isEmpty())
         return {ScheduleOutcome::ChangedSinceShown, QStringLiteral("ข้อผิดพลาด"),
                 QStringLiteral("ข้อมูลเวลาเข้าออกงานของ %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหลังจากเปิดขึ้นมาแสดง "
@@ -177,28 +222,31 @@ ScheduleResult writeRows(db::LockedSave& save, const QString& posId, const std::
                                "กรุณาเลือกตำแหน่งงานเพื่อแสดงข้อมูลอีกครั้ง")
                     .arg(changedSince.join(QStringLiteral(", ")))};
 
-    // A new week is added whole (seven rows); a stored one is written in the changed
-    // weekdays only, a weekday it has no row for being added.
-    std::vector<const ScheduleRow*> added, updated;
+    // A new week is added whole (seven rows); a stored one is written in the changed rows
+    // only, each to its own stored row, a weekday it has no row for being added.
+    std::vector<const ScheduleRow*> added;
     if (newWeek) {
         for (const ScheduleRow& r : normalised)
             added.push_back(&r);
-    } else {
-        for (const ScheduleRow* r : changed) {
-            const bool has = std::any_of(stored.begin(), stored.end(), [&](const ScheduleRow& s) { return s[0] == (*r)[0]; });
-            (has ? updated : added).push_back(r);
-        }
     }
-    for (const ScheduleRow* r : updated) {
+    for (const Write& w : changed) {
+        if (!w.to) {
+            if (!newWeek)
+                added.push_back(w.row);
+            continue;
+        }
         QVariantList v;
-        for (size_t c = 1; c < r->size(); ++c)
-            v << (*r)[c];
-        // wDateStatus, wTimeStart, wTimeLate, the twelve times, keyed by position and weekday.
+        for (size_t c = 1; c < w.row->size(); ++c) {
+            // A cell left empty over a stored NULL stays NULL.
+            const QVariant& was = w.to->values[int(c)];
+            v << ((*w.row)[c].isEmpty() && was.isNull() ? was : QVariant((*w.row)[c]));
+        }
+        // wDateStatus, wTimeStart, wTimeLate, the twelve times, keyed by the row's wID.
         conn.exec(QStringLiteral("UPDATE wSetTimeEmp SET wDateStatus = ?, wTimeStart = ?, wTimeLate = ?, wRecordIN1 = ?, "
                                  "wRecordOUT1 = ?, wRecordIN2 = ?, wRecordOUT2 = ?, wRecordIN3 = ?, wRecordOUT3 = ?, "
                                  "wRecordIN4 = ?, wRecordOUT4 = ?, wRecordIN5 = ?, wRecordOUT5 = ?, wRecordIN6 = ?, "
-                                 "wRecordOUT6 = ? WHERE PosID = ? AND wDateType = ?"),
-                  v + QVariantList{posId, (*r)[0]});
+                                 "wRecordOUT6 = ? WHERE PosID = ? AND wID = ?"),
+                  v + QVariantList{posId, w.to->row.storedId.toLongLong()});
     }
     if (!added.empty()) {
         // Locked: two new weeks of two positions at once do not take the same numbers.

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <array>
 #include <optional>
@@ -20,7 +21,12 @@ const QStringList& scheduleWeekdays();
 
 // One grid row: cells 0..15 are the grid's sixteen columns (0 the weekday, 1 the day
 // status, 2 the start time, 3 the lateness time, 4..15 IN1, OUT1 .. IN6, OUT6).
-using ScheduleRow = std::array<QString, 16>;
+// `storedId` is the wID of the stored row the row was read from (a weekday can have more
+// than one row); invalid for a weekday shown without a stored row. Comparing two rows
+// compares their cells.
+struct ScheduleRow : std::array<QString, 16> {
+    QVariant storedId;
+};
 inline constexpr int kFirstTimeCell = 2;
 
 // A time cell: "h:mm", "hh:mm", "h:mm:ss" or "hh:mm:ss" within the day gives
@@ -49,14 +55,17 @@ struct ScheduleResult {
 };
 // The week of the position `posId` (the one whose schedule a window shows), with `shown`
 // the rows as the window showed them (the stored week, or the seven empty weekdays when
-// it showed none). Checks every row first (a bad time refuses the whole save), then in
-// one locked unit (see shared/db/LockedSave.h): a position no longer stored is refused;
-// a weekday the window changed whose stored row is no longer as it was shown (another
-// window saved it since, or added the week with that weekday set) refuses the whole save,
-// naming the weekdays; otherwise a position without a week gets its seven rows (wID one
-// more than the greatest), and one with a week has only the weekdays the window changed
-// written. A weekday the window shows as it was shown is never written. The rows' time
-// cells are normalised in place when the week is saved. Throws db::DbError.
+// it showed none) and `rows[i]` what the window holds in shown row i. Checks every row
+// first (a bad time refuses the whole save), then in one locked unit (see
+// shared/db/LockedSave.h): a position no longer stored is refused; a row the window
+// changed whose stored row (the one of its wID; for a weekday shown without one, the
+// first row of that weekday another window added since) is no longer as it was shown, or
+// is gone, refuses the whole save, naming the weekdays; otherwise a position without a
+// week gets its seven rows (wID one more than the greatest), and one with a week has only
+// the rows the window changed written, each to its own stored row. A row the window shows
+// as it was shown is never written; in a changed row, an empty cell whose stored value is
+// NULL stays NULL. The rows' time cells are normalised in place when the week is saved.
+// Throws db::DbError.
 ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows,
                               const std::vector<ScheduleRow>& shown);
 

@@ -5,6 +5,7 @@
 #include "enrol/FingerStore.h"
 #include "enrol/WeekSchedule.h"
 #include "platform/SimulatedScanner.h"
+#include "tests/enrol/StoredWeek.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/TestDb.h"
 
@@ -743,5 +744,148 @@ TEST_P(Records, HolidayYearsAtTheirEdges)
             EXPECT_EQ(r.text, "วันที่ต้องอยู่ในปี ค.ศ. 1958 ถึง 2499 (พ.ศ. 2501 ถึง 3042)");
         }
         EXPECT_EQ(holidays(), expected);
+    }
+}
+
+using att::test::storedWeek;
+using att::test::storeWeekWithTwoMondays;
+
+// A weekday stored in two rows is shown in two rows, and each is judged against and
+// written to the row it was read from (its wID): the other row of the weekday is neither
+// written nor a reason to refuse, and nothing but the changed row is written.
+TEST_P(Records, EachRowOfAWeekIsJudgedAgainstAndWrittenToItsOwnRow)
+{
+    const struct {
+        const char* name;
+        int row;            // the shown row changed (0 and 1: the two Mondays)
+        const char* in1;    // typed as its IN1
+        const char* other;  // what another window does meanwhile, or nothing
+        bool saved;
+        const char* mondays;  // IN1 of wID 1 and of wID 8 afterwards
+    } cases[] = {
+        {"the first Monday", 0, "07:00", nullptr, true, "07:00:00 09:00:00"},
+        {"the second Monday", 1, "09:30", nullptr, true, "08:00:00 09:30:00"},
+        {"the first, the other changed the second", 0, "07:00",
+         "UPDATE wSetTimeEmp SET wRecordOUT1 = '16:00:00' WHERE wID = 8", true, "07:00:00 09:00:00"},
+        {"the second, the other changed it", 1, "09:30", "UPDATE wSetTimeEmp SET wRecordOUT1 = '16:00:00' WHERE wID = 8",
+         false, "08:00:00 09:00:00"},
+        {"the first, the other changed the first", 0, "07:00",
+         "UPDATE wSetTimeEmp SET wRecordOUT2 = '18:00:00' WHERE wID = 1", false, "08:00:00 09:00:00"},
+        {"the second, the other deleted it", 1, "09:30", "DELETE FROM wSetTimeEmp WHERE wID = 8", false, "08:00:00"},
+        // Two rows of one wID cannot be told apart, even when they hold the same: neither is
+        // written.
+        {"the first, another row took its wID", 0, "07:00",
+         "UPDATE wSetTimeEmp SET wID = 1, wRecordIN1 = '08:00:00' WHERE wID = 8", false, "08:00:00 08:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM wSetTimeEmp");
+        storeWeekWithTwoMondays(conn());
+        const Schedule shown = loadSchedule(conn(), "ผลิต", "ช่าง");
+        ASSERT_EQ(shown.rows.size(), 8u);
+        ASSERT_EQ(shown.rows[0][4], "08:00:00");
+        ASSERT_EQ(shown.rows[1][4], "09:00:00");
+        if (c.other)
+            conn().exec(QString::fromUtf8(c.other));
+        QStringList expected = storedWeek(conn());
+        std::vector<ScheduleRow> rows = shown.rows;
+        rows[size_t(c.row)][4] = QString::fromLatin1(c.in1);
+        const ScheduleResult r = saveScheduleOf(conn(), true, shown.posId, rows, shown.rows);
+        if (c.saved) {
+            EXPECT_EQ(r.text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+            // Only the changed row differs from what was stored: its IN1.
+            const int changed = c.row == 0 ? 0 : 7;
+            QStringList cells = expected[changed].split('|');
+            cells[5] = *normaliseScheduleTime(QString::fromLatin1(c.in1));
+            expected[changed] = cells.join('|');
+        } else {
+            EXPECT_EQ(r.outcome, ScheduleOutcome::ChangedSinceShown);
+            EXPECT_EQ(r.text, "ข้อมูลเวลาเข้าออกงานของ วันจันทร์ ในฐานข้อมูลถูกเปลี่ยนแปลงหลังจากเปิดขึ้นมาแสดง "
+                              "(เช่น บันทึกจากหน้าต่างอื่น) จึงไม่ได้บันทึกข้อมูลใด ๆ "
+                              "กรุณาเลือกตำแหน่งงานเพื่อแสดงข้อมูลอีกครั้ง");
+        }
+        EXPECT_EQ(storedWeek(conn()), expected);
+        QStringList mondays;
+        for (const auto& row : conn().rows("SELECT wRecordIN1 FROM wSetTimeEmp WHERE wDateType = 'วันจันทร์' "
+                                           "ORDER BY wID, wRecordIN1"))
+            mondays << row[0].toString();
+        EXPECT_EQ(mondays.join(' ').toStdString(), c.mondays);
+    }
+}
+
+// A stored value the window cannot show (a status with a trailing space, a NULL) is kept:
+// a weekday the window did not change is not written, and in a changed one the cells the
+// window left as shown keep their stored values (a NULL stays NULL, the status as stored).
+TEST_P(Records, StoredValuesTheWindowCannotShowAreKept)
+{
+    storeWeekWithTwoMondays(conn());
+    const Schedule shown = loadSchedule(conn(), "ผลิต", "ช่าง");
+    ASSERT_EQ(shown.rows[4][0], "วันพฤหัสบดี");
+    EXPECT_EQ(shown.rows[4][1], "ทำงาน ");
+    const QStringList before = storedWeek(conn());
+    // The rows as a grid gives them back: an empty cell is an empty text, not a null one.
+    const auto asTyped = [](std::vector<ScheduleRow> rows) {
+        for (ScheduleRow& r : rows)
+            for (QString& cell : r)
+                if (cell.isEmpty())
+                    cell = QStringLiteral("");
+        return rows;
+    };
+
+    // Monday's OUT2 only.
+    std::vector<ScheduleRow> rows = asTyped(shown.rows);
+    rows[0][7] = "18:00";
+    ASSERT_EQ(saveScheduleOf(conn(), true, shown.posId, rows, shown.rows).outcome, ScheduleOutcome::Saved);
+    QStringList expected = before;
+    expected[0] = "1|วันจันทร์|ทำงาน|NULL|NULL|08:00:00|17:00:00|NULL|18:00:00|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
+    EXPECT_EQ(storedWeek(conn()), expected);
+
+    // Thursday's OUT2 and Friday's IN1, their statuses as shown.
+    const Schedule again = loadSchedule(conn(), "ผลิต", "ช่าง");
+    rows = asTyped(again.rows);
+    rows[4][7] = "18:00";
+    rows[5][4] = "07:30";
+    ASSERT_EQ(saveScheduleOf(conn(), true, again.posId, rows, again.rows).outcome, ScheduleOutcome::Saved);
+    expected[3] = "4|วันพฤหัสบดี|ทำงาน |NULL|NULL|08:00:00|17:00:00|NULL|18:00:00|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
+    expected[4] = "5|วันศุกร์|NULL|NULL|NULL|07:30:00|17:00:00|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
+    EXPECT_EQ(storedWeek(conn()), expected);
+}
+
+// Every cell of a weekday counts when a save is judged against what another window stored:
+// whichever single cell of Monday the other window changed, a save of Monday's IN1 from a
+// window that showed the week before is refused and the other's value stays.
+TEST_P(Records, EveryCellOfAWeekdayCountsAsAChangeByAnotherWindow)
+{
+    const struct {
+        int cell;
+        const char* value;
+    } cells[] = {{1, "วันหยุด"}, {2, "07:30"},  {3, "08:15"},  {6, "12:00"},  {7, "13:00"},
+                 {8, "14:00"},   {9, "15:00"},  {10, "16:00"}, {11, "17:30"}, {12, "18:00"},
+                 {13, "19:00"},  {14, "20:00"}, {15, "21:00"}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.cell);
+        conn().exec("DELETE FROM wSetTimeEmp");
+        Schedule empty = loadSchedule(conn(), "ผลิต", "ช่าง");
+        std::vector<ScheduleRow> week = empty.rows;
+        for (ScheduleRow& r : week) {
+            r[1] = "ทำงาน";
+            r[4] = "08:00";
+            r[5] = "17:00";
+        }
+        ASSERT_EQ(saveScheduleOf(conn(), true, empty.posId, week, empty.rows).outcome, ScheduleOutcome::Saved);
+        const Schedule shown = loadSchedule(conn(), "ผลิต", "ช่าง");
+
+        const Schedule other = loadSchedule(conn(), "ผลิต", "ช่าง");
+        std::vector<ScheduleRow> theirs = other.rows;
+        theirs[0][size_t(c.cell)] = QString::fromUtf8(c.value);
+        ASSERT_EQ(saveScheduleOf(conn(), true, other.posId, theirs, other.rows).outcome, ScheduleOutcome::Saved);
+        const QStringList stored = storedWeek(conn());
+
+        std::vector<ScheduleRow> mine = shown.rows;
+        mine[0][4] = "07:00";
+        const ScheduleResult r = saveScheduleOf(conn(), true, shown.posId, mine, shown.rows);
+        EXPECT_EQ(r.outcome, ScheduleOutcome::ChangedSinceShown);
+        EXPECT_TRUE(r.text.startsWith("ข้อมูลเวลาเข้าออกงานของ วันจันทร์ ในฐานข้อมูล")) << r.text.toStdString();
+        EXPECT_EQ(storedWeek(conn()), stored);
     }
 }

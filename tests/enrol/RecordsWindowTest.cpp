@@ -18,6 +18,7 @@
 #include "platform/ScriptedPrompt.h"
 #include "platform/SimulatedScanner.h"
 #include "records/EmployeeTree.h"
+#include "tests/enrol/StoredWeek.h"
 #include "tests/shared/UiTestUtil.h"
 #include "tests/support/TestDb.h"
 
@@ -1082,4 +1083,55 @@ TEST_P(ClerkChoices, APictureIsCheckedWhenChosenAndALargeOneIsScaled)
     const bool decodesWhole = qint64(QImageReader::allocationLimit()) * 1024 * 1024 >= 8000LL * 8000 * 4;
     EXPECT_EQ(decoded.size(), decodesWhole ? QSize(8000, 8000) : QSize(kStoredPhotoSide, kStoredPhotoSide));
     setProgramFolder({});
+}
+
+// A week stored with two Monday rows (wID 1 at 08:00, wID 8 at 09:00), a status the drop-down
+// does not list (Thursday's "ทำงาน " with a trailing space) and NULLs (Friday's status, every
+// time but IN1/OUT1). The tab shows every row; each save writes only the row changed in the
+// grid, to the row it was read from, and keeps what the grid could not show, in that row
+// too (a status as stored, a NULL).
+TEST_P(RecordsWindow, TheWorkTimeTabWritesEachChangedRowToItsOwnStoredRowOnly)
+{
+    att::test::storeWeekWithTwoMondays(conn());
+    QStringList expected = att::test::storedWeek(conn());
+
+    EnrollEmp& w = open();
+    for (const auto& [name, text] : {std::pair{"cmbDepartment2", "ผลิต"}, std::pair{"cmbPosition2", "ช่าง"}}) {
+        auto* list = find<QComboBox>(name);
+        list->setCurrentIndex(list->findText(QString::fromUtf8(text)));
+        ASSERT_GE(list->currentIndex(), 0) << name;
+        emit list->activated(list->currentIndex());
+    }
+    auto* grid = find<QTableWidget>("lvTime");
+    const auto status = [&](int row) { return qobject_cast<QComboBox*>(grid->cellWidget(row, 1))->currentText(); };
+    ASSERT_EQ(grid->rowCount(), 8);
+    ASSERT_EQ(grid->item(1, 0)->text(), "วันจันทร์");
+    ASSERT_EQ(grid->item(1, 4)->text(), "09:00:00");
+    ASSERT_EQ(grid->item(4, 0)->text(), "วันพฤหัสบดี");
+    EXPECT_EQ(status(4), "ทำงาน ");
+
+    const struct {
+        const char* name;
+        int row, cell;
+        const char* typed;
+        int storedRow, storedCell;  // where it lands in storedWeek()
+        const char* stored;
+    } edits[] = {
+        {"the first Monday's IN1", 0, 4, "07:00", 0, 5, "07:00:00"},
+        {"Monday's OUT2", 0, 7, "18:00", 0, 8, "18:00:00"},
+        {"Thursday's OUT2", 4, 7, "18:00", 3, 8, "18:00:00"},
+        {"Friday's IN1", 5, 4, "07:30", 4, 5, "07:30:00"},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        grid->item(e.row, e.cell)->setText(QString::fromLatin1(e.typed));
+        w.SaveWorkTimes();
+        EXPECT_EQ(prompt_.last().text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+        QStringList cells = expected[e.storedRow].split('|');
+        cells[e.storedCell] = QString::fromLatin1(e.stored);
+        expected[e.storedRow] = cells.join('|');
+        EXPECT_EQ(att::test::storedWeek(conn()).join('\n').toStdString(), expected.join('\n').toStdString());
+        ASSERT_EQ(grid->rowCount(), 8);
+        EXPECT_EQ(status(4), "ทำงาน ");
+    }
 }

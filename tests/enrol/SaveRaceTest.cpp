@@ -319,6 +319,17 @@ const std::vector<Race>& races()
          "วันจันทร์|08:13:00|17:00:00\nวันอังคาร|08:00:00|17:00:00", storeWeek},
         {"TwoWeekdaysOfAWeek", LockedStep::Commit, weekCell(0, 4, "08:13"), weekCell(1, 5, "12:13"), kWeekChanged,
          kWeekChanged, kMondayAndTuesday, "วันจันทร์|08:13:00|17:00:00\nวันอังคาร|08:00:00|12:13:00", storeWeek},
+        // A weekday stored in two rows, one changed by each window: each row is judged
+        // against and written to its own stored row.
+        {"TheTwoRowsOfOneWeekday", LockedStep::Commit, weekCell(0, 4, "07:00"), weekCell(1, 4, "09:30"), kWeekChanged,
+         kWeekChanged,
+         "SELECT wID, wRecordIN1, wRecordOUT1 FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันจันทร์' ORDER BY wID",
+         "1|07:00:00|17:00:00\n8|09:30:00|17:00:00",
+         [](att::db::Connection& conn) {
+             storeWeek(conn);
+             conn.exec("INSERT INTO wSetTimeEmp (wID, PosID, wDateType, wDateStatus, wRecordIN1, wRecordOUT1) "
+                       "VALUES (8, '101', 'วันจันทร์', 'ทำงาน', '09:00:00', '17:00:00')");
+         }},
         {"NewWeeksOfTwoPositions", LockedStep::Commit, week("ผลิต", "ช่าง", "08:00"), week("ผลิต", "หัวหน้า", "09:00"),
          kWeekAdded, kWeekAdded, "SELECT COUNT(*), COUNT(DISTINCT wID), MIN(wID), MAX(wID) FROM wSetTimeEmp",
          "14|14|1|14"},
