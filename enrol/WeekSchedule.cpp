@@ -123,17 +123,23 @@ void clearRows(std::vector<ScheduleRow>& rows)
 
 namespace {
 
-// Normalises the time cells of every row; nullopt when one is no time.
-std::optional<std::vector<ScheduleRow>> normalisedRows(const std::vector<ScheduleRow>& rows)
+// Normalises the time cells of every row; nullopt when one the user typed is no time. A
+// cell that still holds what was shown in it (`shown[i]` for `rows[i]`) and is no time
+// (stored so by another program) is kept as it is.
+std::optional<std::vector<ScheduleRow>> normalisedRows(const std::vector<ScheduleRow>& rows,
+                                                       const std::vector<ScheduleRow>& shown)
 {
     std::vector<ScheduleRow> normalised = rows;
-    for (ScheduleRow& r : normalised)
+    for (size_t i = 0; i < normalised.size(); ++i) {
+        ScheduleRow& r = normalised[i];
         for (size_t c = kFirstTimeCell; c < r.size(); ++c) {
             const auto t = normaliseScheduleTime(r[c]);
-            if (!t)
+            if (t)
+                r[c] = *t;
+            else if (i >= shown.size() || r[c] != shown[i][c])
                 return std::nullopt;
-            r[c] = *t;
         }
+    }
     return normalised;
 }
 
@@ -276,7 +282,7 @@ ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QStrin
 {
     if (!readWrite)
         return {ScheduleOutcome::ReadOnly, QStringLiteral("ข้อผิดพลาด"), kReadOnlyText};
-    const auto normalised = normalisedRows(rows);
+    const auto normalised = normalisedRows(rows, shown);
     if (!normalised)
         return {ScheduleOutcome::BadTime, QStringLiteral("Error Formatting"),
                 QStringLiteral("กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm:ss) ตัวอย่าง 09:10:00 ใหม่อีกครั้ง")};

@@ -56,7 +56,8 @@ struct ScheduleResult {
 // The week of the position `posId` (the one whose schedule a window shows), with `shown`
 // the rows as the window showed them (the stored week, or the seven empty weekdays when
 // it showed none) and `rows[i]` what the window holds in shown row i. Checks every row
-// first (a bad time refuses the whole save), then in one locked unit (see
+// first (a bad time typed refuses the whole save; a cell that is no time but still holds
+// what was shown is kept as stored), then in one locked unit (see
 // shared/db/LockedSave.h): a position no longer stored is refused; a row the window
 // changed whose stored row (the one of its wID; for a weekday shown without one, the
 // first row of that weekday another window added since) is no longer as it was shown, or

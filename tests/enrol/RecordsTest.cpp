@@ -849,6 +849,24 @@ TEST_P(Records, StoredValuesTheWindowCannotShowAreKept)
     expected[3] = "4|วันพฤหัสบดี|ทำงาน |NULL|NULL|08:00:00|17:00:00|NULL|18:00:00|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
     expected[4] = "5|วันศุกร์|NULL|NULL|NULL|07:30:00|17:00:00|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
     EXPECT_EQ(storedWeek(conn()), expected);
+
+    // A time stored in a form the grid cannot read (Saturday's IN2 "8.00") is kept: it stops
+    // neither a save of another weekday nor one of Saturday's other cells; typed, it is refused.
+    conn().exec("UPDATE wSetTimeEmp SET wRecordIN2 = '8.00' WHERE wID = 6");
+    const Schedule third = loadSchedule(conn(), "ผลิต", "ช่าง");
+    ASSERT_EQ(third.rows[6][0], "วันเสาร์");
+    rows = asTyped(third.rows);
+    rows[2][7] = "18:00";
+    rows[6][5] = "16:00";
+    ASSERT_EQ(saveScheduleOf(conn(), true, third.posId, rows, third.rows).outcome, ScheduleOutcome::Saved);
+    expected[1] = "2|วันอังคาร|ทำงาน|NULL|NULL|08:00:00|17:00:00|NULL|18:00:00|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
+    expected[5] = "6|วันเสาร์|ทำงาน|NULL|NULL|08:00:00|16:00:00|8.00|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
+    EXPECT_EQ(storedWeek(conn()), expected);
+    const Schedule fourth = loadSchedule(conn(), "ผลิต", "ช่าง");
+    rows = asTyped(fourth.rows);
+    rows[7][6] = "8.00";
+    EXPECT_EQ(saveScheduleOf(conn(), true, fourth.posId, rows, fourth.rows).outcome, ScheduleOutcome::BadTime);
+    EXPECT_EQ(storedWeek(conn()), expected);
 }
 
 // Every cell of a weekday counts when a save is judged against what another window stored:
