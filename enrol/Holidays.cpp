@@ -5,8 +5,6 @@
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
 
-#include <QMultiHash>
-
 #include <algorithm>
 
 namespace att::enrol {
@@ -21,7 +19,7 @@ QStringList holidayYears(const QDate& today, engine::Calendar calendar)
 
 std::vector<Holiday> listHolidays(db::Connection& conn, engine::Calendar calendar, const std::optional<QString>& year)
 {
-    QString sql = QStringLiteral("SELECT hDate, hType FROM HolidayType");
+    QString sql = QStringLiteral("SELECT hID, hDate, hType FROM HolidayType");
     QVariantList params;
     if (year) {
         // The key's year in the Buddhist era.
@@ -31,8 +29,8 @@ std::vector<Holiday> listHolidays(db::Connection& conn, engine::Calendar calenda
     }
     std::vector<Holiday> out;
     for (const db::Row& r : conn.rows(sql, params)) {
-        const QString key = r[0].toString();
-        out.push_back({key, engine::YmdToSystemDmy(key, calendar).value_or(key), r[1].toString()});
+        const QString key = r[1].toString();
+        out.push_back({key, engine::YmdToSystemDmy(key, calendar).value_or(key), r[2].toString(), r});
     }
     return out;
 }
@@ -62,13 +60,26 @@ HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date
     });
 }
 
+bool HolidayEdit::changed() const { return text != stored.value(2).toString(); }
+
+namespace {
+
+// Whether two values read from one column are the same stored value (NULL only matches
+// NULL, and a NULL number is not 0).
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    return a.isNull() == b.isNull() && (a.isNull() || a == b);
+}
+
+}  // namespace
+
 HolidayResult updateHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayEdit>& rows)
 {
     if (!readWrite)
         return {HolidayOutcome::ReadOnly, QStringLiteral("ข้อผิดพลาด"), kReadOnlyText};
     std::vector<HolidayEdit> changed;
     for (const HolidayEdit& row : rows)
-        if (row.text != row.shown)
+        if (row.changed())
             changed.push_back(row);
     const HolidayResult saved = {HolidayOutcome::Saved, QStringLiteral("ผลการทำงาน"),
                                  QStringLiteral("บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว")};
@@ -76,14 +87,17 @@ HolidayResult updateHolidays(db::Connection& conn, bool readWrite, const std::ve
         return saved;
     return db::runLockedSave(conn, [&](db::LockedSave& save) -> HolidayResult {
         // Every holiday, locked until the save ends, as an added one locks them.
-        QMultiHash<QString, QString> stored;
-        for (const db::Row& r : save.lockedRows(QStringLiteral("SELECT hDate, hType FROM HolidayType")))
-            stored.insert(r[0].toString(), r[1].toString());
-        QStringList changedSince;
+        const std::vector<db::Row> stored = save.lockedRows(QStringLiteral("SELECT hID, hDate, hType FROM HolidayType"));
+        QStringList changedSince, storedTwice;
         for (const HolidayEdit& row : changed) {
-            const QStringList now = stored.values(row.key);
-            if (now.isEmpty() || std::any_of(now.begin(), now.end(), [&](const QString& d) { return d != row.shown; }))
-                changedSince << (row.date.isEmpty() ? row.key : row.date);
+            const auto alike = std::count_if(stored.begin(), stored.end(), [&](const db::Row& r) {
+                return std::equal(r.begin(), r.end(), row.stored.begin(), row.stored.end(), sameValue);
+            });
+            const QString date = row.date.isEmpty() ? row.stored.value(1).toString() : row.date;
+            if (alike == 0)
+                changedSince << date;
+            else if (alike > 1)
+                storedTwice << date;
         }
         if (!changedSince.isEmpty())
             return {HolidayOutcome::ChangedSinceShown, QStringLiteral("ข้อผิดพลาด"),
@@ -91,9 +105,17 @@ HolidayResult updateHolidays(db::Connection& conn, bool readWrite, const std::ve
                                    "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้บันทึกรายการแก้ไขใด ๆ "
                                    "กรุณาแสดงข้อมูลวันหยุดอีกครั้ง")
                         .arg(changedSince.join(QStringLiteral(", ")))};
+        if (!storedTwice.isEmpty())
+            return {HolidayOutcome::StoredTwice, QStringLiteral("ข้อผิดพลาด"),
+                    QStringLiteral("ข้อมูลวันหยุดวันที่ %1 ถูกบันทึกไว้ซ้ำกันในฐานข้อมูลมากกว่าหนึ่งรายการ "
+                                   "จึงไม่ได้บันทึกรายการแก้ไขใด ๆ กรุณาลบวันหยุดวันที่นี้แล้วเพิ่มใหม่อีกครั้ง")
+                        .arg(storedTwice.join(QStringLiteral(", ")))};
+        // Each row in the one stored row it shows (each value compared NULL-safe).
+        const QString sql = QStringLiteral("UPDATE HolidayType SET hType = ? WHERE hID %1 ? AND hDate %1 ? AND hType %1 ?")
+                                .arg(conn.dialect() == db::Dialect::SQLite ? QStringLiteral("IS") : QStringLiteral("<=>"));
         HolidayResult result = saved;
         for (const HolidayEdit& row : changed)
-            result.changed += conn.exec(QStringLiteral("UPDATE HolidayType SET hType = ? WHERE hDate = ?"), {row.text, row.key});
+            result.changed += conn.exec(sql, QVariantList{row.text} + row.stored);
         save.commit();
         return result;
     });

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -26,13 +27,16 @@ struct Holiday {
     QString key;          // hDate
     QString shown;        // "dd/mm/yyyy" in the calendar's era
     QString description;  // hType
+    // hID, hDate and hType as read, NULL kept: what finds the row again. Nothing makes a
+    // date or a number unique in rows written by hand or by another program.
+    QVariantList stored;
 };
 // Every holiday in table order, or those of `year` (a year of the year list, in the
 // calendar's era) by day key. Throws db::DbError.
 std::vector<Holiday> listHolidays(db::Connection& conn, engine::Calendar calendar,
                                   const std::optional<QString>& year = std::nullopt);
 
-enum class HolidayOutcome { Saved, ReadOnly, Duplicate, NoDescription, OutOfRange, ChangedSinceShown };
+enum class HolidayOutcome { Saved, ReadOnly, Duplicate, NoDescription, OutOfRange, ChangedSinceShown, StoredTwice };
 struct HolidayResult {
     HolidayOutcome outcome = HolidayOutcome::Saved;
     QString title, text;
@@ -42,16 +46,22 @@ struct HolidayResult {
 // more than the greatest; refused when the date has one. The check, the number and the
 // insert are one locked unit (see shared/db/LockedSave.h). Throws db::DbError.
 HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date, const QString& description);
-// A holiday row of a window: its day key, its date as the window shows it ("dd/mm/yyyy"),
-// the description the window showed, and the description it holds now.
+// A holiday row of a window: its date as the window shows it ("dd/mm/yyyy"), the row it
+// shows (Holiday::stored) and the description it holds now.
 struct HolidayEdit {
-    QString key, date, shown, text;
+    QString date;
+    QVariantList stored;
+    QString text;
+    // Whether the description differs from the one shown.
+    bool changed() const;
 };
-// Sets the descriptions that the window changed, by day key, in one locked unit (see
-// shared/db/LockedSave.h); the rows it did not change stay as stored, whatever another
-// window wrote since. A changed row whose stored description is no longer the one shown
+// Sets the descriptions that the window changed, each in the stored row its window row
+// shows (found by hID, hDate and hType as shown: of two rows of one date, the other
+// stays), in one locked unit (see shared/db/LockedSave.h); the rows it did not change stay
+// as stored, whatever another window wrote since. A changed row no longer stored as shown
 // (another window changed it since, or deleted it) refuses the whole edit, naming its
-// date: nothing is written. Refused for a read-only login. Throws db::DbError.
+// date: nothing is written. So does a changed row stored more than once alike, which no
+// row of the window can tell apart. Refused for a read-only login. Throws db::DbError.
 HolidayResult updateHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayEdit>& rows);
 // Deletes the holidays of the day keys; -1 for a read-only login. Throws db::DbError.
 int deleteHolidays(db::Connection& conn, bool readWrite, const QStringList& keys);

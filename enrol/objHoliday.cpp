@@ -30,8 +30,9 @@ using namespace att::platform;
 
 namespace {
 const QString kResultTitle = QStringLiteral("ผลการทำงาน");
-// The tick cell keeps the description the row showed when it was filled.
-constexpr int kShownRole = Qt::UserRole + 1;
+// The tick cell keeps the stored row it shows (Holiday::stored): the edit is compared
+// with, and written to, that row.
+constexpr int kStoredRole = Qt::UserRole + 1;
 void reportDbError(const db::DbError& e) { message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical); }
 }  // namespace
 
@@ -233,7 +234,7 @@ void objHoliday::showRows(const std::optional<QString>& year)
             tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             tick->setCheckState(Qt::Unchecked);
             tick->setData(Qt::UserRole, h.key);
-            tick->setData(kShownRole, h.description);
+            tick->setData(kStoredRole, h.stored);
             grid_->setItem(row, 0, tick);
             auto* shown = new QTableWidgetItem(h.shown);
             shown->setFlags(shown->flags() & ~Qt::ItemIsEditable);
@@ -259,8 +260,7 @@ void objHoliday::editDescriptions()
     std::vector<HolidayEdit> rows;
     for (int row = 0; row < grid_->rowCount(); ++row) {
         const QTableWidgetItem* tick = grid_->item(row, 0);
-        rows.push_back({tick->data(Qt::UserRole).toString(), grid_->item(row, 1)->text(), tick->data(kShownRole).toString(),
-                        grid_->item(row, 2)->text()});
+        rows.push_back({grid_->item(row, 1)->text(), tick->data(kStoredRole).toList(), grid_->item(row, 2)->text()});
     }
     try {
         const HolidayResult r = updateHolidays(conn_, readWrite_, rows);
@@ -274,8 +274,12 @@ void objHoliday::editDescriptions()
         return;
     }
     // What is stored now is what the rows show.
-    for (int row = 0; row < grid_->rowCount(); ++row)
-        grid_->item(row, 0)->setData(kShownRole, grid_->item(row, 2)->text());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].changed())
+            continue;
+        rows[i].stored[2] = rows[i].text;
+        grid_->item(int(i), 0)->setData(kStoredRole, rows[i].stored);
+    }
     if (grid_->rowCount() > 0)
         message(kResultTitle, QStringLiteral("บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว"));
 }

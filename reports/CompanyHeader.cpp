@@ -2,6 +2,8 @@
 
 #include "shared/db/LockedSave.h"
 
+#include <algorithm>
+
 namespace att::reports {
 
 std::optional<Company> readCompanyHeader(db::Connection& conn)
@@ -30,51 +32,45 @@ std::vector<CompanyEntry> companyEntries(db::Connection& conn)
 {
     std::vector<CompanyEntry> out;
     for (const db::Row& r :
-         conn.rows(QStringLiteral("SELECT com_index, com_Name, com_Address, com_Tel FROM CompanyList")))
-        out.push_back({r.value(0).toString(), {r.value(1).toString(), r.value(2).toString(), r.value(3).toString()}});
+         conn.rows(QStringLiteral("SELECT com_index, com_Name, com_Address, com_Tel FROM CompanyList"))) {
+        // A number read as NULL would read as 0.
+        const QString index = r.value(0).isNull() ? QString() : r.value(0).toString();
+        out.push_back({index, {r.value(1).toString(), r.value(2).toString(), r.value(3).toString()}, r});
+    }
     return out;
 }
 
 namespace {
 
-// The condition on CompanyList that picks the entries numbered as `shown` (an entry
-// without a number shows an empty one).
-struct EntryWhere {
-    QString sql;
-    QVariantList params;
-};
-EntryWhere entriesNumbered(const CompanyEntry& shown)
+// Whether two values read from one column are the same stored value (NULL only matches
+// NULL, and a NULL number is not 0).
+bool sameValue(const QVariant& a, const QVariant& b)
 {
-    if (shown.index.isEmpty())
-        return {QStringLiteral(" WHERE com_index IS NULL"), {}};
-    bool ok = false;
-    const int n = shown.index.toInt(&ok);
-    return {QStringLiteral(" WHERE com_index = ?"), {ok ? QVariant(n) : QVariant(shown.index)}};
+    return a.isNull() == b.isNull() && (a.isNull() || a == b);
 }
 
-// The entries stored under the number of `shown`, read locked; when they are not exactly
-// the one shown, what the user is told instead (`notDone` says what was not done).
+// Every entry, read locked; when none is stored as `shown` any more, what the user is told
+// instead (`notDone` says what was not done). Other entries under its number (rows
+// written by hand may share one) are no reason to refuse.
 std::optional<QString> changedSinceShown(db::LockedSave& save, const CompanyEntry& shown, const QString& notDone)
 {
-    const EntryWhere where = entriesNumbered(shown);
-    QStringList others;
-    bool same = false;
+    QStringList others;  // the entries its number holds now
     for (const db::Row& r :
-         save.lockedRows(QStringLiteral("SELECT com_Name, com_Address, com_Tel FROM CompanyList") + where.sql, where.params)) {
-        const Company stored{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()};
-        if (stored == shown.company)
-            same = true;
-        else
-            others << stored.name;
+         save.lockedRows(QStringLiteral("SELECT com_index, com_Name, com_Address, com_Tel FROM CompanyList"))) {
+        if (std::equal(r.begin(), r.end(), shown.stored.begin(), shown.stored.end(), sameValue))
+            return std::nullopt;
+        if (sameValue(r.value(0), shown.stored.value(0)))
+            others << r.value(1).toString();
     }
-    if (same && others.isEmpty())
-        return std::nullopt;
-    QString text = QStringLiteral("ข้อมูลบริษัทลำดับที่ %1 \"%2\" ").arg(shown.index, shown.company.name);
+    const bool numbered = !shown.index.isEmpty();
+    QString text = numbered ? QStringLiteral("ข้อมูลบริษัทลำดับที่ %1 \"%2\" ").arg(shown.index, shown.company.name)
+                            : QStringLiteral("ข้อมูลบริษัทที่ไม่มีลำดับที่ \"%1\" ").arg(shown.company.name);
     if (others.isEmpty())
         text += QStringLiteral("ถูกลบไปแล้ว");
     else
-        text += QStringLiteral("ถูกเปลี่ยนแปลง ลำดับที่ %1 ขณะนี้เป็น \"%2\"")
-                    .arg(shown.index, others.join(QStringLiteral("\", \"")));
+        text += (numbered ? QStringLiteral("ถูกเปลี่ยนแปลง ลำดับที่ %1 ขณะนี้เป็น ").arg(shown.index)
+                          : QStringLiteral("ถูกเปลี่ยนแปลง รายการที่ไม่มีลำดับที่ขณะนี้เป็น ")) +
+                QStringLiteral("\"%1\"").arg(others.join(QStringLiteral("\", \"")));
     return text + QStringLiteral(" หลังจากเปิดขึ้นมาแสดง (บันทึกหรือลบจากหน้าต่างอื่น) จึง") + notDone;
 }
 
@@ -86,8 +82,9 @@ EntryOutcome chooseCompany(db::Connection& conn, const CompanyEntry& shown)
         if (auto refusal = changedSinceShown(save, shown, QStringLiteral("ไม่ได้เลือกเป็นหัวรายงาน")))
             return EntryOutcome{false, *refusal};
         conn.exec(QStringLiteral("DELETE FROM Company"));
+        // The values as stored (a NULL stays NULL).
         conn.exec(QStringLiteral("INSERT INTO Company (com_Name, com_Address, com_Tel) VALUES (?, ?, ?)"),
-                  {shown.company.name, shown.company.address, shown.company.tel});
+                  shown.stored.mid(1, 3));
         save.commit();
         return EntryOutcome{true, QString()};
     });
@@ -98,8 +95,16 @@ EntryOutcome deleteCompanyEntry(db::Connection& conn, const CompanyEntry& shown)
     return db::runLockedSave(conn, [&](db::LockedSave& save) {
         if (auto refusal = changedSinceShown(save, shown, QStringLiteral("ไม่ได้ลบข้อมูลใด ๆ")))
             return EntryOutcome{false, *refusal};
-        const EntryWhere where = entriesNumbered(shown);
-        conn.exec(QStringLiteral("DELETE FROM CompanyList") + where.sql, where.params);
+        // One of the entries stored as shown (each value compared NULL-safe): of two alike,
+        // the other stays.
+        const bool sqlite = conn.dialect() == db::Dialect::SQLite;
+        const QString storedAsShown = QStringLiteral(" WHERE com_index %1 ? AND com_Name %1 ? AND com_Address %1 ? "
+                                                     "AND com_Tel %1 ? LIMIT 1")
+                                          .arg(sqlite ? QStringLiteral("IS") : QStringLiteral("<=>"));
+        conn.exec(sqlite ? QStringLiteral("DELETE FROM CompanyList WHERE rowid = (SELECT rowid FROM CompanyList") +
+                               storedAsShown + QLatin1Char(')')
+                         : QStringLiteral("DELETE FROM CompanyList") + storedAsShown,
+                  shown.stored);
         save.commit();
         return EntryOutcome{true, QString()};
     });

@@ -16,9 +16,15 @@ struct Company {
     bool operator==(const Company&) const = default;
 };
 
+// An entry as the chooser shows it. Nothing keeps entries apart in the table (rows written
+// by hand or by another program may lack a number, share one, or repeat a whole entry),
+// so the entry is found again by everything stored in it.
 struct CompanyEntry {
-    QString index;  // com_index as text
+    QString index;  // com_index as text; empty for an entry stored without one
     Company company;
+    // com_index, com_Name, com_Address, com_Tel as read, NULL kept (it shows as an empty
+    // text, but is not one).
+    db::Row stored;
 };
 
 // What a choice or a delete of an entry did.
@@ -39,15 +45,15 @@ int saveCompanyEntry(db::Connection& conn, const Company& company);
 std::vector<CompanyEntry> companyEntries(db::Connection& conn);
 
 // Makes the entry a window showed the report header: Company is emptied and gets its
-// values, together, as one locked unit. Refused, writing nothing, when the entry is no
-// longer stored as shown (deleted, or its number now holds another entry). The header
-// it replaces was not shown by the chooser and is not compared: a choice replaces the
-// header whatever it holds.
+// values, together, as one locked unit. Refused, writing nothing, when no entry is stored
+// as shown any more (another window deleted it, or changed it, or deleted it and a new
+// entry took its number); other entries under its number do not matter. The header it
+// replaces was not shown by the chooser and is not compared: a choice replaces the header
+// whatever it holds.
 EntryOutcome chooseCompany(db::Connection& conn, const CompanyEntry& shown);
 
-// Deletes the entry a window showed (Company is not changed), as one locked unit. Refused,
-// deleting nothing, when its number no longer holds only that entry (deleted, or the
-// number taken again by another entry: adding takes the number after the highest).
+// Deletes one entry stored as the window showed it (of two alike, one stays; Company is
+// not changed), as one locked unit. Refused, deleting nothing, as a choice is.
 EntryOutcome deleteCompanyEntry(db::Connection& conn, const CompanyEntry& shown);
 
 }  // namespace att::reports

@@ -130,16 +130,16 @@ objCompanyReport::objCompanyReport(db::Connection& conn, QWidget* parent) : QDia
 
 void objCompanyReport::addgird()
 {
-    std::vector<CompanyEntry> entries;
+    entries_.clear();
     try {
-        entries = companyEntries(conn_);
+        entries_ = companyEntries(conn_);
     } catch (const db::DbError& e) {
         platform::message(kWarning, QStringLiteral("อ่านรายชื่อบริษัทไม่สำเร็จ\n") + e.text(), platform::Icon::Critical);
     }
     grid_->setDrawing(false);
     grid_->clear();
     grid_->setAlternateColour(QColor(255, 240, 255));
-    for (const CompanyEntry& e : entries) {
+    for (const CompanyEntry& e : entries_) {
         const int row = grid_->addRow();
         grid_->setValue(row, QStringLiteral("info1"), e.index);
         grid_->setValue(row, QStringLiteral("info2"), e.company.name);
@@ -165,10 +165,8 @@ bool objCompanyReport::onCurrentEntry(const QString& noChoice, const QString& fa
         platform::message(kWarning, noChoice, platform::Icon::Critical);
         return false;
     }
-    // The entry as the row shows it.
-    const CompanyEntry shown{grid_->value(row, QStringLiteral("info1")),
-                             {grid_->value(row, QStringLiteral("info2")), grid_->value(row, QStringLiteral("info3")),
-                              grid_->value(row, QStringLiteral("info4"))}};
+    // The entry as the row shows it, as it was read.
+    const CompanyEntry shown = entries_.at(size_t(row - 1));
     EntryOutcome outcome;
     try {
         outcome = action(conn_, shown);

@@ -2,8 +2,8 @@
 // The company header dialogs: the editor objCompany adds entries to the company list, the
 // chooser objCompanyReport makes one of them the header every report prints, or deletes
 // one. Both are modal and report every failure. The chooser's choice and delete are of
-// the entry as it shows it: one that another window deleted, or whose number now holds
-// another entry, is refused and the list is shown again.
+// the entry as it shows it (each row keeps the entry as it was read): one that another
+// window deleted or changed since is refused and the list is shown again.
 
 #include "reports/CompanyHeader.h"
 #include "reports/ReportGrid.h"
@@ -60,6 +60,7 @@ private:
     db::Connection& conn_;
     ReportGrid* grid_;
     QTableView* iGrid1_;
+    std::vector<CompanyEntry> entries_;  // what the grid's rows show, in their order
 };
 
 }  // namespace att::reports

@@ -677,11 +677,12 @@ TEST_P(Records, HolidaysOnBothCalendars)
     // one shown: a row another window changed or deleted since refuses the whole edit,
     // named by its date as the window shows it; a row shown as it was keeps what another
     // window stored since.
+    const auto shown = [&](const Holiday& h, const QString& text) { return HolidayEdit{h.shown, h.stored, text}; };
+    const HolidayEdit newYearAsShown = shown(y2010[0], "ปีใหม่");
+    const HolidayEdit newYearChanged = shown(y2010[0], "วันขึ้นปีใหม่");
+    const HolidayEdit mother = shown(y2010[1], "วันแม่แห่งชาติ");
+    const HolidayEdit gone{"31/12/2010", {3, "2553/12/31", "สิ้นปี"}, "วันสิ้นปี"};
     conn().exec("UPDATE HolidayType SET hType = 'ปีใหม่ (อีกหน้าต่าง)' WHERE hDate = '2553/01/01'");
-    const HolidayEdit newYearAsShown{"2553/01/01", "01/01/2010", "ปีใหม่", "ปีใหม่"};
-    const HolidayEdit newYearChanged{"2553/01/01", "01/01/2010", "ปีใหม่", "วันขึ้นปีใหม่"};
-    const HolidayEdit mother{"2553/08/12", "12/08/2010", "วันแม่", "วันแม่แห่งชาติ"};
-    const HolidayEdit gone{"2553/12/31", "31/12/2010", "สิ้นปี", "วันสิ้นปี"};
     const auto refusal = [](const QString& dates) {
         return QStringLiteral("ข้อมูลวันหยุดวันที่ %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
                               "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้บันทึกรายการแก้ไขใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง")
@@ -710,6 +711,91 @@ TEST_P(Records, HolidaysOnBothCalendars)
     EXPECT_EQ(deleteHolidays(conn(), false, {"2553/01/01"}), -1);
     EXPECT_EQ(deleteHolidays(conn(), true, {"2553/01/01", "2552/12/05"}), 2);
     EXPECT_EQ(listHolidays(conn(), Calendar::Christian).front().description, "วันแม่แห่งชาติ");
+}
+
+// Holiday rows written by hand or by another program: a date stored twice, a row without a
+// number or description, two rows alike, two rows that differ only in NULL against an
+// empty description. An edit of one window row is compared with, and written to, the row
+// it shows; it is refused, naming another window, only when that row changed or is gone,
+// and with the true reason when rows alike cannot be told apart.
+TEST_P(Records, AHolidayEditIsOfTheRowShownAmongRowsOfItsDate)
+{
+    const char* const kRows[] = {
+        "1|2569/04/13|สงกรานต์",  "2|2569/04/13|วันผู้สูงอายุ", "NULL|2569/04/14|NULL", "4|2569/04/15|ครอบครัว",
+        "4|2569/04/15|ครอบครัว", "5|2569/04/16|NULL",         "5|2569/04/16|",
+    };
+    const auto stored = [&] {
+        QStringList out;
+        for (const auto& r : conn().rows("SELECT COALESCE(CAST(hID AS CHAR), 'NULL'), hDate, COALESCE(hType, 'NULL') "
+                                         "FROM HolidayType ORDER BY hDate, hID, hType"))
+            out << r[0].toString() + '|' + r[1].toString() + '|' + r[2].toString();
+        return out;
+    };
+    const QString changed = "ข้อมูลวันหยุดวันที่ %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                            "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้บันทึกรายการแก้ไขใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง";
+    const struct {
+        const char* name;
+        QStringList picks;      // the rows edited, as `stored` shows them
+        const char* meanwhile;  // what another window did after the list was shown
+        QString refusal;        // empty: saved
+    } cases[] = {
+        {"the first row of a date stored twice", {"1|2569/04/13|สงกรานต์"}, "", ""},
+        {"the second row of a date stored twice", {"2|2569/04/13|วันผู้สูงอายุ"}, "", ""},
+        {"both rows of a date stored twice", {"1|2569/04/13|สงกรานต์", "2|2569/04/13|วันผู้สูงอายุ"}, "", ""},
+        {"a row without number and description", {"NULL|2569/04/14|NULL"}, "", ""},
+        {"the empty description beside a NULL one", {"5|2569/04/16|"}, "", ""},
+        {"the NULL description beside an empty one", {"5|2569/04/16|NULL"}, "", ""},
+        {"the other row of its date changed", {"1|2569/04/13|สงกรานต์"},
+         "UPDATE HolidayType SET hType = 'อื่น' WHERE hID = 2", ""},
+        {"the other row of its date deleted", {"1|2569/04/13|สงกรานต์"}, "DELETE FROM HolidayType WHERE hID = 2", ""},
+        {"changed", {"2|2569/04/13|วันผู้สูงอายุ"}, "UPDATE HolidayType SET hType = 'อื่น' WHERE hID = 2",
+         changed.arg("13/04/2026")},
+        {"deleted", {"2|2569/04/13|วันผู้สูงอายุ"}, "DELETE FROM HolidayType WHERE hID = 2", changed.arg("13/04/2026")},
+        {"its NULL description written empty", {"NULL|2569/04/14|NULL"},
+         "UPDATE HolidayType SET hType = '' WHERE hID IS NULL", changed.arg("14/04/2026")},
+        {"one of two alike", {"4|2569/04/15|ครอบครัว"}, "",
+         "ข้อมูลวันหยุดวันที่ 15/04/2026 ถูกบันทึกไว้ซ้ำกันในฐานข้อมูลมากกว่าหนึ่งรายการ จึงไม่ได้บันทึกรายการแก้ไขใด ๆ "
+         "กรุณาลบวันหยุดวันที่นี้แล้วเพิ่มใหม่อีกครั้ง"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        conn().exec("DELETE FROM HolidayType");
+        for (const char* row : kRows) {
+            QVariantList values;
+            for (const QString& v : QString::fromUtf8(row).split('|'))
+                values << (v == "NULL" ? QVariant(QMetaType::fromType<QString>()) : QVariant(v));
+            conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (?, ?, ?)", values);
+        }
+        // The window's rows, each picked one (one of two alike) given a new description.
+        std::vector<HolidayEdit> rows;
+        QStringList toEdit = k.picks;
+        for (const Holiday& h : listHolidays(conn(), att::engine::Calendar::Christian)) {
+            QStringList values;
+            for (const QVariant& v : h.stored)
+                values << (v.isNull() ? "NULL" : v.toString());
+            rows.push_back({h.shown, h.stored, toEdit.removeOne(values.join('|')) ? "ใหม่" : h.description});
+        }
+        ASSERT_EQ(rows.size(), std::size(kRows));
+        if (*k.meanwhile)
+            conn().exec(k.meanwhile);
+        const QStringList before = stored();
+        const HolidayResult r = updateHolidays(conn(), true, rows);
+        if (!k.refusal.isEmpty()) {
+            EXPECT_EQ(r.text, k.refusal);
+            EXPECT_EQ(stored(), before);
+            continue;
+        }
+        EXPECT_EQ(r.outcome, HolidayOutcome::Saved) << r.text.toStdString();
+        EXPECT_EQ(r.changed, k.picks.size());
+        // Those rows and no other.
+        QStringList expected = before;
+        for (const QString& pick : k.picks)
+            expected.replace(expected.indexOf(pick), pick.section('|', 0, 1) + "|ใหม่");
+        QStringList after = stored();
+        expected.sort();
+        after.sort();
+        EXPECT_EQ(after, expected);
+    }
 }
 
 // A holiday is a calendar date (the calendar only shows it): the first and the last

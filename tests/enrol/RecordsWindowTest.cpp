@@ -484,6 +484,14 @@ protected:
         }
         ASSERT_EQ(saveScheduleOf(conn(), true, empty.posId, week, empty.rows).outcome, ScheduleOutcome::Saved);
     }
+    // Shows the holiday window with every holiday listed; returns its grid.
+    static QTableWidget* listAllHolidays(objHoliday& holidays)
+    {
+        holidays.show();
+        holidays.findChild<QCheckBox*>("chkShow")->setChecked(true);
+        holidays.showAll();
+        return holidays.findChild<QTableWidget*>("lvHoliday");
+    }
     void choose(const char* combo, const QString& text)
     {
         auto* c = find<QComboBox>(combo);
@@ -633,10 +641,7 @@ TEST_P(ClerkChoices, TheHolidayWindowWritesOnlyItsChangesOverWhatItShowed)
                 "(2, '2569/04/14', 'สงกรานต์')");
     att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
     objHoliday holidays(conn(), true);
-    holidays.show();
-    holidays.findChild<QCheckBox*>("chkShow")->setChecked(true);
-    holidays.showAll();
-    auto* grid = holidays.findChild<QTableWidget*>("lvHoliday");
+    QTableWidget* grid = listAllHolidays(holidays);
     const auto description = [&](const QString& date) -> QTableWidgetItem* {
         for (int row = 0; row < grid->rowCount(); ++row)
             if (grid->item(row, 1)->text() == date)
@@ -669,6 +674,59 @@ TEST_P(ClerkChoices, TheHolidayWindowWritesOnlyItsChangesOverWhatItShowed)
     EXPECT_EQ(prompt_.last().text, "บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว");
     EXPECT_EQ(stored("2569/04/14"), "หยุดชดเชย");
     EXPECT_EQ(stored("2569/04/13"), "วันสงกรานต์");
+}
+
+// A date stored twice (by hand): each grid row is its own stored row. Editing either
+// description saves it and keeps the other row as stored, before and after the list is
+// shown again; a row another window changed since is refused, named by its date.
+TEST_P(ClerkChoices, TheHolidayWindowEditsEachRowOfADateStoredTwice)
+{
+    conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์'), "
+                "(3, '2569/04/13', 'วันผู้สูงอายุ')");
+    att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
+    objHoliday holidays(conn(), true);
+    QTableWidget* grid = listAllHolidays(holidays);
+    ASSERT_EQ(grid->rowCount(), 2);
+    const auto stored = [&] {
+        return conn().rows("SELECT hID, hType FROM HolidayType ORDER BY hID");
+    };
+    const auto edit = [&](const QString& shown, const QString& text) {
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (grid->item(row, 2)->text() == shown)
+                grid->item(row, 2)->setText(text);
+        holidays.editDescriptions();
+    };
+    const QString saved = "บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว";
+    const struct {
+        bool showAgain;
+        const char* shown;
+        const char* text;
+        const char* meanwhile;
+        QString said;
+        const char* first;  // hType of hID 1 after
+        const char* third;  // hType of hID 3 after
+    } steps[] = {
+        {false, "วันผู้สูงอายุ", "วันผู้สูงอายุไทย", "", saved, "สงกรานต์", "วันผู้สูงอายุไทย"},
+        {false, "สงกรานต์", "วันสงกรานต์", "", saved, "วันสงกรานต์", "วันผู้สูงอายุไทย"},
+        {true, "วันผู้สูงอายุไทย", "ผู้สูงอายุ", "", saved, "วันสงกรานต์", "ผู้สูงอายุ"},
+        {false, "ผู้สูงอายุ", "วันครอบครัว", "UPDATE HolidayType SET hType = 'อื่น' WHERE hID = 3",
+         "ข้อมูลวันหยุดวันที่ 13/04/2026 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+         "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้บันทึกรายการแก้ไขใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง",
+         "วันสงกรานต์", "อื่น"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text);
+        if (step.showAgain)
+            holidays.showAll();
+        if (*step.meanwhile)
+            conn().exec(step.meanwhile);
+        edit(step.shown, step.text);
+        EXPECT_EQ(prompt_.last().text, step.said);
+        const auto rows = stored();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0][1].toString(), step.first);
+        EXPECT_EQ(rows[1][1].toString(), step.third);
+    }
 }
 
 // The move window refuses a move whose target position another window deleted, or one of

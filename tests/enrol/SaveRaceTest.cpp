@@ -177,15 +177,18 @@ Window weekCell(int day, int cell, const QString& value)
     return week("ผลิต", "ช่าง", [=](std::vector<ScheduleRow>& rows) { rows[size_t(day)][size_t(cell)] = value; });
 }
 
-// The holiday window listing every holiday, the description of `key` changed to `text`.
-Window holidayText(const QString& key, const QString& text)
+// The holiday window listing every holiday, the description of the row of `key` (of the
+// row numbered `id` too, when one is given) changed to `text`.
+Window holidayText(const QString& key, const QString& text, int id = 0)
 {
     return [=](att::db::Connection& conn) -> Save {
         const std::vector<Holiday> shown = listHolidays(conn, att::engine::Calendar::Christian);
         return [=](att::db::Connection& c) {
             std::vector<HolidayEdit> rows;
-            for (const Holiday& h : shown)
-                rows.push_back({h.key, h.shown, h.description, h.key == key ? text : h.description});
+            for (const Holiday& h : shown) {
+                const bool edited = h.key == key && (id == 0 || h.stored.value(0).toInt() == id);
+                rows.push_back({h.shown, h.stored, edited ? text : h.description});
+            }
             const HolidayResult r = updateHolidays(c, true, rows);
             return r.outcome == HolidayOutcome::Saved ? QStringLiteral("%1 %2").arg(kSaved).arg(r.changed) : r.text;
         };
@@ -256,6 +259,12 @@ void storeHolidays(att::db::Connection& conn)
 {
     conn.exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์'), "
               "(2, '2569/04/14', 'สงกรานต์')");
+}
+// Those, and 13 April stored a second time (by hand).
+void storeHolidaysWithADateTwice(att::db::Connection& conn)
+{
+    storeHolidays(conn);
+    conn.exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (3, '2569/04/13', 'วันผู้สูงอายุ')");
 }
 const char* const kMondayAndTuesday = "SELECT wDateType, wRecordIN1, wRecordOUT1 FROM wSetTimeEmp WHERE PosID = '101' "
                                       "AND wDateType IN ('วันจันทร์', 'วันอังคาร') ORDER BY wID";
@@ -368,6 +377,15 @@ const std::vector<Race>& races()
          holidayText("2569/04/14", "วันครอบครัว"), kSaved + " 1", kSaved + " 1",
          "SELECT hDate, hType FROM HolidayType ORDER BY hID", "2569/04/13|วันสงกรานต์\n2569/04/14|วันครอบครัว",
          storeHolidays},
+        // 13 April stored twice: each window row is its own stored row.
+        {"TheTwoRowsOfADateStoredTwice", LockedStep::Commit, holidayText("2569/04/13", "วันสงกรานต์", 1),
+         holidayText("2569/04/13", "วันครอบครัว", 3), kSaved + " 1", kSaved + " 1", false,
+         "SELECT hID, hType FROM HolidayType ORDER BY hID", "1|วันสงกรานต์\n2|สงกรานต์\n3|วันครอบครัว",
+         storeHolidaysWithADateTwice},
+        {"OneRowOfADateStoredTwiceFromTwoWindows", LockedStep::Commit, holidayText("2569/04/13", "วันสงกรานต์", 3),
+         holidayText("2569/04/13", "วันครอบครัว", 3), kSaved + " 1", holidayChanged("13/04/2026"), false,
+         "SELECT hID, hType FROM HolidayType ORDER BY hID", "1|สงกรานต์\n2|สงกรานต์\n3|วันสงกรานต์",
+         storeHolidaysWithADateTwice},
         {"AnEmployeeMovedToTwoPositions", LockedStep::Commit, move({"1003"}, "ผลิต", "หัวหน้า"),
          move({"1003"}, "บัญชี", "เสมียน"), "moved 1", employeesMoved("1003"),
          "SELECT HumanID, PosID FROM Employee ORDER BY HumanID", "1003|102\n1004|101", storeEmployee1004},

@@ -120,14 +120,29 @@ TEST_P(Printing, AFailedPrintIsReportedAndKeepsTheTable)
 
 namespace {
 
-// An entry as the chooser shows it: the entry numbered `index`.
+// An entry as the chooser shows it: the first entry numbered `index`, or as `index`
+// "number|name" picks it.
 CompanyEntry shownEntry(db::Connection& conn, const QString& index)
 {
+    const QStringList picked = index.split('|');
     for (const CompanyEntry& e : companyEntries(conn))
-        if (e.index == index)
+        if (e.index == picked[0] && (picked.size() == 1 || e.company.name == picked[1]))
             return e;
     ADD_FAILURE() << "no entry " << index.toStdString();
     return {};
+}
+
+// The entries of CompanyList (or the header in Company) with every value, NULL as "NULL",
+// in an order both databases give.
+QStringList storedEntries(db::Connection& conn, const char* table = "CompanyList")
+{
+    const QString index = QString::fromLatin1(table) == "Company"
+                              ? QString()
+                              : QStringLiteral("COALESCE(CAST(com_index AS CHAR), 'NULL'), ");
+    return tableRows(conn, "SELECT " + index +
+                               "COALESCE(com_Name, 'NULL'), COALESCE(com_Address, 'NULL'), "
+                               "COALESCE(com_Tel, 'NULL') FROM " + table +
+                               (index.isEmpty() ? "" : " ORDER BY com_index, com_Name, com_Address, com_Tel"));
 }
 
 QString saidBy(const EntryOutcome& o) { return o.done ? QStringLiteral("done") : o.refusal; }
@@ -183,12 +198,12 @@ TEST_P(Printing, AChoiceOrDeleteOfAnEntryChangedSinceShownIsRefused)
          "2",
          "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกเปลี่ยนแปลง ลำดับที่ 2 ขณะนี้เป็น \"C\" หลังจากเปิดขึ้นมาแสดง "
          "(บันทึกหรือลบจากหน้าต่างอื่น) จึง"},
-        {"its number also given to another",
-         "INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES (2, 'C', '', '')", "2",
-         "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกเปลี่ยนแปลง ลำดับที่ 2 ขณะนี้เป็น \"C\""},
         {"its address changed", "UPDATE CompanyList SET com_Address = 'ใหม่' WHERE com_index = 2", "2",
-         "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกเปลี่ยนแปลง"},
+         "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกเปลี่ยนแปลง ลำดับที่ 2 ขณะนี้เป็น \"B\""},
         {"another entry deleted", "DELETE FROM CompanyList WHERE com_index = 1", "2", ""},
+        // Still stored as shown: another entry under its number changes nothing.
+        {"its number also given to another",
+         "INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES (2, 'C', '', '')", "2", ""},
     };
     for (const bool choose : {true, false}) {
         for (const Case& k : cases) {
@@ -209,7 +224,10 @@ TEST_P(Printing, AChoiceOrDeleteOfAnEntryChangedSinceShownIsRefused)
             if (!*k.refusal) {
                 EXPECT_TRUE(o.done) << o.refusal.toStdString();
                 EXPECT_EQ(readCompanyHeader(c)->name, choose ? "B" : "A");
-                EXPECT_EQ(list.size(), choose ? 1 : 0) << list.join('\n').toStdString();
+                QStringList deleted = listBefore;
+                if (!choose)
+                    deleted.removeOne("2|B|2 ถนนสาทร");
+                EXPECT_EQ(list, deleted);
                 continue;
             }
             EXPECT_FALSE(o.done);
@@ -218,6 +236,95 @@ TEST_P(Printing, AChoiceOrDeleteOfAnEntryChangedSinceShownIsRefused)
                 << o.refusal.toStdString();
             EXPECT_EQ(readCompanyHeader(c)->name, "A");
             EXPECT_EQ(list, listBefore);
+        }
+    }
+}
+
+// Entries written by hand or by another program: one without a number (beside one
+// numbered 0), two under one number, a pair alike in every value, and a pair that differs only in NULL against an
+// empty text. Each is chosen and deleted as the chooser shows it (a delete removes that
+// one row); a refusal comes only when that entry is no longer stored as shown.
+TEST_P(Printing, EntriesWithoutANumberOrSharingOneAreChosenAndDeletedAsShown)
+{
+    const char* const kEntries[] = {
+        "NULL|ไม่มีลำดับ|NULL|02-000-0000",
+        "0|ศูนย์||",
+        "2|B|2 ถนนสาทร|",
+        "2|C||",
+        "3|D|เหมือนกัน|",
+        "3|D|เหมือนกัน|",
+        "4|E|NULL|NULL",
+        "4|E||",
+    };
+    struct Case {
+        const char* name;
+        const char* pick;       // the entry chosen or deleted, as storedEntries shows it
+        const char* meanwhile;  // what another window did after the list was shown
+        const char* refusal;    // the refusal; empty when it goes through
+    };
+    const Case cases[] = {
+        {"without a number", "NULL|ไม่มีลำดับ|NULL|02-000-0000", "", ""},
+        {"numbered 0", "0|ศูนย์||", "", ""},
+        {"the first of two under one number", "2|B|2 ถนนสาทร|", "", ""},
+        {"the second of two under one number", "2|C||", "", ""},
+        {"one of two alike", "3|D|เหมือนกัน|", "", ""},
+        {"the one with NULLs", "4|E|NULL|NULL", "", ""},
+        {"the one with empty texts", "4|E||", "", ""},
+        {"the other under its number deleted", "2|C||", "DELETE FROM CompanyList WHERE com_Name = 'B'", ""},
+        {"deleted, the other under its number kept", "2|C||", "DELETE FROM CompanyList WHERE com_Name = 'C'",
+         "ข้อมูลบริษัทลำดับที่ 2 \"C\" ถูกเปลี่ยนแปลง ลำดับที่ 2 ขณะนี้เป็น \"B\" หลังจากเปิดขึ้นมาแสดง "
+         "(บันทึกหรือลบจากหน้าต่างอื่น) จึง"},
+        {"without a number, deleted", "NULL|ไม่มีลำดับ|NULL|02-000-0000",
+         "DELETE FROM CompanyList WHERE com_index IS NULL",
+         "ข้อมูลบริษัทที่ไม่มีลำดับที่ \"ไม่มีลำดับ\" ถูกลบไปแล้ว หลังจากเปิดขึ้นมาแสดง (บันทึกหรือลบจากหน้าต่างอื่น) จึง"},
+        {"without a number, its address written", "NULL|ไม่มีลำดับ|NULL|02-000-0000",
+         "UPDATE CompanyList SET com_Address = '' WHERE com_index IS NULL",
+         "ข้อมูลบริษัทที่ไม่มีลำดับที่ \"ไม่มีลำดับ\" ถูกเปลี่ยนแปลง รายการที่ไม่มีลำดับที่ขณะนี้เป็น \"ไม่มีลำดับ\" "
+         "หลังจากเปิดขึ้นมาแสดง (บันทึกหรือลบจากหน้าต่างอื่น) จึง"},
+        {"empty texts, deleted, the NULLs kept", "4|E||",
+         "DELETE FROM CompanyList WHERE com_index = 4 AND com_Address IS NOT NULL",
+         "ข้อมูลบริษัทลำดับที่ 4 \"E\" ถูกเปลี่ยนแปลง ลำดับที่ 4 ขณะนี้เป็น \"E\""},
+    };
+    for (const bool choose : {true, false}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(choose ? "choose, " : "delete, ") + k.name);
+            db_ = std::make_unique<test::TestDb>(GetParam());
+            auto& c = conn();
+            for (const char* entry : kEntries) {
+                QVariantList values;
+                for (const QString& v : QString::fromUtf8(entry).split('|'))
+                    values << (v == "NULL" ? QVariant(QMetaType::fromType<QString>()) : QVariant(v));
+                c.exec("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES (?, ?, ?, ?)", values);
+            }
+            test::storeCompanyHeader(c, {"A", "", ""});
+            CompanyEntry shown;
+            for (const CompanyEntry& e : companyEntries(c)) {
+                QStringList values;
+                for (const QVariant& v : e.stored)
+                    values << (v.isNull() ? "NULL" : v.toString());
+                if (values.join('|') == QString::fromUtf8(k.pick))
+                    shown = e;
+            }
+            ASSERT_FALSE(shown.stored.isEmpty());
+            EXPECT_EQ(shown.index, QString::fromUtf8(k.pick).section('|', 0, 0).replace("NULL", ""));
+            if (*k.meanwhile)
+                c.exec(k.meanwhile);
+            const QStringList stored = storedEntries(c);
+            const EntryOutcome o = choose ? chooseCompany(c, shown) : deleteCompanyEntry(c, shown);
+            if (*k.refusal) {
+                EXPECT_FALSE(o.done);
+                EXPECT_TRUE(o.refusal.startsWith(QString::fromUtf8(k.refusal))) << o.refusal.toStdString();
+                EXPECT_EQ(storedEntries(c), stored);
+                EXPECT_EQ(storedEntries(c, "Company"), QStringList{"A||"});
+                continue;
+            }
+            ASSERT_TRUE(o.done) << o.refusal.toStdString();
+            QStringList expected = stored;
+            if (!choose)
+                expected.removeOne(QString::fromUtf8(k.pick));  // that one row only
+            EXPECT_EQ(storedEntries(c), expected);
+            EXPECT_EQ(storedEntries(c, "Company"),
+                      QStringList{choose ? QString::fromUtf8(k.pick).section('|', 1) : QStringLiteral("A||")});
         }
     }
 }
@@ -254,13 +361,15 @@ TEST_P(Printing, AChooserIsJudgedAgainstTheEntriesStoredMeanwhile)
     struct Race {
         const char* name;     // the other window's save (see CompanyRaceFirst)
         const char* before;   // done by the other window after the list was shown, before the race
-        const char* shown;    // the number the chooser chose or deleted
+        const char* shown;    // the number the chooser chose or deleted ("number|name" among several)
         bool choose;          // a choice, else a delete
         const char* firstSaid;
         const char* secondSaid;  // "done", or the start of the refusal
         const char* list;        // CompanyList after, "number|name" lines
         const char* header;      // the name in Company after
+        const char* byHand = "";  // stored before the list is shown
     };
+    const char* const kB2 = "INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES (2, 'B2', '', '')";
     const Race races[] = {
         {"AddC", "DELETE FROM CompanyList WHERE com_index = 2", "2", false, "2",
          "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกเปลี่ยนแปลง ลำดับที่ 2 ขณะนี้เป็น \"C\"", "1|A\n2|C", "A"},
@@ -269,6 +378,12 @@ TEST_P(Printing, AChooserIsJudgedAgainstTheEntriesStoredMeanwhile)
         {"DeleteB", "", "2", false, "done", "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกลบไปแล้ว", "1|A", "A"},
         {"DeleteB", "", "1", true, "done", "done", "1|A", "A"},
         {"AddC", "", "2", true, "3", "done", "1|A\n2|B\n3|C", "B"},
+        // Another entry B2 stored under 2 by hand: what the other window does to B leaves
+        // the chooser's B2 as shown.
+        {"DeleteB", "", "2|B2", false, "done", "done", "1|A", "A", kB2},
+        {"DeleteB", "", "2|B2", true, "done", "done", "1|A\n2|B2", "B2", kB2},
+        {"DeleteB", "", "2|B", true, "done", "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกเปลี่ยนแปลง ลำดับที่ 2 ขณะนี้เป็น \"B2\"",
+         "1|A\n2|B2", "A", kB2},
     };
     for (const Race& race : races) {
         SCOPED_TRACE(std::string(race.name) + (race.choose ? " / choose " : " / delete ") + race.shown);
@@ -276,6 +391,8 @@ TEST_P(Printing, AChooserIsJudgedAgainstTheEntriesStoredMeanwhile)
         saveCompanyEntry(conn(), {"A", "", ""});
         saveCompanyEntry(conn(), {"B", "", ""});
         test::storeCompanyHeader(conn(), {"A", "", ""});
+        if (*race.byHand)
+            conn().exec(race.byHand);
         const CompanyEntry shown = shownEntry(conn(), race.shown);
         if (*race.before)
             conn().exec(race.before);
@@ -312,7 +429,7 @@ TEST(CompanyRaceFirst, Runs)
     QString said;
     try {
         if (name == "DeleteB")
-            said = saidBy(deleteCompanyEntry(*conn, {"2", {"B", "", ""}}));
+            said = saidBy(deleteCompanyEntry(*conn, shownEntry(*conn, "2|B")));
         else
             said = QString::number(saveCompanyEntry(*conn, {name == "AddC" ? "C" : "A", "", ""}));
     } catch (const db::DbError& e) {

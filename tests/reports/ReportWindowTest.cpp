@@ -462,6 +462,69 @@ TEST_P(ReportWindow, TheChooserRefusesAnEntryChangedSinceItShowedIt)
     EXPECT_EQ(readCompanyHeader(conn())->name, "บริษัท สาม");
 }
 
+// Entries written by hand: one without a number, two under number 2, two alike under 3.
+// The chooser chooses and deletes each as its row shows it; the delete of one of two
+// alike leaves the other. Only the entry another window changed is refused.
+TEST_P(ReportWindow, TheChooserWorksOnEntriesWithoutANumberOrSharingOne)
+{
+    conn().exec("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES "
+                "(NULL, 'ไม่มีลำดับ', '9 ถนนเพชรบุรี', ''), (2, 'B', '', ''), (2, 'C', '', ''), "
+                "(3, 'D', '', ''), (3, 'D', '', '')");
+    const auto list = [&] {
+        return test::tableRows(conn(), "SELECT COALESCE(CAST(com_index AS CHAR), '-'), com_Name FROM CompanyList "
+                                       "ORDER BY com_index, com_Name");
+    };
+    const auto rowOf = [](objCompanyReport& chooser, const QString& index, const QString& name) {
+        for (int row = 1; row <= chooser.grid()->rowCountOf(); ++row)
+            if (chooser.grid()->value(row, "info1") == index && chooser.grid()->value(row, "info2") == name)
+                return row - 1;
+        ADD_FAILURE() << name.toStdString();
+        return -1;
+    };
+    const QString done = "เลือกข้อมูลบริษัทเรียบร้อยแล้ว", deleted = "ลบข้อมูลบริษัทที่ต้องการเสร็จสมบูรณ์";
+    {
+        objCompanyReport chooser(conn());
+        chooser.show();
+        const int row = rowOf(chooser, "", "ไม่มีลำดับ");
+        ASSERT_GE(row, 0);
+        chooser.view()->selectRow(row);
+        QTest::mouseClick(child<QPushButton>(&chooser, "cmdChoose"), Qt::LeftButton);
+        EXPECT_EQ(seams.prompt.last().text, done);
+        EXPECT_EQ(readCompanyHeader(conn())->address, "9 ถนนเพชรบุรี");
+    }
+    objCompanyReport chooser(conn());
+    chooser.show();
+    const struct {
+        const char* meanwhile;  // another window, before the click
+        const char* index;
+        const char* name;
+        const char* button;
+        QString said;  // the start of the message
+        QStringList after;
+    } steps[] = {
+        {"", "2", "C", "cmdDel", deleted, {"-|ไม่มีลำดับ", "2|B", "3|D", "3|D"}},
+        {"UPDATE CompanyList SET com_Address = 'ใหม่' WHERE com_Name = 'B'", "3", "D", "cmdDel", deleted,
+         {"-|ไม่มีลำดับ", "2|B", "3|D"}},
+        {"UPDATE CompanyList SET com_Address = 'ใหม่กว่า' WHERE com_Name = 'B'", "2", "B", "cmdDel",
+         "ข้อมูลบริษัทลำดับที่ 2 \"B\" ถูกเปลี่ยนแปลง ลำดับที่ 2 ขณะนี้เป็น \"B\"",
+         {"-|ไม่มีลำดับ", "2|B", "3|D"}},
+        {"", "", "ไม่มีลำดับ", "cmdDel", deleted, {"2|B", "3|D"}},
+        {"", "3", "D", "cmdChoose", done, {"2|B", "3|D"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.button) + " " + step.name);
+        if (*step.meanwhile)
+            conn().exec(step.meanwhile);
+        const int row = rowOf(chooser, step.index, step.name);
+        ASSERT_GE(row, 0);
+        chooser.view()->selectRow(row);
+        QTest::mouseClick(child<QPushButton>(&chooser, step.button), Qt::LeftButton);
+        EXPECT_TRUE(seams.prompt.last().text.startsWith(step.said)) << seams.prompt.last().text.toStdString();
+        EXPECT_EQ(list(), step.after);
+    }
+    EXPECT_EQ(readCompanyHeader(conn())->name, "D");
+}
+
 ATT_INSTANTIATE_DB_TEST(ReportWindow);
 
 // Save as PDF asks before it replaces the file it will really write, also when the name
