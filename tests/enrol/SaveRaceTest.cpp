@@ -379,11 +379,11 @@ const std::vector<Race>& races()
          storeHolidays},
         // 13 April stored twice: each window row is its own stored row.
         {"TheTwoRowsOfADateStoredTwice", LockedStep::Commit, holidayText("2569/04/13", "วันสงกรานต์", 1),
-         holidayText("2569/04/13", "วันครอบครัว", 3), kSaved + " 1", kSaved + " 1", false,
+         holidayText("2569/04/13", "วันครอบครัว", 3), kSaved + " 1", kSaved + " 1",
          "SELECT hID, hType FROM HolidayType ORDER BY hID", "1|วันสงกรานต์\n2|สงกรานต์\n3|วันครอบครัว",
          storeHolidaysWithADateTwice},
         {"OneRowOfADateStoredTwiceFromTwoWindows", LockedStep::Commit, holidayText("2569/04/13", "วันสงกรานต์", 3),
-         holidayText("2569/04/13", "วันครอบครัว", 3), kSaved + " 1", holidayChanged("13/04/2026"), false,
+         holidayText("2569/04/13", "วันครอบครัว", 3), kSaved + " 1", holidayChanged("13/04/2026"),
          "SELECT hID, hType FROM HolidayType ORDER BY hID", "1|สงกรานต์\n2|สงกรานต์\n3|วันสงกรานต์",
          storeHolidaysWithADateTwice},
         {"AnEmployeeMovedToTwoPositions", LockedStep::Commit, move({"1003"}, "ผลิต", "หัวหน้า"),
