@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace att;
 using namespace att::reports;
 using test::tableRows;
@@ -330,25 +332,30 @@ TEST_P(Printing, EntriesWithoutANumberOrSharingOneAreChosenAndDeletedAsShown)
 }
 
 // Two windows add a company entry at once: the first one's save runs in another program
-// and stops inside its locked unit (after its check, or just before its commit); the
-// second waits for it and takes the number after it. At the check, both find the list
-// empty: on a server the server then ends one of them, which runs again, so either may
-// take 1.
+// and stops inside its locked unit (after its check found the list empty, or just before
+// its commit); the second waits for it, before it reads anything, and takes the number
+// after it. (On a server, two checks of an empty list lock only the gap after its end, and
+// such locks do not wait for each other: without the save lock taken first, the two
+// inserts would meet in a deadlock.)
 TEST_P(Printing, TwoEntriesAddedAtOnceTakeTwoNumbers)
 {
     for (const char* holdAt : {"Commit", "Read"}) {
         SCOPED_TRACE(holdAt);
         db_ = std::make_unique<test::TestDb>(GetParam());
+        std::atomic<int> runs{0};
+        db::setLockedStepHook([&](db::LockedStep s) {
+            if (s == db::LockedStep::Begin)
+                ++runs;
+        });
         const test::RaceResult r =
             test::runRace(testDb(), "CompanyRaceFirst.Runs", QString::fromLatin1(holdAt), [](db::Connection& c) {
                 return QString::number(saveCompanyEntry(c, {"B", "", ""}));
             });
+        db::setLockedStepHook({});
         ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
         EXPECT_TRUE(r.secondWaited);
-        QStringList said{r.first, r.second};
-        if (QByteArray(holdAt) == "Read")
-            said.sort();
-        EXPECT_EQ(said, (QStringList{"1", "2"}));
+        EXPECT_EQ(runs, 1) << "the second save's unit ran again";
+        EXPECT_EQ((QStringList{r.first, r.second}), (QStringList{"1", "2"}));
         EXPECT_EQ(tableRows(conn(), "SELECT com_index FROM CompanyList ORDER BY com_index"), (QStringList{"1", "2"}));
     }
 }
