@@ -84,6 +84,59 @@ TEST_P(LockedSaveRuns, OnlyADeadlockRunsTheUnitAgainAtMostThreeTimes)
     }
 }
 
+// On a server the units of one database run one at a time: a unit takes the database's
+// save lock before its transaction and gives it back however it ended (committed, refused,
+// failed); one that finds the lock held waits as long as the server waits for a row lock,
+// and then fails in Thai without running.
+TEST_P(LockedSaveRuns, OnAServerAUnitHoldsTheSaveLockOfItsDatabaseWhileItRuns)
+{
+    if (GetParam() != att::test::Backend::MariaDB)
+        GTEST_SKIP() << "an SQLite file's write lock does the same";
+    conn().exec("CREATE TABLE save_t (id INT PRIMARY KEY, run INT)");
+    const auto other = testDb().openAnother();
+    const QString name = "CONCAT('att_save_', MD5(COALESCE(DATABASE(), '')))";
+    const auto heldByAUnit = [&] { return !other->scalar("SELECT IS_USED_LOCK(" + name + ")").isNull(); };
+    struct Case {
+        const char* name;
+        bool commits;
+        bool throws;
+    };
+    for (const Case& c : {Case{"committed", true, false}, Case{"refused", false, false}, Case{"failed", false, true}}) {
+        SCOPED_TRACE(c.name);
+        bool heldWhileRunning = false;
+        try {
+            att::db::runLockedSave(conn(), [&](LockedSave& save) {
+                heldWhileRunning = heldByAUnit();
+                if (c.throws)
+                    throw DbError("Statement failed: no room", "HY000", "1114");
+                if (c.commits)
+                    save.commit();
+                return 0;
+            });
+        } catch (const DbError&) {
+        }
+        EXPECT_TRUE(heldWhileRunning);
+        EXPECT_FALSE(heldByAUnit());
+    }
+
+    // Held by another connection: the unit waits the server's row-lock wait (1 s here),
+    // then fails without running.
+    ASSERT_EQ(other->scalar("SELECT GET_LOCK(" + name + ", 0)").toInt(), 1);
+    conn().exec("SET SESSION innodb_lock_wait_timeout = 1");
+    int ran = 0;
+    QString thrown;
+    try {
+        att::db::runLockedSave(conn(), [&](LockedSave&) { return ++ran; });
+    } catch (const DbError& e) {
+        thrown = e.text();
+    }
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(thrown, "การบันทึกอื่นบนฐานข้อมูลนี้ยังไม่เสร็จภายใน 1 วินาที จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้ง");
+    EXPECT_FALSE(conn().inTransaction());
+    other->scalar("SELECT RELEASE_LOCK(" + name + ")");
+    EXPECT_EQ(att::db::runLockedSave(conn(), [&](LockedSave&) { return ++ran; }), 1);
+}
+
 // A real deadlock on a server: the unit holds row 1 and asks for row 2, while another
 // transaction holds row 2 and asks for row 1. The other one has changed many rows, so the
 // server ends the unit, the lighter of the two; the unit runs again once the other has
