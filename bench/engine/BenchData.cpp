@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QVariantList>
 
+#include <optional>
 #include <random>
 
 namespace att::bench {
@@ -35,8 +36,15 @@ public:
         QStringList tuples;
         for (int i = 0; i < rows_; ++i)
             tuples << QLatin1Char('(') + engine::placeholders(width_) + QLatin1Char(')');
-        conn_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table_, columns_, tuples.join(QLatin1Char(','))),
-                   values_);
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table_, columns_, tuples.join(QLatin1Char(',')));
+        // Batches of one size run on one prepared statement: the SQLite driver grows a new
+        // statement's list of bound values one value at a time, copying it each time.
+        if (!full_ || fullSql_ != sql) {
+            full_.emplace(conn_.prepare(sql));
+            fullSql_ = sql;
+        }
+        full_->run(values_);
         values_.clear();
         rows_ = 0;
     }
@@ -47,6 +55,8 @@ private:
     int width_;
     int rows_ = 0;
     QVariantList values_;
+    std::optional<db::Statement> full_;
+    QString fullSql_;
 };
 
 }  // namespace

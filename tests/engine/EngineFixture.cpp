@@ -121,8 +121,12 @@ std::vector<DayRow> readDay(db::Connection& conn, const QString& table, const QS
 QStringList readMarks(db::Connection& conn)
 {
     QStringList out;
-    for (const auto& r : conn.rows("SELECT HumanID, StampDateTime, StampStat, Process FROM tblTransaction"))
-        out << QStringLiteral("%1 %2 %3=%4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
+    // Read in arrays, as readTable reads: Qt's reading of one value at a time gives each
+    // text of an SQLite file a buffer of 64K characters, which under the sanitizers costs
+    // far more than the read itself.
+    for (const QStringList& r :
+         conn.readText(QStringLiteral("SELECT HumanID, StampDateTime, StampStat, Process FROM tblTransaction")))
+        out << QStringLiteral("%1 %2 %3=%4").arg(r[0], r[1], r[2], r[3]);
     out.sort();
     return out;
 }
