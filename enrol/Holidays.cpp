@@ -62,17 +62,6 @@ HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date
 
 bool HolidayEdit::changed() const { return text != stored.value(2).toString(); }
 
-namespace {
-
-// Whether two values read from one column are the same stored value (NULL only matches
-// NULL, and a NULL number is not 0).
-bool sameValue(const QVariant& a, const QVariant& b)
-{
-    return a.isNull() == b.isNull() && (a.isNull() || a == b);
-}
-
-}  // namespace
-
 HolidayResult updateHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayEdit>& rows)
 {
     if (!readWrite)
@@ -90,9 +79,8 @@ HolidayResult updateHolidays(db::Connection& conn, bool readWrite, const std::ve
         const std::vector<db::Row> stored = save.lockedRows(QStringLiteral("SELECT hID, hDate, hType FROM HolidayType"));
         QStringList changedSince, storedTwice;
         for (const HolidayEdit& row : changed) {
-            const auto alike = std::count_if(stored.begin(), stored.end(), [&](const db::Row& r) {
-                return std::equal(r.begin(), r.end(), row.stored.begin(), row.stored.end(), sameValue);
-            });
+            const auto alike = std::count_if(stored.begin(), stored.end(),
+                                             [&](const db::Row& r) { return db::sameStoredRow(r, row.stored); });
             const QString date = row.date.isEmpty() ? row.stored.value(1).toString() : row.date;
             if (alike == 0)
                 changedSince << date;
@@ -112,7 +100,7 @@ HolidayResult updateHolidays(db::Connection& conn, bool readWrite, const std::ve
                         .arg(storedTwice.join(QStringLiteral(", ")))};
         // Each row in the one stored row it shows (each value compared NULL-safe).
         const QString sql = QStringLiteral("UPDATE HolidayType SET hType = ? WHERE hID %1 ? AND hDate %1 ? AND hType %1 ?")
-                                .arg(conn.dialect() == db::Dialect::SQLite ? QStringLiteral("IS") : QStringLiteral("<=>"));
+                                .arg(conn.nullSafeEquals());
         HolidayResult result = saved;
         for (const HolidayEdit& row : changed)
             result.changed += conn.exec(sql, QVariantList{row.text} + row.stored);

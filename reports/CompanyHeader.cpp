@@ -2,8 +2,6 @@
 
 #include "shared/db/LockedSave.h"
 
-#include <algorithm>
-
 namespace att::reports {
 
 std::optional<Company> readCompanyHeader(db::Connection& conn)
@@ -42,13 +40,6 @@ std::vector<CompanyEntry> companyEntries(db::Connection& conn)
 
 namespace {
 
-// Whether two values read from one column are the same stored value (NULL only matches
-// NULL, and a NULL number is not 0).
-bool sameValue(const QVariant& a, const QVariant& b)
-{
-    return a.isNull() == b.isNull() && (a.isNull() || a == b);
-}
-
 // Every entry, read locked; when none is stored as `shown` any more, what the user is told
 // instead (`notDone` says what was not done). Other entries under its number (rows
 // written by hand may share one) are no reason to refuse.
@@ -57,9 +48,9 @@ std::optional<QString> changedSinceShown(db::LockedSave& save, const CompanyEntr
     QStringList others;  // the entries its number holds now
     for (const db::Row& r :
          save.lockedRows(QStringLiteral("SELECT com_index, com_Name, com_Address, com_Tel FROM CompanyList"))) {
-        if (std::equal(r.begin(), r.end(), shown.stored.begin(), shown.stored.end(), sameValue))
+        if (db::sameStoredRow(r, shown.stored))
             return std::nullopt;
-        if (sameValue(r.value(0), shown.stored.value(0)))
+        if (db::sameStoredValue(r.value(0), shown.stored.value(0)))
             others << r.value(1).toString();
     }
     const bool numbered = !shown.index.isEmpty();
@@ -100,7 +91,7 @@ EntryOutcome deleteCompanyEntry(db::Connection& conn, const CompanyEntry& shown)
         const bool sqlite = conn.dialect() == db::Dialect::SQLite;
         const QString storedAsShown = QStringLiteral(" WHERE com_index %1 ? AND com_Name %1 ? AND com_Address %1 ? "
                                                      "AND com_Tel %1 ? LIMIT 1")
-                                          .arg(sqlite ? QStringLiteral("IS") : QStringLiteral("<=>"));
+                                          .arg(conn.nullSafeEquals());
         conn.exec(sqlite ? QStringLiteral("DELETE FROM CompanyList WHERE rowid = (SELECT rowid FROM CompanyList") +
                                storedAsShown + QLatin1Char(')')
                          : QStringLiteral("DELETE FROM CompanyList") + storedAsShown,

@@ -671,6 +671,28 @@ QString Connection::lockedRead() const
     return dialect_ == Dialect::MariaDB ? QStringLiteral(" FOR UPDATE") : QString();
 }
 
+QString Connection::nullSafeEquals() const
+{
+    switch (dialect_) {
+    case Dialect::SQLite:
+        return QStringLiteral("IS");
+    case Dialect::MariaDB:
+        return QStringLiteral("<=>");
+    default:
+        return QStringLiteral("IS NOT DISTINCT FROM");
+    }
+}
+
+bool sameStoredValue(const QVariant& a, const QVariant& b)
+{
+    return a.isNull() == b.isNull() && (a.isNull() || a == b);
+}
+
+bool sameStoredRow(const Row& a, const Row& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameStoredValue);
+}
+
 void Connection::commit()
 {
     // A transaction whose log was deleted under it would commit into a file nobody reads.

@@ -108,6 +108,10 @@ public:
     // (" FOR UPDATE" on a server); empty on an SQLite file, whose write lock beginWrite()
     // already holds.
     QString lockedRead() const;
+    // The comparison of a column with a bound value that also matches NULL with NULL, to
+    // stand between the two ("IS" on an SQLite file, "<=>" on MariaDB, the standard's
+    // "IS NOT DISTINCT FROM" elsewhere).
+    QString nullSafeEquals() const;
 
     // Throws DbError when a write made now would be lost: on an SQLite file, its
     // write-ahead log is no longer the one this connection writes into (another program
@@ -284,6 +288,11 @@ private:
     Connection& conn_;
     bool active_ = false;
 };
+
+// Whether two values read from one column hold the same stored value: NULL matches only
+// NULL (a NULL number is not 0, a NULL text not an empty one). Two rows: every column so.
+bool sameStoredValue(const QVariant& a, const QVariant& b);
+bool sameStoredRow(const Row& a, const Row& b);
 
 // Connection-string values: brace-quoted by the ODBC rules when needed, so that no
 // value can add an attribute ("a;b" -> "{a;b}", "x}y" -> "{x}}y}").

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include <QBuffer>
 #include <QFile>
@@ -908,30 +909,28 @@ TEST_P(Records, StoredValuesTheWindowCannotShowAreKept)
     const Schedule shown = loadSchedule(conn(), "ผลิต", "ช่าง");
     ASSERT_EQ(shown.rows[4][0], "วันพฤหัสบดี");
     EXPECT_EQ(shown.rows[4][1], "ทำงาน ");
-    const QStringList before = storedWeek(conn());
-    // The rows as a grid gives them back: an empty cell is an empty text, not a null one.
-    const auto asTyped = [](std::vector<ScheduleRow> rows) {
+    QStringList expected = storedWeek(conn());
+    // The week shown again, `cells` typed into it ({grid row, cell, text}) and saved. The
+    // rows are as a grid gives them back: an empty cell is an empty text, not a null one.
+    const auto saveTyped = [&](std::initializer_list<std::tuple<int, int, const char*>> cells) {
+        const Schedule now = loadSchedule(conn(), "ผลิต", "ช่าง");
+        std::vector<ScheduleRow> rows = now.rows;
         for (ScheduleRow& r : rows)
             for (QString& cell : r)
                 if (cell.isEmpty())
                     cell = QStringLiteral("");
-        return rows;
+        for (const auto& [row, cell, text] : cells)
+            rows[size_t(row)][size_t(cell)] = QString::fromUtf8(text);
+        return saveScheduleOf(conn(), true, now.posId, rows, now.rows).outcome;
     };
 
     // Monday's OUT2 only.
-    std::vector<ScheduleRow> rows = asTyped(shown.rows);
-    rows[0][7] = "18:00";
-    ASSERT_EQ(saveScheduleOf(conn(), true, shown.posId, rows, shown.rows).outcome, ScheduleOutcome::Saved);
-    QStringList expected = before;
+    ASSERT_EQ(saveTyped({{0, 7, "18:00"}}), ScheduleOutcome::Saved);
     expected[0] = "1|วันจันทร์|ทำงาน|NULL|NULL|08:00:00|17:00:00|NULL|18:00:00|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
     EXPECT_EQ(storedWeek(conn()), expected);
 
     // Thursday's OUT2 and Friday's IN1, their statuses as shown.
-    const Schedule again = loadSchedule(conn(), "ผลิต", "ช่าง");
-    rows = asTyped(again.rows);
-    rows[4][7] = "18:00";
-    rows[5][4] = "07:30";
-    ASSERT_EQ(saveScheduleOf(conn(), true, again.posId, rows, again.rows).outcome, ScheduleOutcome::Saved);
+    ASSERT_EQ(saveTyped({{4, 7, "18:00"}, {5, 4, "07:30"}}), ScheduleOutcome::Saved);
     expected[3] = "4|วันพฤหัสบดี|ทำงาน |NULL|NULL|08:00:00|17:00:00|NULL|18:00:00|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
     expected[4] = "5|วันศุกร์|NULL|NULL|NULL|07:30:00|17:00:00|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
     EXPECT_EQ(storedWeek(conn()), expected);
@@ -939,19 +938,12 @@ TEST_P(Records, StoredValuesTheWindowCannotShowAreKept)
     // A time stored in a form the grid cannot read (Saturday's IN2 "8.00") is kept: it stops
     // neither a save of another weekday nor one of Saturday's other cells; typed, it is refused.
     conn().exec("UPDATE wSetTimeEmp SET wRecordIN2 = '8.00' WHERE wID = 6");
-    const Schedule third = loadSchedule(conn(), "ผลิต", "ช่าง");
-    ASSERT_EQ(third.rows[6][0], "วันเสาร์");
-    rows = asTyped(third.rows);
-    rows[2][7] = "18:00";
-    rows[6][5] = "16:00";
-    ASSERT_EQ(saveScheduleOf(conn(), true, third.posId, rows, third.rows).outcome, ScheduleOutcome::Saved);
+    ASSERT_EQ(loadSchedule(conn(), "ผลิต", "ช่าง").rows[6][0], "วันเสาร์");
+    ASSERT_EQ(saveTyped({{2, 7, "18:00"}, {6, 5, "16:00"}}), ScheduleOutcome::Saved);
     expected[1] = "2|วันอังคาร|ทำงาน|NULL|NULL|08:00:00|17:00:00|NULL|18:00:00|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
     expected[5] = "6|วันเสาร์|ทำงาน|NULL|NULL|08:00:00|16:00:00|8.00|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
     EXPECT_EQ(storedWeek(conn()), expected);
-    const Schedule fourth = loadSchedule(conn(), "ผลิต", "ช่าง");
-    rows = asTyped(fourth.rows);
-    rows[7][6] = "8.00";
-    EXPECT_EQ(saveScheduleOf(conn(), true, fourth.posId, rows, fourth.rows).outcome, ScheduleOutcome::BadTime);
+    EXPECT_EQ(saveTyped({{7, 6, "8.00"}}), ScheduleOutcome::BadTime);
     EXPECT_EQ(storedWeek(conn()), expected);
 }
 
