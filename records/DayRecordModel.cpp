@@ -5,6 +5,7 @@
 #include "engine/RunLock.h"
 #include "platform/Prompt.h"
 #include "records/WorkStatusWords.h"
+#include "shared/db/LockedSave.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -931,6 +932,10 @@ bool DayRecordModel::save()
         sumtimeStored_ = true;
         if (rows_.empty())
             return true;
+        // A day shown but not stored yet is added: on a server two saves of an employee's
+        // days that both find such a day missing lock only the gap where it would go, and
+        // would both add it. The save lock makes the later one wait before it reads.
+        const db::SaveLock serial(conn_);
         engine::beginWrite(conn_);
         try {
             const QString updateSql = QStringLiteral(

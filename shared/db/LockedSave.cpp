@@ -24,7 +24,7 @@ const QString kSaveLockName = QStringLiteral("CONCAT('att_save_', MD5(COALESCE(D
 
 }  // namespace
 
-LockedSave::SaveLock::SaveLock(Connection& conn) : conn_(conn)
+SaveLock::SaveLock(Connection& conn) : conn_(conn)
 {
     if (conn.dialect() != Dialect::MariaDB)
         return;
@@ -44,7 +44,7 @@ LockedSave::SaveLock::SaveLock(Connection& conn) : conn_(conn)
     keep_.emplace(conn);
 }
 
-LockedSave::SaveLock::~SaveLock()
+SaveLock::~SaveLock()
 {
     if (!keep_)
         return;

@@ -29,11 +29,27 @@
 
 namespace att::db {
 
+// The save lock of a server's database (a named lock of the server), held while this object
+// lives; nothing on an SQLite file, whose write lock the save's transaction takes. Taken
+// before the save's transaction begins and given back after it ended: by every LockedSave,
+// and by a save that checks and writes in a transaction of its own. Waits as long as the
+// server waits for a row lock; a DbError in Thai when another save holds it longer.
+class SaveLock {
+public:
+    explicit SaveLock(Connection& conn);
+    ~SaveLock();
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+private:
+    Connection& conn_;
+    std::optional<KeepSession> keep_;  // the lock lives as long as the session
+};
+
 class LockedSave {
 public:
-    // On a server, waits for the database's save lock (as long as the server waits for a
-    // row lock: a DbError in Thai when another unit holds it longer); then begins the
-    // unit's transaction (Transaction::Lock::Write).
+    // Takes the database's save lock (SaveLock), then begins the unit's transaction
+    // (Transaction::Lock::Write).
     explicit LockedSave(Connection& conn);
     LockedSave(const LockedSave&) = delete;
     LockedSave& operator=(const LockedSave&) = delete;
@@ -48,19 +64,6 @@ public:
     void commit();
 
 private:
-    // The save lock of a server's database, held while it lives.
-    class SaveLock {
-    public:
-        explicit SaveLock(Connection& conn);
-        ~SaveLock();
-        SaveLock(const SaveLock&) = delete;
-        SaveLock& operator=(const SaveLock&) = delete;
-
-    private:
-        Connection& conn_;
-        std::optional<KeepSession> keep_;  // the lock lives as long as the session
-    };
-
     Connection& conn_;
     SaveLock lock_;  // taken before the transaction begins, given back after it ended
     Transaction tx_;

@@ -1218,6 +1218,70 @@ TEST_P(DayRecordDb, TimesOfTheEditPanelAreSummarisedBeforeTheSave)
     EXPECT_EQ(str(got[0].section('|', 19, 19)), "00:00");
 }
 
+// On a server, a save that adds a day not stored yet first waits for the database's save
+// lock, which another save holds, before it reads anything: the day that other save added
+// meanwhile is then refused, never added twice and never met in a deadlock (two saves that
+// both find the day missing would lock only the gap where it goes).
+TEST_P(DayRecordDb, ASaveWaitsForAnotherSaveBeforeItReads)
+{
+    if (GetParam() != att::test::Backend::MariaDB)
+        GTEST_SKIP() << "an SQLite file's write lock does the same";
+    model->save();  // adds wSumtime
+    storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"08:00:00", "12:00:00"}, "");
+    ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 2}, {2024, 1, 2})));
+    ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+    const qlonglong saver = conn().scalar("SELECT CONNECTION_ID()").toLongLong();
+    const QString saveLock = "CONCAT('att_save_', MD5(COALESCE(DATABASE(), '')))";
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool holding = false;
+    std::atomic<bool> saveEnded{false};
+    bool sawWait = false;
+    QString otherError;
+    std::thread other([&] {
+        auto tell = [&] {
+            std::lock_guard lock(m);
+            holding = true;
+            cv.notify_all();
+        };
+        try {
+            std::unique_ptr<att::db::Connection> c = testDb().openAnother();
+            if (c->scalar("SELECT GET_LOCK(" + saveLock + ", 0)").toInt() != 1)
+                throw att::db::DbError("the save lock was taken");
+            tell();
+            for (int i = 0; i < 240 && !saveEnded && !sawWait; ++i) {
+                sawWait = c->scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND STATE = "
+                                    "'User lock'",
+                                    {saver})
+                              .toInt() > 0;
+                if (!sawWait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+            storedDay(*c, "wDravole", "E100", dayKey(2), "ปกติ", {"08:00", "12:00"}, "1", "04:00", "00:00");
+            c->scalar("SELECT RELEASE_LOCK(" + saveLock + ")");
+        } catch (const att::db::DbError& e) {
+            otherError = e.text();
+            tell();
+        }
+    });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return holding; });
+    }
+    prompt.clear();
+    const bool result = model->save();
+    saveEnded = true;
+    other.join();
+    ASSERT_TRUE(otherError.isEmpty()) << str(otherError);
+
+    EXPECT_TRUE(sawWait) << "the save did not wait for the other save";
+    EXPECT_FALSE(result);
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_TRUE(prompt.last().text.contains("02/01/2024")) << str(prompt.last().text);
+    EXPECT_EQ(storedTimes(dayKey(2)), "08:00|12:00||");
+}
+
 // On a server, a save while another connection holds an uncommitted change to a shown day
 // waits for that change and then refuses the day instead of writing over it.
 TEST_P(DayRecordDb, ASaveWaitsForAnotherConnectionsChangeAndRefusesThatDay)
