@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -1218,6 +1219,58 @@ TEST_P(DayRecordDb, TimesOfTheEditPanelAreSummarisedBeforeTheSave)
     EXPECT_EQ(str(got[0].section('|', 19, 19)), "00:00");
 }
 
+// The grid's save on a server while another connection holds what the save must wait for:
+// `hold` takes it on a connection of its own on another thread; once it holds, the model
+// saves, while the other thread looks whether the save's connection waits (`waiting`
+// counts rows for the connection's id: a pause between two looks, as the server refreshes
+// its lists only after 0.1 s without a read; bounded, and ended when the save returns),
+// then runs `release`.
+struct SaveWhileHeld {
+    bool result = false;
+    bool sawWait = false;
+    QString otherError;
+};
+SaveWhileHeld saveWhileHeld(att::test::TestDb& db, att::records::DayRecordModel& model,
+                            const std::function<void(att::db::Connection&)>& hold, const QString& waiting,
+                            const std::function<void(att::db::Connection&)>& release)
+{
+    SaveWhileHeld out;
+    const qlonglong saver = db.conn().scalar("SELECT CONNECTION_ID()").toLongLong();
+    std::mutex m;
+    std::condition_variable cv;
+    bool holding = false;
+    std::atomic<bool> saveEnded{false};
+    std::thread other([&] {
+        auto tell = [&] {
+            std::lock_guard lock(m);
+            holding = true;
+            cv.notify_all();
+        };
+        try {
+            std::unique_ptr<att::db::Connection> c = db.openAnother();
+            hold(*c);
+            tell();
+            for (int i = 0; i < 240 && !saveEnded && !out.sawWait; ++i) {
+                out.sawWait = c->scalar(waiting, {saver}).toInt() > 0;
+                if (!out.sawWait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+            release(*c);
+        } catch (const att::db::DbError& e) {
+            out.otherError = e.text();
+            tell();
+        }
+    });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return holding; });
+    }
+    out.result = model.save();
+    saveEnded = true;
+    other.join();
+    return out;
+}
+
 // On a server, a save that adds a day not stored yet first waits for the database's save
 // lock, which another save holds, before it reads anything: the day that other save added
 // meanwhile is then refused, never added twice and never met in a deadlock (two saves that
@@ -1230,53 +1283,23 @@ TEST_P(DayRecordDb, ASaveWaitsForAnotherSaveBeforeItReads)
     storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"08:00:00", "12:00:00"}, "");
     ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 2}, {2024, 1, 2})));
     ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
-    const qlonglong saver = conn().scalar("SELECT CONNECTION_ID()").toLongLong();
     const QString saveLock = "CONCAT('att_save_', MD5(COALESCE(DATABASE(), '')))";
-
-    std::mutex m;
-    std::condition_variable cv;
-    bool holding = false;
-    std::atomic<bool> saveEnded{false};
-    bool sawWait = false;
-    QString otherError;
-    std::thread other([&] {
-        auto tell = [&] {
-            std::lock_guard lock(m);
-            holding = true;
-            cv.notify_all();
-        };
-        try {
-            std::unique_ptr<att::db::Connection> c = testDb().openAnother();
-            if (c->scalar("SELECT GET_LOCK(" + saveLock + ", 0)").toInt() != 1)
-                throw att::db::DbError("the save lock was taken");
-            tell();
-            for (int i = 0; i < 240 && !saveEnded && !sawWait; ++i) {
-                sawWait = c->scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND STATE = "
-                                    "'User lock'",
-                                    {saver})
-                              .toInt() > 0;
-                if (!sawWait)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            }
-            storedDay(*c, "wDravole", "E100", dayKey(2), "ปกติ", {"08:00", "12:00"}, "1", "04:00", "00:00");
-            c->scalar("SELECT RELEASE_LOCK(" + saveLock + ")");
-        } catch (const att::db::DbError& e) {
-            otherError = e.text();
-            tell();
-        }
-    });
-    {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return holding; });
-    }
     prompt.clear();
-    const bool result = model->save();
-    saveEnded = true;
-    other.join();
-    ASSERT_TRUE(otherError.isEmpty()) << str(otherError);
+    const SaveWhileHeld r = saveWhileHeld(
+        testDb(), *model,
+        [&](att::db::Connection& c) {
+            if (c.scalar("SELECT GET_LOCK(" + saveLock + ", 0)").toInt() != 1)
+                throw att::db::DbError("the save lock was taken");
+        },
+        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND STATE = 'User lock'",
+        [&](att::db::Connection& c) {
+            storedDay(c, "wDravole", "E100", dayKey(2), "ปกติ", {"08:00", "12:00"}, "1", "04:00", "00:00");
+            c.scalar("SELECT RELEASE_LOCK(" + saveLock + ")");
+        });
+    ASSERT_TRUE(r.otherError.isEmpty()) << str(r.otherError);
 
-    EXPECT_TRUE(sawWait) << "the save did not wait for the other save";
-    EXPECT_FALSE(result);
+    EXPECT_TRUE(r.sawWait) << "the save did not wait for the other save";
+    EXPECT_FALSE(r.result);
     ASSERT_EQ(prompt.requests().size(), 1);
     EXPECT_TRUE(prompt.last().text.contains("02/01/2024")) << str(prompt.last().text);
     EXPECT_EQ(storedTimes(dayKey(2)), "08:00|12:00||");
@@ -1293,55 +1316,20 @@ TEST_P(DayRecordDb, ASaveWaitsForAnotherConnectionsChangeAndRefusesThatDay)
     ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
     ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
     ASSERT_TRUE(model->commitEdit(1, "info7", "12:40"));
-    const qlonglong saver = conn().scalar("SELECT CONNECTION_ID()").toLongLong();
-
-    std::mutex m;
-    std::condition_variable cv;
-    bool changed = false;
-    std::atomic<bool> saveEnded{false};
-    bool sawWait = false;
-    QString otherError;
-    // The other connection changes Tuesday and commits once the save waits for the row
-    // (a save that never waits ends the watch when it returns; the watch is bounded too).
-    // The server refreshes its list of transactions only after 0.1 s without a read of
-    // it, hence the pause between two looks.
-    std::thread other([&] {
-        auto tell = [&] {
-            std::lock_guard lock(m);
-            changed = true;
-            cv.notify_all();
-        };
-        try {
-            std::unique_ptr<att::db::Connection> c = testDb().openAnother();
-            c->begin();
-            c->exec("UPDATE wDravole SET wRecordIN1 = '09:00' WHERE HumanID = 'E100' AND wDate = ?", {dayKey(2)});
-            tell();
-            for (int i = 0; i < 240 && !saveEnded && !sawWait; ++i) {
-                sawWait = c->scalar("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
-                                    "WHERE trx_mysql_thread_id = ? AND trx_state = 'LOCK WAIT'",
-                                    {saver})
-                              .toInt() > 0;
-                if (!sawWait)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            }
-            c->commit();
-        } catch (const att::db::DbError& e) {
-            otherError = e.text();
-            tell();
-        }
-    });
-    {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return changed; });
-    }
     prompt.clear();
-    const bool result = model->save();
-    saveEnded = true;
-    other.join();
-    ASSERT_TRUE(otherError.isEmpty()) << str(otherError);
+    // The other connection changes Tuesday and commits once the save waits for the row.
+    const SaveWhileHeld r = saveWhileHeld(
+        testDb(), *model,
+        [&](att::db::Connection& c) {
+            c.begin();
+            c.exec("UPDATE wDravole SET wRecordIN1 = '09:00' WHERE HumanID = 'E100' AND wDate = ?", {dayKey(2)});
+        },
+        "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = ? AND trx_state = 'LOCK WAIT'",
+        [](att::db::Connection& c) { c.commit(); });
+    ASSERT_TRUE(r.otherError.isEmpty()) << str(r.otherError);
 
-    EXPECT_TRUE(sawWait) << "the save did not wait for the other connection's change";
-    EXPECT_FALSE(result);
+    EXPECT_TRUE(r.sawWait) << "the save did not wait for the other connection's change";
+    EXPECT_FALSE(r.result);
     ASSERT_EQ(prompt.requests().size(), 1);
     EXPECT_TRUE(prompt.last().text.contains("02/01/2024")) << str(prompt.last().text);
     EXPECT_FALSE(prompt.last().text.contains("03/01/2024")) << str(prompt.last().text);
