@@ -1225,6 +1225,8 @@ TEST_P(DayRecordDb, TimesOfTheEditPanelAreSummarisedBeforeTheSave)
 // counts rows for the connection's id: a pause between two looks, as the server refreshes
 // its lists only after 0.1 s without a read; bounded, and ended when the save returns),
 // then runs `release`.
+namespace {
+
 struct SaveWhileHeld {
     bool result = false;
     bool sawWait = false;
@@ -1270,6 +1272,8 @@ SaveWhileHeld saveWhileHeld(att::test::TestDb& db, att::records::DayRecordModel&
     other.join();
     return out;
 }
+
+}  // namespace
 
 // On a server, a save that adds a day not stored yet first waits for the database's save
 // lock, which another save holds, before it reads anything: the day that other save added
