@@ -17,8 +17,9 @@ using att::db::UnkeyedTable;
 class UnkeyedRows : public att::test::DbTest {};
 ATT_INSTANTIATE_DB_TEST(UnkeyedRows);
 
-// The table's rows as stored, "n|name" (n as its stored text, NULL as NULL), sorted.
-QStringList storedRows(att::db::Connection& conn)
+// The table's rows as stored, "n|name" (n as its stored text, NULL as NULL), sorted and
+// joined by ", ".
+std::string storedRows(att::db::Connection& conn)
 {
     const bool sqlite = conn.dialect() == att::db::Dialect::SQLite;
     QStringList out;
@@ -26,7 +27,7 @@ QStringList storedRows(att::db::Connection& conn)
                                           : "SELECT COALESCE(CAST(n AS CHAR), 'NULL'), name FROM unkeyed_t"))
         out << r[0].toString() + '|' + r[1].toString();
     out.sort();
-    return out;
+    return out.join(", ").toStdString();
 }
 
 TEST_P(UnkeyedRows, EachShownRowIsWrittenAsExactlyOneStoredRow)
@@ -61,7 +62,7 @@ TEST_P(UnkeyedRows, EachShownRowIsWrittenAsExactlyOneStoredRow)
                 conn().exec("INSERT INTO unkeyed_t (n, name) VALUES (?, ?)",
                             {n == "NULL" ? QVariant(QMetaType::fromType<QString>()) : QVariant(n), r.section('|', 1)});
             }
-            QStringList expected = storedRows(conn());
+            QStringList expected = QString::fromStdString(storedRows(conn())).split(", ");
             const qsizetype count = expected.size();
             for (qsizetype i = 0; i < count; ++i) {
                 int written = -1;
@@ -78,7 +79,7 @@ TEST_P(UnkeyedRows, EachShownRowIsWrittenAsExactlyOneStoredRow)
                 r = deleting ? QString() : r.section('|', 0, 0) + "|z";
             expected.removeAll(QString());
             expected.sort();
-            EXPECT_EQ(storedRows(conn()), expected) << (deleting ? "deleted" : "renamed");
+            EXPECT_EQ(storedRows(conn()), expected.join(", ").toStdString()) << (deleting ? "deleted" : "renamed");
         }
     }
 }
@@ -102,7 +103,7 @@ TEST_P(UnkeyedRows, ARowNoLongerStoredAsReadIsNotWrittenAndOneHoldingTheValuesCo
         EXPECT_EQ(table.update(conn(), rows[0], {"name"}, {"b"}), 1);
         save.commit();
     });
-    EXPECT_EQ(storedRows(conn()), (QStringList{"0|a", "NULL|b"}));
+    EXPECT_EQ(storedRows(conn()), "0|a, NULL|b");
 }
 
 TEST(UnkeyedRowsClaim, RowsAlikeAreClaimedOneEachAndNullIsNotZero)
