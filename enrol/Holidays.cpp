@@ -4,10 +4,46 @@
 #include "enrol/FingerSession.h"
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
+#include "shared/db/UnkeyedRows.h"
 
 #include <algorithm>
 
 namespace att::enrol {
+
+namespace {
+
+// Nothing keeps holiday rows apart: rows written by hand or by another program may lack a
+// number, share one, or store one date twice.
+const db::UnkeyedTable& holidayTable()
+{
+    static const db::UnkeyedTable table(QStringLiteral("HolidayType"),
+                                        {QStringLiteral("hID"), QStringLiteral("hDate"), QStringLiteral("hType")});
+    return table;
+}
+
+// The date a refusal names: as the window shows it, else the stored day key.
+QString dateOf(const QString& shown, const QVariantList& stored)
+{
+    return shown.isEmpty() ? stored.value(1).toString() : shown;
+}
+
+// What befell the rows a refusal names, and what the refused edit or delete did not do.
+const QString kChangedSince = QStringLiteral(
+    "ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง (เช่น แก้ไขจากหน้าต่างอื่น)");
+const QString kNoEdit = QStringLiteral("จึงไม่ได้บันทึกรายการแก้ไขใด ๆ");
+const QString kNoDelete = QStringLiteral("จึงไม่ได้ลบข้อมูลใด ๆ");
+
+// A refusal naming `dates` (each once, in the order met): `what` befell their rows, so
+// `nothingDone`.
+HolidayResult refusal(HolidayOutcome outcome, QStringList dates, const QString& what, const QString& nothingDone)
+{
+    dates.removeDuplicates();
+    return {outcome, QStringLiteral("ข้อผิดพลาด"),
+            QStringLiteral("ข้อมูลวันหยุดวันที่ %1 %2 %3 กรุณาแสดงข้อมูลวันหยุดอีกครั้ง")
+                .arg(dates.join(QStringLiteral(", ")), what, nothingDone)};
+}
+
+}  // namespace
 
 QStringList holidayYears(const QDate& today, engine::Calendar calendar)
 {
@@ -45,11 +81,18 @@ HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date
     if (!date.isValid() || date.year() < engine::kFirstKeyedYear || date.year() > engine::kLastKeyedYear)
         return {HolidayOutcome::OutOfRange, QStringLiteral("แจ้งเตือน"), engine::keyedDaysMessage()};
     const QString key = engine::dayKeyOf(date);
+    // An SQLite file keeps what a row written by hand put in the number column ('', a
+    // word), and its MAX ranks a text above every number: only numbers count there (a
+    // fraction cut to its whole part, which the next number is still above).
+    const QString greatest =
+        conn.dialect() == db::Dialect::SQLite
+            ? QStringLiteral("CAST(MAX(CASE WHEN typeof(hID) IN ('integer', 'real') THEN hID END) AS INTEGER)")
+            : QStringLiteral("MAX(hID)");
     return db::runLockedSave(conn, [&](db::LockedSave& save) -> HolidayResult {
         // Every holiday, locked until the save ends: the date must not be taken, and the
         // number is one more than the greatest.
         const auto taken = save.lockedRows(
-            QStringLiteral("SELECT COUNT(CASE WHEN hDate = ? THEN 1 END), MAX(hID) FROM HolidayType"), {key});
+            QStringLiteral("SELECT COUNT(CASE WHEN hDate = ? THEN 1 END), %1 FROM HolidayType").arg(greatest), {key});
         if (taken.front()[0].toLongLong() > 0)
             return {HolidayOutcome::Duplicate, QStringLiteral("แจ้งเตือน"),
                     QStringLiteral("ข้อมูลวันหยุดซ้ำกรุณาเลือกหรือแก้ไขข้อมูลอีกครั้ง")};
@@ -75,50 +118,99 @@ HolidayResult updateHolidays(db::Connection& conn, bool readWrite, const std::ve
     if (changed.empty())
         return saved;
     return db::runLockedSave(conn, [&](db::LockedSave& save) -> HolidayResult {
-        // Every holiday, locked until the save ends, as an added one locks them.
-        const std::vector<db::Row> stored = save.lockedRows(QStringLiteral("SELECT hID, hDate, hType FROM HolidayType"));
-        QStringList changedSince, storedTwice;
+        // Every holiday, locked until the save ends, as an added one locks them; each changed
+        // row of the window takes a stored row of its own as it shows it.
+        const std::vector<db::UnkeyedRow> stored = holidayTable().lockedRows(save);
+        std::vector<bool> claimed;
+        std::vector<int> target;
+        QStringList changedSince;
         for (const HolidayEdit& row : changed) {
-            const auto alike = std::count_if(stored.begin(), stored.end(),
-                                             [&](const db::Row& r) { return db::sameStoredRow(r, row.stored); });
-            const QString date = row.date.isEmpty() ? row.stored.value(1).toString() : row.date;
-            if (alike == 0)
-                changedSince << date;
-            else if (alike > 1)
-                storedTwice << date;
+            target.push_back(db::claimStoredRow(stored, row.stored, claimed));
+            if (target.back() < 0)
+                changedSince << dateOf(row.date, row.stored);
         }
         if (!changedSince.isEmpty())
-            return {HolidayOutcome::ChangedSinceShown, QStringLiteral("ข้อผิดพลาด"),
-                    QStringLiteral("ข้อมูลวันหยุดวันที่ %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
-                                   "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้บันทึกรายการแก้ไขใด ๆ "
-                                   "กรุณาแสดงข้อมูลวันหยุดอีกครั้ง")
-                        .arg(changedSince.join(QStringLiteral(", ")))};
-        if (!storedTwice.isEmpty())
-            return {HolidayOutcome::StoredTwice, QStringLiteral("ข้อผิดพลาด"),
-                    QStringLiteral("ข้อมูลวันหยุดวันที่ %1 ถูกบันทึกไว้ซ้ำกันในฐานข้อมูลมากกว่าหนึ่งรายการ "
-                                   "จึงไม่ได้บันทึกรายการแก้ไขใด ๆ กรุณาลบวันหยุดวันที่นี้แล้วเพิ่มใหม่อีกครั้ง")
-                        .arg(storedTwice.join(QStringLiteral(", ")))};
-        // Each row in the one stored row it shows (each value compared NULL-safe).
-        const QString sql = QStringLiteral("UPDATE HolidayType SET hType = ? WHERE hID %1 ? AND hDate %1 ? AND hType %1 ?")
-                                .arg(conn.nullSafeEquals());
+            return refusal(HolidayOutcome::ChangedSinceShown, changedSince, kChangedSince, kNoEdit);
         HolidayResult result = saved;
-        for (const HolidayEdit& row : changed)
-            result.changed += conn.exec(sql, QVariantList{row.text} + row.stored);
+        QStringList notWritten;
+        for (size_t i = 0; i < changed.size(); ++i) {
+            const int written = holidayTable().update(conn, stored[size_t(target[i])], {QStringLiteral("hType")},
+                                                      {changed[i].text});
+            if (written != 1)
+                notWritten << dateOf(changed[i].date, changed[i].stored);
+            result.changed += written;
+        }
+        // Left without commit: nothing of the edit is written.
+        if (!notWritten.isEmpty())
+            return refusal(HolidayOutcome::NotWritten, notWritten,
+                           QStringLiteral("ไม่ได้ถูกแก้ไขในฐานข้อมูลตามที่แสดง"), kNoEdit);
         save.commit();
         return result;
     });
 }
 
-int deleteHolidays(db::Connection& conn, bool readWrite, const QStringList& keys)
+HolidayResult deleteHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayTick>& rows)
 {
     if (!readWrite)
-        return -1;
-    db::Transaction tx(conn);
-    int deleted = 0;
-    for (const QString& key : keys)
-        deleted += conn.exec(QStringLiteral("DELETE FROM HolidayType WHERE hDate = ?"), {key});
-    tx.commit();
-    return deleted;
+        return {HolidayOutcome::ReadOnly, QStringLiteral("ข้อผิดพลาด"), kReadOnlyText};
+    if (std::none_of(rows.begin(), rows.end(), [](const HolidayTick& r) { return r.ticked; }))
+        return {};
+    return db::runLockedSave(conn, [&](db::LockedSave& save) -> HolidayResult {
+        const std::vector<db::UnkeyedRow> stored = holidayTable().lockedRows(save);
+        // Ticked rows first: of rows alike, a ticked one takes one and an unticked one
+        // another.
+        std::vector<bool> claimed;
+        std::vector<int> claim(rows.size(), -1);
+        for (const bool ticked : {true, false})
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].ticked == ticked)
+                    claim[i] = db::claimStoredRow(stored, rows[i].stored, claimed);
+        const auto sameDate = [](const QVariantList& a, const QVariantList& b) {
+            return db::sameStoredValue(a.value(1), b.value(1));
+        };
+        // What each ticked row deletes: the stored row it claimed; else what became of its
+        // row, the rows of its date that no row of the window claimed.
+        std::vector<std::pair<size_t, size_t>> deletes;  // (stored row, window row)
+        QStringList unsure;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!rows[i].ticked)
+                continue;
+            if (claim[i] >= 0) {
+                deletes.emplace_back(size_t(claim[i]), i);
+                continue;
+            }
+            // An unticked row of its date changed since as well: those rows may be what
+            // became of that one.
+            bool whoseUnknown = false;
+            for (size_t j = 0; j < rows.size(); ++j)
+                whoseUnknown |= !rows[j].ticked && claim[j] < 0 && sameDate(rows[j].stored, rows[i].stored);
+            if (whoseUnknown) {
+                unsure << dateOf(rows[i].date, rows[i].stored);
+                continue;
+            }
+            for (size_t k = 0; k < stored.size(); ++k)
+                if (!claimed[k] && sameDate(stored[k].values, rows[i].stored)) {
+                    claimed[k] = true;
+                    deletes.emplace_back(k, i);
+                }
+        }
+        if (!unsure.isEmpty())
+            return refusal(HolidayOutcome::ChangedSinceShown, unsure, kChangedSince, kNoDelete);
+        HolidayResult result;
+        QStringList notDeleted;
+        for (const auto& [k, i] : deletes) {
+            const int deleted = holidayTable().remove(conn, stored[k]);
+            if (deleted != 1)
+                notDeleted << dateOf(rows[i].date, rows[i].stored);
+            result.changed += deleted;
+        }
+        // Left without commit: nothing is deleted.
+        if (!notDeleted.isEmpty())
+            return refusal(HolidayOutcome::NotWritten, notDeleted, QStringLiteral("ไม่ได้ถูกลบจากฐานข้อมูลตามที่แสดง"),
+                           kNoDelete);
+        save.commit();
+        return result;
+    });
 }
 
 }  // namespace att::enrol

@@ -36,15 +36,16 @@ struct Holiday {
 std::vector<Holiday> listHolidays(db::Connection& conn, engine::Calendar calendar,
                                   const std::optional<QString>& year = std::nullopt);
 
-enum class HolidayOutcome { Saved, ReadOnly, Duplicate, NoDescription, OutOfRange, ChangedSinceShown, StoredTwice };
+enum class HolidayOutcome { Saved, ReadOnly, Duplicate, NoDescription, OutOfRange, ChangedSinceShown, NotWritten };
 struct HolidayResult {
     HolidayOutcome outcome = HolidayOutcome::Saved;
     QString title, text;
-    int changed = 0;  // of an edit: how many rows it wrote
+    int changed = 0;  // how many rows an edit wrote or a delete deleted
 };
 // Adds the holiday of `date` (a calendar date of a year the day keys hold) with hID one
-// more than the greatest; refused when the date has one. The check, the number and the
-// insert are one locked unit (see shared/db/LockedSave.h). Throws db::DbError.
+// more than the greatest number stored; refused when the date has one. The check, the
+// number and the insert are one locked unit (see shared/db/LockedSave.h). Throws
+// db::DbError.
 HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date, const QString& description);
 // A holiday row of a window: its date as the window shows it ("dd/mm/yyyy"), the row it
 // shows (Holiday::stored) and the description it holds now.
@@ -55,15 +56,30 @@ struct HolidayEdit {
     // Whether the description differs from the one shown.
     bool changed() const;
 };
-// Sets the descriptions that the window changed, each in the stored row its window row
-// shows (found by hID, hDate and hType as shown: of two rows of one date, the other
-// stays), in one locked unit (see shared/db/LockedSave.h); the rows it did not change stay
-// as stored, whatever another window wrote since. A changed row no longer stored as shown
-// (another window changed it since, or deleted it) refuses the whole edit, naming its
-// date: nothing is written. So does a changed row stored more than once alike, which no
-// row of the window can tell apart. Refused for a read-only login. Throws db::DbError.
+// Sets the descriptions that the window changed, in one locked unit (see
+// shared/db/LockedSave.h): each in a stored row of its own alike in every column with the
+// row it shows (db::claimStoredRow; of two rows of one date, the other stays; of two rows
+// alike, each window row its own), written as exactly that one row (db::UnkeyedTable). The
+// rows it did not change stay as stored, whatever another window wrote since. A changed
+// row no longer stored as shown (another window changed it since, or deleted it) refuses
+// the whole edit, naming its date; so does a row the database did not write exactly once:
+// nothing is written. Refused for a read-only login. Throws db::DbError.
 HolidayResult updateHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayEdit>& rows);
-// Deletes the holidays of the day keys; -1 for a read-only login. Throws db::DbError.
-int deleteHolidays(db::Connection& conn, bool readWrite, const QStringList& keys);
+// A holiday row of a window as HolidayEdit's, and whether it is ticked to be deleted.
+struct HolidayTick {
+    QString date;
+    QVariantList stored;
+    bool ticked = false;
+};
+// Deletes the stored rows that the ticked rows of the window show, in one locked unit:
+// each ticked row, then each unticked one, claims a stored row alike in every column, and
+// each ticked row deletes the one it claimed (of two rows alike, one). A ticked row whose
+// row is no longer stored as shown (another window changed it since) deletes the rows of
+// its date that no row of the window claimed, as a delete of its date did; none left, its
+// row is gone and it deletes nothing. When an unticked row of that date is no longer
+// stored as shown either, which stored row is whose cannot be told: the whole delete is
+// refused, naming the date. So is a delete that the database did not make on exactly one
+// row; nothing is deleted then. Refused for a read-only login. Throws db::DbError.
+HolidayResult deleteHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayTick>& rows);
 
 }  // namespace att::enrol

@@ -30,8 +30,8 @@ using namespace att::platform;
 
 namespace {
 const QString kResultTitle = QStringLiteral("ผลการทำงาน");
-// The tick cell keeps the stored row it shows (Holiday::stored): the edit is compared
-// with, and written to, that row.
+// The tick cell keeps the stored row it shows (Holiday::stored): an edit or a delete is
+// compared with, and written to, that row.
 constexpr int kStoredRole = Qt::UserRole + 1;
 void reportDbError(const db::DbError& e) { message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical); }
 }  // namespace
@@ -233,7 +233,6 @@ void objHoliday::showRows(const std::optional<QString>& year)
             auto* tick = new QTableWidgetItem;
             tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             tick->setCheckState(Qt::Unchecked);
-            tick->setData(Qt::UserRole, h.key);
             tick->setData(kStoredRole, h.stored);
             grid_->setItem(row, 0, tick);
             auto* shown = new QTableWidgetItem(h.shown);
@@ -290,13 +289,15 @@ void objHoliday::deleteChecked()
         return;
     if (!question(QStringLiteral("ยืนยัน"), QStringLiteral("ต้องการลบข้อมูลวันหยุดประจำปีใช่หรือไม่")))
         return;
-    QStringList keys;
-    for (int row = 0; row < grid_->rowCount(); ++row)
-        if (grid_->item(row, 0)->checkState() == Qt::Checked)
-            keys << grid_->item(row, 0)->data(Qt::UserRole).toString();
+    std::vector<HolidayTick> rows;
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        const QTableWidgetItem* tick = grid_->item(row, 0);
+        rows.push_back({grid_->item(row, 1)->text(), tick->data(kStoredRole).toList(), tick->checkState() == Qt::Checked});
+    }
     try {
-        if (deleteHolidays(conn_, readWrite_, keys) < 0) {
-            message(QStringLiteral("ข้อผิดพลาด"), kReadOnlyText, Icon::Warning);
+        const HolidayResult r = deleteHolidays(conn_, readWrite_, rows);
+        if (r.outcome != HolidayOutcome::Saved) {
+            message(r.title, r.text, Icon::Warning);
             return;
         }
     } catch (const db::DbError& e) {
@@ -304,7 +305,7 @@ void objHoliday::deleteChecked()
         return;
     }
     for (int row = grid_->rowCount() - 1; row >= 0; --row)
-        if (grid_->item(row, 0)->checkState() == Qt::Checked)
+        if (rows[size_t(row)].ticked)
             grid_->removeRow(row);
 }
 

@@ -709,19 +709,63 @@ TEST_P(Records, HolidaysOnBothCalendars)
     EXPECT_EQ(edited.outcome, HolidayOutcome::Saved);
     EXPECT_EQ(edited.changed, 1);
     EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType WHERE hDate = '2553/01/01'").toString(), "ปีใหม่ (อีกหน้าต่าง)");
-    EXPECT_EQ(deleteHolidays(conn(), false, {"2553/01/01"}), -1);
-    EXPECT_EQ(deleteHolidays(conn(), true, {"2553/01/01", "2552/12/05"}), 2);
+    std::vector<HolidayTick> ticks;
+    for (const Holiday& h : listHolidays(conn(), Calendar::Christian))
+        ticks.push_back({h.shown, h.stored, h.key != "2553/08/12"});
+    const HolidayResult readOnly = deleteHolidays(conn(), false, ticks);
+    EXPECT_EQ(readOnly.outcome, HolidayOutcome::ReadOnly);
+    EXPECT_EQ(readOnly.text, kReadOnlyText);
+    const HolidayResult deleted = deleteHolidays(conn(), true, ticks);
+    EXPECT_EQ(deleted.outcome, HolidayOutcome::Saved);
+    EXPECT_EQ(deleted.changed, 2);
+    ASSERT_EQ(listHolidays(conn(), Calendar::Christian).size(), 1u);
     EXPECT_EQ(listHolidays(conn(), Calendar::Christian).front().description, "วันแม่แห่งชาติ");
 }
+
+namespace {
+
+// A holiday row as the tests below write it: "hID|hDate|hType", NULL as NULL.
+QString holidayRowText(const QVariantList& values)
+{
+    QStringList texts;
+    for (const QVariant& v : values)
+        texts << (v.isNull() ? "NULL" : v.toString());
+    return texts.join('|');
+}
+
+// Stores `rows` (as holidayRowText writes them; an empty hID is an empty text) in place of
+// every holiday.
+void storeHolidayRows(att::db::Connection& conn, const QStringList& rows)
+{
+    conn.exec("DELETE FROM HolidayType");
+    for (const QString& row : rows) {
+        QVariantList values;
+        for (const QString& v : row.split('|'))
+            values << (v == "NULL" ? QVariant(QMetaType::fromType<QString>()) : QVariant(v));
+        conn.exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (?, ?, ?)", values);
+    }
+}
+
+// The holidays as the window lists them (holidayRowText), sorted.
+QStringList listedHolidays(att::db::Connection& conn)
+{
+    QStringList out;
+    for (const Holiday& h : listHolidays(conn, att::engine::Calendar::Christian))
+        out << holidayRowText(h.stored);
+    out.sort();
+    return out;
+}
+
+}  // namespace
 
 // Holiday rows written by hand or by another program: a date stored twice, a row without a
 // number or description, two rows alike, two rows that differ only in NULL against an
 // empty description. An edit of one window row is compared with, and written to, the row
-// it shows; it is refused, naming another window, only when that row changed or is gone,
-// and with the true reason when rows alike cannot be told apart.
+// it shows (of two rows alike, one of its own); it is refused, naming another window, only
+// when that row changed or is gone.
 TEST_P(Records, AHolidayEditIsOfTheRowShownAmongRowsOfItsDate)
 {
-    const char* const kRows[] = {
+    const QStringList kRows = {
         "1|2569/04/13|สงกรานต์",  "2|2569/04/13|วันผู้สูงอายุ", "NULL|2569/04/14|NULL", "4|2569/04/15|ครอบครัว",
         "4|2569/04/15|ครอบครัว", "5|2569/04/16|NULL",         "5|2569/04/16|",
     };
@@ -754,29 +798,18 @@ TEST_P(Records, AHolidayEditIsOfTheRowShownAmongRowsOfItsDate)
         {"deleted", {"2|2569/04/13|วันผู้สูงอายุ"}, "DELETE FROM HolidayType WHERE hID = 2", changed.arg("13/04/2026")},
         {"its NULL description written empty", {"NULL|2569/04/14|NULL"},
          "UPDATE HolidayType SET hType = '' WHERE hID IS NULL", changed.arg("14/04/2026")},
-        {"one of two alike", {"4|2569/04/15|ครอบครัว"}, "",
-         "ข้อมูลวันหยุดวันที่ 15/04/2026 ถูกบันทึกไว้ซ้ำกันในฐานข้อมูลมากกว่าหนึ่งรายการ จึงไม่ได้บันทึกรายการแก้ไขใด ๆ "
-         "กรุณาลบวันหยุดวันที่นี้แล้วเพิ่มใหม่อีกครั้ง"},
+        {"one of two alike", {"4|2569/04/15|ครอบครัว"}, "", ""},
+        {"both of two alike", {"4|2569/04/15|ครอบครัว", "4|2569/04/15|ครอบครัว"}, "", ""},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        conn().exec("DELETE FROM HolidayType");
-        for (const char* row : kRows) {
-            QVariantList values;
-            for (const QString& v : QString::fromUtf8(row).split('|'))
-                values << (v == "NULL" ? QVariant(QMetaType::fromType<QString>()) : QVariant(v));
-            conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (?, ?, ?)", values);
-        }
+        storeHolidayRows(conn(), kRows);
         // The window's rows, each picked one (one of two alike) given a new description.
         std::vector<HolidayEdit> rows;
         QStringList toEdit = k.picks;
-        for (const Holiday& h : listHolidays(conn(), att::engine::Calendar::Christian)) {
-            QStringList values;
-            for (const QVariant& v : h.stored)
-                values << (v.isNull() ? "NULL" : v.toString());
-            rows.push_back({h.shown, h.stored, toEdit.removeOne(values.join('|')) ? "ใหม่" : h.description});
-        }
-        ASSERT_EQ(rows.size(), std::size(kRows));
+        for (const Holiday& h : listHolidays(conn(), att::engine::Calendar::Christian))
+            rows.push_back({h.shown, h.stored, toEdit.removeOne(holidayRowText(h.stored)) ? "ใหม่" : h.description});
+        ASSERT_EQ(rows.size(), size_t(kRows.size()));
         if (*k.meanwhile)
             conn().exec(k.meanwhile);
         const QStringList before = stored();
@@ -796,6 +829,158 @@ TEST_P(Records, AHolidayEditIsOfTheRowShownAmongRowsOfItsDate)
         expected.sort();
         after.sort();
         EXPECT_EQ(after, expected);
+    }
+}
+
+// A delete writes exactly the rows the window showed ticked: of a date stored twice the
+// ticked row, of two rows alike one, a row without a number too. A ticked row another
+// window changed since deletes what became of it when its date tells it apart; when an
+// unticked row of its date changed as well the delete is refused, naming the date; a
+// ticked row deleted since deletes nothing.
+TEST_P(Records, AHolidayDeleteDeletesTheRowsTicked)
+{
+    const bool sqlite = GetParam() == att::test::Backend::SQLite;
+    // A number that is an empty text only an SQLite file keeps in a number column (and reads
+    // back as NULL).
+    QStringList table = {"1|2569/12/10|วันรัฐธรรมนูญ", "2|2569/12/10|หยุดชดเชย", "4|2569/04/15|ครอบครัว",
+                         "4|2569/04/15|ครอบครัว",      "NULL|2569/04/14|NULL",    "5|2569/05/01|แรงงาน"};
+    if (sqlite)
+        table << "|2569/04/16|ว่าง";
+    const QString changed = "ข้อมูลวันหยุดวันที่ %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                            "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้ลบข้อมูลใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง";
+    const struct {
+        const char* name;
+        QStringList ticks;      // the rows ticked, as listedHolidays shows them
+        const char* meanwhile;  // what another window did after the list was shown
+        QStringList deleted;    // as listedHolidays shows them after `meanwhile`
+        QString refusal;        // else refused so, nothing deleted
+        bool sqliteOnly = false;
+    } cases[] = {
+        {"one of two rows of a date", {"1|2569/12/10|วันรัฐธรรมนูญ"}, "", {"1|2569/12/10|วันรัฐธรรมนูญ"}, ""},
+        {"the other of two rows of a date", {"2|2569/12/10|หยุดชดเชย"}, "", {"2|2569/12/10|หยุดชดเชย"}, ""},
+        {"both rows of a date",
+         {"1|2569/12/10|วันรัฐธรรมนูญ", "2|2569/12/10|หยุดชดเชย"},
+         "",
+         {"1|2569/12/10|วันรัฐธรรมนูญ", "2|2569/12/10|หยุดชดเชย"},
+         ""},
+        {"one of two alike", {"4|2569/04/15|ครอบครัว"}, "", {"4|2569/04/15|ครอบครัว"}, ""},
+        {"both of two alike",
+         {"4|2569/04/15|ครอบครัว", "4|2569/04/15|ครอบครัว"},
+         "",
+         {"4|2569/04/15|ครอบครัว", "4|2569/04/15|ครอบครัว"},
+         ""},
+        {"a row without a number", {"NULL|2569/04/14|NULL"}, "", {"NULL|2569/04/14|NULL"}, ""},
+        {"a row whose number is an empty text", {"NULL|2569/04/16|ว่าง"}, "", {"NULL|2569/04/16|ว่าง"}, "", true},
+        {"changed since, its date shown once", {"5|2569/05/01|แรงงาน"},
+         "UPDATE HolidayType SET hType = 'วันแรงงาน' WHERE hID = 5", {"5|2569/05/01|วันแรงงาน"}, ""},
+        {"changed since, the other row of its date as shown", {"1|2569/12/10|วันรัฐธรรมนูญ"},
+         "UPDATE HolidayType SET hType = 'อื่น' WHERE hID = 1", {"1|2569/12/10|อื่น"}, ""},
+        {"changed since, both rows of its date ticked", {"1|2569/12/10|วันรัฐธรรมนูญ", "2|2569/12/10|หยุดชดเชย"},
+         "UPDATE HolidayType SET hType = 'อื่น' WHERE hDate = '2569/12/10'", {"1|2569/12/10|อื่น", "2|2569/12/10|อื่น"},
+         ""},
+        {"changed since with the other row of its date, not ticked", {"1|2569/12/10|วันรัฐธรรมนูญ", "5|2569/05/01|แรงงาน"},
+         "UPDATE HolidayType SET hType = 'อื่น' WHERE hDate = '2569/12/10'", {}, changed.arg("10/12/2026")},
+        {"deleted since", {"5|2569/05/01|แรงงาน", "NULL|2569/04/14|NULL"}, "DELETE FROM HolidayType WHERE hID = 5",
+         {"NULL|2569/04/14|NULL"}, ""},
+        {"deleted since, its date shown twice", {"1|2569/12/10|วันรัฐธรรมนูญ"}, "DELETE FROM HolidayType WHERE hID = 1",
+         {}, ""},
+        {"a row of its date added since", {"5|2569/05/01|แรงงาน"},
+         "INSERT INTO HolidayType (hID, hDate, hType) VALUES (6, '2569/05/01', 'วันแรงงาน')", {"5|2569/05/01|แรงงาน"},
+         ""},
+    };
+    for (const auto& k : cases) {
+        if (k.sqliteOnly && !sqlite)
+            continue;
+        SCOPED_TRACE(k.name);
+        storeHolidayRows(conn(), table);
+        // The window's rows, each picked one ticked (one of two alike).
+        std::vector<HolidayTick> rows;
+        QStringList toTick = k.ticks;
+        for (const Holiday& h : listHolidays(conn(), att::engine::Calendar::Christian))
+            rows.push_back({h.shown, h.stored, toTick.removeOne(holidayRowText(h.stored))});
+        ASSERT_TRUE(toTick.isEmpty());
+        if (*k.meanwhile)
+            conn().exec(k.meanwhile);
+        const QStringList before = listedHolidays(conn());
+        const HolidayResult r = deleteHolidays(conn(), true, rows);
+        if (!k.refusal.isEmpty()) {
+            EXPECT_EQ(r.outcome, HolidayOutcome::ChangedSinceShown);
+            EXPECT_EQ(r.text, k.refusal);
+            EXPECT_EQ(listedHolidays(conn()), before);
+            continue;
+        }
+        EXPECT_EQ(r.outcome, HolidayOutcome::Saved) << r.text.toStdString();
+        EXPECT_EQ(r.changed, k.deleted.size());
+        QStringList expected = before;
+        for (const QString& row : k.deleted)
+            EXPECT_TRUE(expected.removeOne(row)) << row.toStdString();
+        EXPECT_EQ(listedHolidays(conn()), expected);
+    }
+}
+
+// A row the database leaves unwritten (here a trigger of the SQLite file skips it) is never
+// told saved: the whole edit or delete is refused, naming its date, and nothing of it is
+// written. A server's trigger cannot skip a row unseen.
+TEST_P(Records, AHolidayRowTheDatabaseLeavesUnwrittenRefusesTheWholeSave)
+{
+    if (GetParam() != att::test::Backend::SQLite)
+        GTEST_SKIP() << "an SQLite trigger skips the row";
+    conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์'), "
+                "(2, '2569/04/14', 'สงกรานต์')");
+    conn().exec("CREATE TRIGGER keep_13_u BEFORE UPDATE ON HolidayType WHEN OLD.hDate = '2569/04/13' "
+                "BEGIN SELECT RAISE(IGNORE); END");
+    conn().exec("CREATE TRIGGER keep_13_d BEFORE DELETE ON HolidayType WHEN OLD.hDate = '2569/04/13' "
+                "BEGIN SELECT RAISE(IGNORE); END");
+    const QStringList before = listedHolidays(conn());
+    std::vector<HolidayEdit> edits;
+    std::vector<HolidayTick> ticks;
+    // 14 April last, so that its write is undone, not left out.
+    for (const Holiday& h : listHolidays(conn(), att::engine::Calendar::Christian, "2026")) {
+        edits.push_back({h.shown, h.stored, "ใหม่"});
+        ticks.push_back({h.shown, h.stored, true});
+    }
+    ASSERT_EQ(edits.size(), 2u);
+    const HolidayResult edited = updateHolidays(conn(), true, edits);
+    EXPECT_EQ(edited.outcome, HolidayOutcome::NotWritten);
+    EXPECT_EQ(edited.text, "ข้อมูลวันหยุดวันที่ 13/04/2026 ไม่ได้ถูกแก้ไขในฐานข้อมูลตามที่แสดง "
+                           "จึงไม่ได้บันทึกรายการแก้ไขใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง");
+    EXPECT_EQ(listedHolidays(conn()), before);
+    const HolidayResult deleted = deleteHolidays(conn(), true, ticks);
+    EXPECT_EQ(deleted.outcome, HolidayOutcome::NotWritten);
+    EXPECT_EQ(deleted.text, "ข้อมูลวันหยุดวันที่ 13/04/2026 ไม่ได้ถูกลบจากฐานข้อมูลตามที่แสดง "
+                            "จึงไม่ได้ลบข้อมูลใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง");
+    EXPECT_EQ(listedHolidays(conn()), before);
+}
+
+// A new holiday's number is above every number stored, whatever else rows written by hand
+// keep in the column: NULL, and on an SQLite file a text (which its MAX ranks above every
+// number) or a fraction.
+TEST_P(Records, ANewHolidayTakesANumberAboveEveryStoredNumber)
+{
+    const bool sqlite = GetParam() == att::test::Backend::SQLite;
+    const struct {
+        const char* name;
+        QVariantList numbers;  // stored, one row each
+        qint64 next;
+        bool sqliteOnly = false;
+    } cases[] = {
+        {"none", {}, 1},
+        {"a NULL beside a number", {QVariant(QMetaType::fromType<int>()), 7}, 8},
+        {"a word beside a number", {"x", 70000}, 70001, true},
+        {"an empty text only", {""}, 1, true},
+        {"a fraction above the numbers", {3, 3.5}, 4, true},
+    };
+    for (const auto& c : cases) {
+        if (c.sqliteOnly && !sqlite)
+            continue;
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM HolidayType");
+        int day = 1;
+        for (const QVariant& n : c.numbers)
+            conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (?, ?, 'เก่า')",
+                        {n, QStringLiteral("2560/01/%1").arg(day++, 2, 10, QLatin1Char('0'))});
+        ASSERT_EQ(addHoliday(conn(), true, QDate(2024, 12, 5), "วันพ่อ").outcome, HolidayOutcome::Saved);
+        EXPECT_EQ(conn().scalar("SELECT hID FROM HolidayType WHERE hDate = '2567/12/05'").toLongLong(), c.next);
     }
 }
 

@@ -729,6 +729,77 @@ TEST_P(ClerkChoices, TheHolidayWindowEditsEachRowOfADateStoredTwice)
     }
 }
 
+// 10 December stored twice: ticking one of its rows and deleting deletes that row only;
+// the other stays stored and in the grid, and its description is edited and saved.
+TEST_P(ClerkChoices, TheHolidayWindowDeletesOnlyTheTickedRowOfADateStoredTwice)
+{
+    conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/12/10', 'วันรัฐธรรมนูญ'), "
+                "(2, '2569/12/10', 'หยุดชดเชย')");
+    att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
+    objHoliday holidays(conn(), true);
+    QTableWidget* grid = listAllHolidays(holidays);
+    ASSERT_EQ(grid->rowCount(), 2);
+    const auto stored = [&] {
+        QStringList out;
+        for (const auto& r : conn().rows("SELECT hID, hDate, hType FROM HolidayType"))
+            out << r[0].toString() + '|' + r[1].toString() + '|' + r[2].toString();
+        return out;
+    };
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (grid->item(row, 2)->text() == "วันรัฐธรรมนูญ")
+            grid->item(row, 0)->setCheckState(Qt::Checked);
+    prompt_.clear();
+    prompt_.queueAnswer(Button::Yes);
+    QTest::mouseClick(holidays.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_EQ(prompt_.last().title, "ยืนยัน");
+    EXPECT_EQ(stored(), QStringList{"2|2569/12/10|หยุดชดเชย"});
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 1)->text(), "10/12/2026");
+    EXPECT_EQ(grid->item(0, 2)->text(), "หยุดชดเชย");
+
+    grid->item(0, 2)->setText("วันหยุดชดเชย");
+    QTest::mouseClick(holidays.findChild<QPushButton*>("cmdEdit"), Qt::LeftButton);
+    EXPECT_EQ(prompt_.last().text, "บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(stored(), QStringList{"2|2569/12/10|วันหยุดชดเชย"});
+}
+
+// An SQLite file keeps in the number column what a row written by hand put there and reads
+// it back converted ('' and 'x' as NULL, 1.5 as 1): such a holiday's description is edited,
+// saved in its row (which keeps its number as stored), edited again and listed with it.
+TEST_P(ClerkChoices, TheHolidayWindowEditsARowWhoseNumberReadsConverted)
+{
+    if (GetParam() != att::test::Backend::SQLite)
+        GTEST_SKIP() << "a server's number column holds only numbers";
+    att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
+    const auto stored = [&] {
+        QStringList out;
+        for (const auto& r : conn().rows("SELECT CAST(hID AS TEXT), hDate, hType FROM HolidayType ORDER BY hDate"))
+            out << r[0].toString() + '|' + r[1].toString() + '|' + r[2].toString();
+        return out;
+    };
+    for (const QVariant& number : {QVariant(""), QVariant("x"), QVariant(1.5)}) {
+        const QString n = number.toString();
+        SCOPED_TRACE(n.toStdString());
+        conn().exec("DELETE FROM HolidayType");
+        conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (?, '2569/04/13', 'สงกรานต์')", {number});
+        conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/14', 'สงกรานต์')");
+        objHoliday holidays(conn(), true);
+        QTableWidget* grid = listAllHolidays(holidays);
+        ASSERT_EQ(grid->rowCount(), 2);
+        const auto april13 = [&] { return grid->findItems("13/04/2026", Qt::MatchExactly).value(0)->row(); };
+        for (const char* text : {"วันสงกรานต์", "สงกรานต์ (หยุดชดเชย)"}) {
+            grid->item(april13(), 2)->setText(text);
+            holidays.editDescriptions();
+            EXPECT_EQ(prompt_.last().text, "บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว");
+            EXPECT_EQ(stored(), (QStringList{n + "|2569/04/13|" + text, "1|2569/04/14|สงกรานต์"}));
+        }
+        holidays.showAll();
+        ASSERT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(grid->item(april13(), 2)->text(), "สงกรานต์ (หยุดชดเชย)");
+    }
+}
+
 // The move window refuses a move whose target position another window deleted, or one of
 // whose employees another window moved, since it showed them: the refusal is shown, nobody
 // moves, and the lists show the employees where they are stored.

@@ -195,6 +195,22 @@ Window holidayText(const QString& key, const QString& text, int id = 0)
     };
 }
 
+// The holiday window listing every holiday, the row of `key` (of the row numbered `id`
+// too, when one is given) ticked and deleted.
+Window holidayDeleted(const QString& key, int id = 0)
+{
+    return [=](att::db::Connection& conn) -> Save {
+        const std::vector<Holiday> shown = listHolidays(conn, att::engine::Calendar::Christian);
+        return [=](att::db::Connection& c) {
+            std::vector<HolidayTick> rows;
+            for (const Holiday& h : shown)
+                rows.push_back({h.shown, h.stored, h.key == key && (id == 0 || h.stored.value(0).toInt() == id)});
+            const HolidayResult r = deleteHolidays(c, true, rows);
+            return r.outcome == HolidayOutcome::Saved ? QStringLiteral("deleted %1").arg(r.changed) : r.text;
+        };
+    };
+}
+
 // The holiday window.
 Window holiday(const QDate& date, const QString& description)
 {
@@ -386,6 +402,15 @@ const std::vector<Race>& races()
          holidayText("2569/04/13", "วันครอบครัว", 3), kSaved + " 1", holidayChanged("13/04/2026"),
          "SELECT hID, hType FROM HolidayType ORDER BY hID", "1|สงกรานต์\n2|สงกรานต์\n3|วันสงกรานต์",
          storeHolidaysWithADateTwice},
+        // A delete waits for an edit of the row it deletes, and deletes what the edit stored
+        // (its date shown once tells the row); two deletes of the two rows of a date each
+        // delete their own.
+        {"AHolidayDeletedWhileItsDescriptionIsEdited", LockedStep::Commit, holidayText("2569/04/13", "วันสงกรานต์"),
+         holidayDeleted("2569/04/13"), kSaved + " 1", "deleted 1", "SELECT hDate, hType FROM HolidayType ORDER BY hID",
+         "2569/04/14|สงกรานต์", storeHolidays},
+        {"TheTwoRowsOfADateStoredTwiceDeletedOneEach", LockedStep::Commit, holidayDeleted("2569/04/13", 1),
+         holidayDeleted("2569/04/13", 3), "deleted 1", "deleted 1", "SELECT hID, hType FROM HolidayType ORDER BY hID",
+         "2|สงกรานต์", storeHolidaysWithADateTwice},
         {"AnEmployeeMovedToTwoPositions", LockedStep::Commit, move({"1003"}, "ผลิต", "หัวหน้า"),
          move({"1003"}, "บัญชี", "เสมียน"), "moved 1", employeesMoved("1003"),
          "SELECT HumanID, PosID FROM Employee ORDER BY HumanID", "1003|102\n1004|101", storeEmployee1004},
