@@ -1,8 +1,43 @@
 #include "reports/CompanyHeader.h"
 
 #include "shared/db/LockedSave.h"
+#include "shared/db/UnkeyedRows.h"
+
+#include <cmath>
+#include <limits>
 
 namespace att::reports {
+
+namespace {
+
+// The columns an entry is read with (see CompanyEntry::stored). An SQLite file reads
+// com_index as its SQL literal; the list is written there by row id only, so the
+// expression never stands in a WHERE.
+QStringList entryColumns(const db::Connection& conn)
+{
+    return {conn.dialect() == db::Dialect::SQLite ? QStringLiteral("quote(com_index)") : QStringLiteral("com_index"),
+            QStringLiteral("com_Name"), QStringLiteral("com_Address"), QStringLiteral("com_Tel")};
+}
+
+// The number as the chooser shows it: as stored, empty for none.
+QString shownIndex(const db::Connection& conn, const QVariant& stored)
+{
+    if (conn.dialect() != db::Dialect::SQLite)
+        return stored.isNull() ? QString() : stored.toString();
+    const QString literal = stored.toString();
+    if (literal == QLatin1String("NULL"))
+        return {};
+    if (literal.startsWith(QLatin1Char('\'')))  // a text: 'it''s'
+        return literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return literal;  // a number, or the bytes X'..'
+}
+
+db::UnkeyedTable companyList(const db::Connection& conn)
+{
+    return {QStringLiteral("CompanyList"), entryColumns(conn)};
+}
+
+}  // namespace
 
 std::optional<Company> readCompanyHeader(db::Connection& conn)
 {
@@ -15,10 +50,28 @@ std::optional<Company> readCompanyHeader(db::Connection& conn)
 
 int saveCompanyEntry(db::Connection& conn, const Company& company)
 {
+    // An SQLite file takes a text above every number in MAX(), and reads a number beyond
+    // 32 bits cut down: there only numbers count, read as text.
+    const QString highestSql = conn.dialect() == db::Dialect::SQLite
+                                   ? QStringLiteral("SELECT CAST(MAX(com_index) AS TEXT) FROM CompanyList "
+                                                    "WHERE typeof(com_index) IN ('integer', 'real')")
+                                   : QStringLiteral("SELECT MAX(com_index) FROM CompanyList");
     return db::runLockedSave(conn, [&](db::LockedSave& save) {
         // Locked until the save ends: two saves at once never take one number.
-        const QVariant top = save.lockedScalar(QStringLiteral("SELECT MAX(com_index) FROM CompanyList"));
-        const int next = top.isNull() ? 1 : top.toInt() + 1;
+        const QVariant top = save.lockedScalar(highestSql);
+        int next = 1;
+        if (!top.isNull()) {
+            bool number = false;
+            const double highest = top.toDouble(&number);
+            constexpr int kLast = std::numeric_limits<int>::max();
+            if (!number || !(highest < kLast))
+                throw db::DbError(QStringLiteral("ลำดับที่สูงสุดของข้อมูลบริษัทที่บันทึกไว้คือ %1 ไม่มีลำดับที่ถัดไปให้ใช้ "
+                                                 "จึงไม่ได้บันทึกข้อมูลบริษัทใหม่")
+                                      .arg(top.toString()));
+            // The whole number above it (2.5 is followed by 3); above a stored number far
+            // below zero, the lowest number there is.
+            next = int(std::max(std::floor(highest) + 1, double(std::numeric_limits<int>::min())));
+        }
         conn.exec(QStringLiteral("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES (?, ?, ?, ?)"),
                   {next, company.name, company.address, company.tel});
         save.commit();
@@ -30,52 +83,75 @@ std::vector<CompanyEntry> companyEntries(db::Connection& conn)
 {
     std::vector<CompanyEntry> out;
     for (const db::Row& r :
-         conn.rows(QStringLiteral("SELECT com_index, com_Name, com_Address, com_Tel FROM CompanyList"))) {
-        // A number read as NULL would read as 0.
-        const QString index = r.value(0).isNull() ? QString() : r.value(0).toString();
-        out.push_back({index, {r.value(1).toString(), r.value(2).toString(), r.value(3).toString()}, r});
+         conn.rows(QStringLiteral("SELECT %1 FROM CompanyList").arg(entryColumns(conn).join(QStringLiteral(", "))))) {
+        out.push_back(
+            {shownIndex(conn, r.value(0)), {r.value(1).toString(), r.value(2).toString(), r.value(3).toString()}, r});
     }
     return out;
 }
 
 namespace {
 
-// Every entry, read locked; when none is stored as `shown` any more, what the user is told
-// instead (`notDone` says what was not done). Other entries under its number (rows
-// written by hand may share one) are no reason to refuse.
-std::optional<QString> changedSinceShown(db::LockedSave& save, const CompanyEntry& shown, const QString& notDone)
+// "ข้อมูลบริษัทลำดับที่ 2 "B" ": the entry as the user knows it, to begin a refusal.
+QString entryNamed(const CompanyEntry& shown)
 {
+    return shown.index.isEmpty() ? QStringLiteral("ข้อมูลบริษัทที่ไม่มีลำดับที่ \"%1\" ").arg(shown.company.name)
+                                 : QStringLiteral("ข้อมูลบริษัทลำดับที่ %1 \"%2\" ").arg(shown.index, shown.company.name);
+}
+
+// The stored row of the entry `shown`, read locked with every entry of the list; when none
+// is stored as shown any more, nullopt and `refusal` what the user is told instead
+// (`notDone` says what was not done). Other entries under its number (rows written by
+// hand may share one) are no reason to refuse.
+std::optional<db::UnkeyedRow> storedAsShown(db::LockedSave& save, const CompanyEntry& shown, const QString& notDone,
+                                            QString& refusal)
+{
+    const std::vector<db::UnkeyedRow> rows = companyList(save.conn()).lockedRows(save);
+    std::vector<bool> claimed;
+    if (const int at = db::claimStoredRow(rows, shown.stored, claimed); at >= 0)
+        return rows[size_t(at)];
     QStringList others;  // the entries its number holds now
-    for (const db::Row& r :
-         save.lockedRows(QStringLiteral("SELECT com_index, com_Name, com_Address, com_Tel FROM CompanyList"))) {
-        if (db::sameStoredRow(r, shown.stored))
-            return std::nullopt;
-        if (db::sameStoredValue(r.value(0), shown.stored.value(0)))
-            others << r.value(1).toString();
-    }
-    const bool numbered = !shown.index.isEmpty();
-    QString text = numbered ? QStringLiteral("ข้อมูลบริษัทลำดับที่ %1 \"%2\" ").arg(shown.index, shown.company.name)
-                            : QStringLiteral("ข้อมูลบริษัทที่ไม่มีลำดับที่ \"%1\" ").arg(shown.company.name);
+    for (const db::UnkeyedRow& r : rows)
+        if (db::sameStoredValue(r.values.value(0), shown.stored.value(0)))
+            others << r.values.value(1).toString();
+    refusal = entryNamed(shown);
     if (others.isEmpty())
-        text += QStringLiteral("ถูกลบไปแล้ว");
+        refusal += QStringLiteral("ถูกลบไปแล้ว");
     else
-        text += (numbered ? QStringLiteral("ถูกเปลี่ยนแปลง ลำดับที่ %1 ขณะนี้เป็น ").arg(shown.index)
-                          : QStringLiteral("ถูกเปลี่ยนแปลง รายการที่ไม่มีลำดับที่ขณะนี้เป็น ")) +
-                QStringLiteral("\"%1\"").arg(others.join(QStringLiteral("\", \"")));
-    return text + QStringLiteral(" หลังจากเปิดขึ้นมาแสดง (บันทึกหรือลบจากหน้าต่างอื่น) จึง") + notDone;
+        refusal += (shown.index.isEmpty() ? QStringLiteral("ถูกเปลี่ยนแปลง รายการที่ไม่มีลำดับที่ขณะนี้เป็น ")
+                                          : QStringLiteral("ถูกเปลี่ยนแปลง ลำดับที่ %1 ขณะนี้เป็น ").arg(shown.index)) +
+                   QStringLiteral("\"%1\"").arg(others.join(QStringLiteral("\", \"")));
+    refusal += QStringLiteral(" หลังจากเปิดขึ้นมาแสดง (บันทึกหรือลบจากหน้าต่างอื่น) จึง") + notDone;
+    return std::nullopt;
+}
+
+// The refusal of a step (`what`, done by `verb`) that wrote `written` rows where it had to
+// write one.
+EntryOutcome notOneRow(const CompanyEntry& shown, const QString& what, const QString& verb, int written,
+                       const QString& notDone)
+{
+    return {false, entryNamed(shown) + QStringLiteral("%1ไม่ได้ (ฐานข้อมูล%2ได้ %3 รายการ แทนที่จะเป็น 1 รายการ) จึง")
+                                           .arg(what, verb)
+                                           .arg(written) +
+                       notDone};
 }
 
 }  // namespace
 
 EntryOutcome chooseCompany(db::Connection& conn, const CompanyEntry& shown)
 {
+    const QString notDone = QStringLiteral("ไม่ได้เลือกเป็นหัวรายงาน");
     return db::runLockedSave(conn, [&](db::LockedSave& save) {
-        if (auto refusal = changedSinceShown(save, shown, QStringLiteral("ไม่ได้เลือกเป็นหัวรายงาน")))
-            return EntryOutcome{false, *refusal};
+        QString refusal;
+        const std::optional<db::UnkeyedRow> entry = storedAsShown(save, shown, notDone, refusal);
+        if (!entry)
+            return EntryOutcome{false, refusal};
         conn.exec(QStringLiteral("DELETE FROM Company"));
-        // The values as stored (a NULL stays NULL).
-        conn.exec(QStringLiteral("INSERT INTO Company (com_Name, com_Address, com_Tel) VALUES (?, ?, ?)"),
-                  shown.stored.mid(1, 3));
+        // Its values as stored (a NULL stays NULL; text columns read back as stored).
+        const int written = conn.exec(QStringLiteral("INSERT INTO Company (com_Name, com_Address, com_Tel) VALUES (?, ?, ?)"),
+                                      entry->values.mid(1, 3));
+        if (written != 1)
+            return notOneRow(shown, QStringLiteral("บันทึกเป็นหัวรายงาน"), QStringLiteral("บันทึก"), written, notDone);
         save.commit();
         return EntryOutcome{true, QString()};
     });
@@ -83,19 +159,16 @@ EntryOutcome chooseCompany(db::Connection& conn, const CompanyEntry& shown)
 
 EntryOutcome deleteCompanyEntry(db::Connection& conn, const CompanyEntry& shown)
 {
+    const QString notDone = QStringLiteral("ไม่ได้ลบข้อมูลใด ๆ");
     return db::runLockedSave(conn, [&](db::LockedSave& save) {
-        if (auto refusal = changedSinceShown(save, shown, QStringLiteral("ไม่ได้ลบข้อมูลใด ๆ")))
-            return EntryOutcome{false, *refusal};
-        // One of the entries stored as shown (each value compared NULL-safe): of two alike,
-        // the other stays.
-        const bool sqlite = conn.dialect() == db::Dialect::SQLite;
-        const QString storedAsShown = QStringLiteral(" WHERE com_index %1 ? AND com_Name %1 ? AND com_Address %1 ? "
-                                                     "AND com_Tel %1 ? LIMIT 1")
-                                          .arg(conn.nullSafeEquals());
-        conn.exec(sqlite ? QStringLiteral("DELETE FROM CompanyList WHERE rowid = (SELECT rowid FROM CompanyList") +
-                               storedAsShown + QLatin1Char(')')
-                         : QStringLiteral("DELETE FROM CompanyList") + storedAsShown,
-                  shown.stored);
+        QString refusal;
+        const std::optional<db::UnkeyedRow> entry = storedAsShown(save, shown, notDone, refusal);
+        if (!entry)
+            return EntryOutcome{false, refusal};
+        // That one stored row: of two alike, the other stays.
+        const int deleted = companyList(conn).remove(conn, *entry);
+        if (deleted != 1)
+            return notOneRow(shown, QStringLiteral("ลบออกจากฐานข้อมูล"), QStringLiteral("ลบ"), deleted, notDone);
         save.commit();
         return EntryOutcome{true, QString()};
     });

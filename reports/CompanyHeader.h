@@ -17,13 +17,16 @@ struct Company {
 };
 
 // An entry as the chooser shows it. Nothing keeps entries apart in the table (rows written
-// by hand or by another program may lack a number, share one, or repeat a whole entry),
-// so the entry is found again by everything stored in it.
+// by hand or by another program may lack a number, share one, or repeat a whole entry; on
+// an SQLite file the number column may hold a text or a fraction), so the entry is found
+// again by everything stored in it.
 struct CompanyEntry {
-    QString index;  // com_index as text; empty for an entry stored without one
+    QString index;  // com_index as stored ("2", "2.5", "x"); empty for an entry stored without one
     Company company;
     // com_index, com_Name, com_Address, com_Tel as read, NULL kept (it shows as an empty
-    // text, but is not one).
+    // text, but is not one). On an SQLite file com_index is read as its SQL literal
+    // (quote(): NULL, 2, 2.5, 'x'), which tells apart every value the file can hold in it;
+    // read plainly, the file gives a text back as NULL and a fraction cut to a whole number.
     db::Row stored;
 };
 
@@ -36,9 +39,11 @@ struct EntryOutcome {
 // The header every report prints (the first row of Company); nullopt when it is empty.
 std::optional<Company> readCompanyHeader(db::Connection& conn);
 
-// Adds an entry to CompanyList with the number after the highest one (1 for the first)
-// and returns that number; of two saves at once, the second takes the number after the
-// first's (see shared/db/LockedSave.h).
+// Adds an entry to CompanyList with the whole number after the highest number stored (1
+// for the first; a text stored as the number does not count) and returns that number; of
+// two saves at once, the second takes the number after the first's (see
+// shared/db/LockedSave.h). A DbError, adding nothing, when the highest number stored
+// leaves no number after it (2147483647 or above).
 int saveCompanyEntry(db::Connection& conn, const Company& company);
 
 // The entries of CompanyList, in the order the database returns them.
@@ -49,11 +54,13 @@ std::vector<CompanyEntry> companyEntries(db::Connection& conn);
 // as shown any more (another window deleted it, or changed it, or deleted it and a new
 // entry took its number); other entries under its number do not matter. The header it
 // replaces was not shown by the chooser and is not compared: a choice replaces the header
-// whatever it holds.
+// whatever it holds. Refused too when the database did not write the header as one row.
 EntryOutcome chooseCompany(db::Connection& conn, const CompanyEntry& shown);
 
 // Deletes one entry stored as the window showed it (of two alike, one stays; Company is
-// not changed), as one locked unit. Refused, deleting nothing, as a choice is.
+// not changed), as one locked unit: that one stored row, by its row id on an SQLite file.
+// Refused, deleting nothing, as a choice is, and when the database did not delete exactly
+// that one row.
 EntryOutcome deleteCompanyEntry(db::Connection& conn, const CompanyEntry& shown);
 
 }  // namespace att::reports

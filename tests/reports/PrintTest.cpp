@@ -135,16 +135,42 @@ CompanyEntry shownEntry(db::Connection& conn, const QString& index)
 }
 
 // The entries of CompanyList (or the header in Company) with every value, NULL as "NULL",
-// in an order both databases give.
-QStringList storedEntries(db::Connection& conn, const char* table = "CompanyList")
+// in an order both databases give, or (`sorted` false) in the table's own order, the
+// order the chooser reads them in.
+QStringList storedEntries(db::Connection& conn, const char* table = "CompanyList", bool sorted = true)
 {
     const QString index = QString::fromLatin1(table) == "Company"
                               ? QString()
                               : QStringLiteral("COALESCE(CAST(com_index AS CHAR), 'NULL'), ");
+    const QString order = index.isEmpty() || !sorted ? "" : " ORDER BY com_index, com_Name, com_Address, com_Tel";
     return tableRows(conn, "SELECT " + index +
                                "COALESCE(com_Name, 'NULL'), COALESCE(com_Address, 'NULL'), "
-                               "COALESCE(com_Tel, 'NULL') FROM " + table +
-                               (index.isEmpty() ? "" : " ORDER BY com_index, com_Name, com_Address, com_Tel"));
+                               "COALESCE(com_Tel, 'NULL') FROM " + table + order);
+}
+
+// The entry as the chooser shows the stored row `pick` (as storedEntries shows it; the
+// first of rows alike).
+CompanyEntry entryStoredAs(db::Connection& conn, const QString& pick)
+{
+    const qsizetype at = storedEntries(conn, "CompanyList", false).indexOf(pick);
+    const std::vector<CompanyEntry> entries = companyEntries(conn);
+    if (at < 0 || size_t(at) >= entries.size()) {
+        ADD_FAILURE() << "no entry " << pick.toStdString();
+        return {};
+    }
+    return entries[size_t(at)];
+}
+
+// Stores entries "number|name|address|tel", "NULL" for NULL, each value bound as a text
+// (which an SQLite file keeps as a text in its number column unless it reads as a number).
+void storeEntries(db::Connection& conn, const QStringList& entries)
+{
+    for (const QString& entry : entries) {
+        QVariantList values;
+        for (const QString& v : entry.split('|'))
+            values << (v == "NULL" ? QVariant(QMetaType::fromType<QString>()) : QVariant(v));
+        conn.exec("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES (?, ?, ?, ?)", values);
+    }
 }
 
 QString saidBy(const EntryOutcome& o) { return o.done ? QStringLiteral("done") : o.refusal; }
@@ -243,12 +269,16 @@ TEST_P(Printing, AChoiceOrDeleteOfAnEntryChangedSinceShownIsRefused)
 }
 
 // Entries written by hand or by another program: one without a number (beside one
-// numbered 0), two under one number, a pair alike in every value, and a pair that differs only in NULL against an
-// empty text. Each is chosen and deleted as the chooser shows it (a delete removes that
-// one row); a refusal comes only when that entry is no longer stored as shown.
+// numbered 0), two under one number, a pair alike in every value, and a pair that differs
+// only in NULL against an empty text; on an SQLite file also numbers stored as a text or a
+// fraction, which a plain read gives back converted ('' and 'x' as NULL, 5.5 as 5): an
+// empty text beside the entry without a number, a word, and 5.5 beside 5. Each is chosen
+// and deleted as the chooser shows it (a delete removes that one row); a refusal comes only
+// when that entry is no longer stored as shown.
 TEST_P(Printing, EntriesWithoutANumberOrSharingOneAreChosenAndDeletedAsShown)
 {
-    const char* const kEntries[] = {
+    const bool sqlite = GetParam() == test::Backend::SQLite;
+    QStringList entries = {
         "NULL|ไม่มีลำดับ|NULL|02-000-0000",
         "0|ศูนย์||",
         "2|B|2 ถนนสาทร|",
@@ -258,11 +288,14 @@ TEST_P(Printing, EntriesWithoutANumberOrSharingOneAreChosenAndDeletedAsShown)
         "4|E|NULL|NULL",
         "4|E||",
     };
+    if (sqlite)
+        entries << "|ไม่มีลำดับ|NULL|02-000-0000" << "x|X||" << "5.5|F||" << "5|F||";
     struct Case {
         const char* name;
         const char* pick;       // the entry chosen or deleted, as storedEntries shows it
         const char* meanwhile;  // what another window did after the list was shown
         const char* refusal;    // the refusal; empty when it goes through
+        bool sqliteOnly = false;
     };
     const Case cases[] = {
         {"without a number", "NULL|ไม่มีลำดับ|NULL|02-000-0000", "", ""},
@@ -286,28 +319,28 @@ TEST_P(Printing, EntriesWithoutANumberOrSharingOneAreChosenAndDeletedAsShown)
         {"empty texts, deleted, the NULLs kept", "4|E||",
          "DELETE FROM CompanyList WHERE com_index = 4 AND com_Address IS NOT NULL",
          "ข้อมูลบริษัทลำดับที่ 4 \"E\" ถูกเปลี่ยนแปลง ลำดับที่ 4 ขณะนี้เป็น \"E\""},
+        {"an empty text as the number, beside NULL", "|ไม่มีลำดับ|NULL|02-000-0000", "", "", true},
+        {"a word as the number", "x|X||", "", "", true},
+        {"a fraction as the number, beside its whole number", "5.5|F||", "", "", true},
+        {"the whole number beside a fraction", "5|F||", "", "", true},
+        {"a word as the number, deleted", "x|X||", "DELETE FROM CompanyList WHERE com_Name = 'X'",
+         "ข้อมูลบริษัทลำดับที่ x \"X\" ถูกลบไปแล้ว หลังจากเปิดขึ้นมาแสดง (บันทึกหรือลบจากหน้าต่างอื่น) จึง", true},
+        {"a fraction as the number, its address written", "5.5|F||",
+         "UPDATE CompanyList SET com_Address = 'ใหม่' WHERE com_index = 5.5",
+         "ข้อมูลบริษัทลำดับที่ 5.5 \"F\" ถูกเปลี่ยนแปลง ลำดับที่ 5.5 ขณะนี้เป็น \"F\" หลังจากเปิดขึ้นมาแสดง", true},
     };
     for (const bool choose : {true, false}) {
         for (const Case& k : cases) {
+            if (k.sqliteOnly && !sqlite)
+                continue;
             SCOPED_TRACE(std::string(choose ? "choose, " : "delete, ") + k.name);
             db_ = std::make_unique<test::TestDb>(GetParam());
             auto& c = conn();
-            for (const char* entry : kEntries) {
-                QVariantList values;
-                for (const QString& v : QString::fromUtf8(entry).split('|'))
-                    values << (v == "NULL" ? QVariant(QMetaType::fromType<QString>()) : QVariant(v));
-                c.exec("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES (?, ?, ?, ?)", values);
-            }
+            storeEntries(c, entries);
             test::storeCompanyHeader(c, {"A", "", ""});
-            CompanyEntry shown;
-            for (const CompanyEntry& e : companyEntries(c)) {
-                QStringList values;
-                for (const QVariant& v : e.stored)
-                    values << (v.isNull() ? "NULL" : v.toString());
-                if (values.join('|') == QString::fromUtf8(k.pick))
-                    shown = e;
-            }
+            const CompanyEntry shown = entryStoredAs(c, QString::fromUtf8(k.pick));
             ASSERT_FALSE(shown.stored.isEmpty());
+            // The number as stored.
             EXPECT_EQ(shown.index, QString::fromUtf8(k.pick).section('|', 0, 0).replace("NULL", ""));
             if (*k.meanwhile)
                 c.exec(k.meanwhile);
@@ -328,6 +361,90 @@ TEST_P(Printing, EntriesWithoutANumberOrSharingOneAreChosenAndDeletedAsShown)
             EXPECT_EQ(storedEntries(c, "Company"),
                       QStringList{choose ? QString::fromUtf8(k.pick).section('|', 1) : QStringLiteral("A||")});
         }
+    }
+}
+
+// A choice or a delete the database did not carry out as one row (here the file's trigger
+// skips it) writes nothing and says so: "done" only when it was.
+TEST_P(Printing, AnEntryTheDatabaseDidNotWriteAsOneRowIsRefused)
+{
+    if (GetParam() != test::Backend::SQLite)
+        GTEST_SKIP() << "a trigger that skips a row without an error is SQLite's";
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "choose" : "delete");
+        db_ = std::make_unique<test::TestDb>(GetParam());
+        auto& c = conn();
+        storeEntries(c, {"x|X|1 ถนนสีลม|", "1|B||"});
+        test::storeCompanyHeader(c, {"A", "", ""});
+        const CompanyEntry shown = entryStoredAs(c, "x|X|1 ถนนสีลม|");
+        c.exec(choose ? "CREATE TRIGGER skip_it BEFORE INSERT ON Company BEGIN SELECT RAISE(IGNORE); END"
+                      : "CREATE TRIGGER skip_it BEFORE DELETE ON CompanyList BEGIN SELECT RAISE(IGNORE); END");
+        const QStringList stored = storedEntries(c);
+        const EntryOutcome o = choose ? chooseCompany(c, shown) : deleteCompanyEntry(c, shown);
+        EXPECT_FALSE(o.done);
+        EXPECT_EQ(o.refusal.toStdString(),
+                  choose ? "ข้อมูลบริษัทลำดับที่ x \"X\" บันทึกเป็นหัวรายงานไม่ได้ (ฐานข้อมูลบันทึกได้ 0 รายการ "
+                           "แทนที่จะเป็น 1 รายการ) จึงไม่ได้เลือกเป็นหัวรายงาน"
+                         : "ข้อมูลบริษัทลำดับที่ x \"X\" ลบออกจากฐานข้อมูลไม่ได้ (ฐานข้อมูลลบได้ 0 รายการ "
+                           "แทนที่จะเป็น 1 รายการ) จึงไม่ได้ลบข้อมูลใด ๆ");
+        EXPECT_EQ(storedEntries(c), stored);
+        EXPECT_EQ(storedEntries(c, "Company"), QStringList{"A||"});  // the header emptied first is back
+    }
+}
+
+// A new entry takes the whole number above every number stored: NULL does not count, nor
+// on an SQLite file a text stored as the number (which MAX() there puts above every
+// number); a fraction is followed by the next whole number. With no number after the
+// highest stored, nothing is added.
+TEST_P(Printing, ANewEntryTakesAWholeNumberAboveEveryStoredNumber)
+{
+    const bool sqlite = GetParam() == test::Backend::SQLite;
+    struct Case {
+        const char* name;
+        QStringList stored;  // the numbers stored, "NULL" for NULL
+        int next;            // 0: refused
+        bool sqliteOnly = false;
+    };
+    const Case cases[] = {
+        {"none", {}, 1},
+        {"NULL beside numbers", {"NULL", "4", "2"}, 5},
+        {"a word above the numbers", {"1", "x"}, 2, true},
+        {"an empty text", {"3", ""}, 4, true},
+        {"a word alone", {"x"}, 1, true},
+        {"a fraction the highest", {"1", "2.5"}, 3, true},
+        {"a fraction below a whole number", {"2.5", "7", "x"}, 8, true},
+        {"the highest number there is", {"2147483647"}, 0},
+        {"a number beyond 32 bits", {"99999999999", "x"}, 0, true},
+    };
+    for (const Case& k : cases) {
+        if (k.sqliteOnly && !sqlite)
+            continue;
+        SCOPED_TRACE(k.name);
+        db_ = std::make_unique<test::TestDb>(GetParam());
+        auto& c = conn();
+        QStringList entries;
+        for (const QString& n : k.stored)
+            entries << n + "|" + n + "||";
+        storeEntries(c, entries);
+        const QStringList before = storedEntries(c);
+        if (!k.next) {
+            try {
+                saveCompanyEntry(c, {"ใหม่", "", ""});
+                ADD_FAILURE() << "added";
+            } catch (const db::DbError& e) {
+                EXPECT_TRUE(e.text().startsWith("ลำดับที่สูงสุดของข้อมูลบริษัทที่บันทึกไว้คือ ")) << e.text().toStdString();
+                EXPECT_TRUE(e.text().endsWith(" ไม่มีลำดับที่ถัดไปให้ใช้ จึงไม่ได้บันทึกข้อมูลบริษัทใหม่"));
+            }
+            EXPECT_EQ(storedEntries(c), before);
+            continue;
+        }
+        EXPECT_EQ(saveCompanyEntry(c, {"ใหม่", "", ""}), k.next);
+        QStringList expected = before;
+        expected << QString::number(k.next) + "|ใหม่||";
+        expected.sort();
+        QStringList after = storedEntries(c);
+        after.sort();
+        EXPECT_EQ(after, expected);
     }
 }
 

@@ -63,6 +63,37 @@ protected:
         return c;
     }
 
+    // The first row of a company chooser (from 0) that shows the number and the name; -1
+    // when none does.
+    static int rowShowing(objCompanyReport& chooser, const QString& index, const QString& name)
+    {
+        for (int row = 1; row <= chooser.grid()->rowCountOf(); ++row)
+            if (chooser.grid()->value(row, "info1") == index && chooser.grid()->value(row, "info2") == name)
+                return row - 1;
+        ADD_FAILURE() << index.toStdString() << " " << name.toStdString();
+        return -1;
+    }
+
+    // Selects the chooser's row that shows the number and the name and clicks `button`;
+    // false when no row shows them.
+    static bool clickOnEntry(objCompanyReport& chooser, const QString& index, const QString& name, const char* button)
+    {
+        const int row = rowShowing(chooser, index, name);
+        if (row < 0)
+            return false;
+        chooser.view()->selectRow(row);
+        QTest::mouseClick(child<QPushButton>(&chooser, button), Qt::LeftButton);
+        return true;
+    }
+
+    // CompanyList as "number|name" lines ("-" for no number), in `order`.
+    QStringList companyList(const char* order)
+    {
+        return test::tableRows(conn(), QStringLiteral("SELECT COALESCE(CAST(com_index AS CHAR), '-'), com_Name "
+                                                      "FROM CompanyList ORDER BY ") +
+                                           order);
+    }
+
     static void check(QListWidget* list, const QString& text)
     {
         const auto items = list->findItems(text, Qt::MatchExactly);
@@ -470,25 +501,12 @@ TEST_P(ReportWindow, TheChooserWorksOnEntriesWithoutANumberOrSharingOne)
     conn().exec("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES "
                 "(NULL, 'ไม่มีลำดับ', '9 ถนนเพชรบุรี', ''), (2, 'B', '', ''), (2, 'C', '', ''), "
                 "(3, 'D', '', ''), (3, 'D', '', '')");
-    const auto list = [&] {
-        return test::tableRows(conn(), "SELECT COALESCE(CAST(com_index AS CHAR), '-'), com_Name FROM CompanyList "
-                                       "ORDER BY com_index, com_Name");
-    };
-    const auto rowOf = [](objCompanyReport& chooser, const QString& index, const QString& name) {
-        for (int row = 1; row <= chooser.grid()->rowCountOf(); ++row)
-            if (chooser.grid()->value(row, "info1") == index && chooser.grid()->value(row, "info2") == name)
-                return row - 1;
-        ADD_FAILURE() << name.toStdString();
-        return -1;
-    };
+    const auto list = [&] { return companyList("com_index, com_Name"); };
     const QString done = "เลือกข้อมูลบริษัทเรียบร้อยแล้ว", deleted = "ลบข้อมูลบริษัทที่ต้องการเสร็จสมบูรณ์";
     {
         objCompanyReport chooser(conn());
         chooser.show();
-        const int row = rowOf(chooser, "", "ไม่มีลำดับ");
-        ASSERT_GE(row, 0);
-        chooser.view()->selectRow(row);
-        QTest::mouseClick(child<QPushButton>(&chooser, "cmdChoose"), Qt::LeftButton);
+        ASSERT_TRUE(clickOnEntry(chooser, "", "ไม่มีลำดับ", "cmdChoose"));
         EXPECT_EQ(seams.prompt.last().text, done);
         EXPECT_EQ(readCompanyHeader(conn())->address, "9 ถนนเพชรบุรี");
     }
@@ -515,14 +533,61 @@ TEST_P(ReportWindow, TheChooserWorksOnEntriesWithoutANumberOrSharingOne)
         SCOPED_TRACE(std::string(step.button) + " " + step.name);
         if (*step.meanwhile)
             conn().exec(step.meanwhile);
-        const int row = rowOf(chooser, step.index, step.name);
-        ASSERT_GE(row, 0);
-        chooser.view()->selectRow(row);
-        QTest::mouseClick(child<QPushButton>(&chooser, step.button), Qt::LeftButton);
+        ASSERT_TRUE(clickOnEntry(chooser, step.index, step.name, step.button));
         EXPECT_TRUE(seams.prompt.last().text.startsWith(step.said)) << seams.prompt.last().text.toStdString();
         EXPECT_EQ(list(), step.after);
     }
     EXPECT_EQ(readCompanyHeader(conn())->name, "D");
+}
+
+// On an SQLite file, entries whose number was stored as a word, an empty text or a fraction
+// (which a plain read gives back as NULL, NULL and 2): the chooser shows each number as
+// stored, and deletes and chooses the very row it shows, beside a NULL and a 2 that would
+// read alike; a new entry then takes the number after the highest stored number.
+TEST_P(ReportWindow, TheChooserWorksOnNumbersStoredAsAWordOrAFraction)
+{
+    if (GetParam() != test::Backend::SQLite)
+        GTEST_SKIP() << "a server's INT column holds only whole numbers";
+    conn().exec("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES "
+                "('x', 'X', '1 ถนนสีลม', ''), ('', 'G', '', ''), (NULL, 'G', '', ''), "
+                "(2.5, 'F', '5 ถนนสาทร', '02-555-5555'), (2, 'F', '5 ถนนสาทร', '02-555-5555')");
+    const auto list = [&] { return companyList("rowid"); };
+    objCompanyReport chooser(conn());
+    chooser.show();
+    QStringList shown;
+    for (int row = 1; row <= chooser.grid()->rowCountOf(); ++row)
+        shown << chooser.grid()->value(row, "info1") + "|" + chooser.grid()->value(row, "info2");
+    EXPECT_EQ(shown, (QStringList{"x|X", "|G", "|G", "2.5|F", "2|F"}));
+
+    const struct {
+        const char* index;
+        const char* name;
+        QStringList after;
+    } deletes[] = {
+        {"x", "X", {"|G", "-|G", "2.5|F", "2|F"}},
+        {"", "G", {"-|G", "2.5|F", "2|F"}},  // the first G, the empty text
+        {"2.5", "F", {"-|G", "2|F"}},
+    };
+    for (const auto& step : deletes) {
+        SCOPED_TRACE(step.index);
+        ASSERT_TRUE(clickOnEntry(chooser, step.index, step.name, "cmdDel"));
+        EXPECT_EQ(seams.prompt.last().text, "ลบข้อมูลบริษัทที่ต้องการเสร็จสมบูรณ์");
+        EXPECT_EQ(list(), step.after);
+    }
+
+    conn().exec("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES "
+                "(7.5, 'H', '9 ถนนพระราม 4', '02-777-7777'), ('y', 'Y', '', '')");
+    objCompanyReport again(conn());
+    again.show();
+    ASSERT_TRUE(clickOnEntry(again, "7.5", "H", "cmdChoose"));
+    EXPECT_EQ(seams.prompt.last().text, "เลือกข้อมูลบริษัทเรียบร้อยแล้ว");
+    EXPECT_EQ(readCompanyHeader(conn()), (Company{"H", "9 ถนนพระราม 4", "02-777-7777"}));
+
+    objCompany editor(conn());
+    child<QLineEdit>(&editor, "txtCompany_Name")->setText("ใหม่");
+    QTest::mouseClick(child<QPushButton>(&editor, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(seams.prompt.last().text, "บันทึกข้อมูลบริษัทเรียบร้อยแล้ว");
+    EXPECT_EQ(list(), (QStringList{"-|G", "2|F", "7.5|H", "y|Y", "8|ใหม่"}));
 }
 
 ATT_INSTANTIATE_DB_TEST(ReportWindow);
