@@ -120,7 +120,7 @@ private:
     std::optional<QByteArray> chosenPhoto_;  // the picture chosen since the employee was shown
     // The position whose schedule the work-time tab shows, and the names it was shown by.
     QString schedulePosId_, scheduleDepartment_, schedulePosition_;
-    std::vector<ScheduleRow> scheduleShown_;  // the week's rows as loaded, with their wIDs
+    std::vector<ScheduleRow> scheduleShown_;  // the week's rows as loaded, with their stored columns
     bool savedMessage_ = true;
     // The last save was refused because the employee changed since the form was filled.
     bool staleForm_ = false;

@@ -3,6 +3,7 @@
 #include "enrol/FingerSession.h"
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
+#include "shared/db/UnkeyedRows.h"
 
 #include <QRegularExpression>
 
@@ -12,9 +13,38 @@ namespace att::enrol {
 
 namespace {
 
-const QString kColumns = QStringLiteral(
-    "wDateType, wDateStatus, wTimeStart, wTimeLate, wRecordIN1, wRecordOUT1, wRecordIN2, wRecordOUT2, wRecordIN3, "
-    "wRecordOUT3, wRecordIN4, wRecordOUT4, wRecordIN5, wRecordOUT5, wRecordIN6, wRecordOUT6");
+// The columns of a week row as a window reads it (ScheduleRow::stored): its wID and
+// position, the sixteen of the grid's cells, then those the grid does not show.
+constexpr int kFirstCell = 2;
+constexpr int kCells = 16;  // of a ScheduleRow
+// A changed row is judged by its wID, its position and its cells.
+constexpr int kJudged = kFirstCell + kCells;
+const QStringList& weekColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("wID"),         QStringLiteral("PosID"),       QStringLiteral("wDateType"),
+        QStringLiteral("wDateStatus"), QStringLiteral("wTimeStart"),  QStringLiteral("wTimeLate"),
+        QStringLiteral("wRecordIN1"),  QStringLiteral("wRecordOUT1"), QStringLiteral("wRecordIN2"),
+        QStringLiteral("wRecordOUT2"), QStringLiteral("wRecordIN3"),  QStringLiteral("wRecordOUT3"),
+        QStringLiteral("wRecordIN4"),  QStringLiteral("wRecordOUT4"), QStringLiteral("wRecordIN5"),
+        QStringLiteral("wRecordOUT5"), QStringLiteral("wRecordIN6"),  QStringLiteral("wRecordOUT6"),
+        QStringLiteral("wOTstate"),    QStringLiteral("wOTin"),       QStringLiteral("wOTout"),
+        QStringLiteral("wRecordCount")};
+    return columns;
+}
+const db::UnkeyedTable& weekTable()
+{
+    static const db::UnkeyedTable table(QStringLiteral("wSetTimeEmp"), weekColumns());
+    return table;
+}
+// What a save writes in a changed row: cells 1..15.
+const QStringList& writtenColumns()
+{
+    static const QStringList columns = weekColumns().mid(kFirstCell + 1, kCells - 1);
+    return columns;
+}
+// A position's week in the order it was added (by wID).
+const QString kOfPosition = QStringLiteral("WHERE PosID = ? ORDER BY wID");
 
 std::optional<QString> positionId(db::Connection& conn, const QString& department, const QString& position)
 {
@@ -32,25 +62,15 @@ ScheduleRow emptyWeekday(const QString& day)
     return row;
 }
 
-// A stored row of a week: its texts with its wID, and its columns as read (NULL kept).
-struct StoredRow {
-    ScheduleRow row;
-    db::Row values;  // kColumns
-};
-// The rows read by kStoredRows: a position's week in the order it was added (by wID).
-std::vector<StoredRow> storedRows(const std::vector<db::Row>& read)
+// A stored row of a week shown: its cells as texts, its columns as read.
+ScheduleRow shownRow(const db::Row& stored)
 {
-    std::vector<StoredRow> out;
-    for (const db::Row& r : read) {
-        StoredRow s{{}, r.mid(1)};
-        s.row.storedId = r[0];
-        for (size_t i = 0; i < s.row.size(); ++i)
-            s.row[i] = s.values[int(i)].toString();
-        out.push_back(std::move(s));
-    }
-    return out;
+    ScheduleRow row;
+    for (int i = 0; i < kCells; ++i)
+        row[size_t(i)] = stored.value(kFirstCell + i).toString();
+    row.stored = stored;
+    return row;
 }
-const QString kStoredRows = QStringLiteral("SELECT wID, %1 FROM wSetTimeEmp WHERE PosID = ? ORDER BY wID").arg(kColumns);
 
 }  // namespace
 
@@ -85,8 +105,10 @@ Schedule loadSchedule(db::Connection& conn, const QString& department, const QSt
     Schedule s;
     s.posId = positionId(conn, department, position).value_or(QString());
     if (!s.posId.isEmpty()) {
-        for (StoredRow& r : storedRows(conn.rows(kStoredRows, {s.posId})))
-            s.rows.push_back(std::move(r.row));
+        const QString read =
+            QStringLiteral("SELECT %1 FROM wSetTimeEmp %2").arg(weekColumns().join(QStringLiteral(", ")), kOfPosition);
+        for (const db::Row& r : conn.rows(read, {s.posId}))
+            s.rows.push_back(shownRow(r));
         // Monday to Sunday whatever order the rows come in (an index on the weekday's name
         // returns them in the order of the Thai names); a name that is no weekday goes last.
         const auto dayNumber = [](const ScheduleRow& row) {
@@ -161,27 +183,65 @@ bool unchanged(const ScheduleRow& row, const ScheduleRow& shown)
     return true;
 }
 
-// The stored row whose wID is `id`; nullptr when no row or several rows of the week have
-// it (a row that cannot be told apart from another is not written).
-const StoredRow* rowWithId(const std::vector<StoredRow>& stored, const QVariant& id)
+// The columns a changed row is judged by.
+db::Row judged(const db::Row& values)
 {
-    if (id.isNull())
-        return nullptr;
-    const StoredRow* found = nullptr;
-    for (const StoredRow& s : stored)
-        if (!s.row.storedId.isNull() && s.row.storedId.toLongLong() == id.toLongLong()) {
-            if (found)
-                return nullptr;
-            found = &s;
-        }
-    return found;
+    return values.mid(0, kJudged);
 }
 
-// A changed row and the stored row it is written to (nullptr: a row to add).
+// The stored rows a changed week row may be written to, read in the save's locked unit,
+// and the ones claimed by changed rows so far.
+class StoredWeek {
+public:
+    StoredWeek(db::LockedSave& save, const QString& posId) : rows_(weekTable().lockedRows(save, kOfPosition, {posId}))
+    {
+        for (const db::UnkeyedRow& r : rows_)
+            judged_.push_back({judged(r.values), {}});
+    }
+    bool empty() const { return rows_.empty(); }
+    const db::UnkeyedRow& operator[](int i) const { return rows_[size_t(i)]; }
+
+    // A stored row still as `shown` was read, not claimed yet (of rows alike, each shown row
+    // its own); -1 when none is left.
+    int claim(const ScheduleRow& shown) { return db::claimStoredRow(judged_, judged(shown.stored), claimed_); }
+    // The first row of the weekday `day`; -1 when it has none.
+    int firstOf(const QString& day) const
+    {
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (rows_[i].values.value(kFirstCell).toString() == day)
+                return int(i);
+        return -1;
+    }
+
+private:
+    std::vector<db::UnkeyedRow> rows_;
+    std::vector<db::UnkeyedRow> judged_;  // rows_ in the columns a row is judged by
+    std::vector<bool> claimed_;
+};
+
+// A changed row and the index of the stored row it is written to (-1: a row to add).
 struct Write {
     const ScheduleRow* row;
-    const StoredRow* to;
+    int to;
 };
+
+// The greatest number stored as a wID (NULL when there is none). An SQLite file may keep
+// a text in the column, which MAX would take above every number; a fraction gives the
+// whole number below it (toward zero), so one more is still above it.
+QString greatestWId(const db::Connection& conn)
+{
+    if (conn.dialect() == db::Dialect::SQLite)
+        return QStringLiteral(
+            "SELECT CAST(MAX(wID) AS INTEGER) FROM wSetTimeEmp WHERE typeof(wID) IN ('integer', 'real')");
+    return QStringLiteral("SELECT MAX(wID) FROM wSetTimeEmp");
+}
+
+// A refusal naming each weekday of `days` once in `text`.
+ScheduleResult weekdaysRefused(ScheduleOutcome outcome, const QString& text, QStringList days)
+{
+    days.removeDuplicates();
+    return {outcome, QStringLiteral("ข้อผิดพลาด"), text.arg(days.join(QStringLiteral(", ")))};
+}
 
 // Writes the week of `posId` inside the caller's locked unit, which holds the position's
 // row: every save of the position's week waits for the one before it, and then finds
@@ -190,12 +250,12 @@ ScheduleResult writeRows(db::LockedSave& save, const QString& posId, const std::
                          const std::vector<ScheduleRow>& shown)
 {
     db::Connection& conn = save.conn();
-    const std::vector<StoredRow> stored = storedRows(save.lockedRows(kStoredRows, {posId}));
+    StoredWeek stored(save, posId);
     const bool newWeek = stored.empty();
 
-    // The rows the window changed, each judged against its own stored row: the one it was
-    // read from, by its wID; for a weekday shown without a row, the first row of that
-    // weekday (a week another window added since), or an empty weekday when there is none.
+    // The rows the window changed, each judged against a stored row of its own: one still
+    // as the row was read; for a weekday shown without a row, the first row of that weekday
+    // (a week another window added since), which must still be an empty weekday.
     std::vector<Write> changed;
     QStringList changedSince;
     for (size_t i = 0; i < normalised.size(); ++i) {
@@ -203,72 +263,70 @@ ScheduleResult writeRows(db::LockedSave& save, const QString& posId, const std::
         const ScheduleRow was = i < shown.size() ? shown[i] : emptyWeekday(r[0]);
         if (unchanged(r, was))
             continue;
-        const StoredRow* now = nullptr;
-        bool found = true;
-        if (was.storedId.isValid()) {
-            now = rowWithId(stored, was.storedId);
-            found = now != nullptr;
-        } else {
-            const auto first =
-                std::find_if(stored.begin(), stored.end(), [&](const StoredRow& s) { return s.row[0] == r[0]; });
-            if (first != stored.end()) {
-                now = rowWithId(stored, first->row.storedId);
-                found = now != nullptr;
-            }
-        }
-        if (!found || !sameCells(now ? now->row : emptyWeekday(r[0]), was))
+        int to = -1;
+        if (!was.stored.isEmpty()) {
+            to = stored.claim(was);
+            if (to < 0)
+                changedSince << r[0];
+        } else if ((to = stored.firstOf(r[0])) >= 0 && !sameCells(shownRow(stored[to].values), was)) {
             changedSince << r[0];
-        changed.push_back({&r, now});
+        }
+        changed.push_back({&r, to});
     }
-    changedSince.removeDuplicates();
     if (!changedSince.isEmpty())
-        return {ScheduleOutcome::ChangedSinceShown, QStringLiteral("ข้อผิดพลาด"),
-                QStringLiteral("ข้อมูลเวลาเข้าออกงานของ %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหลังจากเปิดขึ้นมาแสดง "
-                               "(เช่น บันทึกจากหน้าต่างอื่น) จึงไม่ได้บันทึกข้อมูลใด ๆ "
-                               "กรุณาเลือกตำแหน่งงานเพื่อแสดงข้อมูลอีกครั้ง")
-                    .arg(changedSince.join(QStringLiteral(", ")))};
+        return weekdaysRefused(ScheduleOutcome::ChangedSinceShown,
+                               QStringLiteral("ข้อมูลเวลาเข้าออกงานของ %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหลังจากเปิดขึ้นมาแสดง "
+                                              "(เช่น บันทึกจากหน้าต่างอื่น) จึงไม่ได้บันทึกข้อมูลใด ๆ "
+                                              "กรุณาเลือกตำแหน่งงานเพื่อแสดงข้อมูลอีกครั้ง"),
+                               changedSince);
 
     // A new week is added whole (seven rows); a stored one is written in the changed rows
-    // only, each to its own stored row, a weekday it has no row for being added.
+    // only, each to its own stored row, a weekday it has no row for being added. Each write
+    // must write exactly one row.
+    QStringList notWritten;
     std::vector<const ScheduleRow*> added;
     if (newWeek) {
         for (const ScheduleRow& r : normalised)
             added.push_back(&r);
     }
     for (const Write& w : changed) {
-        if (!w.to) {
+        if (w.to < 0) {
             if (!newWeek)
                 added.push_back(w.row);
             continue;
         }
+        const db::UnkeyedRow& to = stored[w.to];
         QVariantList v;
-        for (size_t c = 1; c < w.row->size(); ++c) {
+        for (int c = 1; c < kCells; ++c) {
             // A cell left empty over a stored NULL stays NULL.
-            const QVariant& was = w.to->values[int(c)];
-            v << ((*w.row)[c].isEmpty() && was.isNull() ? was : QVariant((*w.row)[c]));
+            const QVariant& was = to.values[kFirstCell + c];
+            const QString& cell = (*w.row)[size_t(c)];
+            v << (cell.isEmpty() && was.isNull() ? was : QVariant(cell));
         }
-        // wDateStatus, wTimeStart, wTimeLate, the twelve times, keyed by the row's wID.
-        conn.exec(QStringLiteral("UPDATE wSetTimeEmp SET wDateStatus = ?, wTimeStart = ?, wTimeLate = ?, wRecordIN1 = ?, "
-                                 "wRecordOUT1 = ?, wRecordIN2 = ?, wRecordOUT2 = ?, wRecordIN3 = ?, wRecordOUT3 = ?, "
-                                 "wRecordIN4 = ?, wRecordOUT4 = ?, wRecordIN5 = ?, wRecordOUT5 = ?, wRecordIN6 = ?, "
-                                 "wRecordOUT6 = ? WHERE PosID = ? AND wID = ?"),
-                  v + QVariantList{posId, w.to->row.storedId.toLongLong()});
+        if (weekTable().update(conn, to, writtenColumns(), v) != 1)
+            notWritten << (*w.row)[0];
     }
     if (!added.empty()) {
         // Locked: two new weeks of two positions at once do not take the same numbers.
-        qint64 wId = save.lockedScalar(QStringLiteral("SELECT MAX(wID) FROM wSetTimeEmp")).toLongLong();
+        qint64 wId = save.lockedScalar(greatestWId(conn)).toLongLong();
         for (const ScheduleRow* r : added) {
             QVariantList times;
             for (size_t c = 4; c < r->size(); ++c)
                 times << (*r)[c];
-            conn.exec(QStringLiteral("INSERT INTO wSetTimeEmp (wID, PosID, wDateType, wDateStatus, wTimeStart, wRecordIN1, "
-                                     "wRecordOUT1, wRecordIN2, wRecordOUT2, wRecordIN3, wRecordOUT3, wRecordIN4, wRecordOUT4, "
-                                     "wRecordIN5, wRecordOUT5, wRecordIN6, wRecordOUT6, wOTstate, wOTin, wOTout, "
-                                     "wRecordCount, wTimeLate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                     "'', '', '', '1', ?)"),
-                      QVariantList{++wId, posId, (*r)[0], (*r)[1], (*r)[2]} + times + QVariantList{(*r)[3]});
+            if (conn.exec(QStringLiteral("INSERT INTO wSetTimeEmp (wID, PosID, wDateType, wDateStatus, wTimeStart, "
+                                         "wRecordIN1, wRecordOUT1, wRecordIN2, wRecordOUT2, wRecordIN3, wRecordOUT3, "
+                                         "wRecordIN4, wRecordOUT4, wRecordIN5, wRecordOUT5, wRecordIN6, wRecordOUT6, "
+                                         "wOTstate, wOTin, wOTout, wRecordCount, wTimeLate) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                                         "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', '1', ?)"),
+                          QVariantList{++wId, posId, (*r)[0], (*r)[1], (*r)[2]} + times + QVariantList{(*r)[3]}) != 1)
+                notWritten << (*r)[0];
         }
     }
+    if (!notWritten.isEmpty())
+        return weekdaysRefused(ScheduleOutcome::NotWritten,
+                               QStringLiteral("ฐานข้อมูลไม่ได้บันทึกข้อมูลเวลาเข้าออกงานของ %1 ตามที่แก้ไข "
+                                              "จึงไม่ได้บันทึกข้อมูลใด ๆ กรุณาเลือกตำแหน่งงานเพื่อแสดงข้อมูลอีกครั้ง"),
+                               notWritten);
     if (!newWeek)
         return {ScheduleOutcome::Saved, QStringLiteral("ผลการทำงาน"),
                 QStringLiteral("บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว")};

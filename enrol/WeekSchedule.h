@@ -21,11 +21,14 @@ const QStringList& scheduleWeekdays();
 
 // One grid row: cells 0..15 are the grid's sixteen columns (0 the weekday, 1 the day
 // status, 2 the start time, 3 the lateness time, 4..15 IN1, OUT1 .. IN6, OUT6).
-// `storedId` is the wID of the stored row the row was read from (a weekday can have more
-// than one row); invalid for a weekday shown without a stored row. Comparing two rows
-// compares their cells.
+// `stored` holds the columns of the stored row the row was read from, as read, NULL kept:
+// wID, PosID, the sixteen columns of the cells, then wOTstate, wOTin, wOTout and
+// wRecordCount. Nothing keeps a wID unique (a weekday can have more than one row, a row
+// written by hand may have a NULL wID or share one), so a save finds the row again by all
+// of them. Empty for a weekday shown without a stored row. Comparing two rows compares
+// their cells.
 struct ScheduleRow : std::array<QString, 16> {
-    QVariant storedId;
+    QVariantList stored;
 };
 inline constexpr int kFirstTimeCell = 2;
 
@@ -48,7 +51,7 @@ void copyFirstRow(std::vector<ScheduleRow>& rows);
 // Columns 1..15 of every row become empty.
 void clearRows(std::vector<ScheduleRow>& rows);
 
-enum class ScheduleOutcome { Saved, ReadOnly, BadTime, PositionNotFound, ChangedSinceShown };
+enum class ScheduleOutcome { Saved, ReadOnly, BadTime, PositionNotFound, ChangedSinceShown, NotWritten };
 struct ScheduleResult {
     ScheduleOutcome outcome = ScheduleOutcome::Saved;
     QString title, text;
@@ -58,15 +61,18 @@ struct ScheduleResult {
 // it showed none) and `rows[i]` what the window holds in shown row i. Checks every row
 // first (a bad time typed refuses the whole save; a cell that is no time but still holds
 // what was shown is kept as stored), then in one locked unit (see
-// shared/db/LockedSave.h): a position no longer stored is refused; a row the window
-// changed whose stored row (the one of its wID; for a weekday shown without one, the
-// first row of that weekday another window added since) is no longer as it was shown, or
-// is gone, refuses the whole save, naming the weekdays; otherwise a position without a
-// week gets its seven rows (wID one more than the greatest), and one with a week has only
-// the rows the window changed written, each to its own stored row. A row the window shows
-// as it was shown is never written; in a changed row, an empty cell whose stored value is
-// NULL stays NULL. The rows' time cells are normalised in place when the week is saved.
-// Throws db::DbError.
+// shared/db/LockedSave.h): a position no longer stored is refused; each row the window
+// changed claims a stored row of the position still as it was read (ScheduleRow::stored:
+// its wID, position and cells, NULL kept), rows alike one each; for a weekday shown without a stored row, the
+// first row of that weekday another window added since is judged, and must be still
+// empty. A changed row with no such row stored any more refuses the whole save, naming
+// the weekdays; otherwise a position without a week gets its seven rows (wID one more
+// than the greatest number stored), and one with a week has only the rows the window
+// changed written, each to exactly the one stored row it claimed. A write that does not
+// write exactly one row refuses the whole save (NotWritten, nothing written). A row the
+// window shows as it was shown is never written; in a changed row, an empty cell whose
+// stored value is NULL stays NULL. The rows' time cells are normalised in place when the
+// week is saved. Throws db::DbError.
 ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QString& posId, std::vector<ScheduleRow>& rows,
                               const std::vector<ScheduleRow>& shown);
 

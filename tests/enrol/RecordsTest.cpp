@@ -1023,8 +1023,8 @@ using att::test::storedWeek;
 using att::test::storeWeekWithTwoMondays;
 
 // A weekday stored in two rows is shown in two rows, and each is judged against and
-// written to the row it was read from (its wID): the other row of the weekday is neither
-// written nor a reason to refuse, and nothing but the changed row is written.
+// written to a row stored as it was read: the other row of the weekday is neither written
+// nor a reason to refuse, and nothing but the changed row is written.
 TEST_P(Records, EachRowOfAWeekIsJudgedAgainstAndWrittenToItsOwnRow)
 {
     const struct {
@@ -1044,10 +1044,10 @@ TEST_P(Records, EachRowOfAWeekIsJudgedAgainstAndWrittenToItsOwnRow)
         {"the first, the other changed the first", 0, "07:00",
          "UPDATE wSetTimeEmp SET wRecordOUT2 = '18:00:00' WHERE wID = 1", false, "08:00:00 09:00:00"},
         {"the second, the other deleted it", 1, "09:30", "DELETE FROM wSetTimeEmp WHERE wID = 8", false, "08:00:00"},
-        // Two rows of one wID cannot be told apart, even when they hold the same: neither is
-        // written.
+        // Now two rows alike in every column, both as the first was shown: one of them is
+        // written, the other stays.
         {"the first, another row took its wID", 0, "07:00",
-         "UPDATE wSetTimeEmp SET wID = 1, wRecordIN1 = '08:00:00' WHERE wID = 8", false, "08:00:00 08:00:00"},
+         "UPDATE wSetTimeEmp SET wID = 1, wRecordIN1 = '08:00:00' WHERE wID = 8", true, "07:00:00 08:00:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1082,6 +1082,146 @@ TEST_P(Records, EachRowOfAWeekIsJudgedAgainstAndWrittenToItsOwnRow)
                                            "ORDER BY wID, wRecordIN1"))
             mondays << row[0].toString();
         EXPECT_EQ(mondays.join(' ').toStdString(), c.mondays);
+    }
+}
+
+// A week row is found as it is stored, whatever its wID holds: NULL, one shared with
+// another weekday or with a row alike in every column, 0 beside a NULL, and on an SQLite
+// file a text or a fraction (read back converted: '' and 'x' as NULL, 1.5 as 1). Each
+// edit is saved alone, then all of a case's edits in one save: exactly the rows shown are
+// written (of rows alike, one each), every other row stays as stored.
+TEST_P(Records, AWeekRowIsWrittenAsStoredWhateverItsWIdHolds)
+{
+    struct Edit {
+        int row;               // the shown row whose IN1 is changed
+        const char* storedAs;  // the wID, as stored, of the row it must land in
+    };
+    const struct {
+        const char* name;
+        const char* shape;  // run on storeWeekWithTwoMondays' week: Mondays wID 1 at 08:00, 8 at 09:00
+        bool sqliteOnly;    // a value a server's INT column cannot hold
+        std::vector<Edit> edits;
+    } cases[] = {
+        // Rows are shown Monday to Sunday, each weekday's rows by wID (NULL first).
+        {"a NULL wID", "UPDATE wSetTimeEmp SET wID = NULL WHERE wID = 8", false, {{0, "NULL"}, {1, "1"}}},
+        {"a wID shared by two weekdays", "UPDATE wSetTimeEmp SET wID = 1 WHERE wID = 2", false, {{0, "1"}, {2, "1"}}},
+        {"a wID shared by two rows alike in every column",
+         "UPDATE wSetTimeEmp SET wID = 1, wRecordIN1 = '08:00:00' WHERE wID = 8", false, {{0, "1"}, {1, "1"}}},
+        {"a wID of 0 beside a NULL one, alike otherwise",
+         "UPDATE wSetTimeEmp SET wID = CASE WHEN wID = 1 THEN 0 END, wRecordIN1 = '08:00:00' WHERE wID IN (1, 8)", false,
+         {{0, "NULL"}, {1, "0"}}},
+        {"an empty text", "UPDATE wSetTimeEmp SET wID = '' WHERE wID = 8", true, {{0, "1"}, {1, ""}}},
+        {"a word", "UPDATE wSetTimeEmp SET wID = 'x' WHERE wID = 8", true, {{1, "x"}}},
+        {"a fraction", "UPDATE wSetTimeEmp SET wID = 1.5 WHERE wID = 1", true, {{0, "1.5"}, {1, "8"}}},
+    };
+    for (const auto& c : cases) {
+        if (c.sqliteOnly && GetParam() != att::test::Backend::SQLite)
+            continue;
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<Edit>> saves;
+        for (const Edit& e : c.edits)
+            saves.push_back({e});
+        saves.push_back(c.edits);
+        for (const std::vector<Edit>& edits : saves) {
+            SCOPED_TRACE(edits.size() == 1 ? edits[0].row : -1);
+            conn().exec("DELETE FROM wSetTimeEmp");
+            storeWeekWithTwoMondays(conn());
+            conn().exec(QString::fromLatin1(c.shape));
+            const Schedule shown = loadSchedule(conn(), "ผลิต", "ช่าง");
+            ASSERT_EQ(shown.rows.size(), 8u);
+            QStringList expected = storedWeek(conn());
+            std::vector<ScheduleRow> rows = shown.rows;
+            for (size_t k = 0; k < edits.size(); ++k) {
+                const ScheduleRow& was = shown.rows.at(size_t(edits[k].row));
+                const QString in1 = QStringLiteral("06:0%1").arg(k);
+                rows[size_t(edits[k].row)][4] = in1;
+                // The stored row it lands in: its wID as stored, its weekday and its IN1 as shown.
+                const auto to = std::find_if(expected.begin(), expected.end(), [&](const QString& line) {
+                    const QStringList cells = line.split('|');
+                    return cells[0] == QString::fromLatin1(edits[k].storedAs) && cells[1] == was[0] && cells[5] == was[4];
+                });
+                ASSERT_NE(to, expected.end()) << edits[k].storedAs;
+                QStringList cells = to->split('|');
+                cells[5] = in1 + ":00";
+                *to = cells.join('|');
+            }
+            const ScheduleResult r = saveScheduleOf(conn(), true, shown.posId, rows, shown.rows);
+            EXPECT_EQ(r.text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+            QStringList stored = storedWeek(conn());
+            stored.sort();
+            expected.sort();
+            EXPECT_EQ(stored.join('\n').toStdString(), expected.join('\n').toStdString());
+        }
+    }
+}
+
+// A write the database does not make (here a trigger keeps the row as it was) refuses the
+// whole save, naming its weekday: the rows written before it in the save are not kept
+// either. On an SQLite file the same holds for a row a new week adds.
+TEST_P(Records, AWeekRowTheDatabaseDoesNotWriteRefusesTheWholeSave)
+{
+    const bool sqlite = GetParam() == att::test::Backend::SQLite;
+    conn().exec(sqlite ? "CREATE TRIGGER week_kept BEFORE UPDATE ON wSetTimeEmp WHEN NEW.wRecordIN1 = '06:06:00' "
+                         "BEGIN SELECT RAISE(IGNORE); END"
+                       : "CREATE TRIGGER week_kept BEFORE UPDATE ON wSetTimeEmp FOR EACH ROW "
+                         "SET NEW.wRecordIN1 = IF(NEW.wRecordIN1 = '06:06:00', OLD.wRecordIN1, NEW.wRecordIN1)");
+    storeWeekWithTwoMondays(conn());
+    const QStringList before = storedWeek(conn());
+    const Schedule shown = loadSchedule(conn(), "ผลิต", "ช่าง");
+    std::vector<ScheduleRow> rows = shown.rows;
+    rows[0][4] = "07:00";  // Monday, written
+    rows[2][4] = "06:06";  // Tuesday, kept by the trigger
+    const ScheduleResult r = saveScheduleOf(conn(), true, shown.posId, rows, shown.rows);
+    EXPECT_EQ(r.outcome, ScheduleOutcome::NotWritten);
+    EXPECT_EQ(r.text, "ฐานข้อมูลไม่ได้บันทึกข้อมูลเวลาเข้าออกงานของ วันอังคาร ตามที่แก้ไข จึงไม่ได้บันทึกข้อมูลใด ๆ "
+                      "กรุณาเลือกตำแหน่งงานเพื่อแสดงข้อมูลอีกครั้ง");
+    EXPECT_EQ(storedWeek(conn()), before);
+
+    if (!sqlite)
+        return;
+    conn().exec("CREATE TRIGGER week_not_added BEFORE INSERT ON wSetTimeEmp WHEN NEW.wDateType = 'วันพุธ' "
+                "BEGIN SELECT RAISE(IGNORE); END");
+    const Schedule empty = loadSchedule(conn(), "สำนักงาน", "ธุรการ");
+    ASSERT_FALSE(empty.stored);
+    std::vector<ScheduleRow> week = empty.rows;
+    week[0][4] = "08:00";
+    const ScheduleResult added = saveScheduleOf(conn(), true, empty.posId, week, empty.rows);
+    EXPECT_EQ(added.outcome, ScheduleOutcome::NotWritten);
+    EXPECT_TRUE(added.text.startsWith("ฐานข้อมูลไม่ได้บันทึกข้อมูลเวลาเข้าออกงานของ วันพุธ ตามที่แก้ไข"))
+        << added.text.toStdString();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wSetTimeEmp WHERE PosID = '102'").toInt(), 0);
+}
+
+// A new week's rows take numbers above every number stored as a wID, whatever else the
+// column holds (on an SQLite file a text, which MAX takes above every number, or a
+// fraction).
+TEST_P(Records, ANewWeekTakesNumbersAboveEveryStoredWId)
+{
+    const struct {
+        const char* stored;  // wIDs of another position's rows
+        bool sqliteOnly;
+        qint64 first;  // of the new week's seven
+    } cases[] = {
+        {"NULL", false, 1},        {"40000, NULL", false, 40001}, {"'x', 40000", true, 40001},
+        {"'', 3", true, 4},        {"40000.5, 7", true, 40001},   {"'x'", true, 1},
+    };
+    for (const auto& c : cases) {
+        if (c.sqliteOnly && GetParam() != att::test::Backend::SQLite)
+            continue;
+        SCOPED_TRACE(c.stored);
+        conn().exec("DELETE FROM wSetTimeEmp");
+        for (const QString& wId : QString::fromLatin1(c.stored).split(", "))
+            conn().exec(QStringLiteral("INSERT INTO wSetTimeEmp (wID, PosID, wDateType) VALUES (%1, 'X', 'วันจันทร์')").arg(wId));
+        const Schedule empty = loadSchedule(conn(), "ผลิต", "ช่าง");
+        std::vector<ScheduleRow> week = empty.rows;
+        ASSERT_EQ(saveScheduleOf(conn(), true, empty.posId, week, empty.rows).outcome, ScheduleOutcome::Saved);
+        QList<qint64> ids;
+        for (const auto& r : conn().rows("SELECT wID FROM wSetTimeEmp WHERE PosID = '101' ORDER BY wID"))
+            ids << r[0].toLongLong();
+        QList<qint64> expected;
+        for (qint64 i = 0; i < 7; ++i)
+            expected << c.first + i;
+        EXPECT_EQ(ids, expected);
     }
 }
 

@@ -1264,3 +1264,75 @@ TEST_P(RecordsWindow, TheWorkTimeTabWritesEachChangedRowToItsOwnStoredRowOnly)
         EXPECT_EQ(status(4), "ทำงาน ");
     }
 }
+
+// The second Monday row stored with a NULL wID, or with the first Monday's: the tab writes
+// a change of it to that one row; a change another window made to the row since refuses
+// the save, naming Monday, and once the position is chosen again the tab shows that
+// change and saves.
+TEST_P(RecordsWindow, TheWorkTimeTabEditsAWeekRowWhoseWIdIsNullOrShared)
+{
+    const auto choose = [&](const char* name, const char* text) {
+        auto* list = find<QComboBox>(name);
+        list->setCurrentIndex(list->findText(QString::fromUtf8(text)));
+        ASSERT_GE(list->currentIndex(), 0) << name;
+        emit list->activated(list->currentIndex());
+    };
+    for (const char* wId : {"NULL", "1"}) {
+        SCOPED_TRACE(wId);
+        conn().exec("DELETE FROM wSetTimeEmp");
+        att::test::storeWeekWithTwoMondays(conn());
+        conn().exec(QStringLiteral("UPDATE wSetTimeEmp SET wID = %1 WHERE wID = 8").arg(QString::fromLatin1(wId)));
+        QStringList expected = att::test::storedWeek(conn());
+        // The stored row whose IN1 is `in1` gets `value` in cell `cell` of storedWeek().
+        const auto expect = [&](const QString& in1, int cell, const QString& value) {
+            for (QString& line : expected) {
+                QStringList cells = line.split('|');
+                if (cells[1] == "วันจันทร์" && cells[5] == in1) {
+                    cells[cell] = value;
+                    line = cells.join('|');
+                    return;
+                }
+            }
+            ADD_FAILURE() << in1.toStdString();
+        };
+
+        EnrollEmp& w = open();
+        ASSERT_NO_FATAL_FAILURE(choose("cmbDepartment2", "ผลิต"));
+        ASSERT_NO_FATAL_FAILURE(choose("cmbPosition2", "ช่าง"));
+        auto* grid = find<QTableWidget>("lvTime");
+        ASSERT_EQ(grid->rowCount(), 8);
+        // The grid row of the Monday whose IN1 is `in1`.
+        const auto monday = [&](const QString& in1) {
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (grid->item(r, 0)->text() == "วันจันทร์" && grid->item(r, 4)->text() == in1)
+                    return r;
+            return -1;
+        };
+        ASSERT_GE(monday("09:00:00"), 0);
+        grid->item(monday("09:00:00"), 4)->setText("09:30");
+        w.SaveWorkTimes();
+        EXPECT_EQ(prompt_.last().text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+        expect("09:00:00", 5, "09:30:00");
+        EXPECT_EQ(att::test::storedWeek(conn()).join('\n').toStdString(), expected.join('\n').toStdString());
+
+        // Another window changes that row's OUT1.
+        conn().exec("UPDATE wSetTimeEmp SET wRecordOUT1 = '16:00:00' WHERE wRecordIN1 = '09:30:00'");
+        expect("09:30:00", 6, "16:00:00");
+        ASSERT_GE(monday("09:30:00"), 0);
+        grid->item(monday("09:30:00"), 4)->setText("09:45");
+        w.SaveWorkTimes();
+        EXPECT_EQ(prompt_.last().text, "ข้อมูลเวลาเข้าออกงานของ วันจันทร์ ในฐานข้อมูลถูกเปลี่ยนแปลงหลังจากเปิดขึ้นมาแสดง "
+                                       "(เช่น บันทึกจากหน้าต่างอื่น) จึงไม่ได้บันทึกข้อมูลใด ๆ "
+                                       "กรุณาเลือกตำแหน่งงานเพื่อแสดงข้อมูลอีกครั้ง");
+        EXPECT_EQ(att::test::storedWeek(conn()).join('\n').toStdString(), expected.join('\n').toStdString());
+
+        ASSERT_NO_FATAL_FAILURE(choose("cmbPosition2", "ช่าง"));
+        ASSERT_GE(monday("09:30:00"), 0);
+        EXPECT_EQ(grid->item(monday("09:30:00"), 5)->text(), "16:00:00");
+        grid->item(monday("09:30:00"), 4)->setText("09:45");
+        w.SaveWorkTimes();
+        EXPECT_EQ(prompt_.last().text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+        expect("09:30:00", 5, "09:45:00");
+        EXPECT_EQ(att::test::storedWeek(conn()).join('\n').toStdString(), expected.join('\n').toStdString());
+    }
+}

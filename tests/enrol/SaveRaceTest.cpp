@@ -355,6 +355,17 @@ const std::vector<Race>& races()
              conn.exec("INSERT INTO wSetTimeEmp (wID, PosID, wDateType, wDateStatus, wRecordIN1, wRecordOUT1) "
                        "VALUES (8, '101', 'วันจันทร์', 'ทำงาน', '09:00:00', '17:00:00')");
          }},
+        // Monday stored twice alike in every column (its wID too): each window's row is
+        // written to a row still as it was read, the second to the one the first left.
+        {"TheTwoRowsOfOneWeekdayAlikeInEveryColumn", LockedStep::Commit, weekCell(0, 4, "07:00"),
+         weekCell(1, 4, "09:30"), kWeekChanged, kWeekChanged,
+         "SELECT wID, wRecordIN1, wRecordOUT1 FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันจันทร์' "
+         "ORDER BY wRecordIN1",
+         "1|07:00:00|17:00:00\n1|09:30:00|17:00:00",
+         [](att::db::Connection& conn) {
+             storeWeek(conn);
+             conn.exec("INSERT INTO wSetTimeEmp SELECT * FROM wSetTimeEmp WHERE PosID = '101' AND wDateType = 'วันจันทร์'");
+         }},
         {"NewWeeksOfTwoPositions", LockedStep::Commit, week("ผลิต", "ช่าง", "08:00"), week("ผลิต", "หัวหน้า", "09:00"),
          kWeekAdded, kWeekAdded, "SELECT COUNT(*), COUNT(DISTINCT wID), MIN(wID), MAX(wID) FROM wSetTimeEmp",
          "14|14|1|14"},

@@ -26,14 +26,18 @@ inline void storeWeekWithTwoMondays(db::Connection& conn)
 }
 
 // The stored rows of position 101 by wID, "wID|weekday|status|start|late|IN1|OUT1 .. OUT6",
-// a NULL as "NULL".
+// a NULL as "NULL"; the wID as stored (on an SQLite file a text or a fraction in it too,
+// which a plain read gives back converted).
 inline QStringList storedWeek(db::Connection& conn)
 {
+    const bool sqlite = conn.dialect() == db::Dialect::SQLite;
     QStringList out;
-    for (const auto& r : conn.rows("SELECT wID, wDateType, wDateStatus, wTimeStart, wTimeLate, wRecordIN1, wRecordOUT1, "
-                                   "wRecordIN2, wRecordOUT2, wRecordIN3, wRecordOUT3, wRecordIN4, wRecordOUT4, wRecordIN5, "
-                                   "wRecordOUT5, wRecordIN6, wRecordOUT6 FROM wSetTimeEmp WHERE PosID = '101' "
-                                   "ORDER BY wID, wRecordIN1")) {
+    for (const auto& r : conn.rows(QStringLiteral("SELECT CAST(wID AS %1), wDateType, wDateStatus, wTimeStart, wTimeLate, "
+                                                  "wRecordIN1, wRecordOUT1, wRecordIN2, wRecordOUT2, wRecordIN3, "
+                                                  "wRecordOUT3, wRecordIN4, wRecordOUT4, wRecordIN5, wRecordOUT5, "
+                                                  "wRecordIN6, wRecordOUT6 FROM wSetTimeEmp WHERE PosID = '101' "
+                                                  "ORDER BY wID, wRecordIN1")
+                                       .arg(sqlite ? QStringLiteral("TEXT") : QStringLiteral("CHAR")))) {
         QStringList values;
         for (const QVariant& v : r)
             values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
