@@ -3,7 +3,8 @@
 // repeated, none changed. The fill writes many rows per statement and runs the batches of
 // one size on one prepared statement, so the plan is big enough for several full
 // statements and a shorter last one in the punches and the employees, and the schedules
-// get one full statement and a shorter one.
+// get one full statement and a shorter one. A prepared statement given another number of
+// values than it takes refuses to run instead of taking the rest from its last run.
 
 #include "bench/engine/BenchData.h"
 #include "tests/support/TestDb.h"
@@ -106,5 +107,22 @@ TEST_P(GeneratedData, StoresExactlyTheRowsOfItsPlan)
              conn().rows(QStringLiteral("SELECT %1 FROM %2").arg(bench::tableColumns(table).join(", "), name)))
             stored << cells(row);
         EXPECT_TRUE(sameRows(planned[table], stored));
+    }
+}
+
+TEST_P(GeneratedData, APreparedStatementRunsOnlyWithAllItsValues)
+{
+    db::Statement insert = conn().prepare(
+        QStringLiteral("INSERT INTO BetweenTime (Time_Type, Time_Del, Time_Add) VALUES (?, ?, ?), (?, ?, ?)"));
+    insert.run({"IN", "01:00", "00:30", "OUT", "01:00", "02:00"});
+    const QVariantList fewer{"X", "03:00", "03:30"};
+    const QVariantList more{"X", "03:00", "03:30", "Y", "04:00", "04:30", "Z", "05:00", "05:30"};
+    for (const QVariantList& values : {fewer, more}) {
+        SCOPED_TRACE(values.size());
+        EXPECT_THROW(insert.run(values), db::DbError);
+        QStringList stored;
+        for (const db::Row& row : conn().rows(QStringLiteral("SELECT Time_Type, Time_Del, Time_Add FROM BetweenTime")))
+            stored << cells(row);
+        EXPECT_TRUE(sameRows({"IN|01:00|00:30", "OUT|01:00|02:00"}, stored));
     }
 }
