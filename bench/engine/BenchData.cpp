@@ -16,47 +16,54 @@ namespace {
 const QString kWork = QStringLiteral("ทำงาน");
 const QString kOff = QStringLiteral("วันหยุด");
 
-// Rows of one table written in multi-row statements within the caller's transaction.
+// Rows of one table written in multi-row statements of about 900 values within the
+// caller's transaction. The full batches all have one size and run on one prepared
+// statement (a new statement costs the SQLite driver dearly: it grows the statement's list
+// of bound values one value at a time, copying it each time); the shorter last batch has
+// a statement of its own.
 class RowWriter {
 public:
-    RowWriter(db::Connection& conn, QString table, QString columns, int width)
-        : conn_(conn), table_(std::move(table)), columns_(std::move(columns)), width_(width)
+    RowWriter(db::Connection& conn, GeneratedTable table)
+        : conn_(conn), table_(tableName(table)), columns_(tableColumns(table).join(QStringLiteral(", "))),
+          width_(int(tableColumns(table).size())), fullRows_((900 + width_ - 1) / width_)
     {
     }
     void add(const QVariantList& row)
     {
         values_ += row;
-        if (++rows_ * width_ >= 900)
-            flush();
+        if (++rows_ == fullRows_) {
+            if (!full_)
+                full_.emplace(conn_.prepare(insertSql(fullRows_)));
+            full_->run(values_);
+            values_.clear();
+            rows_ = 0;
+        }
     }
+    // Writes the rows of a last batch that is not full.
     void flush()
     {
-        if (!rows_)
-            return;
-        QStringList tuples;
-        for (int i = 0; i < rows_; ++i)
-            tuples << QLatin1Char('(') + engine::placeholders(width_) + QLatin1Char(')');
-        const QString sql =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table_, columns_, tuples.join(QLatin1Char(',')));
-        // Batches of one size run on one prepared statement: the SQLite driver grows a new
-        // statement's list of bound values one value at a time, copying it each time.
-        if (!full_ || fullSql_ != sql) {
-            full_.emplace(conn_.prepare(sql));
-            fullSql_ = sql;
-        }
-        full_->run(values_);
+        if (rows_)
+            conn_.exec(insertSql(rows_), values_);
         values_.clear();
         rows_ = 0;
     }
 
 private:
+    QString insertSql(int rows) const
+    {
+        QStringList tuples;
+        for (int i = 0; i < rows; ++i)
+            tuples << QLatin1Char('(') + engine::placeholders(width_) + QLatin1Char(')');
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table_, columns_, tuples.join(QLatin1Char(',')));
+    }
+
     db::Connection& conn_;
     QString table_, columns_;
     int width_;
+    int fullRows_;
     int rows_ = 0;
     QVariantList values_;
     std::optional<db::Statement> full_;
-    QString fullSql_;
 };
 
 }  // namespace
@@ -100,7 +107,49 @@ std::vector<GeneratedPunch> fillAttendanceData(db::Connection& conn, const DataP
     return heldBack;
 }
 
+QString tableName(GeneratedTable table)
+{
+    switch (table) {
+    case GeneratedTable::BetweenTime: return QStringLiteral("BetweenTime");
+    case GeneratedTable::Positions: return QStringLiteral("nPosition");
+    case GeneratedTable::Schedules: return QStringLiteral("wSetTimeEmp");
+    case GeneratedTable::Holidays: return QStringLiteral("HolidayType");
+    case GeneratedTable::Employees: return QStringLiteral("Employee");
+    case GeneratedTable::Punches: return QStringLiteral("tblTransaction");
+    }
+    return {};
+}
+
+QStringList tableColumns(GeneratedTable table)
+{
+    switch (table) {
+    case GeneratedTable::BetweenTime: return {"Time_Type", "Time_Del", "Time_Add"};
+    case GeneratedTable::Positions: return {"PosID", "PositionName", "DepartmentName", "WorkID"};
+    case GeneratedTable::Schedules:
+        return {"wID",        "PosID",       "wDateType",  "wDateStatus", "wRecordIN1", "wRecordOUT1",
+                "wRecordIN2", "wRecordOUT2", "wRecordIN3", "wRecordOUT3", "wRecordIN4", "wRecordOUT4",
+                "wRecordIN5", "wRecordOUT5", "wRecordIN6", "wRecordOUT6", "wTimeLate"};
+    case GeneratedTable::Holidays: return {"hID", "hDate", "hType"};
+    case GeneratedTable::Employees: return {"HumanID", "Name", "NameEN", "PosID", "WorkStatus"};
+    case GeneratedTable::Punches: return {"TerminalID", "HumanID", "StampDateTime", "StampStat", "Process", "Upload"};
+    }
+    return {};
+}
+
 std::vector<GeneratedPunch> writeAttendanceData(db::Connection& conn, const DataPlan& plan)
+{
+    std::vector<RowWriter> writers;
+    for (const GeneratedTable table : kGeneratedTables)
+        writers.emplace_back(conn, table);
+    std::vector<GeneratedPunch> heldBack = generateAttendanceRows(
+        plan, [&](GeneratedTable table, const QVariantList& row) { writers[size_t(table)].add(row); });
+    for (RowWriter& w : writers)
+        w.flush();
+    return heldBack;
+}
+
+std::vector<GeneratedPunch> generateAttendanceRows(const DataPlan& plan,
+                                                   const std::function<void(GeneratedTable, const QVariantList&)>& add)
 {
     std::mt19937 rng(plan.seed);
     std::mt19937 historyRng(plan.seed + 1);
@@ -108,52 +157,36 @@ std::vector<GeneratedPunch> writeAttendanceData(db::Connection& conn, const Data
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(*source); };
     std::vector<GeneratedPunch> heldBack;
 
-    conn.exec(QStringLiteral("INSERT INTO BetweenTime (Time_Type, Time_Del, Time_Add) VALUES "
-                             "('IN', '01:00', '00:30'), ('OUT', '01:00', '02:00')"));
-    {
-        RowWriter positions(conn, QStringLiteral("nPosition"), QStringLiteral("PosID, PositionName, DepartmentName, WorkID"), 4);
-        RowWriter schedules(conn, QStringLiteral("wSetTimeEmp"),
-                            QStringLiteral("wID, PosID, wDateType, wDateStatus, wRecordIN1, wRecordOUT1, wRecordIN2, "
-                                           "wRecordOUT2, wRecordIN3, wRecordOUT3, wRecordIN4, wRecordOUT4, wRecordIN5, "
-                                           "wRecordOUT5, wRecordIN6, wRecordOUT6, wTimeLate"),
-                            17);
-        int wId = 0;
-        for (const PositionPlan& p : plan.positions) {
-            positions.add({p.id, p.name, p.department, p.times.size() > 2 ? QStringLiteral("2") : QStringLiteral("1")});
-            for (int d = 1; d <= 7; ++d) {
-                const bool weekend = d == 1 || d == 7;
-                QVariantList row{++wId, p.id, engine::weekdayName(d), weekend && !p.weekends ? kOff : kWork};
-                for (int i = 0; i < 12; ++i)
-                    row << p.times.value(i, QStringLiteral(""));
-                row << (p.lateLimit.isNull() ? QStringLiteral("") : p.lateLimit);
-                schedules.add(row);
-            }
+    add(GeneratedTable::BetweenTime, {QStringLiteral("IN"), QStringLiteral("01:00"), QStringLiteral("00:30")});
+    add(GeneratedTable::BetweenTime, {QStringLiteral("OUT"), QStringLiteral("01:00"), QStringLiteral("02:00")});
+    int wId = 0;
+    for (const PositionPlan& p : plan.positions) {
+        add(GeneratedTable::Positions,
+            {p.id, p.name, p.department, p.times.size() > 2 ? QStringLiteral("2") : QStringLiteral("1")});
+        for (int d = 1; d <= 7; ++d) {
+            const bool weekend = d == 1 || d == 7;
+            QVariantList row{++wId, p.id, engine::weekdayName(d), weekend && !p.weekends ? kOff : kWork};
+            for (int i = 0; i < 12; ++i)
+                row << p.times.value(i, QStringLiteral(""));
+            row << (p.lateLimit.isNull() ? QStringLiteral("") : p.lateLimit);
+            add(GeneratedTable::Schedules, row);
         }
-        positions.flush();
-        schedules.flush();
     }
-    {
-        RowWriter holidays(conn, QStringLiteral("HolidayType"), QStringLiteral("hID, hDate, hType"), 3);
-        int hId = 0;
-        for (const auto& [date, name] : plan.holidays)
-            holidays.add({++hId, engine::dayKeyOf(date), name});
-        holidays.flush();
-    }
+    int hId = 0;
+    for (const auto& [date, name] : plan.holidays)
+        add(GeneratedTable::Holidays, {++hId, engine::dayKeyOf(date), name});
     QSet<QDate> holidayDates;
     for (const auto& h : plan.holidays)
         holidayDates.insert(h.first);
 
-    RowWriter employees(conn, QStringLiteral("Employee"), QStringLiteral("HumanID, Name, NameEN, PosID, WorkStatus"), 5);
-    RowWriter punches(conn, QStringLiteral("tblTransaction"),
-                      QStringLiteral("TerminalID, HumanID, StampDateTime, StampStat, Process, Upload"), 6);
     const int plans = int(plan.positions.size());
     for (int e = 0; e < plan.employees; ++e) {
         const QString code = QStringLiteral("E%1").arg(e + 1, 5, 10, QLatin1Char('0'));
         const PersonPlan who = plan.person ? plan.person(e) : PersonPlan{code, code, QString()};
         const PositionPlan& position = plan.positions[size_t(e % plans)];
         const QString terminal = plan.terminals.value(e % int(plan.terminals.size()));
-        employees.add({who.humanId, who.name, who.nameEn.isNull() ? QVariant() : QVariant(who.nameEn), position.id,
-                       QStringLiteral("1")});
+        add(GeneratedTable::Employees, {who.humanId, who.name, who.nameEn.isNull() ? QVariant() : QVariant(who.nameEn),
+                                        position.id, QStringLiteral("1")});
         for (int day = -plan.historyDays; day < plan.days; ++day) {
             source = day < 0 ? &historyRng : &rng;
             const QDate date = plan.first.addDays(day);
@@ -189,13 +222,12 @@ std::vector<GeneratedPunch> writeAttendanceData(db::Connection& conn, const Data
                     if (plan.heldBackFrom.isValid() && date >= plan.heldBackFrom)
                         heldBack.push_back(p);
                     else
-                        punches.add({p.terminal, p.humanId, p.stamp, p.status, plan.process, plan.upload});
+                        add(GeneratedTable::Punches,
+                            {p.terminal, p.humanId, p.stamp, p.status, plan.process, plan.upload});
                 }
             }
         }
     }
-    employees.flush();
-    punches.flush();
     return heldBack;
 }
 

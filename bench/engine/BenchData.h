@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <utility>
@@ -54,8 +55,23 @@ struct DataPlan {
     int historyDays = 0;
 };
 
-// Fills a provisioned database that holds no employees yet, in one transaction. Returns
-// the punches held back (see DataPlan::heldBackFrom), in the order they were made.
+// The tables a plan fills.
+enum class GeneratedTable { BetweenTime, Positions, Schedules, Holidays, Employees, Punches };
+inline constexpr GeneratedTable kGeneratedTables[] = {GeneratedTable::BetweenTime, GeneratedTable::Positions,
+                                                      GeneratedTable::Schedules,   GeneratedTable::Holidays,
+                                                      GeneratedTable::Employees,   GeneratedTable::Punches};
+// Its name and the columns its generated rows give, in their order.
+QString tableName(GeneratedTable table);
+QStringList tableColumns(GeneratedTable table);
+
+// Makes the rows of a plan without writing them: `row` gets each table's rows in the
+// order they are made (the tables' rows come interleaved). Returns the punches held back.
+std::vector<GeneratedPunch> generateAttendanceRows(const DataPlan& plan,
+                                                   const std::function<void(GeneratedTable, const QVariantList&)>& row);
+
+// Fills a provisioned database that holds no employees yet, in one transaction, with the
+// rows generateAttendanceRows makes. Returns the punches held back (see
+// DataPlan::heldBackFrom), in the order they were made.
 std::vector<GeneratedPunch> fillAttendanceData(db::Connection& conn, const DataPlan& plan);
 // The same within the caller's transaction, which decides whether the rows stay.
 std::vector<GeneratedPunch> writeAttendanceData(db::Connection& conn, const DataPlan& plan);

@@ -792,6 +792,13 @@ void Statement::run(const QVariantList& params)
 {
     if (session_ != owner_->session_)
         throw Connection::preparedEarlier();
+    // The query keeps the values of its earlier runs and Qt binds every value bound so far:
+    // run with fewer values than it has marks, it would take the rest from an earlier run.
+    SQLSMALLINT marks = 0;
+    if (SQL_SUCCEEDED(SQLNumParams(detail::odbcHandle(query_.result()->handle()), &marks)) && marks != params.size())
+        throw DbError(QStringLiteral("Statement failed: it takes %1 values but was given %2; nothing was run.")
+                          .arg(marks)
+                          .arg(params.size()));
     owner_->checkWritable();
     for (int i = 0; i < params.size(); ++i)
         query_.bindValue(i, owner_->bindable(params[i]));

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -53,6 +54,47 @@ Outcome runScript(const QStringList& args, const QProcessEnvironment& env)
     o.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     o.err = QString::fromLocal8Bit(p.readAllStandardError());
     return o;
+}
+
+// The processes whose command line holds `text` as one of its arguments, by id, each told
+// as "pid P, parent Q, state S: command line" (read from /proc only).
+QMap<qint64, QString> processesWithArgument(const QString& text)
+{
+    const QByteArray wanted = text.toLocal8Bit();
+    QMap<qint64, QString> found;
+    const QStringList ids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& id : ids) {
+        bool number = false;
+        const qint64 pid = id.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(id));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = cmdline.readAll();
+        if (!line.split('\0').contains(wanted))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        QFile statFile(QStringLiteral("/proc/%1/stat").arg(id));
+        const QByteArray stat = statFile.open(QIODevice::ReadOnly) ? statFile.readAll() : QByteArray();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        found.insert(pid, QStringLiteral("pid %1, parent %2, state %3: %4")
+                              .arg(id, QString::fromLatin1(fields.value(1)), QString::fromLatin1(fields.value(0)),
+                                   QString::fromLocal8Bit(QByteArray(line).replace('\0', ' ')).trimmed()));
+    }
+    return found;
+}
+
+// Whether `pid` is the only process that names `text`, with those processes told otherwise.
+::testing::AssertionResult onlyProcessNaming(qint64 pid, const QString& text)
+{
+    const QMap<qint64, QString> naming = processesWithArgument(text);
+    if (naming.keys() == QList<qint64>{pid})
+        return ::testing::AssertionSuccess();
+    if (naming.isEmpty())
+        return ::testing::AssertionFailure() << "no process names " << text.toStdString();
+    return ::testing::AssertionFailure() << "not process " << pid << " alone names " << text.toStdString() << ":\n  "
+                                         << naming.values().join(QStringLiteral("\n  ")).toStdString();
 }
 
 class MariaDbScriptTest : public ::testing::Test {
@@ -163,14 +205,21 @@ TEST_F(MariaDbScriptTest, StopRefusesAFolderThatStartDidNotMake)
         f.write("keep me\n");
     }
     const QString dataArgument = QStringLiteral("--datadir=") + QFileInfo(mine).canonicalFilePath() + QStringLiteral("/data");
+    // The process that stands for a server names the folder as a server of the script would.
+    // It is a shell that waits on its standard input, which ends with the test, and starts
+    // nothing: a program found on PATH may be a wrapper (a version manager's shim) whose
+    // shells carry the same command line while it looks for the real program.
     QProcess server;
-    server.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import time; time.sleep(600)"), dataArgument});
+    server.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("read line"), QStringLiteral("server"), dataArgument});
     ASSERT_TRUE(server.waitForStarted(30000));
+    const qint64 serverPid = server.processId();
     {
         QFile pid(QDir(mine).filePath(QStringLiteral("server.pid")));
         ASSERT_TRUE(pid.open(QIODevice::WriteOnly));
-        pid.write(QByteArray::number(server.processId()) + "\n");
+        pid.write(QByteArray::number(serverPid) + "\n");
     }
+    ASSERT_TRUE(onlyProcessNaming(serverPid, dataArgument));
     const QString link = QDir(servers()).filePath(QStringLiteral("att-mariadb.Ab12Cd"));
     ASSERT_TRUE(QFile::link(mine, link));
 
@@ -181,7 +230,7 @@ TEST_F(MariaDbScriptTest, StopRefusesAFolderThatStartDidNotMake)
         EXPECT_EQ(o.exitCode, 2);
         EXPECT_THAT(o.err.toStdString(),
                     HasSubstr((folder + QStringLiteral(" is not a folder that scripts/mariadb.sh start made.")).toStdString()));
-        EXPECT_EQ(att::test::processesNaming(dataArgument), 1) << "the process that server.pid names was ended";
+        EXPECT_TRUE(onlyProcessNaming(serverPid, dataArgument)) << "the process that server.pid names was ended";
         EXPECT_TRUE(QFileInfo::exists(kept));
         EXPECT_TRUE(QFileInfo::exists(QDir(mine).filePath(QStringLiteral("server.pid"))));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
