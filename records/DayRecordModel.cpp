@@ -2,7 +2,6 @@
 
 #include "engine/DayKeys.h"
 #include "engine/Lateness.h"
-#include "engine/RunLock.h"
 #include "platform/Prompt.h"
 #include "records/WorkStatusWords.h"
 #include "shared/db/LockedSave.h"
@@ -422,7 +421,7 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
     stateEmpColumns_.clear();
     if (!request.processed)
         stateEmpColumns_ = stateColumns_.mid(1, 2 * kPairs + 4);  // wWorkStatus .. wProcessed
-    loadedState_ = storedState(false);
+    loadedState_ = storedState(nullptr);
 
     QSet<QString> holidays;
     for (const db::Row& r : conn_.rows(QStringLiteral("SELECT hDate FROM HolidayType WHERE hDate >= ? AND hDate <= ?"),
@@ -778,7 +777,7 @@ std::pair<int, int> DayRecordModel::dayTotals(const DayRow& r) const
     return {worked, overtime};
 }
 
-int DayRecordModel::summariseRow(DayRow& r)
+int DayRecordModel::summariseRow(DayRow& r) const
 {
     const auto [worked, overtime] = dayTotals(r);
     r.cells[infoKey(18)].value = durationText(worked);
@@ -787,10 +786,10 @@ int DayRecordModel::summariseRow(DayRow& r)
     return worked + overtime;
 }
 
-int DayRecordModel::rangeMinutes() const
+int DayRecordModel::rangeMinutes(const std::vector<DayRow>& rows) const
 {
     int range = 0;
-    for (const DayRow& r : rows_) {
+    for (const DayRow& r : rows) {
         const QString worked = r.cells.value(infoKey(18)).value;
         if (worked.isEmpty()) {
             const auto [w, o] = dayTotals(r);
@@ -825,7 +824,7 @@ void DayRecordModel::summariseChangedRows()
         return;
     // A range total of an earlier summary takes the new day totals in.
     if (!rangeTotal_.isEmpty())
-        rangeTotal_ = durationText(rangeMinutes());
+        rangeTotal_ = durationText(rangeMinutes(rows_));
     emit dataChanged(index(0, 0), index(rowCountOf() - 1, columnCount() - 1));
 }
 
@@ -845,7 +844,7 @@ void DayRecordModel::ensureSaveColumns()
             conn_.exec(db::addTextColumnSql(conn_.dialect(), QStringLiteral("wDravole"), column, 50));
 }
 
-QHash<QString, DayRecordModel::DayState> DayRecordModel::storedState(bool lock)
+QHash<QString, DayRecordModel::DayState> DayRecordModel::storedState(db::LockedSave* unit) const
 {
     QHash<QString, DayState> state;
     if (!lastLoad_ || humanId_.isEmpty())
@@ -859,15 +858,13 @@ QHash<QString, DayRecordModel::DayState> DayRecordModel::storedState(bool lock)
         QStringList selected;
         for (const QString& c : columns)
             selected << (c == kSumtimeColumn && !sumtimeStored_ ? QStringLiteral("NULL") : c);
-        QString sql = QStringLiteral("SELECT wDate, %1 FROM %2 WHERE HumanID = ? AND wDate >= ? AND wDate <= ?")
-                          .arg(selected.join(QStringLiteral(", ")), table);
-        if (lock && conn_.dialect() == db::Dialect::MariaDB)
-            sql += QStringLiteral(" FOR UPDATE");  // an SQLite file is locked whole by the write
-        conn_.forEach(sql, range, [&](const QSqlQuery& q) {
-            const QString day = textOf(q.value(0));
+        const QString sql = QStringLiteral("SELECT wDate, %1 FROM %2 WHERE HumanID = ? AND wDate >= ? AND wDate <= ?")
+                                .arg(selected.join(QStringLiteral(", ")), table);
+        for (const db::Row& r : unit ? unit->lockedRows(sql, range) : conn_.rows(sql, range)) {
+            const QString day = textOf(r.value(0));
             QStringList values, shown{table};
             for (int c = 0; c < columns.size(); ++c) {
-                const QVariant v = q.value(c + 1);
+                const QVariant v = r.value(c + 1);
                 values << (v.isNull() ? kNullValue : v.toString());
                 if (!worksOutAgain(columns[c]))
                     shown << values.last();
@@ -877,8 +874,7 @@ QHash<QString, DayRecordModel::DayState> DayRecordModel::storedState(bool lock)
             allRows << (QStringList{table} + values).join(QChar(0x1f));
             if (processedTable)
                 state[day].processed.push_back(values);
-            return true;
-        });
+        }
     };
     read(QStringLiteral("wDravole"), stateColumns_);
     if (!stateEmpColumns_.isEmpty())
@@ -918,111 +914,123 @@ bool DayRecordModel::writeChangesDay(const DayRow& r, const DayState& stored) co
                        [&](const QStringList& row) { return row.mid(0, values.size()) != values; });
 }
 
+DayRecordModel::SaveRun DayRecordModel::checkAndWrite(db::LockedSave& unit) const
+{
+    const QString updateSql = QStringLiteral(
+        "UPDATE wDravole SET wDateStatus = ?, wWorkStatus = ?, "
+        "wRecordIN1 = ?, wRecordOUT1 = ?, wRecordIN2 = ?, wRecordOUT2 = ?, wRecordIN3 = ?, wRecordOUT3 = ?, "
+        "wRecordIN4 = ?, wRecordOUT4 = ?, wRecordIN5 = ?, wRecordOUT5 = ?, wRecordIN6 = ?, wRecordOUT6 = ?, "
+        "wTotalTime = ?, wTotalOT = ?, wSumtime = ?, wProcessed = '1' WHERE HumanID = ? AND wDate = ?");
+    const QString insertSql = QStringLiteral(
+        "INSERT INTO wDravole (wID, HumanID, wDateType, wDate, wDateStatus, wWorkStatus, "
+        "wRecordIN1, wRecordOUT1, wRecordIN2, wRecordOUT2, wRecordIN3, wRecordOUT3, "
+        "wRecordIN4, wRecordOUT4, wRecordIN5, wRecordOUT5, wRecordIN6, wRecordOUT6, "
+        "wTotalTime, wOTstate, wTotalOT, comLeave_Lose, wProcessed, wSumtime, wDateth) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1', ?, ?)");
+
+    SaveRun run;
+    run.outcome.assign(rows_.size(), Outcome::Kept);
+    run.rows = rows_;
+    run.rangeTotal = rangeTotal_;
+    // Each day against what is stored for it now, read locked.
+    const QHash<QString, DayState> now = storedState(&unit);
+    bool totalsAgain = false;
+    for (size_t i = 0; i < run.rows.size(); ++i) {
+        DayRow& r = run.rows[i];
+        const DayState was = loadedState_.value(r.dayKey);
+        const DayState is = now.value(r.dayKey);
+        if (r.edited) {
+            if (refusedEdits_.contains(r.dayKey) || is.shown != was.shown) {
+                run.outcome[i] = Outcome::Refused;
+                continue;
+            }
+            if (is.all != was.all) {
+                summariseRow(r);  // the totals stored since are worked out again
+                totalsAgain = true;
+            }
+            run.outcome[i] = Outcome::Written;
+        } else if (is.all != was.all) {
+            run.outcome[i] = Outcome::LeftAsStored;
+        } else if (writeChangesDay(r, is)) {
+            run.outcome[i] = Outcome::Written;
+        }
+    }
+    // wSumtime: the total of the grid's days, summarised or not.
+    const QString sumTime = durationText(rangeMinutes(run.rows));
+    if (totalsAgain && !run.rangeTotal.isEmpty())
+        run.rangeTotal = sumTime;
+
+    db::Connection& conn = unit.conn();
+    for (size_t i = 0; i < run.rows.size(); ++i) {
+        if (run.outcome[i] != Outcome::Written)
+            continue;
+        const DayRow& r = run.rows[i];
+        QVariantList values;
+        for (const QString& v : writtenValues(r))
+            values << bound(v);
+        const QVariantList statuses = values.mid(0, 2);
+        const QVariantList times = values.mid(2, 2 * kPairs);
+        const QVariant totalTime = values.at(2 + 2 * kPairs);
+        const QVariant totalOT = values.at(3 + 2 * kPairs);
+        const bool exists = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM wDravole WHERE wDate = ? AND HumanID = ?"),
+                                        {r.dayKey, humanId_})
+                                .toInt() > 0;
+        if (exists) {
+            QVariantList params = statuses;
+            params << times << totalTime << totalOT << bound(sumTime) << humanId_ << r.dayKey;
+            conn.exec(updateSql, params);
+        } else {
+            const QVariant largest = conn.scalar(QStringLiteral("SELECT MAX(wID) AS mNo FROM wDravole"));
+            const qlonglong wId = largest.isNull() ? 1 : largest.toLongLong() + 1;
+            const QDate date = engine::dateOfDayKey(r.dayKey).value_or(QDate());
+            const QString weekdayShort = r.cells.value(infoKey(2)).value;
+            QVariantList params{wId, humanId_, engine::DayNameOf(date), r.dayKey};
+            params << statuses << times << totalTime << bound(QString()) << totalOT << bound(QString())
+                   << bound(sumTime) << weekdayShort + QString::number(date.day());
+            conn.exec(insertSql, params);
+        }
+    }
+    // The written days as they are stored now: the next save of this grid compares with them.
+    if (std::find(run.outcome.begin(), run.outcome.end(), Outcome::Written) != run.outcome.end())
+        run.after = storedState(nullptr);
+    unit.commit();
+    return run;
+}
+
 bool DayRecordModel::save()
 {
     if (!rows_.empty() && !processedShown_ && !FagSum_)
         summarise();
     else
         summariseChangedRows();
-    enum class Outcome { Kept, Written, Refused, LeftAsStored };
-    std::vector<Outcome> outcome(rows_.size(), Outcome::Kept);
-    QHash<QString, DayState> after;
+    SaveRun run;
     try {
         ensureSaveColumns();
         sumtimeStored_ = true;
         if (rows_.empty())
             return true;
-        // A day shown but not stored yet is added: on a server two saves of an employee's
-        // days that both find such a day missing lock only the gap where it would go, and
-        // would both add it. The save lock makes the later one wait before it reads.
-        const db::SaveLock serial(conn_);
-        engine::beginWrite(conn_);
-        try {
-            const QString updateSql = QStringLiteral(
-                "UPDATE wDravole SET wDateStatus = ?, wWorkStatus = ?, "
-                "wRecordIN1 = ?, wRecordOUT1 = ?, wRecordIN2 = ?, wRecordOUT2 = ?, wRecordIN3 = ?, wRecordOUT3 = ?, "
-                "wRecordIN4 = ?, wRecordOUT4 = ?, wRecordIN5 = ?, wRecordOUT5 = ?, wRecordIN6 = ?, wRecordOUT6 = ?, "
-                "wTotalTime = ?, wTotalOT = ?, wSumtime = ?, wProcessed = '1' WHERE HumanID = ? AND wDate = ?");
-            const QString insertSql = QStringLiteral(
-                "INSERT INTO wDravole (wID, HumanID, wDateType, wDate, wDateStatus, wWorkStatus, "
-                "wRecordIN1, wRecordOUT1, wRecordIN2, wRecordOUT2, wRecordIN3, wRecordOUT3, "
-                "wRecordIN4, wRecordOUT4, wRecordIN5, wRecordOUT5, wRecordIN6, wRecordOUT6, "
-                "wTotalTime, wOTstate, wTotalOT, comLeave_Lose, wProcessed, wSumtime, wDateth) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1', ?, ?)");
-
-            // Each day against what is stored for it now, read under the write's lock.
-            const QHash<QString, DayState> now = storedState(true);
-            bool totalsAgain = false;
-            for (size_t i = 0; i < rows_.size(); ++i) {
-                DayRow& r = rows_[i];
-                const DayState was = loadedState_.value(r.dayKey);
-                const DayState is = now.value(r.dayKey);
-                const bool refusedBefore = refusedEdits_.contains(r.dayKey);
-                if (r.edited) {
-                    if (refusedBefore || is.shown != was.shown) {
-                        outcome[i] = Outcome::Refused;
-                        continue;
-                    }
-                    if (is.all != was.all) {
-                        summariseRow(r);  // the totals stored since are worked out again
-                        totalsAgain = true;
-                    }
-                    outcome[i] = Outcome::Written;
-                } else if (is.all != was.all) {
-                    outcome[i] = Outcome::LeftAsStored;
-                } else if (writeChangesDay(r, is)) {
-                    outcome[i] = Outcome::Written;
-                }
-            }
-            // wSumtime: the total of the grid's days, summarised or not.
-            const QString sumTime = durationText(rangeMinutes());
-            if (totalsAgain && !rangeTotal_.isEmpty())
-                rangeTotal_ = sumTime;
-
-            for (size_t i = 0; i < rows_.size(); ++i) {
-                if (outcome[i] != Outcome::Written)
-                    continue;
-                const DayRow& r = rows_[i];
-                QVariantList values;
-                for (const QString& v : writtenValues(r))
-                    values << bound(v);
-                const QVariantList statuses = values.mid(0, 2);
-                const QVariantList times = values.mid(2, 2 * kPairs);
-                const QVariant totalTime = values.at(2 + 2 * kPairs);
-                const QVariant totalOT = values.at(3 + 2 * kPairs);
-                const bool exists =
-                    conn_.scalar(QStringLiteral("SELECT COUNT(*) FROM wDravole WHERE wDate = ? AND HumanID = ?"),
-                                 {r.dayKey, humanId_})
-                        .toInt() > 0;
-                if (exists) {
-                    QVariantList params = statuses;
-                    params << times << totalTime << totalOT << bound(sumTime) << humanId_ << r.dayKey;
-                    conn_.exec(updateSql, params);
-                } else {
-                    const QVariant largest = conn_.scalar(QStringLiteral("SELECT MAX(wID) AS mNo FROM wDravole"));
-                    const qlonglong wId = largest.isNull() ? 1 : largest.toLongLong() + 1;
-                    const QDate date = engine::dateOfDayKey(r.dayKey).value_or(QDate());
-                    const QString weekdayShort = r.cells.value(infoKey(2)).value;
-                    QVariantList params{wId, humanId_, engine::DayNameOf(date), r.dayKey};
-                    params << statuses << times << totalTime << bound(QString()) << totalOT << bound(QString())
-                           << bound(sumTime) << weekdayShort + QString::number(date.day());
-                    conn_.exec(insertSql, params);
-                }
-            }
-            // The written days as they are stored now: the next save of this grid compares
-            // with them.
-            if (std::find(outcome.begin(), outcome.end(), Outcome::Written) != outcome.end())
-                after = storedState(false);
-            engine::commitWrite(conn_);
-        } catch (...) {
-            engine::rollbackWrite(conn_);
-            throw;
-        }
+        // One locked unit: the save lock of a server's database, taken before the unit
+        // reads, makes a second save wait for this one (two saves that both find a day
+        // not stored yet would lock only the gap where it goes, and both add it). A
+        // processing run takes no save lock: it rewrites the days in its own order, and
+        // the server may end this unit to break a deadlock with it; the unit then runs
+        // again from its start and is judged against what the run stored.
+        run = db::runLockedSave(conn_, [this](db::LockedSave& unit) { return checkAndWrite(unit); });
     } catch (const db::DbError& e) {
-        platform::message(QStringLiteral("ผิดพลาด"), QStringLiteral("บันทึกลงฐานข้อมูลไม่สำเร็จ\n") + e.text(),
+        // A unit the server kept ending: the server's own text would tell the user nothing.
+        const QString reason =
+            db::endedByDeadlock(conn_, e)
+                ? QStringLiteral("ฐานข้อมูลยกเลิกการบันทึกเพราะมีงานอื่น เช่น การประมวลผล เขียนข้อมูลของวันเดียวกันอยู่ในเวลาเดียวกัน "
+                                 "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้ง")
+                : e.text();
+        platform::message(QStringLiteral("ผิดพลาด"), QStringLiteral("บันทึกลงฐานข้อมูลไม่สำเร็จ\n") + reason,
                           platform::Icon::Critical);
         return false;
     }
+    rows_ = std::move(run.rows);
+    rangeTotal_ = run.rangeTotal;
+    const std::vector<Outcome>& outcome = run.outcome;
+    const QHash<QString, DayState>& after = run.after;
 
     QStringList refused;  // dates as the grid shows them
     int leftAsStored = 0;

@@ -25,6 +25,10 @@
 #include <utility>
 #include <vector>
 
+namespace att::db {
+class LockedSave;
+}
+
 namespace att::records {
 
 // ---- Words, colours and time texts of the grid
@@ -141,7 +145,11 @@ public:
     // - a day not edited and not changed is written only when that changes what is
     //   stored (a new day, totals of a summary, the rows of a raw load).
     // Rows whose times changed since the last summary get their totals first; wSumtime
-    // gets the total of the grid's days. Reports the outcome; returns false when an
+    // gets the total of the grid's days. The check and the write are one locked unit
+    // (db::runLockedSave): a unit that the server ended to break a deadlock (with a
+    // processing run, which rewrites the same days without the save lock) runs again
+    // from its start and is judged against what the other stored; the grid takes over
+    // only what the run that committed found. Reports the outcome; returns false when an
     // edited day was not written or the write failed.
     bool save();
     // Shows the rows again as the last load asked (raw or processed as the grid shows
@@ -238,10 +246,10 @@ private:
     // The worked and overtime minutes of one row's times.
     std::pair<int, int> dayTotals(const DayRow& r) const;
     // The day totals of one row; returns the minutes it adds to the range total.
-    int summariseRow(DayRow& r);
-    // The minutes of every day of the grid: its totals, or for a day not summarised yet
-    // (no worked total) the span of its times.
-    int rangeMinutes() const;
+    int summariseRow(DayRow& r) const;
+    // The minutes of every day of `rows`: its totals, or for a day not summarised yet (no
+    // worked total) the span of its times.
+    int rangeMinutes(const std::vector<DayRow>& rows) const;
     // Summarises the rows whose times changed since the last summary.
     void summariseChangedRows();
     // What is stored for one day: its rows of wDravole (and of wDravoleEmp when the rows
@@ -252,14 +260,26 @@ private:
         // Each wDravole row: the values of stateColumns_.
         std::vector<QStringList> processed;
     };
-    // What is stored for each day of the loaded range (no entry for a day without rows);
-    // `lock` reads for a write that depends on it.
-    QHash<QString, DayState> storedState(bool lock);
+    // What is stored for each day of the loaded range (no entry for a day without rows):
+    // read locked in a save's unit, or plainly without one.
+    QHash<QString, DayState> storedState(db::LockedSave* unit) const;
     // Whether writing an unedited day would change what is stored for it.
     bool writeChangesDay(const DayRow& r, const DayState& stored) const;
     // The values of a row as the save writes them, in the order of stateColumns_ up to
     // wProcessed.
     QStringList writtenValues(const DayRow& r) const;
+    enum class Outcome { Kept, Written, Refused, LeftAsStored };
+    // What one run of the save's locked unit found and wrote, for each row of the grid;
+    // the grid takes it over once the unit committed.
+    struct SaveRun {
+        std::vector<Outcome> outcome;
+        std::vector<DayRow> rows;  // the grid's rows, totals worked out again where needed
+        QString rangeTotal;
+        QHash<QString, DayState> after;  // the written days as stored now
+    };
+    // The save's check and write inside its unit: each day against what is stored for it
+    // now. Changes nothing but the database, so that a run the server ended can begin again.
+    SaveRun checkAndWrite(db::LockedSave& unit) const;
 
     db::Connection& conn_;
     QStringList columns_;

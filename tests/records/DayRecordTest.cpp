@@ -5,7 +5,9 @@
 #include "records/DayRecordModel.h"
 #include "engine/DayKeys.h"
 #include "engine/MultiPeriod.h"
+#include "engine/QueryStore.h"
 #include "platform/ScriptedPrompt.h"
+#include "shared/db/LockedSave.h"
 #include "tests/records/DayRecordFixture.h"
 #include "tests/support/TestDb.h"
 
@@ -165,12 +167,12 @@ protected:
         return out;
     }
 
-    // Every stored row of E100 in both day tables, as text, by day.
-    QHash<QString, QStringList> storedRows()
+    // Every stored row of E100 in both day tables, as text, by day, as `c` reads them.
+    static QHash<QString, QStringList> storedRows(att::db::Connection& c)
     {
         QHash<QString, QStringList> out;
         for (const char* table : {"wDravole", "wDravoleEmp"})
-            for (const auto& r : conn().rows(QString("SELECT wDate, %1.* FROM %1 WHERE HumanID = 'E100'").arg(table))) {
+            for (const auto& r : c.rows(QString("SELECT wDate, %1.* FROM %1 WHERE HumanID = 'E100'").arg(table))) {
                 QStringList cells{table};
                 for (const QVariant& v : r)
                     cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
@@ -180,6 +182,7 @@ protected:
             rows.sort();
         return out;
     }
+    QHash<QString, QStringList> storedRows() { return storedRows(conn()); }
 
     // Processed normal days of E100 in January 2024, 08:00-12:00 and 13:00-17:00.
     void storeNormalDays(std::initializer_list<int> days)
@@ -1220,21 +1223,22 @@ TEST_P(DayRecordDb, TimesOfTheEditPanelAreSummarisedBeforeTheSave)
 }
 
 // The grid's save on a server while another connection holds what the save must wait for:
-// `hold` takes it on a connection of its own on another thread; once it holds, the model
-// saves, while the other thread looks whether the save's connection waits (`waiting`
-// counts rows for the connection's id: a pause between two looks, as the server refreshes
-// its lists only after 0.1 s without a read; bounded, and ended when the save returns),
-// then runs `release`.
+// `work` runs on a connection of its own on another thread and calls `holding()` once it
+// holds that; the model then saves, and holding() returns once the save's connection waits
+// (`waiting` counts rows for the connection's id: a pause between two looks, as the server
+// refreshes its lists only after 0.1 s without a read; bounded, and ended when the save
+// returns), and `work` goes on.
 namespace {
+
+using HeldWork = std::function<void(att::db::Connection& c, const std::function<void()>& holding)>;
 
 struct SaveWhileHeld {
     bool result = false;
     bool sawWait = false;
     QString otherError;
 };
-SaveWhileHeld saveWhileHeld(att::test::TestDb& db, att::records::DayRecordModel& model,
-                            const std::function<void(att::db::Connection&)>& hold, const QString& waiting,
-                            const std::function<void(att::db::Connection&)>& release)
+SaveWhileHeld saveWhileHeld(att::test::TestDb& db, att::records::DayRecordModel& model, const HeldWork& work,
+                            const QString& waiting)
 {
     SaveWhileHeld out;
     const qlonglong saver = db.conn().scalar("SELECT CONNECTION_ID()").toLongLong();
@@ -1242,26 +1246,26 @@ SaveWhileHeld saveWhileHeld(att::test::TestDb& db, att::records::DayRecordModel&
     std::condition_variable cv;
     bool holding = false;
     std::atomic<bool> saveEnded{false};
+    const auto tell = [&] {
+        std::lock_guard lock(m);
+        holding = true;
+        cv.notify_all();
+    };
     std::thread other([&] {
-        auto tell = [&] {
-            std::lock_guard lock(m);
-            holding = true;
-            cv.notify_all();
-        };
         try {
             std::unique_ptr<att::db::Connection> c = db.openAnother();
-            hold(*c);
-            tell();
-            for (int i = 0; i < 240 && !saveEnded && !out.sawWait; ++i) {
-                out.sawWait = c->scalar(waiting, {saver}).toInt() > 0;
-                if (!out.sawWait)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            }
-            release(*c);
+            work(*c, [&] {
+                tell();
+                for (int i = 0; i < 240 && !saveEnded && !out.sawWait; ++i) {
+                    out.sawWait = c->scalar(waiting, {saver}).toInt() > 0;
+                    if (!out.sawWait)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                }
+            });
         } catch (const att::db::DbError& e) {
             out.otherError = e.text();
-            tell();
         }
+        tell();  // the save need not wait for work that failed before it held anything
     });
     {
         std::unique_lock lock(m);
@@ -1272,6 +1276,19 @@ SaveWhileHeld saveWhileHeld(att::test::TestDb& db, att::records::DayRecordModel&
     other.join();
     return out;
 }
+
+// The database's save lock, as the server names it.
+const QString kSaveLock = "CONCAT('att_save_', MD5(COALESCE(DATABASE(), '')))";
+const QString kWaitsForARow =
+    "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = ? AND trx_state = 'LOCK WAIT'";
+
+// The locked units' step hook while this object lives.
+struct StepHook {
+    explicit StepHook(std::function<void(att::db::LockedStep)> hook) { att::db::setLockedStepHook(std::move(hook)); }
+    ~StepHook() { att::db::setLockedStepHook({}); }
+    StepHook(const StepHook&) = delete;
+    StepHook& operator=(const StepHook&) = delete;
+};
 
 }  // namespace
 
@@ -1287,19 +1304,17 @@ TEST_P(DayRecordDb, ASaveWaitsForAnotherSaveBeforeItReads)
     storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"08:00:00", "12:00:00"}, "");
     ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 2}, {2024, 1, 2})));
     ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
-    const QString saveLock = "CONCAT('att_save_', MD5(COALESCE(DATABASE(), '')))";
     prompt.clear();
     const SaveWhileHeld r = saveWhileHeld(
         testDb(), *model,
-        [&](att::db::Connection& c) {
-            if (c.scalar("SELECT GET_LOCK(" + saveLock + ", 0)").toInt() != 1)
+        [&](att::db::Connection& c, const std::function<void()>& holding) {
+            if (c.scalar("SELECT GET_LOCK(" + kSaveLock + ", 0)").toInt() != 1)
                 throw att::db::DbError("the save lock was taken");
-        },
-        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND STATE = 'User lock'",
-        [&](att::db::Connection& c) {
+            holding();
             storedDay(c, "wDravole", "E100", dayKey(2), "ปกติ", {"08:00", "12:00"}, "1", "04:00", "00:00");
-            c.scalar("SELECT RELEASE_LOCK(" + saveLock + ")");
-        });
+            c.scalar("SELECT RELEASE_LOCK(" + kSaveLock + ")");
+        },
+        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND STATE = 'User lock'");
     ASSERT_TRUE(r.otherError.isEmpty()) << str(r.otherError);
 
     EXPECT_TRUE(r.sawWait) << "the save did not wait for the other save";
@@ -1324,12 +1339,13 @@ TEST_P(DayRecordDb, ASaveWaitsForAnotherConnectionsChangeAndRefusesThatDay)
     // The other connection changes Tuesday and commits once the save waits for the row.
     const SaveWhileHeld r = saveWhileHeld(
         testDb(), *model,
-        [&](att::db::Connection& c) {
+        [&](att::db::Connection& c, const std::function<void()>& holding) {
             c.begin();
             c.exec("UPDATE wDravole SET wRecordIN1 = '09:00' WHERE HumanID = 'E100' AND wDate = ?", {dayKey(2)});
+            holding();
+            c.commit();
         },
-        "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = ? AND trx_state = 'LOCK WAIT'",
-        [](att::db::Connection& c) { c.commit(); });
+        kWaitsForARow);
     ASSERT_TRUE(r.otherError.isEmpty()) << str(r.otherError);
 
     EXPECT_TRUE(r.sawWait) << "the save did not wait for the other connection's change";
@@ -1339,4 +1355,200 @@ TEST_P(DayRecordDb, ASaveWaitsForAnotherConnectionsChangeAndRefusesThatDay)
     EXPECT_FALSE(prompt.last().text.contains("03/01/2024")) << str(prompt.last().text);
     EXPECT_EQ(storedTimes(dayKey(2)), "09:00|12:00|13:00|17:00");
     EXPECT_EQ(storedTimes(dayKey(3)), "08:00|12:40|13:00|17:00");
+}
+
+// The refusal of edited days, as the grid words it.
+namespace {
+
+QString refusedText(bool othersWritten, const QStringList& dates)
+{
+    return QString(othersWritten ? "บันทึกวันอื่นลงฐานข้อมูลเรียบร้อยแล้ว แต่" : "") +
+           "ไม่ได้บันทึกวันที่ต่อไปนี้ เพราะข้อมูลของวันนั้นในฐานข้อมูลถูกเปลี่ยนไปหลังจากแสดงข้อมูล "
+           "(บันทึกจากหน้าต่างอื่น การประมวลผล หรือการลบข้อมูล):\n" +
+           dates.join('\n') + "\nกรุณากด \"แสดงข้อมูลเวลา\" เพื่อแสดงข้อมูลล่าสุด แล้วแก้ไขวันเหล่านั้นอีกครั้ง";
+}
+
+// The engine's own statements of a run, held once the run has rewritten the raw row of
+// one day (`held` is called there), and looked at just before the employee's work commits.
+class HeldRun : public att::engine::QueryStore {
+public:
+    HeldRun(att::db::Connection& conn, QString day, std::function<void()> held, std::function<void()> committing)
+        : QueryStore(conn), day_(std::move(day)), held_(std::move(held)), committing_(std::move(committing))
+    {
+    }
+    void replaceDravoleEmp(const att::engine::DayRecord& record) override
+    {
+        QueryStore::replaceDravoleEmp(record);
+        if (record.dayKey == day_)
+            held_();
+    }
+    bool commitEmployee() override
+    {
+        committing_();
+        return QueryStore::commitEmployee();
+    }
+
+private:
+    QString day_;
+    std::function<void()> held_, committing_;
+};
+
+}  // namespace
+
+// A processing run and a save of the same employee's days shown raw, at once on a server.
+// The run has rewritten the raw row of 02/01 and holds it; the save has locked the
+// processed rows of the days and waits for that raw row; the run's next step, the
+// processed row of 02/01, closes the cycle. The server ends the save, which has changed
+// far less than the run, and the save runs again, waits for the run and is judged against
+// what it stored: 04/01, edited here and made absent by the run, is refused and named;
+// 03/01, which the run changed and nobody edited, is left as stored; 02/01, which the run
+// wrote again as it was, takes the edit. The user sees the grid's own message only.
+TEST_P(DayRecordDb, ASaveTheServerEndsForADeadlockWithARunRunsAgainAgainstWhatTheRunStored)
+{
+    if (GetParam() != att::test::Backend::MariaDB)
+        GTEST_SKIP() << "only a server ends a transaction for a deadlock";
+    model->save();  // adds wSumtime
+    conn().exec("INSERT INTO BetweenTime VALUES ('IN', '01:00', '01:00'), ('OUT', '01:00', '01:00')");
+    const QString punchSql = "INSERT INTO tblTransaction (TerminalID, HumanID, StampDateTime, StampStat, Process, "
+                             "Upload) VALUES ('T1', 'E100', ?, ?, ?, '1')";
+    for (int day : {2, 3, 4})
+        for (const auto& [time, stat] :
+             {std::pair{"07:58:00", "IN"}, {"12:01:00", "OUT"}, {"12:59:00", "IN"}, {"17:02:00", "OUT"}})
+            conn().exec(punchSql, {dayKey(day) + " " + time, stat, "0"});
+    // Punches of February, taken by an earlier run: the run marks them open again first.
+    for (int i = 0; i < 40; ++i)
+        conn().exec(punchSql, {QString("2567/02/%1 08:%2:00").arg(1 + i % 20, 2, 10, QChar('0')).arg(i, 2, 10, QChar('0')),
+                               i < 20 ? "IN" : "OUT", "1"});
+    const QDate first(2024, 1, 2), last(2024, 1, 4);
+    const auto employee = att::engine::Selection::employees({"E100"});
+    const auto earlier = att::engine::runMultiPeriod(conn(), employee, first, last, att::engine::Calendar::Christian);
+    ASSERT_TRUE(earlier.ok) << str(earlier.failure);
+    conn().exec("UPDATE tblTransaction SET Process = '1' WHERE StampDateTime LIKE '2567/02/%'");
+
+    ASSERT_TRUE(model->load(weekRequest("E100", false, first, last)));
+    ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+    ASSERT_TRUE(model->commitEdit(2, "info9", "16:45"));
+    conn().exec("DELETE FROM tblTransaction WHERE StampDateTime = ?", {dayKey(3) + " 17:02:00"});
+    conn().exec("DELETE FROM tblTransaction WHERE StampDateTime LIKE ?", {dayKey(4) + "%"});
+
+    int runs = 0;
+    const StepHook counting([&](att::db::LockedStep step) { runs += step == att::db::LockedStep::Begin; });
+    att::engine::RunResult run;
+    QHash<QString, QStringList> runRows;  // as the run commits them
+    prompt.clear();
+    const SaveWhileHeld r = saveWhileHeld(
+        testDb(), *model,
+        [&](att::db::Connection& c, const std::function<void()>& holding) {
+            HeldRun store(c, dayKey(2), holding, [&] { runRows = storedRows(c); });
+            run = att::engine::runMultiPeriod(store, employee, first, last, att::engine::Calendar::Christian);
+        },
+        kWaitsForARow);
+    ASSERT_TRUE(r.otherError.isEmpty()) << str(r.otherError);
+    ASSERT_TRUE(run.ok) << str(run.failure);
+    EXPECT_EQ(run.daysWritten, 3);
+
+    EXPECT_TRUE(r.sawWait) << "the save did not wait for the run";
+    EXPECT_EQ(runs, 2) << "the save did not run again";
+    EXPECT_FALSE(r.result);
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(str(prompt.last().title), "คำเตือน");
+    EXPECT_EQ(str(prompt.last().text),
+              str(refusedText(true, {"04/01/2024"}) +
+                  "\nวันที่ไม่ได้แก้ไข 1 วัน ถูกเปลี่ยนในฐานข้อมูลหลังจากแสดงข้อมูล จึงคงไว้ตามที่บันทึกในฐานข้อมูล "
+                  "กด \"แสดงข้อมูลเวลา\" เพื่อแสดงข้อมูลล่าสุดของวันเหล่านั้น"));
+
+    const QHash<QString, QStringList> stored = storedRows();
+    for (int day : {3, 4})
+        EXPECT_EQ(stored.value(dayKey(day)), runRows.value(dayKey(day))) << day;
+    EXPECT_EQ(storedTimes(dayKey(4)), "|||");
+    EXPECT_EQ(storedTimes(dayKey(2)), "07:58|12:30|12:59|17:02");
+    EXPECT_EQ(str(model->value(2, "info9")), "16:45");  // kept for the supervisor to redo
+    EXPECT_TRUE(model->modified());
+}
+
+// The server may end the save's unit at any step; the unit then runs again from its start,
+// and the grid takes over only what the run that committed found. Here the first run is
+// ended just before its commit, having worked out again the totals of an edited Tuesday
+// whose stored total changed since the load; before the second run reads, another
+// connection changes Tuesday's status, so that the second run refuses it: the grid keeps
+// Tuesday's total as shown. A save the server ends at every run tells so in Thai after
+// three runs, with nothing written.
+TEST_P(DayRecordDb, ASaveTheServerEndedRunsAgainAndTheGridTakesOnlyWhatTheLastRunFound)
+{
+    if (GetParam() != att::test::Backend::MariaDB)
+        GTEST_SKIP() << "only a server ends a transaction for a deadlock";
+    model->save();  // adds wSumtime
+    const auto other = testDb().openAnother();
+    const att::db::DbError deadlock("Statement failed: Deadlock found when trying to get lock; try restarting transaction",
+                                    "40001", "1213");
+    struct Case {
+        const char* name;
+        int endedRuns;
+        int runs;
+        const char* title;
+        QString text;
+        const char* wednesday;  // its stored work status
+    };
+    const Case cases[] = {
+        {"the first run ended", 1, 2, "คำเตือน", refusedText(true, {"02/01/2024"}), "ลาป่วย"},
+        {"every run ended", 3, 3, "ผิดพลาด",
+         "บันทึกลงฐานข้อมูลไม่สำเร็จ\nฐานข้อมูลยกเลิกการบันทึกเพราะมีงานอื่น เช่น การประมวลผล เขียนข้อมูลของวันเดียวกันอยู่ใน"
+         "เวลาเดียวกัน จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้ง",
+         "ปกติ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM wDravole");
+        for (int day : {2, 3})
+            storedDay(conn(), "wDravole", "E100", dayKey(day), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1",
+                      "07:59", "00:00", day);
+        ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
+        ASSERT_TRUE(model->commitEdit(0, "info5", "ลากิจ"));
+        ASSERT_TRUE(model->commitEdit(1, "info5", "ลาป่วย"));
+        conn().exec("UPDATE wDravole SET wTotalTime = '07:00' WHERE wDate = ?", {dayKey(2)});
+
+        int runs = 0;
+        const StepHook hook([&](att::db::LockedStep step) {
+            if (step == att::db::LockedStep::Begin && ++runs == 2)
+                other->exec("UPDATE wDravole SET wWorkStatus = 'ขาดงาน' WHERE wDate = ?", {dayKey(2)});
+            if (step == att::db::LockedStep::Commit && runs <= c.endedRuns)
+                throw deadlock;
+        });
+        prompt.clear();
+        EXPECT_FALSE(model->save());
+        EXPECT_EQ(runs, c.runs);
+        ASSERT_EQ(prompt.requests().size(), 1);
+        EXPECT_EQ(str(prompt.last().title), c.title);
+        EXPECT_EQ(str(prompt.last().text), str(c.text));
+        EXPECT_EQ(str(model->value(0, "info18")), "07:59");
+        EXPECT_EQ(str(model->value(0, "info5")), "ลากิจ");
+        EXPECT_TRUE(model->modified());
+        EXPECT_EQ(str(conn().scalar("SELECT wWorkStatus FROM wDravole WHERE wDate = ?", {dayKey(3)}).toString()),
+                  c.wednesday);
+    }
+}
+
+// On a server the save holds the database's save lock from before its first read until
+// its commit: a save that comes meanwhile waits for it, and is then judged against it.
+TEST_P(DayRecordDb, TheSaveHoldsTheSaveLockFromItsReadUntilItsCommit)
+{
+    if (GetParam() != att::test::Backend::MariaDB)
+        GTEST_SKIP() << "an SQLite file's write lock is the save's transaction itself";
+    model->save();  // adds wSumtime
+    storeNormalDays({2});
+    ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
+    ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+    const auto other = testDb().openAnother();
+    const QVariant saver = conn().scalar("SELECT CONNECTION_ID()");
+    QStringList seen;  // each step of the unit, with who held the save lock then
+    const StepHook hook([&](att::db::LockedStep step) {
+        const QVariant holder = other->scalar("SELECT IS_USED_LOCK(" + kSaveLock + ")");
+        const char* name = step == att::db::LockedStep::Begin ? "begin" : step == att::db::LockedStep::Read ? "read" : "commit";
+        seen << QString("%1: %2").arg(name, holder.isNull() ? "free" : holder == saver ? "the save" : "another");
+    });
+    prompt.clear();
+    EXPECT_TRUE(model->save());
+    EXPECT_EQ(str(seen.join(", ")), "begin: the save, read: the save, commit: the save");
+    EXPECT_EQ(storedTimes(dayKey(2)), "08:00|12:30|13:00|17:00");
+    EXPECT_TRUE(other->scalar("SELECT IS_USED_LOCK(" + kSaveLock + ")").isNull());
 }
