@@ -2,9 +2,40 @@
 
 #include "shared/db/LockWait.h"
 
+#include <atomic>
+
 namespace att::db {
 
 namespace {
+
+std::atomic<SaveWaitNotice*> installedNotice{nullptr};
+
+// The process's notice told of one wait, from its start to its end however it ends.
+class SaveWaitTold {
+public:
+    explicit SaveWaitTold(int upToSeconds) : notice_(installedNotice.load())
+    {
+        if (notice_)
+            notice_->waitBegins(upToSeconds);
+    }
+    ~SaveWaitTold()
+    {
+        if (notice_)
+            notice_->waitEnded();
+    }
+    SaveWaitTold(const SaveWaitTold&) = delete;
+    SaveWaitTold& operator=(const SaveWaitTold&) = delete;
+
+private:
+    SaveWaitNotice* notice_;
+};
+
+// Whether GET_LOCK answered 1 (taken) or 0 (waited out). NULL (the server failed, or the
+// wait was ended on the server) or no row at all: the lock was not given.
+bool answered(const QVariant& got)
+{
+    return got.isValid() && !got.isNull();
+}
 
 std::function<void(LockedStep)>& stepHook()
 {
@@ -30,17 +61,18 @@ SaveLock::SaveLock(Connection& conn) : conn_(conn)
         return;
     // Free at once, as it mostly is; otherwise waited for as long as a row lock would be.
     QVariant got = conn.scalar(QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(kSaveLockName));
-    if (got.isValid() && !got.isNull() && got.toInt() == 0) {
+    if (answered(got) && got.toInt() == 0) {
         const int seconds = conn.scalar(QStringLiteral("SELECT @@innodb_lock_wait_timeout")).toInt();
+        const SaveWaitTold told(seconds);
         const NamedLockWait wait(QStringLiteral("another save on the attendance database to end"), seconds);
         got = conn.scalar(QStringLiteral("SELECT GET_LOCK(%1, ?)").arg(kSaveLockName), {seconds});
-        if (got.isValid() && !got.isNull() && got.toInt() == 0)
+        if (answered(got) && got.toInt() == 0)
             throw DbError(QStringLiteral("การบันทึกอื่นบนฐานข้อมูลนี้ยังไม่เสร็จภายใน %1 วินาที "
                                          "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้ง")
                               .arg(seconds));
     }
-    if (!got.isValid() || got.isNull() || got.toInt() != 1)
-        throw DbError(QStringLiteral("The save lock of the database could not be taken."));
+    if (!answered(got) || got.toInt() != 1)
+        throw DbError(QStringLiteral("ล็อกฐานข้อมูลเพื่อการบันทึกไม่ได้ จึงยังไม่ได้บันทึกข้อมูลใด ๆ"));
     keep_.emplace(conn);
 }
 
@@ -85,6 +117,8 @@ bool endedByDeadlock(const Connection& conn, const DbError& error)
     return conn.dialect() == Dialect::MariaDB &&
            (error.nativeCode() == QLatin1String("1213") || error.sqlState() == QLatin1String("40001"));
 }
+
+SaveWaitNotice* setSaveWaitNotice(SaveWaitNotice* notice) { return installedNotice.exchange(notice); }
 
 void setLockedStepHook(std::function<void(LockedStep)> hook) { stepHook() = std::move(hook); }
 

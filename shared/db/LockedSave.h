@@ -20,6 +20,7 @@
 // what the save it waited for stored. Units that lock rows of several tables lock them in
 // one order: Employee, nPosition, wSetTimeEmp, DataFinger2, Finger_Update.
 
+#include "platform/InstallScope.h"
 #include "shared/db/Database.h"
 
 #include <functional>
@@ -33,7 +34,8 @@ namespace att::db {
 // lives; nothing on an SQLite file, whose write lock the save's transaction takes. Taken
 // before the save's transaction begins and given back after it ended: by every LockedSave,
 // and by a save that checks and writes in a transaction of its own. Waits as long as the
-// server waits for a row lock; a DbError in Thai when another save holds it longer.
+// server waits for a row lock; a DbError in Thai when another save holds it longer, or when
+// the server does not give it. Before it waits it tells the process's SaveWaitNotice.
 class SaveLock {
 public:
     explicit SaveLock(Connection& conn);
@@ -45,6 +47,24 @@ private:
     Connection& conn_;
     std::optional<KeepSession> keep_;  // the lock lives as long as the session
 };
+
+// What a program tells its user while a save waits for the save lock that another save
+// holds (another PC's, or another program's on this one), so that a wait is not taken for
+// a hang. Called on the saving thread: waitBegins() right before the save starts to wait
+// (after the lock was found held), with the longest wait in seconds; waitEnded() once the
+// wait is over, whatever its end (the lock taken, waited out, failed). Neither throws.
+// Nothing is told of a lock that was free, nor on an SQLite file (no save lock there).
+// The command-line tools say the same wait through their LockWaitWatch.
+class SaveWaitNotice {
+public:
+    virtual ~SaveWaitNotice() = default;
+    virtual void waitBegins(int upToSeconds) = 0;
+    virtual void waitEnded() = 0;
+};
+// Installs the process's notice (none: nullptr) and returns the one it replaces.
+SaveWaitNotice* setSaveWaitNotice(SaveWaitNotice* notice);
+// Installs a notice for the lifetime of this object: `SaveWaitNoticeScope scope(notice);`
+using SaveWaitNoticeScope = platform::InstallScope<SaveWaitNotice, &setSaveWaitNotice>;
 
 class LockedSave {
 public:

@@ -17,6 +17,9 @@
 #include <functional>
 #include <optional>
 
+// Texts in failure messages as text.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 using att::db::DbError;
@@ -135,6 +138,79 @@ TEST_P(LockedSaveRuns, OnAServerAUnitHoldsTheSaveLockOfItsDatabaseWhileItRuns)
     EXPECT_FALSE(conn().inTransaction());
     other->scalar("SELECT RELEASE_LOCK(" + name + ")");
     EXPECT_EQ(att::db::runLockedSave(conn(), [&](LockedSave&) { return ++ran; }), 1);
+}
+
+// Each database of a server has a save lock of its own: a save held on one database, inside
+// its unit or by another connection's hold on that database's lock, does not hold up a save
+// on another database of the same server, which runs at once and commits while the first
+// is still held.
+TEST_P(LockedSaveRuns, OnAServerASaveHeldOnOneDatabaseDoesNotHoldUpASaveOnAnother)
+{
+    if (GetParam() != att::test::Backend::MariaDB)
+        GTEST_SKIP() << "an SQLite file has no save lock";
+    att::test::TestDb second(att::test::Backend::MariaDB, false);
+    second.conn().exec("CREATE TABLE save_t (id INT PRIMARY KEY)");
+    // A save on the second database that waited would be told, and would fail in a second.
+    second.conn().exec("SET SESSION innodb_lock_wait_timeout = 1");
+    struct CountingNotice : att::db::SaveWaitNotice {
+        int waits = 0;
+        void waitBegins(int) override { ++waits; }
+        void waitEnded() override {}
+    } notice;
+    const att::db::SaveWaitNoticeScope scope(notice);
+    const auto firstsLock = testDb().openAnother();
+    const auto secondsReader = second.openAnother();
+    const QString name = "CONCAT('att_save_', MD5(COALESCE(DATABASE(), '')))";
+    const auto firstHeld = [&] { return !firstsLock->scalar("SELECT IS_USED_LOCK(" + name + ")").isNull(); };
+
+    struct Case {
+        const char* name;
+        std::function<void(const std::function<void()>&)> whileFirstHeld;
+    };
+    const std::vector<Case> cases = {
+        {"a unit held inside",
+         [&](const std::function<void()>& inside) {
+             att::db::runLockedSave(conn(), [&](LockedSave&) {
+                 inside();
+                 return 0;
+             });
+         }},
+        {"another connection holding the first database's lock",
+         [&](const std::function<void()>& inside) {
+             ASSERT_EQ(firstsLock->scalar("SELECT GET_LOCK(" + name + ", 0)").toInt(), 1);
+             inside();
+             firstsLock->scalar("SELECT RELEASE_LOCK(" + name + ")");
+         }},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        bool heldBefore = false, heldAfter = false;
+        QString failure = "the second database's save never ran";
+        int committed = -1;
+        c.whileFirstHeld([&] {
+            heldBefore = firstHeld();
+            try {
+                att::db::runLockedSave(second.conn(), [&](LockedSave& save) {
+                    save.conn().exec("INSERT INTO save_t (id) VALUES (?)", {id});
+                    save.commit();
+                    return 0;
+                });
+                failure.clear();
+            } catch (const DbError& e) {
+                failure = e.text();
+            }
+            committed = secondsReader->scalar("SELECT COUNT(*) FROM save_t WHERE id = ?", {id}).toInt();
+            heldAfter = firstHeld();
+        });
+        EXPECT_TRUE(heldBefore);
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(committed, 1);
+        EXPECT_TRUE(heldAfter);
+        EXPECT_EQ(notice.waits, 0);
+        EXPECT_FALSE(firstHeld());
+    }
 }
 
 // A real deadlock on a server: the unit holds row 1 and asks for row 2, while another

@@ -1,0 +1,123 @@
+#include "shared/ui/QtSaveWaitNotice.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStatusBar>
+#include <QThread>
+
+#include <algorithm>
+
+namespace att::shared {
+
+namespace {
+
+// Widgets are touched only on the thread of the program's windows.
+bool onWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return qobject_cast<const QApplication*>(app) && QThread::currentThread() == app->thread();
+}
+
+// The status bar of a main window, when it has one shown (asking QMainWindow::statusBar()
+// would give every main window one).
+QStatusBar* shownStatusBar(QWidget* window)
+{
+    auto* main = qobject_cast<QMainWindow*>(window);
+    QStatusBar* bar = main ? main->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return bar && bar->isVisible() ? bar : nullptr;
+}
+
+// A small label at the foot of `window`, over what is there.
+QLabel* footLabel(QWidget* window, const QString& text)
+{
+    constexpr int kMargin = 8;
+    auto* label = new QLabel(text, window);
+    label->setObjectName(QStringLiteral("lblSaveWait"));
+    label->setWordWrap(true);
+    label->setMargin(6);
+    label->setFrameShape(QFrame::Box);
+    label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::ToolTipBase);
+    label->setForegroundRole(QPalette::ToolTipText);
+    const int width = std::clamp(label->sizeHint().width(), 1, std::max(window->width() - 2 * kMargin, 1));
+    const int height = label->heightForWidth(width);
+    label->resize(width, height > 0 ? height : label->sizeHint().height());
+    label->move(kMargin, std::max(0, window->height() - label->height() - kMargin));
+    label->raise();
+    label->show();
+    return label;
+}
+
+}  // namespace
+
+struct QtSaveWaitNotice::Shown {
+    QString text;
+    QPointer<QWidget> window;
+    QPointer<QStatusBar> bar;
+    QString barBefore;  // the status bar's message before
+    QPointer<QLabel> label;
+};
+
+QtSaveWaitNotice::QtSaveWaitNotice() = default;
+
+QtSaveWaitNotice::~QtSaveWaitNotice()
+{
+    takeAway();
+}
+
+QString QtSaveWaitNotice::waitingText(int upToSeconds)
+{
+    return QStringLiteral("กำลังรอให้การบันทึกอื่นบนฐานข้อมูลนี้เสร็จ (ไม่เกิน %1 วินาที)...").arg(upToSeconds);
+}
+
+void QtSaveWaitNotice::waitBegins(int upToSeconds)
+{
+    if (!onWindowThread() || waits_++ > 0)
+        return;
+    shown_ = std::make_unique<Shown>();
+    shown_->text = waitingText(upToSeconds);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QWidget* window = QApplication::activeWindow();
+    if (!window)
+        window = QApplication::activeModalWidget();
+    if (!window)
+        return;
+    shown_->window = window;
+    if (QStatusBar* bar = shownStatusBar(window)) {
+        shown_->bar = bar;
+        shown_->barBefore = bar->currentMessage();
+        bar->showMessage(shown_->text);
+    } else {
+        shown_->label = footLabel(window, shown_->text);
+    }
+    // Painted now: the save blocks the window thread until the wait ends.
+    window->repaint();
+}
+
+void QtSaveWaitNotice::waitEnded()
+{
+    if (onWindowThread() && waits_ > 0 && --waits_ == 0)
+        takeAway();
+}
+
+void QtSaveWaitNotice::takeAway()
+{
+    if (!shown_)
+        return;
+    const std::unique_ptr<Shown> shown = std::move(shown_);
+    QGuiApplication::restoreOverrideCursor();
+    if (shown->bar && shown->bar->currentMessage() == shown->text) {
+        if (shown->barBefore.isEmpty())
+            shown->bar->clearMessage();
+        else
+            shown->bar->showMessage(shown->barBefore);
+    }
+    delete shown->label.data();
+    // The save goes on without the event loop: painted now, as the wait's text was.
+    if (shown->window)
+        shown->window->repaint();
+}
+
+}  // namespace att::shared

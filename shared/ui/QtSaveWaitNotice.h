@@ -1,0 +1,44 @@
+#pragma once
+// The windows' form of the save wait notice (db::SaveWaitNotice). While a save waits for
+// the save lock that another save on the database holds, the program shows the wait
+// cursor and says in Thai what it waits for and for how long at most: in the status bar
+// of the active window when that is a main window with a status bar shown, otherwise in a
+// small label at the foot of the active window (lblSaveWait). Both are painted before the
+// save starts to wait, without running the event loop (nothing else of the program runs
+// in the middle of a save), and are taken away when the wait ends; the status bar shows
+// its earlier message again. A save on another thread than the windows' shows nothing.
+//
+// A program with windows installs it for its lifetime:
+//   QtSaveWaitNotice saveWaits;
+//   db::SaveWaitNoticeScope saveWaitsScope(saveWaits);
+
+#include "shared/db/LockedSave.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace att::shared {
+
+class QtSaveWaitNotice : public db::SaveWaitNotice {
+public:
+    QtSaveWaitNotice();
+    ~QtSaveWaitNotice() override;
+    QtSaveWaitNotice(const QtSaveWaitNotice&) = delete;
+    QtSaveWaitNotice& operator=(const QtSaveWaitNotice&) = delete;
+
+    void waitBegins(int upToSeconds) override;
+    void waitEnded() override;
+
+    // What the window says while it waits at most `upToSeconds`.
+    static QString waitingText(int upToSeconds);
+
+private:
+    void takeAway();
+
+    struct Shown;
+    std::unique_ptr<Shown> shown_;  // what the wait under way shows; none between waits
+    int waits_ = 0;                 // waits begun on the window thread and not ended
+};
+
+}  // namespace att::shared
