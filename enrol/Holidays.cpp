@@ -81,22 +81,15 @@ HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date
     if (!date.isValid() || date.year() < engine::kFirstKeyedYear || date.year() > engine::kLastKeyedYear)
         return {HolidayOutcome::OutOfRange, QStringLiteral("แจ้งเตือน"), engine::keyedDaysMessage()};
     const QString key = engine::dayKeyOf(date);
-    // An SQLite file keeps what a row written by hand put in the number column ('', a
-    // word), and its MAX ranks a text above every number: only numbers count there (a
-    // fraction cut to its whole part, which the next number is still above).
-    const QString greatest =
-        conn.dialect() == db::Dialect::SQLite
-            ? QStringLiteral("CAST(MAX(CASE WHEN typeof(hID) IN ('integer', 'real') THEN hID END) AS INTEGER)")
-            : QStringLiteral("MAX(hID)");
     return db::runLockedSave(conn, [&](db::LockedSave& save) -> HolidayResult {
         // Every holiday, locked until the save ends: the date must not be taken, and the
         // number is one more than the greatest.
-        const auto taken = save.lockedRows(
-            QStringLiteral("SELECT COUNT(CASE WHEN hDate = ? THEN 1 END), %1 FROM HolidayType").arg(greatest), {key});
-        if (taken.front()[0].toLongLong() > 0)
+        if (save.lockedScalar(QStringLiteral("SELECT COUNT(CASE WHEN hDate = ? THEN 1 END) FROM HolidayType"), {key})
+                .toLongLong() > 0)
             return {HolidayOutcome::Duplicate, QStringLiteral("แจ้งเตือน"),
                     QStringLiteral("ข้อมูลวันหยุดซ้ำกรุณาเลือกหรือแก้ไขข้อมูลอีกครั้ง")};
-        const qint64 id = taken.front()[1].toLongLong() + 1;
+        const qint64 id =
+            db::nextNumber(save, QStringLiteral("HolidayType"), QStringLiteral("hID"), QStringLiteral("ข้อมูลวันหยุด"));
         conn.exec(QStringLiteral("INSERT INTO HolidayType (hID, hDate, hType) VALUES (?, ?, ?)"), {id, key, description});
         save.commit();
         return {HolidayOutcome::Saved, QStringLiteral("ผลการทำงาน"), QStringLiteral("บันทึกข้อมูลเรียบร้อยแล้ว")};

@@ -225,17 +225,6 @@ struct Write {
     int to;
 };
 
-// The greatest number stored as a wID (NULL when there is none). An SQLite file may keep
-// a text in the column, which MAX would take above every number; a fraction gives the
-// whole number below it (toward zero), so one more is still above it.
-QString greatestWId(const db::Connection& conn)
-{
-    if (conn.dialect() == db::Dialect::SQLite)
-        return QStringLiteral(
-            "SELECT CAST(MAX(wID) AS INTEGER) FROM wSetTimeEmp WHERE typeof(wID) IN ('integer', 'real')");
-    return QStringLiteral("SELECT MAX(wID) FROM wSetTimeEmp");
-}
-
 // A refusal naming each weekday of `days` once in `text`.
 ScheduleResult weekdaysRefused(ScheduleOutcome outcome, const QString& text, QStringList days)
 {
@@ -308,7 +297,8 @@ ScheduleResult writeRows(db::LockedSave& save, const QString& posId, const std::
     }
     if (!added.empty()) {
         // Locked: two new weeks of two positions at once do not take the same numbers.
-        qint64 wId = save.lockedScalar(greatestWId(conn)).toLongLong();
+        qint64 wId = db::nextNumber(save, QStringLiteral("wSetTimeEmp"), QStringLiteral("wID"),
+                                    QStringLiteral("ข้อมูลเวลาเข้าออกงาน"), int(added.size()));
         for (const ScheduleRow* r : added) {
             QVariantList times;
             for (size_t c = 4; c < r->size(); ++c)
@@ -318,7 +308,7 @@ ScheduleResult writeRows(db::LockedSave& save, const QString& posId, const std::
                                          "wRecordIN4, wRecordOUT4, wRecordIN5, wRecordOUT5, wRecordIN6, wRecordOUT6, "
                                          "wOTstate, wOTin, wOTout, wRecordCount, wTimeLate) VALUES (?, ?, ?, ?, ?, ?, ?, "
                                          "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', '1', ?)"),
-                          QVariantList{++wId, posId, (*r)[0], (*r)[1], (*r)[2]} + times + QVariantList{(*r)[3]}) != 1)
+                          QVariantList{wId++, posId, (*r)[0], (*r)[1], (*r)[2]} + times + QVariantList{(*r)[3]}) != 1)
                 notWritten << (*r)[0];
         }
     }

@@ -1,6 +1,7 @@
 #include "records/RawPunches.h"
 
 #include "engine/DayKeys.h"
+#include "shared/db/UnkeyedRows.h"
 
 namespace att::records {
 
@@ -76,25 +77,7 @@ OnePunch onePunch(db::Dialect dialect, const QString& head, QVariantList headPar
     OnePunch s;
     s.params = std::move(headParams);
     s.params += whereParams;
-    switch (dialect) {
-    case db::Dialect::SQLite:
-        s.sql = head + QStringLiteral(" WHERE rowid = (SELECT rowid FROM tblTransaction WHERE ") + where +
-                QStringLiteral(" LIMIT 1)");
-        break;
-    case db::Dialect::MariaDB:
-        s.sql = head + QStringLiteral(" WHERE ") + where + QStringLiteral(" LIMIT 1");
-        break;
-    case db::Dialect::SqlServer: {
-        QString top = head;
-        top.replace(QStringLiteral("UPDATE "), QStringLiteral("UPDATE TOP (1) "));
-        top.replace(QStringLiteral("DELETE FROM "), QStringLiteral("DELETE TOP (1) FROM "));
-        s.sql = top + QStringLiteral(" WHERE ") + where;
-        break;
-    }
-    default:
-        s.sql = head + QStringLiteral(" WHERE ") + where;
-        break;
-    }
+    s.sql = db::onOneRowWhere(dialect, QStringLiteral("tblTransaction"), head, where);
     return s;
 }
 

@@ -3,9 +3,6 @@
 #include "shared/db/LockedSave.h"
 #include "shared/db/UnkeyedRows.h"
 
-#include <cmath>
-#include <limits>
-
 namespace att::reports {
 
 namespace {
@@ -50,28 +47,10 @@ std::optional<Company> readCompanyHeader(db::Connection& conn)
 
 int saveCompanyEntry(db::Connection& conn, const Company& company)
 {
-    // An SQLite file takes a text above every number in MAX(), and reads a number beyond
-    // 32 bits cut down: there only numbers count, read as text.
-    const QString highestSql = conn.dialect() == db::Dialect::SQLite
-                                   ? QStringLiteral("SELECT CAST(MAX(com_index) AS TEXT) FROM CompanyList "
-                                                    "WHERE typeof(com_index) IN ('integer', 'real')")
-                                   : QStringLiteral("SELECT MAX(com_index) FROM CompanyList");
     return db::runLockedSave(conn, [&](db::LockedSave& save) {
         // Locked until the save ends: two saves at once never take one number.
-        const QVariant top = save.lockedScalar(highestSql);
-        int next = 1;
-        if (!top.isNull()) {
-            bool number = false;
-            const double highest = top.toDouble(&number);
-            constexpr int kLast = std::numeric_limits<int>::max();
-            if (!number || !(highest < kLast))
-                throw db::DbError(QStringLiteral("ลำดับที่สูงสุดของข้อมูลบริษัทที่บันทึกไว้คือ %1 ไม่มีลำดับที่ถัดไปให้ใช้ "
-                                                 "จึงไม่ได้บันทึกข้อมูลบริษัทใหม่")
-                                      .arg(top.toString()));
-            // The whole number above it (2.5 is followed by 3); above a stored number far
-            // below zero, the lowest number there is.
-            next = int(std::max(std::floor(highest) + 1, double(std::numeric_limits<int>::min())));
-        }
+        const int next = int(db::nextNumber(save, QStringLiteral("CompanyList"), QStringLiteral("com_index"),
+                                            QStringLiteral("ข้อมูลบริษัท")));
         conn.exec(QStringLiteral("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES (?, ?, ?, ?)"),
                   {next, company.name, company.address, company.tel});
         save.commit();

@@ -2,6 +2,9 @@
 
 #include "shared/db/LockedSave.h"
 
+#include <cmath>
+#include <limits>
+
 namespace att::db {
 
 UnkeyedTable::UnkeyedTable(QString table, QStringList columns) : table_(std::move(table)), columns_(std::move(columns)) {}
@@ -53,21 +56,44 @@ int UnkeyedTable::onOneRow(Connection& conn, const QString& head, QVariantList p
     QStringList where;
     for (const QString& c : columns_)
         where << QStringLiteral("%1 %2 ?").arg(c, conn.nullSafeEquals());
-    params += row.values;
-    switch (conn.dialect()) {
+    return conn.exec(onOneRowWhere(conn.dialect(), table_, head, where.join(QStringLiteral(" AND "))),
+                     params + row.values);
+}
+
+QString onOneRowWhere(Dialect dialect, const QString& table, const QString& head, const QString& where)
+{
+    switch (dialect) {
+    case Dialect::SQLite:
+        return head + QStringLiteral(" WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)").arg(table, where);
     case Dialect::MariaDB:
-        return conn.exec(head + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) +
-                             QStringLiteral(" LIMIT 1"),
-                         params);
+        return head + QStringLiteral(" WHERE ") + where + QStringLiteral(" LIMIT 1");
     case Dialect::SqlServer: {
         QString top = head;
         top.replace(QStringLiteral("UPDATE "), QStringLiteral("UPDATE TOP (1) "));
         top.replace(QStringLiteral("DELETE FROM "), QStringLiteral("DELETE TOP (1) FROM "));
-        return conn.exec(top + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")), params);
+        return top + QStringLiteral(" WHERE ") + where;
     }
     default:
-        return conn.exec(head + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")), params);
+        return head + QStringLiteral(" WHERE ") + where;
     }
+}
+
+qint64 nextNumber(LockedSave& save, const QString& table, const QString& column, const QString& what, int count)
+{
+    const QString sql = save.conn().dialect() == Dialect::SQLite
+                            ? QStringLiteral("SELECT CAST(MAX(%1) AS TEXT) FROM %2 WHERE typeof(%1) IN ('integer', 'real')")
+                            : QStringLiteral("SELECT MAX(%1) FROM %2");
+    const QVariant top = save.lockedScalar(sql.arg(column, table));
+    if (!top.isValid() || top.isNull())
+        return 1;
+    bool number = false;
+    const double greatest = top.toDouble(&number);
+    constexpr double kLast = std::numeric_limits<int>::max();
+    if (!number || !(std::floor(greatest) + count <= kLast))
+        throw DbError(QStringLiteral("ลำดับที่สูงสุดของ%1ที่บันทึกไว้คือ %2 ไม่มีลำดับที่ถัดไปให้ใช้ จึงไม่ได้บันทึก%1ใหม่")
+                          .arg(what, top.toString()));
+    // Above a stored number far below zero, the lowest number there is.
+    return qint64(std::max(std::floor(greatest) + 1, double(std::numeric_limits<int>::min())));
 }
 
 int claimStoredRow(const std::vector<UnkeyedRow>& stored, const Row& shown, std::vector<bool>& claimed)

@@ -50,6 +50,18 @@ private:
     QStringList columns_;
 };
 
+// The first of `count` new numbers for rows a save adds to `table`: the whole number after
+// the greatest one stored in the number column `column` (1 when none is; 3 after 2.5),
+// read locked in `save`. An SQLite file may keep a text in a number column, which its MAX
+// ranks above every number: only numbers count there, read whole (a number beyond 32 bits
+// is not cut down on the way). Throws DbError in Thai, naming `what` ("ข้อมูลบริษัท"),
+// when the numbers would pass the greatest one a server's INT column holds.
+qint64 nextNumber(LockedSave& save, const QString& table, const QString& column, const QString& what, int count = 1);
+
+// `head` ("UPDATE t SET ...", "DELETE FROM t") made a statement on at most one of the rows
+// of `table` that `where` finds, in the database's own form.
+QString onOneRowWhere(Dialect dialect, const QString& table, const QString& head, const QString& where);
+
 // Claims, for each row a window shows (its columns as read), one stored row read so: of
 // rows alike in every column, each shown row its own. `claimed` marks the stored rows
 // taken already and is updated; returns the index into `stored`, or -1 when none is left.

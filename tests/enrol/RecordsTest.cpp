@@ -1223,6 +1223,30 @@ TEST_P(Records, ANewWeekTakesNumbersAboveEveryStoredWId)
             expected << c.first + i;
         EXPECT_EQ(ids, expected);
     }
+    // The seven numbers fit a server's INT column, up to its last one, or the week is not
+    // added at all.
+    for (const qint64 greatest : {2147483640LL, 2147483641LL}) {
+        SCOPED_TRACE(greatest);
+        conn().exec("DELETE FROM wSetTimeEmp");
+        conn().exec("INSERT INTO wSetTimeEmp (wID, PosID, wDateType) VALUES (?, 'X', 'วันจันทร์')", {greatest});
+        const Schedule empty = loadSchedule(conn(), "ผลิต", "ช่าง");
+        std::vector<ScheduleRow> week = empty.rows;
+        QString refused;
+        try {
+            EXPECT_EQ(saveScheduleOf(conn(), true, empty.posId, week, empty.rows).outcome, ScheduleOutcome::Saved);
+        } catch (const att::db::DbError& e) {
+            refused = e.text();
+        }
+        const qint64 last = conn().scalar("SELECT MAX(wID) FROM wSetTimeEmp").toLongLong();
+        if (greatest == 2147483640LL) {
+            EXPECT_EQ(refused.toStdString(), "");
+            EXPECT_EQ(last, 2147483647LL);
+        } else {
+            EXPECT_EQ(refused.toStdString(), "ลำดับที่สูงสุดของข้อมูลเวลาเข้าออกงานที่บันทึกไว้คือ 2147483641 "
+                                             "ไม่มีลำดับที่ถัดไปให้ใช้ จึงไม่ได้บันทึกข้อมูลเวลาเข้าออกงานใหม่");
+            EXPECT_EQ(last, greatest);
+        }
+    }
 }
 
 // A stored value the window cannot show (a status with a trailing space, a NULL) is kept:
