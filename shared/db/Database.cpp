@@ -552,7 +552,7 @@ std::optional<DbError> Connection::atLimit(const QString& sqlState, const QStrin
 {
     if (!busyWait_ || !busyWait_->takeGaveUp())
         return std::nullopt;
-    return DbError(detail::gaveUpText(lockFile_, busyWaitSeconds_), sqlState, nativeCode);
+    return DbError(detail::gaveUpText(lockFile_, busyWaitSeconds_), sqlState, nativeCode).setBusyWaitRanOut();
 }
 
 QVariant Connection::bindable(const QVariant& value) const

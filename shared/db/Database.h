@@ -34,11 +34,21 @@ public:
     const QString& text() const { return text_; }
     const QString& sqlState() const { return sqlState_; }      // e.g. "42S02"; may be empty
     const QString& nativeCode() const { return nativeCode_; }  // the driver's own number; may be empty
+    // The step gave up at the busy wait of an SQLite file that another program kept
+    // writing (the server's own lock waits are told by their native code, see
+    // lockWaitRanOut in LockedSave.h).
+    bool busyWaitRanOut() const { return busyWaitRanOut_; }
+    DbError& setBusyWaitRanOut()
+    {
+        busyWaitRanOut_ = true;
+        return *this;
+    }
 
 private:
     QString text_;
     QString sqlState_;
     QString nativeCode_;
+    bool busyWaitRanOut_ = false;
 };
 
 using Row = QVariantList;

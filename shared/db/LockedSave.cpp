@@ -118,6 +118,30 @@ bool endedByDeadlock(const Connection& conn, const DbError& error)
            (error.nativeCode() == QLatin1String("1213") || error.sqlState() == QLatin1String("40001"));
 }
 
+bool lockWaitRanOut(const Connection& conn, const DbError& error)
+{
+    if (error.busyWaitRanOut())
+        return true;
+    switch (conn.dialect()) {
+    // MariaDB's ER_LOCK_WAIT_TIMEOUT.
+    case Dialect::MariaDB: return error.nativeCode() == QLatin1String("1205");
+    // SQLITE_BUSY, from a driver that waits by itself.
+    case Dialect::SQLite: return error.nativeCode() == QLatin1String("5");
+    default: return false;
+    }
+}
+
+QString saveFailureText(const Connection& conn, const DbError& error)
+{
+    if (endedByDeadlock(conn, error))
+        return QStringLiteral("ฐานข้อมูลยกเลิกการบันทึก เพราะมีงานอื่น เช่น การประมวลผล เขียนข้อมูลเดียวกันอยู่ในเวลาเดียวกัน "
+                              "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้ง");
+    if (lockWaitRanOut(conn, error))
+        return QStringLiteral("ข้อมูลที่จะบันทึกถูกงานอื่นบนฐานข้อมูล เช่น การประมวลผลหรือโปรแกรมอื่น ล็อกไว้นานเกินเวลาที่รอได้ "
+                              "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้งเมื่องานนั้นเสร็จแล้ว");
+    return error.text();
+}
+
 SaveWaitNotice* setSaveWaitNotice(SaveWaitNotice* notice) { return installedNotice.exchange(notice); }
 
 void setLockedStepHook(std::function<void(LockedStep)> hook) { stepHook() = std::move(hook); }

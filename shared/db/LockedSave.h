@@ -94,6 +94,19 @@ private:
 // it): the server undid the whole transaction.
 bool endedByDeadlock(const Connection& conn, const DbError& error);
 
+// Whether a step failed because a lock it waited for was not given within the wait: a row
+// that another connection of the server kept locked past the server's lock wait (a
+// processing run, another program), or an SQLite file that another program kept writing
+// past the busy wait. The step wrote nothing; the database stays as the other left it.
+bool lockWaitRanOut(const Connection& conn, const DbError& error);
+
+// What a window says of a save that `error` ended, for its user: in Thai when the server
+// ended the save to break a deadlock or a lock wait ran out (another's work on the same
+// data, nothing of the save written, save again later), never the driver's or the
+// server's English; the error's own text otherwise. For a save that writes in one
+// transaction (a locked unit, or a single statement), which such an end undoes whole.
+QString saveFailureText(const Connection& conn, const DbError& error);
+
 // Runs `body(save)` in a locked unit on `conn` and returns what it returns. `body` commits
 // through the unit; returning without commit() (a refusal) writes nothing. A unit the
 // server ended to break a deadlock runs again from its start, so that it is judged

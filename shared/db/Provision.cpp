@@ -21,6 +21,7 @@ namespace {
 
 QString readResource(const QString& path)
 {
+    initDbResources();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("The database script %1 is missing from the program.").arg(path));
@@ -54,9 +55,17 @@ QStringList statements(const QString& script)
 
 }  // namespace
 
+namespace detail {
+
+QString deliveredScript(const QString& path)
+{
+    return readResource(path);
+}
+
+}  // namespace detail
+
 void provision(Connection& conn)
 {
-    initDbResources();
     QString dialect;
     switch (conn.dialect()) {
     case Dialect::SQLite: dialect = QStringLiteral("sqlite"); break;
@@ -85,7 +94,6 @@ QString localFileName(LocalFile which)
 
 void createLocalFile(LocalFile which, const QString& path)
 {
-    initDbResources();
     const QString script = readResource(which == LocalFile::ClockDatabase ? QStringLiteral(":/db/sqlite/localdb.sql")
                                                                           : QStringLiteral(":/db/sqlite/workdb.sql"));
     const QString file = QFileInfo(path).absoluteFilePath();

@@ -289,3 +289,80 @@ TEST_P(LockedSaveRuns, AUnitTheServerEndedForADeadlockRunsAgainAndSeesTheOtherSa
 }
 
 }  // namespace
+
+namespace {
+
+// A save that waits for a lock another connection keeps past the wait (a row of the
+// server past its row-lock wait, an SQLite file past the busy wait) fails having written
+// nothing, and a window says so in Thai, never with the server's or the driver's English.
+// A deadlock is told in Thai too; any other failure keeps its own text.
+TEST_P(LockedSaveRuns, ASaveWhoseLockWaitRunsOutIsToldInThai)
+{
+    const bool server = GetParam() == att::test::Backend::MariaDB;
+    conn().exec("CREATE TABLE save_t (id INT PRIMARY KEY, run INT)");
+    conn().exec("INSERT INTO save_t (id, run) VALUES (1, 0)");
+    const auto holder = testDb().openAnother();
+    // The saving connection waits a second at most.
+    std::unique_ptr<att::db::Connection> saver;
+    if (server) {
+        saver = testDb().openAnother();
+        saver->exec("SET SESSION innodb_lock_wait_timeout = 1");
+    } else {
+        saver = att::db::Connection::open(testDb().connectionString() + ";Timeout=1000");
+    }
+    // The holder keeps the row (the file) locked in a transaction of its own.
+    holder->beginWrite();
+    holder->exec("UPDATE save_t SET run = 7 WHERE id = 1");
+    std::optional<DbError> failure;
+    try {
+        att::db::runLockedSave(*saver, [&](LockedSave& save) {
+            save.lockedRows("SELECT run FROM save_t WHERE id = 1");
+            save.conn().exec("UPDATE save_t SET run = 1 WHERE id = 1");
+            save.commit();
+            return 0;
+        });
+    } catch (const DbError& e) {
+        failure = e;
+    }
+    holder->rollback();
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(att::db::lockWaitRanOut(*saver, *failure)) << failure->text().toStdString();
+    EXPECT_FALSE(att::db::endedByDeadlock(*saver, *failure));
+    EXPECT_EQ(att::db::saveFailureText(*saver, *failure),
+              "ข้อมูลที่จะบันทึกถูกงานอื่นบนฐานข้อมูล เช่น การประมวลผลหรือโปรแกรมอื่น ล็อกไว้นานเกินเวลาที่รอได้ "
+              "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้งเมื่องานนั้นเสร็จแล้ว");
+    EXPECT_FALSE(saver->inTransaction());
+    EXPECT_EQ(conn().scalar("SELECT run FROM save_t WHERE id = 1").toInt(), 0);
+    // Once the other let go, the same save goes through.
+    EXPECT_EQ(att::db::runLockedSave(*saver, [&](LockedSave& save) {
+                  save.conn().exec("UPDATE save_t SET run = 1 WHERE id = 1");
+                  save.commit();
+                  return 1;
+              }),
+              1);
+    EXPECT_EQ(conn().scalar("SELECT run FROM save_t WHERE id = 1").toInt(), 1);
+
+    struct Case {
+        const char* name;
+        DbError error;
+        bool thaiOnServer;  // told in Thai on a server (an SQLite file knows no such codes)
+    };
+    const std::vector<Case> cases = {
+        {"a deadlock", DbError("Statement failed: Deadlock found when trying to get lock", "40001", "1213"), true},
+        {"a lock wait by the server's code", DbError("Statement failed: Lock wait timeout exceeded", "HY000", "1205"),
+         true},
+        {"a key taken", DbError("Statement failed: Duplicate entry", "23000", "1062"), false},
+        {"a lost connection", DbError("Statement failed: the connection to the server was lost", "08S01", "2013"),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = att::db::saveFailureText(*saver, c.error);
+        if (server && c.thaiOnServer)
+            EXPECT_FALSE(shown.contains("Statement failed")) << shown.toStdString();
+        else
+            EXPECT_EQ(shown, c.error.text());
+    }
+}
+
+}  // namespace
