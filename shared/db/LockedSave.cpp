@@ -139,6 +139,11 @@ QString saveFailureText(const Connection& conn, const DbError& error)
     if (lockWaitRanOut(conn, error))
         return QStringLiteral("ข้อมูลที่จะบันทึกถูกงานอื่นบนฐานข้อมูล เช่น การประมวลผลหรือโปรแกรมอื่น ล็อกไว้นานเกินเวลาที่รอได้ "
                               "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้งเมื่องานนั้นเสร็จแล้ว");
+    // MariaDB's ER_DATA_TOO_LONG: the forms check their texts' widths first; this is a text
+    // they did not know of.
+    if (conn.dialect() == Dialect::MariaDB && error.nativeCode() == QLatin1String("1406"))
+        return QStringLiteral("ข้อความที่จะบันทึกยาวเกินกว่าที่ฐานข้อมูลเก็บได้ จึงยังไม่ได้บันทึกข้อมูลใด ๆ "
+                              "กรุณาแก้ไขให้สั้นลงแล้วบันทึกอีกครั้ง");
     return error.text();
 }
 

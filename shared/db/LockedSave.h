@@ -103,7 +103,8 @@ bool lockWaitRanOut(const Connection& conn, const DbError& error);
 // What a window says of a save that `error` ended, for its user: in Thai when the server
 // ended the save to break a deadlock or a lock wait ran out (another's work on the same
 // data, nothing of the save written, save again later), never the driver's or the
-// server's English; the error's own text otherwise. For a save that writes in one
+// server's English; so is a text longer than the server's column holds. The error's own
+// text otherwise. For a save that writes in one
 // transaction (a locked unit, or a single statement), which such an end undoes whole.
 QString saveFailureText(const Connection& conn, const DbError& error);
 

@@ -351,6 +351,8 @@ TEST_P(LockedSaveRuns, ASaveWhoseLockWaitRunsOutIsToldInThai)
         {"a deadlock", DbError("Statement failed: Deadlock found when trying to get lock", "40001", "1213"), true},
         {"a lock wait by the server's code", DbError("Statement failed: Lock wait timeout exceeded", "HY000", "1205"),
          true},
+        {"a text too long for its column", DbError("Statement failed: Data too long for column", "22001", "1406"),
+         true},
         {"a key taken", DbError("Statement failed: Duplicate entry", "23000", "1062"), false},
         {"a lost connection", DbError("Statement failed: the connection to the server was lost", "08S01", "2013"),
          false},
