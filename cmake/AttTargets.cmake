@@ -17,22 +17,31 @@ function(att_program name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
 endfunction()
 
-# att_test(NAME SOURCES... [LIBS ...]): a GoogleTest executable registered with CTest.
-# Tests run offscreen, each with its own temporary registry (see tests/support); the
-# source tree's folder reaches them through att::test::sourceDir() (tests/support/SourceDir.h),
-# compiled into that one file so that the other objects stay alike in every clone of the tree.
+# att_test(NAME [X11] SOURCES... [LIBS ...]): a GoogleTest executable registered with CTest.
+# Tests run offscreen (X11: on an X server of their own), each with its own temporary
+# registry (see tests/support); the source tree's folder reaches them through
+# att::test::sourceDir() (tests/support/SourceDir.h), compiled into that one file so that
+# the other objects stay alike in every clone of the tree.
 # The time limit only ends a test that hangs: the heaviest database runs take about two
 # minutes alone under the sanitizers, and several times that while every core runs others.
 function(att_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "X11" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${ATT_WARNINGS})
-  target_link_libraries(${name} PRIVATE att_testsupport ${A_LIBS} GTest::gmock GTest::gtest)
+  # X11: the program runs its windows on an X server of its own (Xvfb) instead of offscreen.
+  if(A_X11)
+    set(main att_testsupport_x11)
+    set(platform xcb)
+  else()
+    set(main att_testsupport)
+    set(platform offscreen)
+  endif()
+  target_link_libraries(${name} PRIVATE ${main} ${A_LIBS} GTest::gmock GTest::gtest)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}"
                TIMEOUT 900)
 endfunction()
 

@@ -9,7 +9,6 @@
 #include "reports/mMainReport.h"
 #include "shared/db/Database.h"
 #include "shared/ui/Startup.h"
-#include "shared/ui/QtSaveWaitNotice.h"
 #include "shared/ui/QtThaiTexts.h"
 
 #include <QApplication>
@@ -29,9 +28,6 @@ int main(int argc, char** argv)
     att::platform::PromptScope promptScope(prompt);
     att::platform::QtFileChooser chooser;
     att::platform::FileChooserScope chooserScope(chooser);
-    // A save that waits for another save on the database (another PC's) says so in its window.
-    att::shared::QtSaveWaitNotice saveWaits;
-    att::db::SaveWaitNoticeScope saveWaitsScope(saveWaits);
 
     att::shared::StartupResult started = att::shared::RunStartup();
     if (!started.goOn)

@@ -11,7 +11,6 @@
 #include "platform/SimulatedScannerPanel.h"
 #include "records/UserScope.h"
 #include "shared/db/Database.h"
-#include "shared/ui/QtSaveWaitNotice.h"
 #include "shared/ui/QtThaiTexts.h"
 
 #include <QApplication>
@@ -28,9 +27,6 @@ int main(int argc, char** argv)
     att::platform::PromptScope promptScope(prompt);
     att::platform::QtFileChooser chooser;
     att::platform::FileChooserScope chooserScope(chooser);
-    // A save that waits for another save on the database (another PC's) says so in its window.
-    att::shared::QtSaveWaitNotice saveWaits;
-    att::db::SaveWaitNoticeScope saveWaitsScope(saveWaits);
     att::platform::SimulatedScanner scanner;
     att::platform::ScannerScope scannerScope(scanner);
 

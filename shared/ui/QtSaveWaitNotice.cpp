@@ -92,8 +92,12 @@ void QtSaveWaitNotice::waitBegins(int upToSeconds)
     } else {
         shown_->label = footLabel(window, shown_->text);
     }
-    // Painted now: the save blocks the window thread until the wait ends.
+    // Painted now: the save blocks the window thread until the wait ends. A label shown
+    // just now is not part of its window's repaint on every platform (on an X display it
+    // waits for the event loop): it paints itself too.
     window->repaint();
+    if (shown_->label)
+        shown_->label->repaint();
 }
 
 void QtSaveWaitNotice::waitEnded()

@@ -8,9 +8,8 @@
 // in the middle of a save), and are taken away when the wait ends; the status bar shows
 // its earlier message again. A save on another thread than the windows' shows nothing.
 //
-// A program with windows installs it for its lifetime:
-//   QtSaveWaitNotice saveWaits;
-//   db::SaveWaitNoticeScope saveWaitsScope(saveWaits);
+// The back-office programs have it installed by their start-up (shared/ui/Startup.h) for
+// their whole run; another program installs it as InstalledSaveWaitNotice does.
 
 #include "shared/db/LockedSave.h"
 
@@ -39,6 +38,18 @@ private:
     struct Shown;
     std::unique_ptr<Shown> shown_;  // what the wait under way shows; none between waits
     int waits_ = 0;                 // waits begun on the window thread and not ended
+};
+
+// A QtSaveWaitNotice that is the process's notice while this object lives (the one it
+// replaced comes back after).
+class InstalledSaveWaitNotice {
+public:
+    InstalledSaveWaitNotice() : scope_(notice_) {}
+    const QtSaveWaitNotice& notice() const { return notice_; }
+
+private:
+    QtSaveWaitNotice notice_;
+    db::SaveWaitNoticeScope scope_;
 };
 
 }  // namespace att::shared

@@ -41,6 +41,7 @@ bool settingsFileReadable()
 StartupResult RunStartup(const StartupOptions& options)
 {
     StartupResult result;
+    result.saveWaits = std::make_unique<InstalledSaveWaitNotice>();
     if (!settingsFileReadable()) {
         result.exitCode = 1;
         return result;

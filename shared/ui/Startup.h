@@ -4,6 +4,7 @@
 // The caller shows its main window when it is told to go on.
 
 #include "shared/app/Login.h"
+#include "shared/ui/QtSaveWaitNotice.h"
 #include "shared/ui/frmStartup.h"
 
 #include <QStringList>
@@ -36,9 +37,13 @@ struct StartupResult {
     bool goOn = false;  // logged in: show the main window
     int exitCode = 0;   // when not going on: 0 after a closed login, 1 after a failure
     std::unique_ptr<db::Connection> conn;
+    // While it lives, a save that waits for another save on the database says so in the
+    // active window (see QtSaveWaitNotice): from the splash on, through the program's run.
+    std::unique_ptr<InstalledSaveWaitNotice> saveWaits;
 };
 
-// Runs the start-up on the window thread; every window it shows is modal. Failures are
+// Runs the start-up on the window thread; every window it shows is modal. The windows'
+// notice of save waits is installed first and stays with the result. Failures are
 // told to the user through the prompt (never with the password). A damaged settings file
 // ends it first (see settingsFileReadable), exit code 1.
 StartupResult RunStartup(const StartupOptions& options = {});

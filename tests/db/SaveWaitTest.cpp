@@ -11,6 +11,7 @@
 #include "shared/db/LockWait.h"
 #include "shared/db/LockedSave.h"
 #include "shared/ui/QtSaveWaitNotice.h"
+#include "tests/support/SaveLockHolder.h"
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
@@ -37,101 +38,7 @@ namespace {
 using att::db::DbError;
 using att::db::LockedSave;
 using att::test::Backend;
-
-const QString kSaveLockName = "CONCAT('att_save_', MD5(COALESCE(DATABASE(), '')))";
-
-// Another connection of the test database that holds the save lock, from a thread of its
-// own. Once the save waits for it (the saving connection blocked in the server's lock wait
-// and `waitSeen` true) it gives the lock back, or ends the save's wait as an administrator
-// would (KILL QUERY, which makes GET_LOCK answer NULL); or it keeps the lock until let go.
-class SaveLockHolder {
-public:
-    enum class Then { GiveBack, EndTheWait, Keep };
-
-    SaveLockHolder(const att::test::TestDb& db, qint64 saver, Then then, std::function<bool()> waitSeen)
-    {
-        thread_ = std::thread([this, &db, saver, then, waitSeen = std::move(waitSeen)] {
-            try {
-                hold(db, saver, then, waitSeen);
-            } catch (const DbError& e) {
-                fail(e.text());
-            }
-            std::lock_guard lock(mutex_);
-            ended_ = true;
-            changed_.notify_all();
-        });
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return held_ || ended_; });
-    }
-    ~SaveLockHolder()
-    {
-        letGo();
-        thread_.join();
-    }
-    // Ends the holder's wait for the save and its hold on the lock.
-    void letGo()
-    {
-        std::lock_guard lock(mutex_);
-        letGo_ = true;
-        changed_.notify_all();
-    }
-    QString failure()
-    {
-        std::lock_guard lock(mutex_);
-        return failure_;
-    }
-
-private:
-    void hold(const att::test::TestDb& db, qint64 saver, Then then, const std::function<bool()>& waitSeen)
-    {
-        const auto c = db.openAnother();
-        if (c->scalar("SELECT GET_LOCK(" + kSaveLockName + ", 0)").toInt() != 1)
-            return fail("the save lock was not free");
-        {
-            std::lock_guard lock(mutex_);
-            held_ = true;
-            changed_.notify_all();
-        }
-        if (then != Then::Keep) {
-            const auto saverWaits = [&] {
-                return waitSeen() &&
-                       c->scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND STATE = ?",
-                                 {saver, "User lock"})
-                               .toInt() == 1;
-            };
-            // Bounded only to end a hang: the save gives up at its own lock wait, and is
-            // then let go.
-            bool seen = false;
-            for (int i = 0; i < 6000 && !(seen = saverWaits()) && !letGoIn(std::chrono::milliseconds(10)); ++i) {
-            }
-            if (!seen)
-                return fail("the save was never seen waiting");
-            if (then == Then::GiveBack)
-                c->scalar("SELECT RELEASE_LOCK(" + kSaveLockName + ")");
-            else
-                c->exec("KILL QUERY ?", {saver});
-        }
-        letGoIn(std::chrono::minutes(5));
-        // Given back by a statement: the server may end a closed connection's session later.
-        c->scalar("SELECT RELEASE_LOCK(" + kSaveLockName + ")");
-    }
-    bool letGoIn(std::chrono::milliseconds bound)
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, bound, [this] { return letGo_; });
-    }
-    void fail(const QString& why)
-    {
-        std::lock_guard lock(mutex_);
-        failure_ = why;
-    }
-
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool held_ = false, ended_ = false, letGo_ = false;
-    QString failure_;
-};
+using att::test::SaveLockHolder;
 
 class SaveWait : public ::testing::TestWithParam<Backend> {
 protected:

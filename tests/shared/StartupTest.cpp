@@ -3,6 +3,7 @@
 #include "platform/ScriptedPrompt.h"
 #include "shared/app/Login.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/ui/Startup.h"
 #include "tests/shared/LoginTestUtil.h"
@@ -121,6 +122,37 @@ TEST_P(Startup, EnrolmentProgramLogsInWithPrivilegeZero)
     ASSERT_EQ(prompt_.requests().size(), 1);
     EXPECT_EQ(prompt_.last().text, kNoRight);
     EXPECT_EQ(gDepartmentName, "All");
+}
+
+// The process's notice of save waits, as installed now.
+att::db::SaveWaitNotice* installedNotice()
+{
+    att::db::SaveWaitNotice* notice = att::db::setSaveWaitNotice(nullptr);
+    att::db::setSaveWaitNotice(notice);
+    return notice;
+}
+
+// The back-office programs keep their start-up's result for their whole run: from the
+// splash on, a save that waits for another says so in the windows, and the notice that was
+// installed before comes back once the result is gone.
+TEST_P(Startup, TheWindowsSaveWaitNoticeIsInstalledFromTheSplashOnWhileTheResultLives)
+{
+    att::db::SaveWaitNotice* before = installedNotice();
+    const auto isTheWindows = [] { return dynamic_cast<QtSaveWaitNotice*>(installedNotice()) != nullptr; };
+    bool duringSplash = false;
+    const auto splash = att::test::whenModal("frmStartup", [&](QWidget*) { duringSplash = isTheWindows(); });
+    const auto login = loginWith("admin", "pw");
+    {
+        StartupResult r = RunStartup(options_);
+        ASSERT_TRUE(r.goOn);
+        EXPECT_TRUE(duringSplash);
+        ASSERT_TRUE(r.saveWaits);
+        EXPECT_EQ(installedNotice(), &r.saveWaits->notice());
+        // Moved to where the program keeps it, it stays installed.
+        const StartupResult kept = std::move(r);
+        EXPECT_EQ(installedNotice(), &kept.saveWaits->notice());
+    }
+    EXPECT_EQ(installedNotice(), before);
 }
 
 TEST_P(Startup, ClosedLoginEndsQuietlyAndStopsNothing)

@@ -1,0 +1,263 @@
+// What a window shows of a save that waits for another save, judged where it is really
+// painted: on an X server (this program's own Xvfb, through Qt's X platform), by the
+// server's own pixels of the window read back while the save waits, never by what the
+// widgets would render. The wait's text must be on the screen the moment the save starts
+// to wait (the window thread then blocks, and nothing paints until the wait ends), in a
+// dialog at its own size and enlarged as in a main window, and gone from the screen after.
+// The real windows whose save can wait on the save lock show it during a real wait on a
+// server: the holiday window's edit and the report header chooser's choice.
+
+#include "enrol/objHoliday.h"
+#include "platform/ScriptedPrompt.h"
+#include "reports/objCompany.h"
+#include "shared/db/LockedSave.h"
+#include "shared/ui/QtSaveWaitNotice.h"
+#include "tests/support/SaveLockHolder.h"
+#include "tests/support/TestDb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using att::shared::QtSaveWaitNotice;
+
+// The X server's pixels of `widget` (of its rectangle in its window) as the screen shows
+// them now.
+QImage onScreen(const QWidget& widget)
+{
+    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0));
+    return widget.screen()
+        ->grabWindow(widget.window()->winId(), at.x(), at.y(), widget.width(), widget.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// What `widget` paints when asked to, in the same form.
+QImage ownPixels(QWidget& widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the screen shows `widget` as it paints itself.
+bool shownOnScreen(QWidget& widget)
+{
+    return onScreen(widget) == ownPixels(widget);
+}
+
+// Shows `window`, makes it the active window and lets it paint until the screen shows it
+// as it paints itself (bounded only to end a hang).
+::testing::AssertionResult showActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return ::testing::AssertionFailure() << "the window never became active";
+    for (int i = 0; i < 1000; ++i) {
+        QCoreApplication::processEvents();
+        if (shownOnScreen(window))
+            return ::testing::AssertionSuccess();
+        QTest::qWait(10);
+    }
+    return ::testing::AssertionFailure() << "the screen never showed the window as it paints itself";
+}
+
+// The widget that shows the wait in `window`: the label at its foot, else its status bar.
+QWidget* waitShownIn(QWidget& window)
+{
+    if (auto* label = window.findChild<QLabel*>("lblSaveWait"))
+        return label;
+    return window.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// What shows the wait and what the screen showed of it, taken the moment the save
+// started to wait.
+struct SeenWhileWaiting {
+    bool told = false;
+    QString text;             // the label's text or the status bar's message
+    bool onScreen = false;    // the screen showed the widget as it paints itself
+    bool differs = false;     // ... and that is not what the window showed before
+};
+
+SeenWhileWaiting look(QWidget& window, const QImage& before)
+{
+    SeenWhileWaiting seen;
+    seen.told = true;
+    QWidget* shown = waitShownIn(window);
+    if (!shown)
+        return seen;
+    if (auto* label = qobject_cast<QLabel*>(shown))
+        seen.text = label->isVisible() ? label->text() : QString();
+    else
+        seen.text = static_cast<QStatusBar*>(shown)->currentMessage();
+    const QImage now = onScreen(*shown);
+    seen.onScreen = now == ownPixels(*shown);
+    const QPoint at = shown->mapTo(&window, QPoint(0, 0));
+    seen.differs = now != before.copy(QRect(at, shown->size()));
+    return seen;
+}
+
+// The screen showed `text` the moment the save started to wait, painted where the window
+// shows it.
+void expectOnScreen(const SeenWhileWaiting& seen, const QString& text)
+{
+    EXPECT_TRUE(seen.told);
+    EXPECT_EQ(seen.text, text);
+    EXPECT_TRUE(seen.onScreen);
+    EXPECT_TRUE(seen.differs);
+}
+
+// The windows' notice, looking at the screen the moment a wait begins; then telling the
+// test (and the lock's holder) that the save waits.
+class LookingNotice : public att::db::SaveWaitNotice {
+public:
+    explicit LookingNotice(QWidget& window) : window_(window) {}
+    void waitBegins(int upToSeconds) override
+    {
+        shown_.waitBegins(upToSeconds);
+        whileWaiting = look(window_, before);
+        waiting = true;
+    }
+    void waitEnded() override
+    {
+        shown_.waitEnded();
+        waiting = false;
+    }
+    QImage before;  // the window on the screen before the save
+    SeenWhileWaiting whileWaiting;
+    std::atomic<bool> waiting{false};
+
+private:
+    QWidget& window_;
+    QtSaveWaitNotice shown_;
+};
+
+const QString kEarlierMessage = "พร้อมทำงาน";
+
+TEST(SaveWaitOnScreen, TheWaitIsOnTheScreenWhileItLastsAndGoneAfter)
+{
+    enum class Kind { Dialog, EnlargedDialog, MainWithStatusBar, MainWithout };
+    struct Case {
+        const char* name;
+        Kind kind;
+    };
+    const std::vector<Case> cases = {
+        {"a dialog at its own size", Kind::Dialog},
+        {"a dialog enlarged", Kind::EnlargedDialog},
+        {"a main window's status bar", Kind::MainWithStatusBar},
+        {"a main window without a status bar", Kind::MainWithout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> window;
+        if (c.kind == Kind::Dialog || c.kind == Kind::EnlargedDialog) {
+            auto dialog = std::make_unique<QDialog>();
+            auto* layout = new QVBoxLayout(dialog.get());
+            layout->addWidget(new QLineEdit("รายละเอียด"));
+            layout->addWidget(new QPushButton("แก้ไข"));
+            if (c.kind == Kind::EnlargedDialog)
+                dialog->resize(1000, 700);
+            window = std::move(dialog);
+        } else {
+            auto main = std::make_unique<QMainWindow>();
+            main->setCentralWidget(new QLineEdit("ข้อมูล"));
+            if (c.kind == Kind::MainWithStatusBar)
+                main->statusBar()->showMessage(kEarlierMessage);
+            main->resize(640, 480);
+            window = std::move(main);
+        }
+        ASSERT_TRUE(showActive(*window));
+        const QImage before = onScreen(*window);
+
+        QtSaveWaitNotice notice;
+        notice.waitBegins(50);
+        // No event loop ran since: what the screen shows is what the wait itself painted.
+        expectOnScreen(look(*window, before), QtSaveWaitNotice::waitingText(50));
+        notice.waitEnded();
+        // Gone from the screen as soon as the wait ends, the earlier message back.
+        EXPECT_EQ(onScreen(*window), before);
+        EXPECT_EQ(window->findChild<QLabel*>("lblSaveWait"), nullptr);
+    }
+}
+
+class SaveWaitOnScreenDb : public att::test::DbTest {
+protected:
+    qint64 saver() { return conn().scalar("SELECT CONNECTION_ID()").toLongLong(); }
+    // Clicks the window's button `button`, whose save meets the save lock held by another
+    // connection, which gives it back once the save is seen waiting: the screen showed the
+    // wait's text the moment the save started to wait, and no more after.
+    void clickWhileHeld(QWidget& window, const char* button)
+    {
+        ASSERT_TRUE(showActive(window));
+        LookingNotice notice(window);
+        notice.before = onScreen(window);
+        const att::db::SaveWaitNoticeScope scope(notice);
+        {
+            att::test::SaveLockHolder holder(testDb(), saver(), att::test::SaveLockHolder::Then::GiveBack,
+                                             [&] { return notice.waiting.load(); });
+            EXPECT_EQ(holder.failure(), "");
+            QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+            holder.letGo();
+            EXPECT_EQ(holder.failure(), "");
+        }
+        EXPECT_FALSE(notice.waiting);
+        expectOnScreen(notice.whileWaiting,
+                       QtSaveWaitNotice::waitingText(conn().scalar("SELECT @@innodb_lock_wait_timeout").toInt()));
+        EXPECT_EQ(window.findChild<QLabel*>("lblSaveWait"), nullptr);
+    }
+
+    att::platform::ScriptedPrompt prompt_;
+    att::platform::PromptScope promptScope_{prompt_};
+};
+ATT_INSTANTIATE_DB_TEST(SaveWaitOnScreenDb);
+
+TEST_P(SaveWaitOnScreenDb, TheHolidayEditAndTheHeaderChoiceShowTheirWaitOnTheScreen)
+{
+    if (GetParam() != att::test::Backend::MariaDB)
+        GTEST_SKIP() << "an SQLite file has no save lock to wait for";
+    conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2567/05/01', 'วันแรงงาน')");
+    conn().exec("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES "
+                "(1, 'บริษัท ก', 'กรุงเทพ', '02'), (2, 'บริษัท ข', 'เชียงใหม่', '053')");
+
+    {
+        SCOPED_TRACE("the holiday window's edit");
+        att::enrol::objHoliday holidays(conn(), true);
+        holidays.findChild<QCheckBox*>("chkShow")->setChecked(true);
+        holidays.showAll();
+        auto* grid = holidays.findChild<QTableWidget*>("lvHoliday");
+        ASSERT_EQ(grid->rowCount(), 1);
+        grid->item(0, 2)->setText("วันแรงงานแห่งชาติ");
+        clickWhileHeld(holidays, "cmdEdit");
+        EXPECT_EQ(prompt_.last().text, "บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว");
+        EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType").toString(), "วันแรงงานแห่งชาติ");
+    }
+    {
+        SCOPED_TRACE("the report header chooser's choice");
+        att::reports::objCompanyReport chooser(conn());
+        chooser.show();
+        chooser.view()->selectRow(1);
+        ASSERT_EQ(chooser.currentRow(), 2);
+        clickWhileHeld(chooser, "cmdChoose");
+        EXPECT_EQ(prompt_.last().text, "เลือกข้อมูลบริษัทเรียบร้อยแล้ว");
+        EXPECT_EQ(conn().scalar("SELECT com_Name FROM Company").toString(), "บริษัท ข");
+    }
+}
+
+}  // namespace
