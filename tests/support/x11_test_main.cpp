@@ -1,6 +1,8 @@
 // main() of the test programs that judge what windows show on a real X display: an X
 // server of their own (Xvfb) and Qt's X platform, then everything as in every test
 // program (see TestMain.h). A program only listing its tests starts no server.
+// ATT_TEST_X_DISPLAY names an X server to use instead (":N"), for instance one with a
+// window manager running.
 
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/TestMain.h"
@@ -15,7 +17,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
     std::unique_ptr<att::test::PrivateXServer> x;
-    if (!listing) {
+    const QByteArray given = qgetenv("ATT_TEST_X_DISPLAY");
+    if (!listing && !given.isEmpty()) {
+        qputenv("DISPLAY", given);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else if (!listing) {
         x = std::make_unique<att::test::PrivateXServer>(1280, 1024);
         if (x->display().isEmpty()) {
             std::fprintf(stderr, "No X server for the tests: %s\n", qPrintable(x->failure()));
