@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QThread>
+#include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 namespace att::shared {
 
@@ -27,6 +29,12 @@ QStatusBar* shownStatusBar(QWidget* window)
     auto* main = qobject_cast<QMainWindow*>(window);
     QStatusBar* bar = main ? main->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     return bar && bar->isVisible() ? bar : nullptr;
+}
+
+// Whether `window` is there to show the wait: a window on the screen.
+bool canShow(const QWidget* window)
+{
+    return window && window->isVisible() && !window->isMinimized();
 }
 
 // A small label at the foot of `window`, over what is there.
@@ -60,7 +68,44 @@ struct QtSaveWaitNotice::Shown {
     QPointer<QLabel> label;
 };
 
-QtSaveWaitNotice::QtSaveWaitNotice() = default;
+// The program's windows in the order they were last made active, the latest last. Right
+// after a question's message box closed, no window is active yet (on an X display the
+// window under it becomes active only once the event loop runs again), while a save that
+// follows the answer may already wait: it is shown in the latest one still to be seen.
+struct QtSaveWaitNotice::Activations {
+    QObject context;  // ends the connection with the notice
+    std::vector<QPointer<QWidget>> windows;
+
+    void activated(QWindow* handle)
+    {
+        if (!handle)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == handle) {
+                std::erase_if(windows, [w](const QPointer<QWidget>& p) { return !p || p == w; });
+                windows.emplace_back(w);
+                return;
+            }
+    }
+    QWidget* latestShown() const
+    {
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (*it && canShow(*it))
+                return *it;
+        return nullptr;
+    }
+};
+
+QtSaveWaitNotice::QtSaveWaitNotice()
+{
+    if (!onWindowThread())
+        return;
+    activations_ = std::make_unique<Activations>();
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &activations_->context,
+                     [a = activations_.get()](QWindow* handle) { a->activated(handle); });
+    if (QWidget* active = QApplication::activeWindow())
+        activations_->windows.emplace_back(active);
+}
 
 QtSaveWaitNotice::~QtSaveWaitNotice()
 {
@@ -80,9 +125,11 @@ void QtSaveWaitNotice::waitBegins(int upToSeconds)
     shown_->text = waitingText(upToSeconds);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QWidget* window = QApplication::activeWindow();
-    if (!window)
+    if (!canShow(window))
         window = QApplication::activeModalWidget();
-    if (!window)
+    if (!canShow(window) && activations_)
+        window = activations_->latestShown();
+    if (!canShow(window))
         return;
     shown_->window = window;
     if (QStatusBar* bar = shownStatusBar(window)) {

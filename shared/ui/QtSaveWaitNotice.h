@@ -3,7 +3,9 @@
 // the save lock that another save on the database holds, the program shows the wait
 // cursor and says in Thai what it waits for and for how long at most: in the status bar
 // of the active window when that is a main window with a status bar shown, otherwise in a
-// small label at the foot of the active window (lblSaveWait). Both are painted before the
+// small label at the foot of the active window (lblSaveWait). With no window active (a
+// question's message box closed just before the save), in the modal window, else in the
+// window that was active last and is still to be seen. Both are painted before the
 // save starts to wait, without running the event loop (nothing else of the program runs
 // in the middle of a save), and are taken away when the wait ends; the status bar shows
 // its earlier message again. A save on another thread than the windows' shows nothing.
@@ -36,6 +38,8 @@ private:
     void takeAway();
 
     struct Shown;
+    struct Activations;
+    std::unique_ptr<Activations> activations_;  // made on the window thread only
     std::unique_ptr<Shown> shown_;  // what the wait under way shows; none between waits
     int waits_ = 0;                 // waits begun on the window thread and not ended
 };

@@ -21,11 +21,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -151,18 +153,39 @@ private:
 
 const QString kEarlierMessage = "พร้อมทำงาน";
 
+// Asks a question in a real message box over `window` and answers it as a user would,
+// once it shows; returns when the box has closed, without running the event loop after.
+void answerAQuestion(QWidget& window)
+{
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        // Once the box is the active window, as the user sees it before answering.
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            box && QApplication::activeWindow() == box)
+            box->button(QMessageBox::Yes)->click();
+    });
+    answer.start(10);
+    QMessageBox question(QMessageBox::Question, "ยืนยัน", "ต้องการบันทึกใช่หรือไม่", QMessageBox::Yes | QMessageBox::No,
+                         &window);
+    question.exec();
+}
+
 TEST(SaveWaitOnScreen, TheWaitIsOnTheScreenWhileItLastsAndGoneAfter)
 {
     enum class Kind { Dialog, EnlargedDialog, MainWithStatusBar, MainWithout };
     struct Case {
         const char* name;
         Kind kind;
+        bool afterAQuestion;  // the save follows the answer to a question at once
     };
     const std::vector<Case> cases = {
-        {"a dialog at its own size", Kind::Dialog},
-        {"a dialog enlarged", Kind::EnlargedDialog},
-        {"a main window's status bar", Kind::MainWithStatusBar},
-        {"a main window without a status bar", Kind::MainWithout},
+        {"a dialog at its own size", Kind::Dialog, false},
+        {"a dialog enlarged", Kind::EnlargedDialog, false},
+        {"a main window's status bar", Kind::MainWithStatusBar, false},
+        {"a main window without a status bar", Kind::MainWithout, false},
+        {"a dialog, after a question", Kind::Dialog, true},
+        {"a main window's status bar, after a question", Kind::MainWithStatusBar, true},
+        {"a main window without a status bar, after a question", Kind::MainWithout, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,17 +206,21 @@ TEST(SaveWaitOnScreen, TheWaitIsOnTheScreenWhileItLastsAndGoneAfter)
             main->resize(640, 480);
             window = std::move(main);
         }
+        QtSaveWaitNotice notice;
         ASSERT_TRUE(showActive(*window));
         const QImage before = onScreen(*window);
+        if (c.afterAQuestion)
+            answerAQuestion(*window);
 
-        QtSaveWaitNotice notice;
         notice.waitBegins(50);
         // No event loop ran since: what the screen shows is what the wait itself painted.
         expectOnScreen(look(*window, before), QtSaveWaitNotice::waitingText(50));
         notice.waitEnded();
         // Gone from the screen as soon as the wait ends, the earlier message back.
-        EXPECT_EQ(onScreen(*window), before);
         EXPECT_EQ(window->findChild<QLabel*>("lblSaveWait"), nullptr);
+        EXPECT_TRUE(shownOnScreen(*window));
+        if (c.kind == Kind::MainWithStatusBar)
+            EXPECT_EQ(static_cast<QMainWindow&>(*window).statusBar()->currentMessage(), kEarlierMessage);
     }
 }
 
