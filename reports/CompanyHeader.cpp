@@ -1,7 +1,10 @@
 #include "reports/CompanyHeader.h"
 
+#include "shared/db/ColumnWidths.h"
 #include "shared/db/LockedSave.h"
 #include "shared/db/UnkeyedRows.h"
+
+#include <tuple>
 
 namespace att::reports {
 
@@ -45,8 +48,26 @@ std::optional<Company> readCompanyHeader(db::Connection& conn)
     return Company{r.value(0), r.value(1), r.value(2)};
 }
 
+const QString kCompanyNameField = QStringLiteral("ชื่อบริษัท");
+const QString kCompanyAddressField = QStringLiteral("ที่อยู่");
+const QString kCompanyTelField = QStringLiteral("เบอร์โทร");
+
+std::optional<QString> companyTooLong(const Company& company)
+{
+    const QString table = QStringLiteral("CompanyList");
+    for (const auto& [field, column, text] :
+         {std::tuple{kCompanyNameField, QStringLiteral("com_Name"), company.name},
+          std::tuple{kCompanyAddressField, QStringLiteral("com_Address"), company.address},
+          std::tuple{kCompanyTelField, QStringLiteral("com_Tel"), company.tel}})
+        if (auto refusal = db::tooLongFor(field, table, column, text))
+            return refusal;
+    return std::nullopt;
+}
+
 int saveCompanyEntry(db::Connection& conn, const Company& company)
 {
+    if (const auto refusal = companyTooLong(company))
+        throw db::DbError(*refusal);
     return db::runLockedSave(conn, [&](db::LockedSave& save) {
         // Locked until the save ends: two saves at once never take one number.
         const int next = int(db::nextNumber(save, QStringLiteral("CompanyList"), QStringLiteral("com_index"),

@@ -39,22 +39,35 @@ struct EntryOutcome {
 // The header every report prints (the first row of Company); nullopt when it is empty.
 std::optional<Company> readCompanyHeader(db::Connection& conn);
 
+// The editor's captions of an entry's fields, as a refusal names them.
+extern const QString kCompanyNameField, kCompanyAddressField, kCompanyTelField;
+
+// Why `company` cannot be stored as an entry: the first of its texts, in the editor's
+// order, that is longer than its CompanyList column holds (db::tooLongFor, naming the
+// field by its caption); nullopt when all fit.
+std::optional<QString> companyTooLong(const Company& company);
+
 // Adds an entry to CompanyList with the whole number after the highest number stored (1
 // for the first; a text stored as the number does not count) and returns that number; of
 // two saves at once, the second takes the number after the first's (see
-// shared/db/LockedSave.h). A DbError, adding nothing, when the highest number stored
-// leaves no number after it (2147483647 or above).
+// shared/db/LockedSave.h). A DbError, adding nothing: when a text is longer than its
+// column holds (companyTooLong; checked before the database is touched, so an SQLite file
+// refuses it as a server would), or when the highest number stored leaves no number after
+// it (2147483647 or above).
 int saveCompanyEntry(db::Connection& conn, const Company& company);
 
 // The entries of CompanyList, in the order the database returns them.
 std::vector<CompanyEntry> companyEntries(db::Connection& conn);
 
 // Makes the entry a window showed the report header: Company is emptied and gets its
-// values, together, as one locked unit. Refused, writing nothing, when no entry is stored
-// as shown any more (another window deleted it, or changed it, or deleted it and a new
-// entry took its number); other entries under its number do not matter. The header it
-// replaces was not shown by the chooser and is not compared: a choice replaces the header
-// whatever it holds. Refused too when the database did not write the header as one row.
+// values, together, as one locked unit. The values are copied as stored, whatever their
+// length: Company's columns are as wide as CompanyList's, and a longer text that an SQLite
+// file kept was not typed here, so the header shows it as the list does. Refused, writing
+// nothing, when no entry is stored as shown any more (another window deleted it, or
+// changed it, or deleted it and a new entry took its number); other entries under its
+// number do not matter. The header it replaces was not shown by the chooser and is not
+// compared: a choice replaces the header whatever it holds. Refused too when the database
+// did not write the header as one row.
 EntryOutcome chooseCompany(db::Connection& conn, const CompanyEntry& shown);
 
 // Deletes one entry stored as the window showed it (of two alike, one stays; Company is

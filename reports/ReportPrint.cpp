@@ -3,6 +3,7 @@
 #include "engine/DayKeys.h"
 #include "records/DayRecordModel.h"
 #include "reports/ReportBuilder.h"
+#include "shared/db/LockedSave.h"
 
 #include <algorithm>
 #include <functional>
@@ -196,7 +197,7 @@ PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const Prin
             ensureSpecialTable(conn);
         } catch (const db::DbError& e) {
             result.ok = false;
-            result.failure = e.text();
+            result.failure = db::saveFailureText(conn, e);
             return result;
         }
         if (request.specialType != 0)
@@ -267,7 +268,7 @@ PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const Prin
         tx.commit();
     } catch (const db::DbError& e) {
         result.ok = false;
-        result.failure = e.text();
+        result.failure = db::saveFailureText(conn, e);
         result.rows = 0;
         return result;
     }

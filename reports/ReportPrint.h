@@ -1,7 +1,9 @@
 #pragma once
 // Printing: the rows of the document grid go into the chosen type's work table, which its
 // viewer then lays out. A print empties the table and fills it in one transaction; a
-// failure leaves the table as it was and is returned, and no viewer is shown for it.
+// failure leaves the table as it was and is returned (in Thai when the table was held by
+// another's work past the lock wait, see db::saveFailureText), and no viewer is shown for
+// it.
 
 #include "reports/ReportGrid.h"
 #include "shared/db/Database.h"

@@ -3,6 +3,8 @@
 #include "platform/Prompt.h"
 #include "reports/CompanyHeader.h"
 #include "reports/WidgetNames.h"
+#include "shared/db/LockedSave.h"
+#include "shared/ui/ColumnTextBox.h"
 #include "shared/ui/WindowUtil.h"
 
 #include <QGridLayout>
@@ -42,11 +44,15 @@ objCompany::objCompany(db::Connection& conn, QWidget* parent) : QDialog(parent),
     txtCompany_Address_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtCompany_Address_->setFixedHeight(80);
     txtCompany_Tel_ = named(new QLineEdit(frame), QStringLiteral("txtCompany_Tel"));
-    grid->addWidget(new QLabel(QStringLiteral("ชื่อบริษัท"), frame), 0, 0);
+    // What is typed or pasted stops at the width of the column it is saved to.
+    shared::limitToColumn(txtCompany_Name_, QStringLiteral("CompanyList"), QStringLiteral("com_Name"));
+    shared::limitToColumn(txtCompany_Address_, QStringLiteral("CompanyList"), QStringLiteral("com_Address"));
+    shared::limitToColumn(txtCompany_Tel_, QStringLiteral("CompanyList"), QStringLiteral("com_Tel"));
+    grid->addWidget(new QLabel(kCompanyNameField, frame), 0, 0);
     grid->addWidget(txtCompany_Name_, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("ที่อยู่"), frame), 1, 0, Qt::AlignTop);
+    grid->addWidget(new QLabel(kCompanyAddressField, frame), 1, 0, Qt::AlignTop);
     grid->addWidget(txtCompany_Address_, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("เบอร์โทร"), frame), 2, 0);
+    grid->addWidget(new QLabel(kCompanyTelField, frame), 2, 0);
     grid->addWidget(txtCompany_Tel_, 2, 1);
 
     auto* save = named(new QPushButton(QStringLiteral("บันทึก"), this), QStringLiteral("Command1"));
@@ -71,7 +77,9 @@ void objCompany::Command1_Click()
     try {
         saveCompanyEntry(conn_, {txtCompany_Name_->text(), txtCompany_Address_->toPlainText(), txtCompany_Tel_->text()});
     } catch (const db::DbError& e) {
-        platform::message(QStringLiteral("ผิดพลาด"), QStringLiteral("บันทึกข้อมูลบริษัทไม่สำเร็จ\n") + e.text(),
+        // The boxes keep what was typed, for a save again.
+        platform::message(QStringLiteral("ผิดพลาด"),
+                          QStringLiteral("บันทึกข้อมูลบริษัทไม่สำเร็จ\n") + db::saveFailureText(conn_, e),
                           platform::Icon::Critical);
         return;
     }
@@ -171,7 +179,8 @@ bool objCompanyReport::onCurrentEntry(const QString& noChoice, const QString& fa
     try {
         outcome = action(conn_, shown);
     } catch (const db::DbError& e) {
-        platform::message(kWarning, failed + QLatin1Char('\n') + e.text(), platform::Icon::Critical);
+        platform::message(kWarning, failed + QLatin1Char('\n') + db::saveFailureText(conn_, e),
+                          platform::Icon::Critical);
         return false;
     }
     if (!outcome.done) {

@@ -4,6 +4,7 @@
 #include "reports/CompanyHeader.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportPrint.h"
+#include "shared/db/ColumnWidths.h"
 #include "shared/db/LockedSave.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/reports/ReportsFixture.h"
@@ -205,6 +206,73 @@ TEST_P(Printing, CompanyListNumbersChoiceAndDeletion)
     EXPECT_EQ(readCompanyHeader(c)->name, quoted.name);
     EXPECT_EQ(tableRows(c, "SELECT com_index, com_Name FROM CompanyList ORDER BY com_index"),
               (QStringList{"1|A", "3|C2", "4|D"}));
+}
+
+// A print that meets its work table held by another connection past the lock wait (another
+// office's print; on a server its row lock, on an SQLite file its write lock) says so in
+// Thai, leaves the table as the other left it and shows no viewer; once the other let go
+// the same print goes through.
+TEST_P(Printing, APrintHeldPastTheLockWaitIsToldInThai)
+{
+    ASSERT_TRUE(printReport(conn(), holiday, {3, false, -1}).ok);
+    const auto printer = test::shortWaitConnection(testDb());
+    ReportGrid next;
+    next.setColumns(reportType(3)->columns);
+    fillRow(next, {"1", "01/01/2025", "ใหม่", ""});
+    conn().beginWrite();
+    conn().exec("UPDATE rptHoliday SET rComm = 'held'");
+    const PrintResult held = printReport(*printer, next, {3, false, -1});
+    conn().rollback();
+    EXPECT_FALSE(held.ok);
+    EXPECT_EQ(held.failure, test::lockWaitRanOutText(*printer)) << held.failure.toStdString();
+    EXPECT_TRUE(held.viewer.isEmpty());
+    EXPECT_EQ(tableRows(conn(), "SELECT rHolidayName FROM rptHoliday ORDER BY rNo"),
+              (QStringList{"วันขึ้นปีใหม่", "วันเด็ก"}));
+
+    const PrintResult again = printReport(*printer, next, {3, false, -1});
+    ASSERT_TRUE(again.ok) << again.failure.toStdString();
+    EXPECT_EQ(tableRows(conn(), "SELECT rHolidayName FROM rptHoliday"), QStringList{"ใหม่"});
+}
+
+// An entry's text longer than its column holds is refused before anything is written,
+// naming the field as the editor captions it and its limit, on an SQLite file (which would
+// keep it whole) as on a server (which would refuse it in English). A text at its limit is
+// stored whole; a character beyond the Basic Multilingual Plane counts as one.
+TEST_P(Printing, ACompanyEntryLongerThanItsColumnIsRefusedOnEveryBackend)
+{
+    saveCompanyEntry(conn(), {"A", "1 ถนนสีลม", "02-111-2222"});
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    const struct {
+        const char* name;
+        Company company;
+        QString refusal;  // empty: stored
+    } cases[] = {
+        {"a name of 256", {QString(256, u'ก'), "", ""}, db::tooLongText("ชื่อบริษัท", 255)},
+        {"an address of 16,384", {"B", QString(16384, u'ก'), ""}, db::tooLongText("ที่อยู่", 16383)},
+        {"a telephone of 256", {"B", "", QString(256, '1')}, db::tooLongText("เบอร์โทร", 255)},
+        {"a name of 256 faces", {face.repeated(256), "", ""}, db::tooLongText("ชื่อบริษัท", 255)},
+        {"each at its limit", {QString(255, u'ก'), QString(16383, u'ก'), QString(255, '1')}, ""},
+        {"a name of 255 faces", {face.repeated(255), "", ""}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = storedEntries(conn());
+        std::optional<QString> refused;
+        int number = 0;
+        try {
+            number = saveCompanyEntry(conn(), c.company);
+        } catch (const db::DbError& e) {
+            refused = e.text();
+        }
+        if (c.refusal.isEmpty()) {
+            EXPECT_FALSE(refused) << refused->toStdString();
+            EXPECT_EQ(shownEntry(conn(), QString::number(number)).company, c.company);
+            EXPECT_EQ(storedEntries(conn()).size(), before.size() + 1);
+        } else {
+            EXPECT_EQ(refused, c.refusal);
+            EXPECT_EQ(storedEntries(conn()), before);
+        }
+    }
 }
 
 // A choice or a delete of an entry that changed since the chooser showed it writes

@@ -12,6 +12,8 @@
 #include "tests/support/HostileTargets.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QComboBox>
@@ -33,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace att;
@@ -588,6 +591,137 @@ TEST_P(ReportWindow, TheChooserWorksOnNumbersStoredAsAWordOrAFraction)
     QTest::mouseClick(child<QPushButton>(&editor, "Command1"), Qt::LeftButton);
     EXPECT_EQ(seams.prompt.last().text, "บันทึกข้อมูลบริษัทเรียบร้อยแล้ว");
     EXPECT_EQ(list(), (QStringList{"-|G", "2|F", "7.5|H", "y|Y", "8|ใหม่"}));
+}
+
+// A save of the company dialogs that meets rows another connection keeps locked past the
+// lock wait (a processing run, another program; on a server its row lock, on an SQLite file
+// its write lock): the user is told in Thai that nothing was saved, nothing is, the dialog
+// keeps what it showed, and the same click goes through once the other let go.
+TEST_P(ReportWindow, CompanySavesHeldPastTheLockWaitAreToldInThai)
+{
+    saveCompanyEntry(conn(), {"บริษัท หนึ่ง", "1 ถนนสีลม", "02-111-2222"});
+    saveCompanyEntry(conn(), {"บริษัท สอง", "2 ถนนสาทร", "02-333-4444"});
+    test::storeCompanyHeader(conn(), {"บริษัท หนึ่ง", "1 ถนนสีลม", "02-111-2222"});
+    const auto saver = test::shortWaitConnection(testDb());
+    objCompany editor(*saver);
+    editor.show();
+    child<QLineEdit>(&editor, "txtCompany_Name")->setText("บริษัท สาม");
+    child<QPlainTextEdit>(&editor, "txtCompany_Address")->setPlainText("3 ถนนพระราม 4\nคลองเตย");
+    child<QLineEdit>(&editor, "txtCompany_Tel")->setText("02-555-6666");
+    objCompanyReport forChoice(*saver), forDelete(*saver);
+    forChoice.show();
+    forDelete.show();
+    forChoice.view()->selectRow(1);
+    forDelete.view()->selectRow(0);
+
+    const auto editorKept = [&] {
+        EXPECT_EQ(child<QLineEdit>(&editor, "txtCompany_Name")->text(), "บริษัท สาม");
+        EXPECT_EQ(child<QPlainTextEdit>(&editor, "txtCompany_Address")->toPlainText(), "3 ถนนพระราม 4\nคลองเตย");
+        EXPECT_EQ(child<QLineEdit>(&editor, "txtCompany_Tel")->text(), "02-555-6666");
+    };
+    const auto chooserKept = [](objCompanyReport& chooser, int row) {
+        return [&chooser, row] {
+            EXPECT_TRUE(chooser.isVisible());
+            EXPECT_EQ(chooser.currentRow(), row);
+            EXPECT_EQ(chooser.grid()->rowCountOf(), 2);
+        };
+    };
+    const struct {
+        const char* name;
+        const char* held;  // what the other connection keeps locked
+        QWidget* dialog;
+        const char* button;
+        QString title, headline;
+        std::function<void()> kept;
+        QString done;  // told of the click once the other let go
+        QStringList list;
+        QString header;
+    } cases[] = {
+        {"the editor's save", "INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES (7, 'x', '', '')",
+         &editor, "Command1", "ผิดพลาด", "บันทึกข้อมูลบริษัทไม่สำเร็จ", editorKept, "บันทึกข้อมูลบริษัทเรียบร้อยแล้ว",
+         {"1|บริษัท หนึ่ง", "2|บริษัท สอง", "3|บริษัท สาม"}, "บริษัท หนึ่ง"},
+        {"the chooser's choice", "UPDATE Company SET com_Tel = 'x'", &forChoice, "cmdChoose", "คำเตือน",
+         "เลือกข้อมูลบริษัทไม่สำเร็จ", chooserKept(forChoice, 2), "เลือกข้อมูลบริษัทเรียบร้อยแล้ว",
+         {"1|บริษัท หนึ่ง", "2|บริษัท สอง", "3|บริษัท สาม"}, "บริษัท สอง"},
+        {"the chooser's delete", "UPDATE CompanyList SET com_Tel = 'x' WHERE com_index = 1", &forDelete, "cmdDel",
+         "คำเตือน", "ลบข้อมูลบริษัทไม่สำเร็จ", chooserKept(forDelete, 1), "ลบข้อมูลบริษัทที่ต้องการเสร็จสมบูรณ์",
+         {"2|บริษัท สอง", "3|บริษัท สาม"}, "บริษัท สอง"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList listBefore = companyList("com_index");
+        const std::optional<Company> headerBefore = readCompanyHeader(conn());
+        conn().beginWrite();
+        conn().exec(c.held);
+        QTest::mouseClick(child<QPushButton>(c.dialog, c.button), Qt::LeftButton);
+        conn().rollback();
+        const platform::PromptRequest told = seams.prompt.last();
+        EXPECT_EQ(told.title, c.title);
+        EXPECT_EQ(told.text, c.headline + "\n" + test::lockWaitRanOutText(*saver)) << told.text.toStdString();
+        for (const char* english : {"Statement failed", "QODBC", "Lock wait", "locked"})
+            EXPECT_FALSE(told.text.contains(english, Qt::CaseInsensitive)) << english;
+        EXPECT_EQ(companyList("com_index"), listBefore);
+        EXPECT_EQ(readCompanyHeader(conn()), headerBefore);
+        c.kept();
+
+        QTest::mouseClick(child<QPushButton>(c.dialog, c.button), Qt::LeftButton);
+        EXPECT_EQ(seams.prompt.last().text, c.done);
+        EXPECT_EQ(companyList("com_index"), c.list);
+        EXPECT_EQ(readCompanyHeader(conn())->name, c.header);
+    }
+}
+
+// What is typed or pasted into the editor stops at the width of the column it is saved to,
+// and is saved as it stands, on an SQLite file as on a server.
+TEST_P(ReportWindow, TheCompanyEditorTakesNoMoreThanItsColumnsHold)
+{
+    objCompany editor(conn());
+    editor.show();
+    auto* name = child<QLineEdit>(&editor, "txtCompany_Name");
+    auto* address = child<QPlainTextEdit>(&editor, "txtCompany_Address");
+    auto* tel = child<QLineEdit>(&editor, "txtCompany_Tel");
+    QTest::keyClicks(name, QString(260, 'n'));
+    QTest::keyClicks(tel, QString(260, '1'));
+    address->setFocus();
+    QApplication::clipboard()->setText(QString(16390, u'ก'));
+    address->paste();
+    EXPECT_EQ(name->text(), QString(255, 'n'));
+    EXPECT_EQ(tel->text(), QString(255, '1'));
+    EXPECT_EQ(address->toPlainText(), QString(16383, u'ก'));
+
+    QTest::mouseClick(child<QPushButton>(&editor, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(seams.prompt.last().text, "บันทึกข้อมูลบริษัทเรียบร้อยแล้ว");
+    const std::vector<CompanyEntry> stored = companyEntries(conn());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].company, (Company{QString(255, 'n'), QString(16383, u'ก'), QString(255, '1')}));
+}
+
+// An SQLite file keeps a text longer than a server's column holds (written by another
+// program): the chooser shows such an entry whole and makes it the header as stored, and
+// the editor adds entries beside it.
+TEST_P(ReportWindow, AStoredEntryLongerThanItsColumnIsShownAndChosenWhole)
+{
+    if (GetParam() != test::Backend::SQLite)
+        GTEST_SKIP() << "a server does not store a text longer than its column";
+    const Company longer{QString(300, u'ข'), "1 ถนนสีลม", QString(300, '2')};
+    conn().exec("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES (1, ?, ?, ?)",
+                {longer.name, longer.address, longer.tel});
+
+    objCompany editor(conn());
+    child<QLineEdit>(&editor, "txtCompany_Name")->setText("ใหม่");
+    QTest::mouseClick(child<QPushButton>(&editor, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(seams.prompt.last().text, "บันทึกข้อมูลบริษัทเรียบร้อยแล้ว");
+
+    objCompanyReport chooser(conn());
+    chooser.show();
+    ASSERT_EQ(chooser.grid()->rowCountOf(), 2);
+    EXPECT_EQ(chooser.grid()->value(1, "info2"), longer.name);
+    EXPECT_EQ(chooser.grid()->value(1, "info4"), longer.tel);
+    chooser.view()->selectRow(0);
+    QTest::mouseClick(child<QPushButton>(&chooser, "cmdChoose"), Qt::LeftButton);
+    EXPECT_EQ(seams.prompt.last().text, "เลือกข้อมูลบริษัทเรียบร้อยแล้ว");
+    EXPECT_EQ(readCompanyHeader(conn()), longer);
+    EXPECT_EQ(companyList("com_index"), (QStringList{"1|" + longer.name, "2|ใหม่"}));
 }
 
 ATT_INSTANTIATE_DB_TEST(ReportWindow);

@@ -15,6 +15,7 @@
 #include "reports/ReportBuilder.h"
 #include "reports/ReportCatalogue.h"
 #include "reports/ReportGrid.h"
+#include "shared/db/LockedSave.h"
 #include "tests/records/DayRecordFixture.h"
 #include "tests/support/TestDb.h"
 
@@ -186,6 +187,25 @@ inline void storeCompanyHeader(db::Connection& conn, const reports::Company& com
     conn.exec("DELETE FROM Company");
     conn.exec("INSERT INTO Company (com_Name, com_Address, com_Tel) VALUES (?, ?, ?)",
               {company.name, company.address, company.tel});
+}
+
+// Another connection to the test's database that gives up after a second on a lock that
+// another connection holds: the server's row-lock wait, or an SQLite file's busy wait.
+inline std::unique_ptr<db::Connection> shortWaitConnection(const TestDb& db)
+{
+    if (db.backend() == Backend::MariaDB) {
+        auto conn = db.openAnother();
+        conn->exec("SET SESSION innodb_lock_wait_timeout = 1");
+        return conn;
+    }
+    return db::Connection::open(db.connectionString() + ";Timeout=1000");
+}
+
+// What a window says, for its user, of a save on `conn` whose lock wait ran out.
+inline QString lockWaitRanOutText(const db::Connection& conn)
+{
+    const bool server = conn.dialect() == db::Dialect::MariaDB;
+    return db::saveFailureText(conn, db::DbError("lock wait", {}, server ? "1205" : "5"));
 }
 
 }  // namespace att::test
