@@ -571,6 +571,8 @@ void runEmployees(RunStore& store, const std::vector<EmployeeRow>& employees, co
             result.undone << employee.humanId;
             result.employeesNotReached = int(employees.size() - i - 1);
             const auto* dbError = dynamic_cast<const db::DbError*>(&e);
+            if (dbError)
+                result.error = *dbError;
             result.ok = false;
             result.failure = QStringLiteral("%1: %2").arg(
                 employee.humanId, dbError ? dbError->text() : QString::fromLocal8Bit(e.what()));
@@ -597,6 +599,7 @@ void runEmployees(RunStore& store, const std::vector<EmployeeRow>& employees, co
         if (result.ok) {
             result.ok = false;
             result.failure = e.text();
+            result.error = e;
         }
     }
 }

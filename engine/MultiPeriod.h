@@ -29,6 +29,9 @@ struct RunResult {
     bool noTimeWindows = false;  // ended because BetweenTime lacks a valid IN or OUT row
     bool otherRun = false;       // gave up waiting for another run on the database; wrote nothing
     QString failure;
+    // The database's error that ended the run while it worked through the employees (its
+    // text ends `failure`), for a window to tell another's work on the same rows in Thai.
+    std::optional<db::DbError> error;
     int employees = 0;            // employees whose days were written (committed)
     int employeesChosen = 0;
     // A run that failed while it worked through the employees: the employees whose work

@@ -4,6 +4,7 @@
 #include "engine/TwoPeriod.h"
 #include "engine/objProcess.h"
 #include "platform/Prompt.h"
+#include "shared/db/LockedSave.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -80,7 +81,26 @@ QString daysSkippedMessage(const RunResult& result)
 
 namespace {
 
-RunResult runInWindow(QWidget* window, const std::function<RunResult(const RunProgress&)>& run)
+// The failure of a run as a window tells it: a lock that another's work on the same rows
+// held past the wait, or a deadlock with it, in Thai instead of the server's English. What
+// the run stored and undid is told before it (runFailureAccount).
+QString toldFailure(const db::Connection& conn, const RunResult& result)
+{
+    if (!result.error || !result.failure.endsWith(result.error->text()))
+        return result.failure;
+    QString reason;
+    if (db::lockWaitRanOut(conn, *result.error))
+        reason = QStringLiteral("ข้อมูลที่จะบันทึกถูกงานอื่นบนฐานข้อมูล เช่น การบันทึกจากหน้าต่างอื่นหรือโปรแกรมอื่น "
+                                "ล็อกไว้นานเกินเวลาที่รอได้ กรุณาประมวลผลอีกครั้งเมื่องานนั้นเสร็จแล้ว");
+    else if (db::endedByDeadlock(conn, *result.error))
+        reason = QStringLiteral("ฐานข้อมูลยกเลิกงานนี้ เพราะมีงานอื่น เช่น การบันทึกจากหน้าต่างอื่น "
+                                "เขียนข้อมูลเดียวกันอยู่ในเวลาเดียวกัน กรุณาประมวลผลอีกครั้ง");
+    else
+        return result.failure;
+    return result.failure.chopped(result.error->text().size()) + reason;
+}
+
+RunResult runInWindow(db::Connection& conn, QWidget* window, const std::function<RunResult(const RunProgress&)>& run)
 {
     if (underWay) {
         RunResult refused;
@@ -96,6 +116,7 @@ RunResult runInWindow(QWidget* window, const std::function<RunResult(const RunPr
         ProcessWindowScope wait(window);
         result = run([](int, int) { QApplication::processEvents(); });
     }
+    result.failure = toldFailure(conn, result);
     if (result.noTimeWindows || result.otherRun)
         platform::message(kNotice, result.failure, platform::Icon::Information);
     else if (!result.ok)
@@ -110,7 +131,7 @@ RunResult runInWindow(QWidget* window, const std::function<RunResult(const RunPr
 RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window, const Selection& selection,
                              const QDate& first, const QDate& last)
 {
-    return runInWindow(window, [&](const RunProgress& progress) {
+    return runInWindow(conn, window, [&](const RunProgress& progress) {
         return runMultiPeriod(conn, selection, first, last, systemCalendar(), progress);
     });
 }
@@ -118,7 +139,7 @@ RunResult ProcessMultiPeriod(db::Connection& conn, QWidget* window, const Select
 RunResult ProcessOnePeriodOT(db::Connection& conn, QWidget* window, const Selection& selection, const QDate& first,
                              const QDate& last)
 {
-    return runInWindow(window, [&](const RunProgress& progress) {
+    return runInWindow(conn, window, [&](const RunProgress& progress) {
         return ProcessOnePeriodOT(conn, selection, first, last, progress);
     });
 }
@@ -126,7 +147,7 @@ RunResult ProcessOnePeriodOT(db::Connection& conn, QWidget* window, const Select
 RunResult ProcessTwoPeriods(db::Connection& conn, QWidget* window, const Selection& selection, const QDate& first,
                             const QDate& last)
 {
-    return runInWindow(window, [&](const RunProgress& progress) {
+    return runInWindow(conn, window, [&](const RunProgress& progress) {
         return ProcessTwoPeriods(conn, selection, first, last, progress);
     });
 }

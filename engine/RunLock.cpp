@@ -56,8 +56,9 @@ RunLock::RunLock(db::Connection& conn) : conn_(conn)
     }
     const db::NamedLockWait wait(QStringLiteral("another processing run on the attendance database to end"), lockWait);
     const QVariant got = conn.scalar(QStringLiteral("SELECT GET_LOCK(%1, ?)").arg(kLockName), {lockWait});
+    // NULL: the server failed, or the wait was ended on the server.
     if (got.isNull())
-        throw db::DbError(QStringLiteral("The run lock of the database could not be taken."));
+        throw db::DbError(QStringLiteral("ล็อกฐานข้อมูลเพื่อการประมวลผลไม่ได้ จึงยังไม่ได้ประมวลผลหรือบันทึกข้อมูลใด ๆ"));
     held_ = taken_ = got.toInt() == 1;
     if (taken_)
         keep_.emplace(conn);

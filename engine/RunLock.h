@@ -31,7 +31,8 @@ QString otherRunMessage();
 // SQLite file there is none to take (its write lock serialises the runs' transactions).
 class RunLock {
 public:
-    // Waits up to runLockWaitSeconds(); throws DbError when the server fails.
+    // Waits up to runLockWaitSeconds(); throws DbError, in Thai, when the server does not
+    // give the lock (it failed, or the wait was ended on the server).
     explicit RunLock(db::Connection& conn);
     ~RunLock();
     RunLock(const RunLock&) = delete;

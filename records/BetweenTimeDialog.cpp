@@ -2,6 +2,7 @@
 
 #include "engine/MultiPeriod.h"
 #include "platform/Prompt.h"
+#include "shared/db/LockedSave.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -117,7 +118,7 @@ void objBetween_Time::Command1_Click()
             return;
         }
     } catch (const db::DbError& e) {
-        platform::message(kError, QStringLiteral("บันทึกช่วงเวลาไม่สำเร็จ ข้อมูลเดิมยังอยู่\n") + e.text(),
+        platform::message(kError, QStringLiteral("บันทึกช่วงเวลาไม่สำเร็จ ข้อมูลเดิมยังอยู่\n") + db::saveFailureText(conn_, e),
                           platform::Icon::Critical);
         return;
     }

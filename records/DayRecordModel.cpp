@@ -4,7 +4,9 @@
 #include "engine/Lateness.h"
 #include "platform/Prompt.h"
 #include "records/WorkStatusWords.h"
+#include "shared/db/ColumnWidths.h"
 #include "shared/db/LockedSave.h"
+#include "shared/db/UnkeyedRows.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -18,6 +20,7 @@ namespace {
 const QString kStatusKey = QStringLiteral("info5");
 const QString kCheckKey = QStringLiteral("info1");
 const QString kSumtimeColumn = QStringLiteral("wSumtime");
+const QString kDatethColumn = QStringLiteral("wDateth");
 // Stands for NULL in a stored state.
 const QString kNullValue = QStringLiteral("\u0001");
 const QString kPanelFormatMessage =
@@ -57,6 +60,79 @@ QVariant bound(const QString& s)
 bool worksOutAgain(const QString& column)
 {
     return column == QLatin1String("wTotalTime") || column == QLatin1String("wTotalOT") || column == kSumtimeColumn;
+}
+
+// Every column of wDravole that the save knows of, in the order it reads a day's rows and
+// the grid keeps the row a day shows.
+const QStringList& dayColumns()
+{
+    static const QStringList columns = [] {
+        QStringList c{QStringLiteral("wID"),         QStringLiteral("HumanID"),     QStringLiteral("wDateType"),
+                      QStringLiteral("wDate"),       QStringLiteral("wDateStatus"), QStringLiteral("wWorkStatus")};
+        for (int p = 1; p <= DayRecordModel::kPairs; ++p)
+            c << QStringLiteral("wRecordIN%1").arg(p) << QStringLiteral("wRecordOUT%1").arg(p);
+        c << QStringLiteral("wTotalTime") << QStringLiteral("wOTstate") << QStringLiteral("wTotalOT")
+          << QStringLiteral("comLeave_Lose") << QStringLiteral("wProcessed") << kSumtimeColumn << kDatethColumn;
+        return c;
+    }();
+    return columns;
+}
+constexpr int kDateColumn = 3;  // of dayColumns()
+
+const db::UnkeyedTable& dayTable()
+{
+    static const db::UnkeyedTable table(QStringLiteral("wDravole"), dayColumns());
+    return table;
+}
+
+// The columns of a day's row that a save sets and that tell what is stored for the day, in
+// the order of writtenValues() and then wSumtime.
+const QStringList& stateColumns()
+{
+    static const QStringList columns = [] {
+        QStringList c{QStringLiteral("wDateStatus"), QStringLiteral("wWorkStatus")};
+        for (int p = 1; p <= DayRecordModel::kPairs; ++p)
+            c << QStringLiteral("wRecordIN%1").arg(p) << QStringLiteral("wRecordOUT%1").arg(p);
+        c << QStringLiteral("wTotalTime") << QStringLiteral("wTotalOT") << QStringLiteral("wProcessed") << kSumtimeColumn;
+        return c;
+    }();
+    return columns;
+}
+
+// `row` (of dayColumns()) in the columns `columns`.
+db::Row valuesIn(const db::Row& row, const QStringList& columns)
+{
+    db::Row out;
+    for (const QString& c : columns)
+        out << row.value(dayColumns().indexOf(c));
+    return out;
+}
+
+// What a day's row is judged by when a save looks for it again: its employee and day, and
+// the columns the grid shows that the save does not work out again (statuses, times and
+// the processed mark). Totals and columns the grid does not show may have changed since.
+db::Row judgedValues(const db::Row& row)
+{
+    static const QStringList columns = [] {
+        QStringList c{QStringLiteral("HumanID"), QStringLiteral("wDate")};
+        for (const QString& s : stateColumns())
+            if (s != QLatin1String("wTotalTime") && s != QLatin1String("wTotalOT") && s != kSumtimeColumn)
+                c << s;
+        return c;
+    }();
+    return valuesIn(row, columns);
+}
+
+// The columns of wDravole as a plain read selects them: those a save adds read as NULL
+// while the table lacks them, as the added column then holds.
+QString dayColumnsRead(bool sumtimeStored, bool datethStored)
+{
+    QStringList selected;
+    for (const QString& c : dayColumns())
+        selected << ((c == kSumtimeColumn && !sumtimeStored) || (c == kDatethColumn && !datethStored)
+                         ? QStringLiteral("NULL")
+                         : c);
+    return selected.join(QStringLiteral(", "));
 }
 
 // Minutes of a duration "h:mm" or "hhh:mm"; 0 for an empty text.
@@ -111,6 +187,7 @@ struct Stored {
     QString workStatus;
     PairTimes in, out;
     QString totalTime, totalOT;
+    db::Row row;  // a processed row: every column of dayColumns()
 };
 
 // The six IN/OUT pairs of a row read from column `first` on, each written "hh:mm".
@@ -248,6 +325,12 @@ bool DayRecordModel::isTimeKey(const QString& key)
 {
     const int n = infoNumber(key);
     return n >= 6 && n <= 17;
+}
+
+QString DayRecordModel::savedColumn(const QString& key)
+{
+    const int n = infoNumber(key);
+    return n >= 4 && n <= 19 ? stateColumns()[n - 4] : QString();
 }
 
 int DayRecordModel::dayCount(const QDate& begin, const QDate& end)
@@ -412,16 +495,12 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
 
     // What the days hold now, read before the rows: a change made between the two reads
     // makes the save refuse the day rather than write over it.
-    stateColumns_ = QStringList{QStringLiteral("wDateStatus"), QStringLiteral("wWorkStatus")};
-    for (int p = 1; p <= kPairs; ++p)
-        stateColumns_ << QStringLiteral("wRecordIN%1").arg(p) << QStringLiteral("wRecordOUT%1").arg(p);
-    stateColumns_ << QStringLiteral("wTotalTime") << QStringLiteral("wTotalOT") << QStringLiteral("wProcessed")
-                  << kSumtimeColumn;
     sumtimeStored_ = conn_.columnExists(QStringLiteral("wDravole"), kSumtimeColumn);
+    datethStored_ = conn_.columnExists(QStringLiteral("wDravole"), kDatethColumn);
     stateEmpColumns_.clear();
     if (!request.processed)
-        stateEmpColumns_ = stateColumns_.mid(1, 2 * kPairs + 4);  // wWorkStatus .. wProcessed
-    loadedState_ = storedState(nullptr);
+        stateEmpColumns_ = stateColumns().mid(1, 2 * kPairs + 4);  // wWorkStatus .. wProcessed
+    loadedState_ = storedState(dayRows(nullptr), nullptr);
 
     QSet<QString> holidays;
     for (const db::Row& r : conn_.rows(QStringLiteral("SELECT hDate FROM HolidayType WHERE hDate >= ? AND hDate <= ?"),
@@ -445,16 +524,20 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
                   });
 
     // The stored rows of the range: processed rows of wDravole, or the engine's rows of
-    // wDravoleEmp that are not processed; the first row of each day.
+    // wDravoleEmp that are not processed; the first row of each day. A processed day keeps
+    // every column of the row it shows, for the save to find that very row again.
     const QString storedSql =
         request.processed
-            ? QStringLiteral("SELECT wDate, wWorkStatus, %1, wTotalTime, wTotalOT FROM wDravole "
+            ? QStringLiteral("SELECT wDate, wWorkStatus, %1, wTotalTime, wTotalOT, %2 FROM wDravole "
                              "WHERE HumanID = ? AND wDate >= ? AND wDate <= ? AND wProcessed = '1' ORDER BY wDate")
+                  .arg(pairColumns(QString()), dayColumnsRead(sumtimeStored_, datethStored_))
             : QStringLiteral("SELECT wDate, wWorkStatus, %1, wTotalTime, wTotalOT FROM wDravoleEmp "
                              "WHERE HumanID = ? AND wDate >= ? AND wDate <= ? "
-                             "AND (wProcessed IS NULL OR wProcessed <> '1') ORDER BY wDate");
+                             "AND (wProcessed IS NULL OR wProcessed <> '1') ORDER BY wDate")
+                  .arg(pairColumns(QString()));
+    constexpr int kWholeRow = 4 + 2 * kPairs;  // where a processed row's columns begin
     QHash<QString, Stored> stored;
-    conn_.forEach(storedSql.arg(pairColumns(QString())), {humanId_, firstKey, lastKey}, [&](const QSqlQuery& q) {
+    conn_.forEach(storedSql, {humanId_, firstKey, lastKey}, [&](const QSqlQuery& q) {
         const QString day = textOf(q.value(0));
         if (stored.contains(day))
             return true;
@@ -463,6 +546,9 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
         readPairs(q, 2, s.in, s.out);
         s.totalTime = textOf(q.value(2 + 2 * kPairs));
         s.totalOT = textOf(q.value(3 + 2 * kPairs));
+        if (request.processed)
+            for (int c = 0; c < dayColumns().size(); ++c)
+                s.row << q.value(kWholeRow + c);
         stored.insert(day, s);
         return true;
     });
@@ -515,6 +601,7 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
         bool dayWorked = false;
         bool dayIncomplete = false;
         if (const auto st = stored.constFind(key); st != stored.cend()) {
+            row.stored = st->row;
             set(kStatusKey, st->workStatus);
             engine::LatenessValues lateness;
             for (int p = 0; p < kPairs; ++p) {
@@ -844,41 +931,58 @@ void DayRecordModel::ensureSaveColumns()
             conn_.exec(db::addTextColumnSql(conn_.dialect(), QStringLiteral("wDravole"), column, 50));
 }
 
-QHash<QString, DayRecordModel::DayState> DayRecordModel::storedState(db::LockedSave* unit) const
+std::vector<db::UnkeyedRow> DayRecordModel::dayRows(db::LockedSave* unit) const
+{
+    if (!lastLoad_ || humanId_.isEmpty())
+        return {};
+    const QString ofRange = QStringLiteral("WHERE HumanID = ? AND wDate >= ? AND wDate <= ?");
+    const QVariantList range{humanId_, engine::dayKeyOf(lastLoad_->begin), engine::dayKeyOf(lastLoad_->end)};
+    if (unit)
+        return dayTable().lockedRows(*unit, ofRange, range);
+    std::vector<db::UnkeyedRow> out;
+    for (db::Row& r : conn_.rows(QStringLiteral("SELECT %1 FROM wDravole %2")
+                                     .arg(dayColumnsRead(sumtimeStored_, datethStored_), ofRange),
+                                 range))
+        out.push_back({std::move(r), QVariant()});
+    return out;
+}
+
+QHash<QString, DayRecordModel::DayState> DayRecordModel::storedState(const std::vector<db::UnkeyedRow>& processed,
+                                                                     db::LockedSave* unit) const
 {
     QHash<QString, DayState> state;
     if (!lastLoad_ || humanId_.isEmpty())
         return state;
-    const QVariantList range{humanId_, engine::dayKeyOf(lastLoad_->begin), engine::dayKeyOf(lastLoad_->end)};
     QHash<QString, std::pair<QStringList, QStringList>> rows;  // day -> shown, all (a text per row)
-    auto read = [&](const QString& table, const QStringList& columns) {
-        const bool processedTable = table == QLatin1String("wDravole");
-        // Before a save adds wSumtime, every row reads as holding NULL there, as the added
-        // column then holds.
-        QStringList selected;
-        for (const QString& c : columns)
-            selected << (c == kSumtimeColumn && !sumtimeStored_ ? QStringLiteral("NULL") : c);
-        const QString sql = QStringLiteral("SELECT wDate, %1 FROM %2 WHERE HumanID = ? AND wDate >= ? AND wDate <= ?")
-                                .arg(selected.join(QStringLiteral(", ")), table);
-        for (const db::Row& r : unit ? unit->lockedRows(sql, range) : conn_.rows(sql, range)) {
-            const QString day = textOf(r.value(0));
-            QStringList values, shown{table};
-            for (int c = 0; c < columns.size(); ++c) {
-                const QVariant v = r.value(c + 1);
-                values << (v.isNull() ? kNullValue : v.toString());
-                if (!worksOutAgain(columns[c]))
-                    shown << values.last();
-            }
-            auto& [shownRows, allRows] = rows[day];
-            shownRows << shown.join(QChar(0x1f));
-            allRows << (QStringList{table} + values).join(QChar(0x1f));
-            if (processedTable)
-                state[day].processed.push_back(values);
+    // One row of `table` of `day` in `columns` (valueOf(i): the value of column i); returns
+    // its texts.
+    const auto add = [&rows](const QString& table, const QString& day, const QStringList& columns, const auto& valueOf) {
+        QStringList values, shown{table};
+        for (int c = 0; c < columns.size(); ++c) {
+            const QVariant v = valueOf(c);
+            values << (v.isNull() ? kNullValue : v.toString());
+            if (!worksOutAgain(columns[c]))
+                shown << values.last();
         }
+        auto& [shownRows, allRows] = rows[day];
+        shownRows << shown.join(QChar(0x1f));
+        allRows << (QStringList{table} + values).join(QChar(0x1f));
+        return values;
     };
-    read(QStringLiteral("wDravole"), stateColumns_);
-    if (!stateEmpColumns_.isEmpty())
-        read(QStringLiteral("wDravoleEmp"), stateEmpColumns_);
+    for (const db::UnkeyedRow& r : processed) {
+        const QString day = textOf(r.values.value(kDateColumn));
+        const db::Row values = valuesIn(r.values, stateColumns());
+        state[day].processed.push_back(
+            add(QStringLiteral("wDravole"), day, stateColumns(), [&values](int c) { return values.value(c); }));
+    }
+    if (!stateEmpColumns_.isEmpty()) {
+        const QVariantList range{humanId_, engine::dayKeyOf(lastLoad_->begin), engine::dayKeyOf(lastLoad_->end)};
+        const QString sql = QStringLiteral("SELECT wDate, %1 FROM wDravoleEmp WHERE HumanID = ? AND wDate >= ? AND wDate <= ?")
+                                .arg(stateEmpColumns_.join(QStringLiteral(", ")));
+        for (const db::Row& r : unit ? unit->lockedRows(sql, range) : conn_.rows(sql, range))
+            add(QStringLiteral("wDravoleEmp"), textOf(r.value(0)), stateEmpColumns_,
+                [&r](int c) { return r.value(c + 1); });
+    }
     for (auto it = rows.begin(); it != rows.end(); ++it) {
         it->first.sort();
         it->second.sort();
@@ -907,20 +1011,40 @@ QStringList DayRecordModel::writtenValues(const DayRow& r) const
 
 bool DayRecordModel::writeChangesDay(const DayRow& r, const DayState& stored) const
 {
+    const QStringList values = writtenValues(r);
+    const auto differs = [&values](const QStringList& row) { return row.mid(0, values.size()) != values; };
+    if (!r.stored.isEmpty()) {
+        QStringList shown;
+        for (const QVariant& v : valuesIn(r.stored, stateColumns()))
+            shown << (v.isNull() ? kNullValue : v.toString());
+        return differs(shown);
+    }
     if (stored.processed.empty())
         return true;  // a new row
+    return std::any_of(stored.processed.begin(), stored.processed.end(), differs);
+}
+
+QStringList DayRecordModel::tooLongTexts(const DayRow& r, bool changedOnly) const
+{
+    QStringList out;
     const QStringList values = writtenValues(r);
-    return std::any_of(stored.processed.begin(), stored.processed.end(),
-                       [&](const QStringList& row) { return row.mid(0, values.size()) != values; });
+    const db::Row shown = r.stored.isEmpty() ? db::Row() : valuesIn(r.stored, stateColumns());
+    // wDateStatus .. wTotalOT: the grid's columns info4 .. info19.
+    for (int i = 0; i < 2 + 2 * kPairs + 2; ++i) {
+        const QString& column = stateColumns()[i];
+        if (changedOnly && !shown.isEmpty() && !shown[i].isNull() && shown[i].toString() == values[i])
+            continue;
+        const std::optional<int> width = db::textWidth(QStringLiteral("wDravole"), column);
+        if (width && db::characterCount(values[i]) > *width)
+            out << QStringLiteral("%1: %2").arg(r.cells.value(infoKey(3)).value,
+                                                db::tooLongText(QString::fromUtf16(kColumns[i + 3].header).trimmed(),
+                                                                *width));
+    }
+    return out;
 }
 
 DayRecordModel::SaveRun DayRecordModel::checkAndWrite(db::LockedSave& unit) const
 {
-    const QString updateSql = QStringLiteral(
-        "UPDATE wDravole SET wDateStatus = ?, wWorkStatus = ?, "
-        "wRecordIN1 = ?, wRecordOUT1 = ?, wRecordIN2 = ?, wRecordOUT2 = ?, wRecordIN3 = ?, wRecordOUT3 = ?, "
-        "wRecordIN4 = ?, wRecordOUT4 = ?, wRecordIN5 = ?, wRecordOUT5 = ?, wRecordIN6 = ?, wRecordOUT6 = ?, "
-        "wTotalTime = ?, wTotalOT = ?, wSumtime = ?, wProcessed = '1' WHERE HumanID = ? AND wDate = ?");
     const QString insertSql = QStringLiteral(
         "INSERT INTO wDravole (wID, HumanID, wDateType, wDate, wDateStatus, wWorkStatus, "
         "wRecordIN1, wRecordOUT1, wRecordIN2, wRecordOUT2, wRecordIN3, wRecordOUT3, "
@@ -930,10 +1054,12 @@ DayRecordModel::SaveRun DayRecordModel::checkAndWrite(db::LockedSave& unit) cons
 
     SaveRun run;
     run.outcome.assign(rows_.size(), Outcome::Kept);
+    run.notWritten.assign(rows_.size(), QString());
     run.rows = rows_;
     run.rangeTotal = rangeTotal_;
     // Each day against what is stored for it now, read locked.
-    const QHash<QString, DayState> now = storedState(&unit);
+    const std::vector<db::UnkeyedRow> stored = dayRows(&unit);
+    const QHash<QString, DayState> now = storedState(stored, &unit);
     bool totalsAgain = false;
     for (size_t i = 0; i < run.rows.size(); ++i) {
         DayRow& r = run.rows[i];
@@ -951,16 +1077,62 @@ DayRecordModel::SaveRun DayRecordModel::checkAndWrite(db::LockedSave& unit) cons
             run.outcome[i] = Outcome::Written;
         } else if (is.all != was.all) {
             run.outcome[i] = Outcome::LeftAsStored;
-        } else if (writeChangesDay(r, is)) {
+        } else if (writeChangesDay(r, is) && tooLongTexts(r, false).isEmpty()) {
+            // A text longer than its column that a file keeps stays as stored: only an edit
+            // writes the day.
             run.outcome[i] = Outcome::Written;
         }
     }
+
+    // The stored row each written day goes to: the row it shows, found as stored (of rows
+    // alike in every column, each day its own), else by what it is judged by, its totals
+    // and the columns the grid does not show having changed since; a day that shows none
+    // goes to its only row, or is added. -1: added.
+    std::vector<db::UnkeyedRow> judged;
+    for (const db::UnkeyedRow& s : stored)
+        judged.push_back({judgedValues(s.values), QVariant()});
+    std::vector<bool> claimed(stored.size(), false);
+    std::vector<int> target(run.rows.size(), -1);
+    bool refusedWhole = false;
+    for (size_t i = 0; i < run.rows.size(); ++i) {
+        if (run.outcome[i] != Outcome::Written)
+            continue;
+        const DayRow& r = run.rows[i];
+        if (!r.stored.isEmpty()) {
+            int at = db::claimStoredRow(stored, r.stored, claimed);
+            if (at < 0)
+                at = db::claimStoredRow(judged, judgedValues(r.stored), claimed);
+            if (at < 0)
+                run.outcome[i] = r.edited ? Outcome::Refused : Outcome::LeftAsStored;
+            target[i] = at;
+            continue;
+        }
+        std::vector<int> ofDay;
+        for (size_t k = 0; k < stored.size(); ++k)
+            if (textOf(stored[k].values.value(kDateColumn)) == r.dayKey)
+                ofDay.push_back(int(k));
+        if (ofDay.size() > 1) {
+            run.notWritten[i] =
+                QStringLiteral("วันนี้มีข้อมูลในฐานข้อมูล %1 รายการ และตารางไม่ได้แสดงรายการใดของวันนี้ "
+                               "จึงบอกไม่ได้ว่าจะบันทึกลงรายการใด")
+                    .arg(ofDay.size());
+            refusedWhole = true;
+        } else if (ofDay.size() == 1) {
+            target[i] = ofDay.front();
+            claimed[size_t(ofDay.front())] = true;
+        }
+    }
+    if (refusedWhole)
+        return run;  // leaves the unit without its commit: nothing is written
+
     // wSumtime: the total of the grid's days, summarised or not.
     const QString sumTime = durationText(rangeMinutes(run.rows));
     if (totalsAgain && !run.rangeTotal.isEmpty())
         run.rangeTotal = sumTime;
 
+    // Each write must write exactly its one row; otherwise the unit writes nothing.
     db::Connection& conn = unit.conn();
+    std::vector<db::Row> written(run.rows.size());  // the values each written day now holds
     for (size_t i = 0; i < run.rows.size(); ++i) {
         if (run.outcome[i] != Outcome::Written)
             continue;
@@ -968,32 +1140,54 @@ DayRecordModel::SaveRun DayRecordModel::checkAndWrite(db::LockedSave& unit) cons
         QVariantList values;
         for (const QString& v : writtenValues(r))
             values << bound(v);
-        const QVariantList statuses = values.mid(0, 2);
-        const QVariantList times = values.mid(2, 2 * kPairs);
-        const QVariant totalTime = values.at(2 + 2 * kPairs);
-        const QVariant totalOT = values.at(3 + 2 * kPairs);
-        const bool exists = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM wDravole WHERE wDate = ? AND HumanID = ?"),
-                                        {r.dayKey, humanId_})
-                                .toInt() > 0;
-        if (exists) {
-            QVariantList params = statuses;
-            params << times << totalTime << totalOT << bound(sumTime) << humanId_ << r.dayKey;
-            conn.exec(updateSql, params);
+        values << bound(sumTime);
+        int count = 0;
+        if (target[i] >= 0) {
+            const db::UnkeyedRow& to = stored[size_t(target[i])];
+            count = dayTable().update(conn, to, stateColumns(), values);
+            written[i] = to.values;
+            for (int c = 0; c < stateColumns().size(); ++c)
+                written[i][dayColumns().indexOf(stateColumns()[c])] = values[c];
         } else {
             const QVariant largest = conn.scalar(QStringLiteral("SELECT MAX(wID) AS mNo FROM wDravole"));
             const qlonglong wId = largest.isNull() ? 1 : largest.toLongLong() + 1;
             const QDate date = engine::dateOfDayKey(r.dayKey).value_or(QDate());
             const QString weekdayShort = r.cells.value(infoKey(2)).value;
             QVariantList params{wId, humanId_, engine::DayNameOf(date), r.dayKey};
-            params << statuses << times << totalTime << bound(QString()) << totalOT << bound(QString())
-                   << bound(sumTime) << weekdayShort + QString::number(date.day());
-            conn.exec(insertSql, params);
+            params << values.mid(0, 2 + 2 * kPairs + 1) << bound(QString()) << values.at(3 + 2 * kPairs)
+                   << bound(QString()) << bound(sumTime) << weekdayShort + QString::number(date.day());
+            count = conn.exec(insertSql, params);
+        }
+        if (count != 1) {
+            run.notWritten[i] = QStringLiteral("ฐานข้อมูลไม่ได้บันทึกข้อมูลของวันนี้ตามที่แสดง");
+            refusedWhole = true;
         }
     }
-    // The written days as they are stored now: the next save of this grid compares with them.
-    if (std::find(run.outcome.begin(), run.outcome.end(), Outcome::Written) != run.outcome.end())
-        run.after = storedState(nullptr);
+    if (refusedWhole)
+        return run;
+
+    // The written days as they are stored now: the next save of this grid compares with
+    // them, and finds again the row each of them shows.
+    if (std::find(run.outcome.begin(), run.outcome.end(), Outcome::Written) != run.outcome.end()) {
+        const std::vector<db::UnkeyedRow> after = dayRows(nullptr);
+        run.after = storedState(after, nullptr);
+        std::vector<bool> taken(after.size(), false);
+        for (size_t i = 0; i < run.rows.size(); ++i) {
+            if (run.outcome[i] != Outcome::Written)
+                continue;
+            DayRow& r = run.rows[i];
+            int at = target[i] >= 0 ? db::claimStoredRow(after, written[i], taken) : -1;
+            // An added row is its day's only one.
+            for (size_t k = 0; at < 0 && k < after.size(); ++k)
+                if (!taken[k] && textOf(after[k].values.value(kDateColumn)) == r.dayKey) {
+                    taken[k] = true;
+                    at = int(k);
+                }
+            r.stored = at < 0 ? db::Row() : after[size_t(at)].values;
+        }
+    }
     unit.commit();
+    run.committed = true;
     return run;
 }
 
@@ -1003,10 +1197,20 @@ bool DayRecordModel::save()
         summarise();
     else
         summariseChangedRows();
+    // A text the user put in that is longer than its column is refused before anything
+    // is written, on every database alike.
+    QStringList tooLong;
+    for (const DayRow& r : rows_)
+        if (r.edited)
+            tooLong << tooLongTexts(r, true);
+    if (!tooLong.isEmpty()) {
+        platform::message(QStringLiteral("ผิดพลาด"), tooLong.join(QLatin1Char('\n')), platform::Icon::Critical);
+        return false;
+    }
     SaveRun run;
     try {
         ensureSaveColumns();
-        sumtimeStored_ = true;
+        sumtimeStored_ = datethStored_ = true;
         if (rows_.empty())
             return true;
         // One locked unit: the save lock of a server's database, taken before the unit
@@ -1017,13 +1221,26 @@ bool DayRecordModel::save()
         // again from its start and is judged against what the run stored.
         run = db::runLockedSave(conn_, [this](db::LockedSave& unit) { return checkAndWrite(unit); });
     } catch (const db::DbError& e) {
-        // A unit the server kept ending: the server's own text would tell the user nothing.
-        const QString reason =
-            db::endedByDeadlock(conn_, e)
-                ? QStringLiteral("ฐานข้อมูลยกเลิกการบันทึกเพราะมีงานอื่น เช่น การประมวลผล เขียนข้อมูลของวันเดียวกันอยู่ในเวลาเดียวกัน "
-                                 "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้ง")
-                : e.text();
-        platform::message(QStringLiteral("ผิดพลาด"), QStringLiteral("บันทึกลงฐานข้อมูลไม่สำเร็จ\n") + reason,
+        platform::message(QStringLiteral("ผิดพลาด"), QStringLiteral("บันทึกลงฐานข้อมูลไม่สำเร็จ\n") + db::saveFailureText(conn_, e),
+                          platform::Icon::Critical);
+        return false;
+    }
+    if (!run.committed) {
+        // Nothing was written: the grid keeps its rows and edits as they were.
+        QStringList lines;
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            const QString date = rows_[i].cells.value(infoKey(3)).value;
+            if (!run.notWritten[i].isEmpty()) {
+                lines << date + QStringLiteral(": ") + run.notWritten[i];
+            } else if (run.outcome[i] == Outcome::Refused) {
+                lines << date + QStringLiteral(": ข้อมูลของวันนี้ในฐานข้อมูลถูกเปลี่ยนไปหลังจากแสดงข้อมูล");
+                refusedEdits_.insert(rows_[i].dayKey);
+            }
+        }
+        platform::message(QStringLiteral("ผิดพลาด"),
+                          QStringLiteral("ไม่ได้บันทึกข้อมูลใด ๆ ลงฐานข้อมูล เพราะบันทึกวันต่อไปนี้ตามที่แสดงไม่ได้:\n") +
+                              lines.join(QLatin1Char('\n')) +
+                              QStringLiteral("\nการแก้ไขในตารางยังอยู่ครบ ยังไม่ได้บันทึก"),
                           platform::Icon::Critical);
         return false;
     }

@@ -27,6 +27,7 @@
 
 namespace att::db {
 class LockedSave;
+struct UnkeyedRow;
 }
 
 namespace att::records {
@@ -103,6 +104,9 @@ public:
     static QString outKey(int pair);  // "info7", "info9", ..
     static QString otKey(int pair);   // "OT1" .. "OT6"
     static bool isTimeKey(const QString& key);  // info6 .. info17
+    // The column of wDravole that a save writes a cell into (info4 .. info19); empty for
+    // the other columns.
+    static QString savedColumn(const QString& key);
     // The number of days from begin to end, both included (lbDateTotal).
     static int dayCount(const QDate& begin, const QDate& end);
 
@@ -143,7 +147,14 @@ public:
     //   totals are worked out again and it is written;
     // - a day not edited that changed in any way is left as stored, and counted;
     // - a day not edited and not changed is written only when that changes what is
-    //   stored (a new day, totals of a summary, the rows of a raw load).
+    //   stored (a new day, totals of a summary, the rows of a raw load), and not while it
+    //   holds a text longer than its column (a file may keep one): that stays as stored.
+    // wDravole has no key: each written day goes to exactly the stored row it shows, found
+    // as stored (of rows alike in every column, one); a day that shows none (a raw load,
+    // no processed row) goes to its only row or is added. When a day that shows none has
+    // several rows, or a write does not write exactly one row, nothing is written and the
+    // days are named. A text the user put in that is longer than its column refuses the
+    // save before anything is written.
     // Rows whose times changed since the last summary get their totals first; wSumtime
     // gets the total of the grid's days. The check and the write are one locked unit
     // (db::runLockedSave): a unit that the server ended to break a deadlock (with a
@@ -227,6 +238,9 @@ private:
         QColor back = kRowPlain;
         bool edited = false;      // holds a change that a save writes
         bool timesDirty = false;  // times or overtime marks changed since the last summary
+        // The wDravole row the day shows, every column of it as read (NULL kept); empty
+        // when the day shows none (rows of wDravoleEmp, or a day without a processed row).
+        db::Row stored;
     };
     struct DayLoad;
 
@@ -257,16 +271,25 @@ private:
     struct DayState {
         QString shown;  // the statuses, times and processed marks
         QString all;    // every column read, the totals and the range total included
-        // Each wDravole row: the values of stateColumns_.
+        // Each wDravole row: its texts in the columns a save sets.
         std::vector<QStringList> processed;
     };
-    // What is stored for each day of the loaded range (no entry for a day without rows):
-    // read locked in a save's unit, or plainly without one.
-    QHash<QString, DayState> storedState(db::LockedSave* unit) const;
-    // Whether writing an unedited day would change what is stored for it.
+    // The wDravole rows of the loaded range, every column the save knows of: read locked
+    // in a save's unit (on an SQLite file with their row ids), or plainly without one.
+    std::vector<db::UnkeyedRow> dayRows(db::LockedSave* unit) const;
+    // What is stored for each day of the loaded range (no entry for a day without rows),
+    // from its wDravole rows `processed` and, for a raw load, its wDravoleEmp rows: read
+    // locked in a save's unit, or plainly without one.
+    QHash<QString, DayState> storedState(const std::vector<db::UnkeyedRow>& processed, db::LockedSave* unit) const;
+    // Whether writing an unedited day would change what is stored for it: the row it shows,
+    // or for a day that shows none, any of its rows.
     bool writeChangesDay(const DayRow& r, const DayState& stored) const;
-    // The values of a row as the save writes them, in the order of stateColumns_ up to
-    // wProcessed.
+    // The texts of a row that the save would write and that are longer than their columns,
+    // each named with its day, field and limit; with `changedOnly`, a text that still holds
+    // what the row shows as stored (a file may keep a longer one) is not counted.
+    QStringList tooLongTexts(const DayRow& r, bool changedOnly) const;
+    // The values of a row as the save writes them: wDateStatus, wWorkStatus, the twelve
+    // times, wTotalTime, wTotalOT and wProcessed.
     QStringList writtenValues(const DayRow& r) const;
     enum class Outcome { Kept, Written, Refused, LeftAsStored };
     // What one run of the save's locked unit found and wrote, for each row of the grid;
@@ -276,6 +299,10 @@ private:
         std::vector<DayRow> rows;  // the grid's rows, totals worked out again where needed
         QString rangeTotal;
         QHash<QString, DayState> after;  // the written days as stored now
+        // For each row, why its day could not be written as the grid shows it (empty when
+        // it could): the unit then wrote nothing.
+        std::vector<QString> notWritten;
+        bool committed = false;
     };
     // The save's check and write inside its unit: each day against what is stored for it
     // now. Changes nothing but the database, so that a run the server ended can begin again.
@@ -296,9 +323,9 @@ private:
     QString rangeTotal_;
     // The last load, and what the database held for its days when the grid read them.
     std::optional<DayLoadRequest> lastLoad_;
-    QStringList stateColumns_;     // of wDravole: every column a save writes
     QStringList stateEmpColumns_;  // of wDravoleEmp when the rows came from it
     bool sumtimeStored_ = false;   // wDravole has wSumtime (a save adds it)
+    bool datethStored_ = false;    // wDravole has wDateth (a save adds it)
     QHash<QString, DayState> loadedState_;
     // Edited days a save refused: refused again until the rows are shown again.
     QSet<QString> refusedEdits_;

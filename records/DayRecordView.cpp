@@ -1,6 +1,7 @@
 #include "records/DayRecordView.h"
 
 #include "platform/Prompt.h"
+#include "shared/ui/ColumnTextBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,6 +56,9 @@ QWidget* DayRecordDelegate::createEditor(QWidget* parent, const QStyleOptionView
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (editor && DayRecordModel::isTimeKey(key))
         editor->setProperty(kTimeCell, true);
+    // A cell the save writes takes no more than its column holds.
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && !DayRecordModel::savedColumn(key).isEmpty())
+        shared::limitToColumn(line, QStringLiteral("wDravole"), DayRecordModel::savedColumn(key));
     return editor;
 }
 
@@ -62,6 +66,11 @@ void DayRecordDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
 {
     if (auto* list = qobject_cast<QComboBox*>(editor)) {
         list->setCurrentIndex(list->findText(index.data(Qt::EditRole).toString()));
+        return;
+    }
+    // A longer text a file keeps is shown whole.
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        shared::showWhole(line, index.data(Qt::EditRole).toString());
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
@@ -153,6 +162,13 @@ DayRecordView::DayRecordView(db::Connection& conn, QWidget* parent) : QWidget(pa
     Combo1_ = named(new QComboBox(Frame5_), QStringLiteral("Combo1"));
     Combo1_->setEditable(true);
     Combo1_->setMinimumWidth(140);
+    // What is typed stops at the width of the status column; a longer word of the list
+    // (a file may keep one) is shown whole, and the save refuses it.
+    shared::limitToColumn(Combo1_, QStringLiteral("wDravole"), QStringLiteral("wWorkStatus"));
+    connect(Combo1_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            shared::showWhole(Combo1_->lineEdit(), Combo1_->itemText(i));
+    });
     Check1_ = named(new QCheckBox(QStringLiteral(" Select All"), Frame5_), QStringLiteral("Check1"));
     auto* XPButton1 = named(new QPushButton(QStringLiteral("แก้ไข"), Frame5_), QStringLiteral("XPButton1"));
     auto* panelRow = new QHBoxLayout;

@@ -18,6 +18,7 @@
 #include "shared/app/ModKeyb.h"
 #include "shared/app/ModPicture.h"
 #include "shared/app/StartProgram.h"
+#include "shared/db/LockedSave.h"
 #include "shared/settings/RegEdit.h"
 #include "shared/ui/ReopenOnInput.h"
 #include "shared/ui/WindowUtil.h"
@@ -665,7 +666,8 @@ void Dravoler::writeRawPunches(std::vector<RawPunch> rows, const std::function<v
                           platform::Icon::Critical);
         return;
     } catch (const db::DbError& e) {
-        platform::message(kError, failed + QLatin1Char('\n') + e.text(), platform::Icon::Critical);
+        // One transaction: whatever ended it, nothing of it was written.
+        platform::message(kError, failed + QLatin1Char('\n') + db::saveFailureText(conn_, e), platform::Icon::Critical);
         return;
     }
     rawModel_->reset(std::move(rows));

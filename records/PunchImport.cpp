@@ -3,6 +3,7 @@
 #include "engine/DayKeys.h"
 #include "platform/OpenFiles.h"
 #include "shared/db/LockWait.h"
+#include "shared/db/LockedSave.h"
 
 #include <QDate>
 #include <QFile>
@@ -524,7 +525,8 @@ FileImportOutcome importPunchFile(db::Connection& conn, const QString& path,
         out.result = importPunches(conn, parsed.punches, tick);
     } catch (const db::DbError& e) {
         out.result = {};
-        out.message = QStringLiteral("%1\r\nไม่ได้นำเข้าข้อมูลลงเวลาเลย").arg(e.text());
+        // One transaction: nothing of it was written.
+        out.message = QStringLiteral("%1\r\nไม่ได้นำเข้าข้อมูลลงเวลาเลย").arg(db::saveFailureText(conn, e));
         return out;
     }
     if (!parsed.ok()) {

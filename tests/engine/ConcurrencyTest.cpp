@@ -13,7 +13,9 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 using namespace att;
 
@@ -193,3 +195,91 @@ TEST_P(BusyDatabase, RunGivesUpWithoutWriting)
 }
 
 ATT_INSTANTIATE_DB_TEST(BusyDatabase);
+
+// A run whose run lock the server does not give (GET_LOCK answers NULL, as when an
+// administrator's KILL QUERY ends its wait) ends in Thai with nothing written: in the
+// program, and as the command-line tool prints it.
+class RunLockNotGiven : public test::DbTest {};
+
+TEST_P(RunLockNotGiven, TheRunEndsInThaiWithoutWriting)
+{
+    if (GetParam() != test::Backend::MariaDB)
+        GTEST_SKIP() << "an SQLite file has no run lock";
+    test::EngineData data(conn());
+    data.windows("01:00", "00:30", "01:00", "01:00");
+    data.position("P1", "D1");
+    data.employee("E1", "P1");
+    data.weekSchedule("P1", "ทำงาน", {"08:00:00", "17:00:00"});
+    data.punch("E1", "2566/01/02 07:55:00", "IN");
+    const QStringList before = results(conn());
+    const QString notGiven = "ล็อกฐานข้อมูลเพื่อการประมวลผลไม่ได้ จึงยังไม่ได้ประมวลผลหรือบันทึกข้อมูลใด ๆ";
+
+    // Another run holds the lock; the run's wait is ended on the server once it is seen
+    // waiting for it (bounded only to end a hang: the run gives up at its own wait).
+    std::unique_ptr<db::Connection> other = testDb().openAnother();
+    ASSERT_EQ(other->scalar("SELECT GET_LOCK(CONCAT('att_run_', MD5(DATABASE())), 0)").toInt(), 1);
+    const auto endTheWait = [&](std::atomic<bool>& runEnded, QString& failure) {
+        return std::thread([&] {
+            try {
+                const auto c = testDb().openAnother();
+                for (int i = 0; i < 6000 && !runEnded; ++i) {
+                    const QVariant waiting =
+                        c->scalar("SELECT ID FROM information_schema.PROCESSLIST WHERE STATE = 'User lock' "
+                                  "AND INFO LIKE '%att_run_%' AND ID <> CONNECTION_ID()");
+                    if (waiting.isValid() && !waiting.isNull()) {
+                        c->exec("KILL QUERY ?", {waiting});
+                        return;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                failure = "the run was never seen waiting";
+            } catch (const db::DbError& e) {
+                failure = e.text();
+            }
+        });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"in the program",
+         [&] {
+             std::unique_ptr<db::Connection> runConn = testDb().openAnother();
+             const engine::RunResult r = engine::runMultiPeriod(*runConn, engine::Selection::all(), QDate(2023, 1, 2),
+                                                                QDate(2023, 1, 2), engine::Calendar::Christian);
+             EXPECT_FALSE(r.ok);
+             EXPECT_FALSE(r.otherRun);
+             EXPECT_EQ(r.failure, notGiven);
+             EXPECT_EQ(r.employees, 0);
+         }},
+        {"attprocess",
+         [&] {
+             QProcess tool;
+             tool.start(ATT_ATTPROCESS, {"--connect-file", testDb().connectFile(), "--from", "02/01/2023", "--to",
+                                         "02/01/2023", "--mode", "multi", "--all"});
+             ASSERT_TRUE(endWithin({&tool}, kRunSeconds));
+             EXPECT_NE(tool.exitCode(), 0);
+             // What it prints may begin with the wait it announced.
+             const QString said = QString::fromUtf8(tool.readAllStandardError());
+             EXPECT_TRUE(said.endsWith("attprocess: " + notGiven +
+                                       "\nattprocess: stopped before any employee's work was stored; the day records "
+                                       "are as before\n"))
+                 << said.toStdString();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> runEnded{false};
+        QString failure;
+        std::thread ender = endTheWait(runEnded, failure);
+        c.run();
+        runEnded = true;
+        ender.join();
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        EXPECT_EQ(results(conn()), before);
+    }
+    other->scalar("SELECT RELEASE_LOCK(CONCAT('att_run_', MD5(DATABASE())))");
+}
+
+ATT_INSTANTIATE_DB_TEST(RunLockNotGiven);

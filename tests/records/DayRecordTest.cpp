@@ -1492,7 +1492,7 @@ TEST_P(DayRecordDb, ASaveTheServerEndedRunsAgainAndTheGridTakesOnlyWhatTheLastRu
     const Case cases[] = {
         {"the first run ended", 1, 2, "คำเตือน", refusedText(true, {"02/01/2024"}), "ลาป่วย"},
         {"every run ended", 3, 3, "ผิดพลาด",
-         "บันทึกลงฐานข้อมูลไม่สำเร็จ\nฐานข้อมูลยกเลิกการบันทึกเพราะมีงานอื่น เช่น การประมวลผล เขียนข้อมูลของวันเดียวกันอยู่ใน"
+         "บันทึกลงฐานข้อมูลไม่สำเร็จ\nฐานข้อมูลยกเลิกการบันทึก เพราะมีงานอื่น เช่น การประมวลผล เขียนข้อมูลเดียวกันอยู่ใน"
          "เวลาเดียวกัน จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้ง",
          "ปกติ"},
     };
@@ -1551,4 +1551,365 @@ TEST_P(DayRecordDb, TheSaveHoldsTheSaveLockFromItsReadUntilItsCommit)
     EXPECT_EQ(str(seen.join(", ")), "begin: the save, read: the save, commit: the save");
     EXPECT_EQ(storedTimes(dayKey(2)), "08:00|12:30|13:00|17:00");
     EXPECT_TRUE(other->scalar("SELECT IS_USED_LOCK(" + kSaveLock + ")").isNull());
+}
+
+// ---- days stored twice: wDravole keeps no key
+
+namespace {
+
+// Every stored row of E100's day as "IN1|OUT1|IN2|OUT2", sorted.
+QStringList dayTimes(att::db::Connection& c, const QString& key)
+{
+    QStringList out;
+    for (const auto& r : c.rows("SELECT wRecordIN1, wRecordOUT1, wRecordIN2, wRecordOUT2 FROM wDravole "
+                                "WHERE HumanID = 'E100' AND wDate = ?",
+                                {key}))
+        out << QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()}.join('|');
+    out.sort();
+    return out;
+}
+
+// How many of `rows` are in `among`, each counted once.
+int keptOf(const QStringList& rows, QStringList among)
+{
+    int kept = 0;
+    for (const QString& r : rows)
+        kept += among.removeOne(r) ? 1 : 0;
+    return kept;
+}
+
+const QString kNothingSaved = "ไม่ได้บันทึกข้อมูลใด ๆ ลงฐานข้อมูล เพราะบันทึกวันต่อไปนี้ตามที่แสดงไม่ได้:\n";
+const QString kEditsKept = "\nการแก้ไขในตารางยังอยู่ครบ ยังไม่ได้บันทึก";
+
+}  // namespace
+
+// A day stored twice (by hand, or by another program) shows one of its rows; the save
+// writes exactly that row, whichever of the two was stored first (a processed view shows
+// the processed one, after a row not processed), and of two rows alike in every column
+// only one. The other row keeps its times. The grid then knows the row as it is stored
+// now: its next save writes the same row again.
+TEST_P(DayRecordDb, ADayStoredTwiceIsWrittenOnlyInTheRowTheGridShows)
+{
+    model->save();  // adds wSumtime and wDateth
+    const QStringList early{"08:00", "12:00", "13:00", "17:00"}, late{"09:00", "12:00", "13:00", "18:00"};
+    struct Case {
+        const char* name;
+        QStringList first, second;  // the times of the rows, in the order they were stored
+        const char* firstProcessed;
+    };
+    const Case cases[] = {
+        {"the later row differs", early, late, "1"},
+        {"the earlier row differs", late, early, "1"},
+        {"the earlier row not processed", early, late, "0"},
+        {"rows alike in every column", early, early, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM wDravole");
+        storedDay(conn(), "wDravole", "E100", dayKey(2), "ปกติ", c.first, c.firstProcessed, "08:00", "00:00", 2);
+        storedDay(conn(), "wDravole", "E100", dayKey(2), "ปกติ", c.second, "1", "08:00", "00:00", 2);
+        const QStringList before = storedRows().value(dayKey(2));
+        ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 2})));
+        const QString shownIn = model->value(0, "info6");
+        const QStringList other = shownIn == c.first[0] ? c.second : c.first;
+        if (QString(c.firstProcessed) == "0") {
+            ASSERT_EQ(shownIn, c.second[0]);
+        }
+
+        ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+        prompt.clear();
+        EXPECT_TRUE(model->save());
+        EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+        QStringList expected{other.join('|'), QStringList{shownIn, "12:30", "13:00", other == early ? "18:00" : "17:00"}
+                                                  .join('|')};
+        if (c.first == c.second)
+            expected[1] = "08:00|12:30|13:00|17:00";
+        expected.sort();
+        EXPECT_EQ(dayTimes(conn(), dayKey(2)), expected);
+        EXPECT_EQ(keptOf(storedRows().value(dayKey(2)), before), 1);
+
+        // The same grid again: the row it showed and wrote, found as it is stored now.
+        ASSERT_TRUE(model->commitEdit(0, "info9", "17:45"));
+        prompt.clear();
+        EXPECT_TRUE(model->save());
+        EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+        expected = QStringList{other.join('|'), QStringList{shownIn, "12:30", "13:00", "17:45"}.join('|')};
+        expected.sort();
+        EXPECT_EQ(dayTimes(conn(), dayKey(2)), expected);
+        EXPECT_EQ(keptOf(storedRows().value(dayKey(2)), before), 1);
+    }
+}
+
+// A day the grid shows without a stored row of it (rows loaded raw from wDravoleEmp, or a
+// processed load that found no processed row) while wDravole holds two rows of it: the grid
+// cannot tell which of them it would write, so nothing of the save is written (not the
+// other days either), the day is named and the grid keeps its edits. With one row left,
+// shown again, the day saves into it.
+TEST_P(DayRecordDb, ADayThatShowsNoneOfItsSeveralRowsRefusesTheWholeSave)
+{
+    model->save();  // adds wSumtime and wDateth
+    for (bool processed : {false, true}) {
+        SCOPED_TRACE(processed ? "processed grid, no processed row" : "raw grid");
+        conn().exec("DELETE FROM wDravole");
+        conn().exec("DELETE FROM wDravoleEmp");
+        storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"08:00:00", "12:00:00", "13:00:00", "17:00:00"}, "");
+        for (const QString in : {"08:00", "09:00"})
+            storedDay(conn(), "wDravole", "E100", dayKey(2), "ปกติ", {in, "12:00", "13:00", "17:00"},
+                      processed ? "0" : "1", "", "", 2);
+        const QHash<QString, QStringList> before = storedRows();
+        ASSERT_TRUE(model->load(weekRequest("E100", processed, {2024, 1, 2}, {2024, 1, 3})));
+        ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+        ASSERT_TRUE(model->commitEdit(1, "info7", "12:40"));
+        prompt.clear();
+        QSignalSpy savedSpy(model.get(), &DayRecordModel::saved);
+
+        EXPECT_FALSE(model->save());
+        ASSERT_EQ(prompt.requests().size(), 1);
+        EXPECT_EQ(str(prompt.last().title), "ผิดพลาด");
+        EXPECT_EQ(str(prompt.last().text),
+                  str(kNothingSaved +
+                      "02/01/2024: วันนี้มีข้อมูลในฐานข้อมูล 2 รายการ และตารางไม่ได้แสดงรายการใดของวันนี้ "
+                      "จึงบอกไม่ได้ว่าจะบันทึกลงรายการใด" +
+                      kEditsKept));
+        EXPECT_EQ(storedRows(), before);  // 03/01 was not added either
+        EXPECT_EQ(savedSpy.size(), 0);
+        EXPECT_EQ(str(model->value(0, "info7")), "12:30");
+        EXPECT_EQ(str(model->value(1, "info7")), "12:40");
+        EXPECT_TRUE(model->modified());
+
+        conn().exec("DELETE FROM wDravole WHERE wRecordIN1 = '09:00'");
+        ASSERT_TRUE(model->load(weekRequest("E100", processed, {2024, 1, 2}, {2024, 1, 3})));
+        ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+        prompt.clear();
+        EXPECT_TRUE(model->save());
+        EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+        // A processed load without a processed row shows the day from its schedule.
+        EXPECT_EQ(dayTimes(conn(), dayKey(2)),
+                  QStringList{processed ? "|12:30||" : "08:00|12:30|13:00|17:00"});
+    }
+}
+
+// A write the database does not carry out on exactly one row (a trigger keeps the row as
+// it was, or an SQLite file's trigger skips an added row) refuses the whole save: the day
+// written before it in the save is not kept either, the day is named and the grid keeps
+// its edits.
+TEST_P(DayRecordDb, AWriteTheDatabaseDoesNotMakeRefusesTheWholeSave)
+{
+    model->save();  // adds wSumtime and wDateth
+    const bool sqlite = GetParam() == att::test::Backend::SQLite;
+    QStringList keepAll;  // a server's trigger keeps the row by setting back every column the save sets
+    for (const QString c : {"wDateStatus", "wWorkStatus", "wTotalTime", "wTotalOT", "wProcessed", "wSumtime"})
+        keepAll << QString("NEW.%1 = OLD.%1").arg(c);
+    for (int p = 1; p <= 6; ++p)
+        keepAll << QString("NEW.wRecordIN%1 = OLD.wRecordIN%1, NEW.wRecordOUT%1 = OLD.wRecordOUT%1").arg(p);
+    struct Case {
+        const char* name;
+        QString trigger;
+        int refusedDay;
+    };
+    std::vector<Case> cases = {
+        {"an update kept as it was",
+         sqlite ? "CREATE TRIGGER day_kept BEFORE UPDATE ON wDravole WHEN NEW.wRecordOUT1 = '12:34' "
+                  "BEGIN SELECT RAISE(IGNORE); END"
+                : "CREATE TRIGGER day_kept BEFORE UPDATE ON wDravole FOR EACH ROW BEGIN "
+                  "IF NEW.wRecordOUT1 = '12:34' THEN SET " + keepAll.join(", ") + "; END IF; END",
+         3},
+    };
+    if (sqlite)
+        cases.push_back({"an added row skipped",
+                         "CREATE TRIGGER day_kept BEFORE INSERT ON wDravole WHEN NEW.wDate = '2567/01/04' "
+                         "BEGIN SELECT RAISE(IGNORE); END",
+                         4});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM wDravole");
+        storeNormalDays({2, 3});
+        conn().exec(c.trigger);
+        const QHash<QString, QStringList> before = storedRows();
+        ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 4})));
+        ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+        ASSERT_TRUE(model->commitEdit(1, "info7", "12:34"));
+        prompt.clear();
+
+        EXPECT_FALSE(model->save());
+        ASSERT_EQ(prompt.requests().size(), 1);
+        EXPECT_EQ(str(prompt.last().title), "ผิดพลาด");
+        EXPECT_EQ(str(prompt.last().text),
+                  str(kNothingSaved + QString("0%1/01/2024: ").arg(c.refusedDay) +
+                      "ฐานข้อมูลไม่ได้บันทึกข้อมูลของวันนี้ตามที่แสดง" + kEditsKept));
+        EXPECT_EQ(storedRows(), before);
+        EXPECT_EQ(str(model->value(0, "info7")), "12:30");
+        EXPECT_TRUE(model->modified());
+
+        conn().exec("DROP TRIGGER day_kept");
+        prompt.clear();
+        EXPECT_TRUE(model->save());
+        EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+        EXPECT_EQ(storedTimes(dayKey(2)), "08:00|12:30|13:00|17:00");
+        EXPECT_EQ(storedTimes(dayKey(3)), "08:00|12:34|13:00|17:00");
+    }
+}
+
+// After a save the grid shows what is stored: an edited day whose stored total another
+// connection changed since the load gets its totals worked out again by the save, and the
+// grid shows them as they were written, not as it showed them before.
+TEST_P(DayRecordDb, AfterASaveTheGridShowsTheTotalsAsStored)
+{
+    model->save();  // adds wSumtime and wDateth
+    // The stored total is not that of the times (08:00).
+    storedDay(conn(), "wDravole", "E100", dayKey(2), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1", "07:59",
+              "01:00", 2);
+    ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 2})));
+    ASSERT_TRUE(model->commitEdit(0, "info5", "ลากิจ"));  // no time changes: no summary before the save
+    testDb().openAnother()->exec("UPDATE wDravole SET wTotalTime = '07:00' WHERE wDate = ?", {dayKey(2)});
+
+    EXPECT_TRUE(model->save());
+    const auto r = conn().rows("SELECT wTotalTime, wTotalOT FROM wDravole WHERE HumanID = 'E100'");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(str(r[0][0].toString()), "08:00");
+    EXPECT_EQ(str(model->value(0, "info18")), str(r[0][0].toString()));
+    EXPECT_EQ(str(model->value(0, "info19")), str(r[0][1].toString()));
+}
+
+// ---- failures told in Thai
+
+// A save that waits for a row another connection holds (a server's row lock past the
+// session's lock wait of a second; an SQLite file another connection keeps writing past a
+// busy wait of a second) is told in Thai, never in the driver's English: nothing was
+// written, the grid keeps its edits, and a save once the other let go writes them.
+TEST_P(DayRecordDb, ASaveWhoseLockWaitRunsOutIsToldInThaiAndKeepsTheEdits)
+{
+    model->save();  // adds the columns: nothing below waits for the table's definition
+    storeNormalDays({2});
+    std::unique_ptr<att::db::Connection> saver;
+    if (GetParam() == att::test::Backend::MariaDB) {
+        saver = testDb().openAnother();
+        saver->exec("SET SESSION innodb_lock_wait_timeout = 1");
+    } else {
+        saver = att::db::Connection::open(testDb().connectionString() + ";Timeout=1000");
+    }
+    DayRecordModel grid(*saver);
+    ASSERT_TRUE(grid.load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 2})));
+    ASSERT_TRUE(grid.commitEdit(0, "info7", "12:30"));
+    const auto holder = testDb().openAnother();
+    holder->beginWrite();
+    holder->exec("UPDATE wDravole SET comLeave_Lose = 'held' WHERE HumanID = 'E100'");
+    prompt.clear();
+
+    EXPECT_FALSE(grid.save());
+    holder->rollback();
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(str(prompt.last().title), "ผิดพลาด");
+    EXPECT_EQ(str(prompt.last().text),
+              "บันทึกลงฐานข้อมูลไม่สำเร็จ\nข้อมูลที่จะบันทึกถูกงานอื่นบนฐานข้อมูล เช่น การประมวลผลหรือโปรแกรมอื่น "
+              "ล็อกไว้นานเกินเวลาที่รอได้ จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้งเมื่องานนั้นเสร็จแล้ว");
+    EXPECT_EQ(storedTimes(dayKey(2)), "08:00|12:00|13:00|17:00");
+    EXPECT_EQ(str(grid.value(0, "info7")), "12:30");
+    EXPECT_TRUE(grid.modified());
+
+    prompt.clear();
+    EXPECT_TRUE(grid.save());
+    EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(storedTimes(dayKey(2)), "08:00|12:30|13:00|17:00");
+}
+
+// ---- texts longer than their columns
+
+// A text the user put into a cell or through the edit panel that is longer than the column
+// the save writes it into refuses the save before anything is written, on every database
+// alike, naming the day, the field as the grid's header names it and its limit; shortened
+// to the limit, it saves.
+TEST_P(DayRecordDb, ATextLongerThanItsColumnIsRefusedBeforeAnythingIsWritten)
+{
+    model->save();  // adds wSumtime and wDateth
+    storeNormalDays({2, 3});
+    const QString tooLong(256, QChar(u'ก'));
+    struct Case {
+        const char* name;
+        std::function<void()> edit;  // puts `tooLong` into 03/01's status
+    };
+    const Case cases[] = {
+        {"typed into the cell", [&] { ASSERT_TRUE(model->commitEdit(1, "info5", tooLong)); }},
+        {"through the edit panel",
+         [&] {
+             model->setChecked(1, "info1", true);
+             EditPanel panel;
+             panel.status = tooLong;
+             ASSERT_TRUE(model->applyPanel(panel));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 4})));
+        ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+        c.edit();
+        const QHash<QString, QStringList> before = storedRows();
+        prompt.clear();
+
+        EXPECT_FALSE(model->save());
+        ASSERT_EQ(prompt.requests().size(), 1);
+        EXPECT_EQ(str(prompt.last().title), "ผิดพลาด");
+        EXPECT_EQ(str(prompt.last().text),
+                  "03/01/2024: ข้อมูล \"การปฎิบัติ\" ยาวเกินกว่าที่ฐานข้อมูลเก็บได้ (ไม่เกิน 255 ตัวอักษร) "
+                  "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาแก้ไขให้สั้นลงแล้วบันทึกอีกครั้ง");
+        EXPECT_EQ(storedRows(), before);
+        EXPECT_EQ(model->value(1, "info5"), tooLong);
+        EXPECT_TRUE(model->modified());
+
+        ASSERT_TRUE(model->commitEdit(1, "info5", tooLong.left(255)));
+        prompt.clear();
+        EXPECT_TRUE(model->save());
+        EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+        EXPECT_EQ(conn().scalar("SELECT wWorkStatus FROM wDravole WHERE wDate = ?", {dayKey(3)}).toString(),
+                  tooLong.left(255));
+        EXPECT_EQ(storedTimes(dayKey(2)), "08:00|12:30|13:00|17:00");
+    }
+}
+
+// An SQLite file keeps a text longer than its column. The grid shows it whole; a day that
+// holds it and is not edited is not written (a raw day is not added either), and a day
+// edited elsewhere keeps it as stored: neither stops the other days from saving.
+TEST_P(DayRecordDb, ALongerTextAFileKeepsStaysAsStored)
+{
+    if (GetParam() != att::test::Backend::SQLite)
+        GTEST_SKIP() << "a server keeps no text longer than its column";
+    model->save();  // adds wSumtime and wDateth
+    const QString longStatus(300, QChar(u'ข'));
+    struct Case {
+        const char* name;
+        bool processed;
+        bool editLongDay;  // 02/01, which holds the long status, gets a new OUT1 too
+    };
+    const Case cases[] = {
+        {"processed, the long day not edited", true, false},
+        {"processed, the long day edited elsewhere", true, true},
+        {"raw, the long day not edited", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM wDravole");
+        conn().exec("DELETE FROM wDravoleEmp");
+        storedDay(conn(), c.processed ? "wDravole" : "wDravoleEmp", "E100", dayKey(2), longStatus,
+                  c.processed ? QStringList{"08:00", "12:00"} : QStringList{"08:00:00", "12:00:00"},
+                  c.processed ? "1" : "", "04:00", "00:00", 2);
+        const QHash<QString, QStringList> before = storedRows();
+        ASSERT_TRUE(model->load(weekRequest("E100", c.processed, {2024, 1, 2}, {2024, 1, 3})));
+        EXPECT_EQ(model->value(0, "info5"), longStatus);
+        ASSERT_TRUE(model->commitEdit(1, "info7", "12:40"));
+        if (c.editLongDay) {
+            ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+        }
+        prompt.clear();
+
+        EXPECT_TRUE(model->save());
+        EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+        EXPECT_EQ(storedTimes(dayKey(3)), "|12:40||");
+        if (c.editLongDay) {
+            EXPECT_EQ(storedTimes(dayKey(2)), "08:00|12:30||");
+            EXPECT_EQ(conn().scalar("SELECT wWorkStatus FROM wDravole WHERE wDate = ?", {dayKey(2)}).toString(),
+                      longStatus);
+        } else {
+            EXPECT_EQ(storedRows().value(dayKey(2)), before.value(dayKey(2)));
+        }
+    }
 }

@@ -198,3 +198,43 @@ TEST_F(DayRecordViewTest, TypedTimeThatCannotBeReadIsRefusedAndTheCellKeepsItsVa
     EXPECT_EQ(model()->value(1, "info6"), "08:10");
     EXPECT_TRUE(model()->modified());
 }
+
+// The cells a save writes and the edit panel's status box take no more characters than
+// their columns hold, typed or pasted; a longer text that a file keeps is shown whole, in
+// a cell's editor and in the status box.
+TEST_F(DayRecordViewTest, TextBoxesTakeNoMoreThanTheirColumnsHold)
+{
+    const QString longTotal(60, QChar('9'));
+    const QString longWord(300, QChar(u'ค'));
+    db.conn().exec("UPDATE wDravoleEmp SET wTotalTime = ? WHERE wDate = ?", {longTotal, att::test::dayKey(2)});
+    db.conn().exec("INSERT INTO LeaveState (LeaveID, LeaveType, setColor) VALUES (99, ?, '')", {longWord});
+    ASSERT_TRUE(view.load(weekRequest()));
+    QTableView* grid = view.grid();
+    const auto editorOf = [&](int row, const QString& key) {
+        grid->setCurrentIndex(cell(row, key));
+        grid->edit(cell(row, key));
+        return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    };
+
+    QLineEdit* total = editorOf(1, "info18");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->text(), longTotal);
+    total->end(false);
+    QTest::keyClicks(total, "9");
+    EXPECT_EQ(total->text(), longTotal);  // shown whole, never longer
+    QTest::keyClick(total, Qt::Key_Escape);
+
+    total = editorOf(2, "info19");
+    ASSERT_NE(total, nullptr);
+    QTest::keyClicks(total, QString(60, QChar('8')));
+    EXPECT_EQ(total->text(), QString(50, QChar('8')));
+    QTest::keyClick(total, Qt::Key_Escape);
+
+    auto* status = child<QComboBox>("Combo1");
+    child<QPushButton>("imgMoney")->click();
+    status->lineEdit()->clear();
+    QTest::keyClicks(status->lineEdit(), QString(300, QChar('x')));
+    EXPECT_EQ(status->currentText(), QString(255, QChar('x')));
+    status->setCurrentIndex(status->findText(longWord));
+    EXPECT_EQ(status->currentText(), longWord);
+}

@@ -674,6 +674,40 @@ TEST_P(DravolerWindow, TwoWindowsNeverWriteOverEachOthersSavedDays)
     EXPECT_EQ(stored("2566/01/09"), "07:55|12:30|08:45");
 }
 
+// A day stored twice shows one of its rows in the window; each save through the window
+// writes that row and leaves the other as stored.
+TEST_P(DravolerWindow, ADayStoredTwiceIsSavedIntoTheRowTheWindowShows)
+{
+    for (const char* in : {"08:01", "09:30"})
+        test::storedDay(conn(), "wDravole", "E001", "2566/01/05", "ปกติ", {in, "12:05", "12:57", "17:07"}, "1",
+                        "08:14", "00:00", 5);
+    auto w = open(true);
+    choose(*w, "E001", 3);
+    w->findChild<QRadioButton*>("opAllProcess")->setChecked(true);
+    showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 5));
+    DayRecordModel& grid = *w->findChild<DayRecordView*>()->model();
+    ASSERT_EQ(grid.rowCountOf(), 1);
+    const QString shownIn = grid.value(0, "info6");
+    const QString otherIn = shownIn == "08:01" ? "09:30" : "08:01";
+    const auto stored = [&] {
+        QStringList out;
+        for (const auto& r : conn().rows("SELECT wRecordIN1, wRecordOUT1 FROM wDravole WHERE HumanID = 'E001'"))
+            out << r[0].toString() + "|" + r[1].toString();
+        out.sort();
+        return out;
+    };
+    for (const char* out : {"12:30", "12:45"}) {
+        SCOPED_TRACE(out);
+        ASSERT_TRUE(grid.commitEdit(0, "info7", out));
+        prompt.clear();
+        QTest::mouseClick(w->findChild<QWidget*>("imgSave1"), Qt::LeftButton);
+        EXPECT_EQ(prompt.last().text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+        QStringList expected{shownIn + "|" + out, otherIn + "|12:05"};
+        expected.sort();
+        EXPECT_EQ(stored(), expected);
+    }
+}
+
 TEST_P(DravolerWindow, CancelKeepsTheTreeOnTheEmployeeOnScreen)
 {
     auto w = open(true);

@@ -86,13 +86,13 @@ protected:
         engine::gPeriod = {};
     }
 
-    std::unique_ptr<Dravoler> open(ProcessRuns* withRuns)
+    std::unique_ptr<Dravoler> open(ProcessRuns* withRuns, db::Connection* on = nullptr)
     {
         UserScope scope;
         scope.readWrite = true;
         DravolerServices s;
         s.runs = withRuns;
-        auto w = std::make_unique<Dravoler>(conn(), scope, s);
+        auto w = std::make_unique<Dravoler>(on ? *on : conn(), scope, s);
         w->show();
         return w;
     }
@@ -788,4 +788,114 @@ TEST_P(ProcessCommand, ARunFromTheWindowIsJudgedLikeAnyOtherChange)
     EXPECT_EQ(storedDay(key(10)), "ปกติ|07:40|17:04");
     EXPECT_EQ(storedDay(key(14)), "ปกติ|07:30|17:04");
     EXPECT_EQ(grid.value(9, "info6"), "07:50");  // kept for the supervisor to redo
+}
+
+// ---------------------------------------------------------------- writes that wait too long
+
+// Every write of the window that waits for rows another connection holds past the wait
+// (on a server the session's lock wait of a second, on an SQLite file a busy wait of a
+// second) is told in Thai, never in the driver's English, and says what really happened:
+// the punch status save, the time windows and the punch import wrote nothing, a run says
+// whose work it stored and undid. Nothing is written.
+TEST_P(ProcessCommand, WritesThatWaitPastTheLockWaitAreToldInThai)
+{
+    const bool server = GetParam() == test::Backend::MariaDB;
+    conn().exec("INSERT INTO BetweenTime VALUES ('IN', '02:00', '02:00'), ('OUT', '02:00', '02:00')");
+    test::punch(conn(), "1", "E001", "2566/01/05 08:01:00", "IN");
+    test::punch(conn(), "1", "E001", "2566/01/05 17:02:00", "OUT");
+    const QString file = testDb().dir() + "/punches.txt";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringEncoder("windows-874")(QString("E002;1;05/01/2566;08:00;IN\r\n")));
+    }
+    std::unique_ptr<db::Connection> windowConn;
+    if (server) {
+        windowConn = testDb().openAnother();
+        windowConn->exec("SET SESSION innodb_lock_wait_timeout = 1");
+        windowConn->exec("SET SESSION lock_wait_timeout = 1");
+    } else {
+        windowConn = db::Connection::open(testDb().connectionString() + ";Timeout=1000");
+    }
+    auto w = open(nullptr, windowConn.get());  // the engine's own runs
+    const QString waited = "ข้อมูลที่จะบันทึกถูกงานอื่นบนฐานข้อมูล เช่น การประมวลผลหรือโปรแกรมอื่น ล็อกไว้นานเกินเวลาที่รอได้ "
+                           "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้งเมื่องานนั้นเสร็จแล้ว";
+    const auto stored = [&] {
+        QStringList out;
+        for (const char* table : {"tblTransaction", "BetweenTime", "wDravoleEmp", "wDravole"})
+            for (const auto& r : conn().rows(QString("SELECT * FROM %1").arg(table))) {
+                QStringList cells{table};
+                for (const QVariant& v : r)
+                    cells << (v.isNull() ? QString("NULL") : v.toString());
+                out << cells.join('|');
+            }
+        out.sort();
+        return out;
+    };
+    struct Case {
+        const char* name;
+        const char* table;  // what the other connection holds
+        std::function<void()> act;
+        QString told;
+    };
+    const Case cases[] = {
+        {"the raw punch status save", "tblTransaction",
+         [&] {
+             w->findChild<QLineEdit*>("Text2")->setText("E001");
+             QTest::mouseClick(w->findChild<QPushButton*>("BtnSearch"), Qt::LeftButton);
+             w->findChild<QCheckBox*>("chkPos")->setChecked(true);
+             w->findChild<QDateEdit*>("dtpBegin")->setDate(QDate(2023, 1, 5));
+             w->findChild<QDateEdit*>("dtpEnd")->setDate(QDate(2023, 1, 5));
+             QTest::mouseClick(w->findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
+             RawPunchModel& m = *w->rawPunchModel();
+             ASSERT_EQ(m.rowCount(), 2);
+             m.setData(m.index(0, RawPunchModel::Status), "OUT");
+             prompt.queueAnswer(Button::Yes);
+             QTest::mouseClick(w->findChild<QPushButton*>("XPButton2"), Qt::LeftButton);
+         },
+         "แก้ไขข้อมูลไม่สำเร็จ\n" + waited},
+        {"the time windows", "BetweenTime",
+         [&] {
+             test::onModal<objBetween_Time>([&](objBetween_Time* d) {
+                 for (int i = 1; i <= 4; ++i)
+                     d->findChild<QLineEdit*>(QString("MskTime%1").arg(i))->setText("0130");
+                 click(d, "Command1");
+                 d->reject();
+             });
+             QTest::mouseClick(w->findChild<QToolButton*>("btnSetting"), Qt::LeftButton);
+         },
+         "บันทึกช่วงเวลาไม่สำเร็จ ข้อมูลเดิมยังอยู่\n" + waited},
+        {"the punch import", "tblTransaction",
+         [&] {
+             test::onModal<frmtextfile>([&](frmtextfile* d) {
+                 d->findChild<QLineEdit*>("txtDataPath")->setText(file);
+                 test::onModal<frmtextfile>([&](frmtextfile* again) { click(again, "bltCancel"); });
+                 click(d, "bltOk");
+             });
+             w->findChild<QAction*>("mnuinput")->trigger();
+         },
+         waited + "\r\nไม่ได้นำเข้าข้อมูลลงเวลาเลย"},
+        {"a processing run", "tblTransaction", [&] { runOver(w.get(), QDate(2023, 1, 5), QDate(2023, 1, 5)); },
+         "การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด\nยังไม่ได้บันทึกผลการประมวลผลของพนักงานคนใด\n"
+         "ยกเลิกการประมวลผลของพนักงาน 1 คน (รหัส E001) ข้อมูลของพนักงานเหล่านี้ยังเป็นข้อมูลเดิม\n"
+         "ยังไม่ได้ประมวลผลพนักงานอีก 8 คน\n"
+         "E001: ข้อมูลที่จะบันทึกถูกงานอื่นบนฐานข้อมูล เช่น การบันทึกจากหน้าต่างอื่นหรือโปรแกรมอื่น "
+         "ล็อกไว้นานเกินเวลาที่รอได้ กรุณาประมวลผลอีกครั้งเมื่องานนั้นเสร็จแล้ว"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = stored();
+        const auto holder = testDb().openAnother();
+        holder->beginWrite();
+        if (server)
+            holder->rows(QString("SELECT * FROM %1 FOR UPDATE").arg(c.table));
+        else
+            holder->exec(QString("DELETE FROM %1 WHERE 1 = 0").arg(c.table));
+        prompt.clear();
+        c.act();
+        holder->rollback();
+        ASSERT_FALSE(prompt.requests().isEmpty());
+        EXPECT_EQ(prompt.last().text.toStdString(), c.told.toStdString());
+        EXPECT_EQ(stored(), before);
+    }
 }
