@@ -505,8 +505,8 @@ std::optional<QByteArray> readPunchFile(const QString& path, QString* error)
 
 }  // namespace
 
-FileImportOutcome importPunchFile(db::Connection& conn, const QString& path,
-                                  const std::function<void()>& tick)
+FileImportOutcome importPunchFile(db::Connection& conn, const QString& path, const std::function<void()>& tick,
+                                  const std::function<QString(const db::DbError&)>& reason)
 {
     FileImportOutcome out;
     const std::optional<QByteArray> bytes = readPunchFile(path, &out.message);
@@ -526,7 +526,7 @@ FileImportOutcome importPunchFile(db::Connection& conn, const QString& path,
     } catch (const db::DbError& e) {
         out.result = {};
         // One transaction: nothing of it was written.
-        out.message = QStringLiteral("%1\r\nไม่ได้นำเข้าข้อมูลลงเวลาเลย").arg(db::saveFailureText(conn, e));
+        out.message = QStringLiteral("%1\r\nไม่ได้นำเข้าข้อมูลลงเวลาเลย").arg(reason ? reason(e) : e.text());
         return out;
     }
     if (!parsed.ok()) {

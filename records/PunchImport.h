@@ -101,7 +101,10 @@ struct FileImportOutcome {
     int unreadLines = 0;  // lines with text after the empty line that ended the data
     QString message;      // the failure, or when ok the lines left unread; else empty
 };
-FileImportOutcome importPunchFile(db::Connection& conn, const QString& path,
-                                  const std::function<void()>& tick = {});
+// `reason` words a database failure for the message: a window tells it in Thai
+// (db::saveFailureText); without one, the error's own text (the command-line tool's, which
+// names the lock it gave up waiting for).
+FileImportOutcome importPunchFile(db::Connection& conn, const QString& path, const std::function<void()>& tick = {},
+                                  const std::function<QString(const db::DbError&)>& reason = {});
 
 }  // namespace att::records

@@ -4,6 +4,7 @@
 #include "platform/FileChooser.h"
 #include "platform/Prompt.h"
 #include "records/PunchImport.h"
+#include "shared/db/LockedSave.h"
 #include "shared/ui/WindowUtil.h"
 
 #include <QApplication>
@@ -68,7 +69,9 @@ FileImportOutcome ImportPunchTextFile(db::Connection& conn, const QString& path,
     FileImportOutcome out;
     {
         engine::ProcessWindowScope wait(parent);
-        out = importPunchFile(conn, path, [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        out = importPunchFile(
+            conn, path, [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
+            [&conn](const db::DbError& e) { return db::saveFailureText(conn, e); });
     }
     if (!out.ok)
         platform::message(QStringLiteral("Error"), out.message, platform::Icon::Critical);

@@ -3,7 +3,6 @@
 #include "engine/DayKeys.h"
 #include "records/DayRecordModel.h"
 #include "reports/ReportBuilder.h"
-#include "shared/db/LockedSave.h"
 
 #include <algorithm>
 #include <functional>
@@ -185,7 +184,8 @@ void ensureSpecialTable(db::Connection& conn)
         conn.exec(createSpecialTableSql(conn.dialect()));
 }
 
-PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const PrintRequest& request)
+PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const PrintRequest& request,
+                        const std::function<QString(const db::DbError&)>& reason)
 {
     PrintResult result;
     if (!request.special && request.type < 0)
@@ -197,7 +197,7 @@ PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const Prin
             ensureSpecialTable(conn);
         } catch (const db::DbError& e) {
             result.ok = false;
-            result.failure = db::saveFailureText(conn, e);
+            result.failure = reason ? reason(e) : e.text();
             return result;
         }
         if (request.specialType != 0)
@@ -268,7 +268,7 @@ PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const Prin
         tx.commit();
     } catch (const db::DbError& e) {
         result.ok = false;
-        result.failure = db::saveFailureText(conn, e);
+        result.failure = reason ? reason(e) : e.text();
         result.rows = 0;
         return result;
     }

@@ -1,14 +1,14 @@
 #pragma once
 // Printing: the rows of the document grid go into the chosen type's work table, which its
 // viewer then lays out. A print empties the table and fills it in one transaction; a
-// failure leaves the table as it was and is returned (in Thai when the table was held by
-// another's work past the lock wait, see db::saveFailureText), and no viewer is shown for
-// it.
+// failure leaves the table as it was and is returned, and no viewer is shown for it.
 
 #include "reports/ReportGrid.h"
 #include "shared/db/Database.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace att::reports {
 
@@ -30,7 +30,11 @@ struct PrintResult {
 bool printable(const PrintRequest& request);
 
 // Copies the grid into the type's work table. Nothing happens when no type is chosen.
-PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const PrintRequest& request);
+// `reason` words a database failure for PrintResult::failure: a window tells it in Thai
+// (db::saveFailureText); without one, the error's own text (the command-line tool's, which
+// names the lock it gave up waiting for).
+PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const PrintRequest& request,
+                        const std::function<QString(const db::DbError&)>& reason = {});
 
 // The title the daily viewer (rptDaily) shows for a type: 6 and 11 have their own; empty
 // for the other types.

@@ -12,6 +12,7 @@
 #include "reports/ReportViewer.h"
 #include "reports/objCompany.h"
 #include "reports/WidgetNames.h"
+#include "shared/db/LockedSave.h"
 #include "shared/ui/WindowUtil.h"
 #include "shared/ui/WrappingHeader.h"
 
@@ -487,7 +488,8 @@ void mMainReport::printReport()
         return;
     NewReportDoc();
     const PrintRequest req{Combo9_->currentIndex(), mnunew_->isChecked(), Combo10_->currentIndex()};
-    const PrintResult r = reports::printReport(conn_, *grid_, req);
+    const PrintResult r = reports::printReport(conn_, *grid_, req,
+                                               [this](const db::DbError& e) { return db::saveFailureText(conn_, e); });
     if (!r.ok) {
         reportFailure(QStringLiteral("พิมพ์รายงานไม่สำเร็จ"), r.failure);
         return;

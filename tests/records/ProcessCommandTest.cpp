@@ -94,6 +94,11 @@ protected:
         s.runs = withRuns;
         auto w = std::make_unique<Dravoler>(on ? *on : conn(), scope, s);
         w->show();
+        // The window's first activation sends a space to its focused control, as at the
+        // program's start: it goes there now, not to a button a case clicks later.
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QCoreApplication::sendPostedEvents();
         return w;
     }
 

@@ -221,11 +221,19 @@ TEST_P(Printing, APrintHeldPastTheLockWaitIsToldInThai)
     fillRow(next, {"1", "01/01/2025", "ใหม่", ""});
     conn().beginWrite();
     conn().exec("UPDATE rptHoliday SET rComm = 'held'");
-    const PrintResult held = printReport(*printer, next, {3, false, -1});
+    // In the window's words, and in the command-line tool's (the error's own text, which
+    // names what it waited for).
+    const PrintResult held = printReport(*printer, next, {3, false, -1},
+                                         [&](const db::DbError& e) { return db::saveFailureText(*printer, e); });
+    const PrintResult heldForTheTool = printReport(*printer, next, {3, false, -1});
     conn().rollback();
     EXPECT_FALSE(held.ok);
     EXPECT_EQ(held.failure, test::lockWaitRanOutText(*printer)) << held.failure.toStdString();
     EXPECT_TRUE(held.viewer.isEmpty());
+    EXPECT_FALSE(heldForTheTool.ok);
+    EXPECT_TRUE(heldForTheTool.failure.contains(GetParam() == test::Backend::MariaDB ? "Lock wait timeout exceeded"
+                                                                                     : "gave up after waiting 1 s"))
+        << heldForTheTool.failure.toStdString();
     EXPECT_EQ(tableRows(conn(), "SELECT rHolidayName FROM rptHoliday ORDER BY rNo"),
               (QStringList{"วันขึ้นปีใหม่", "วันเด็ก"}));
 

@@ -361,6 +361,30 @@ TEST_P(ReportWindow, HolidayYearAndItsViewer)
     EXPECT_EQ(conn().readText("SELECT rHoliday FROM rptHoliday ORDER BY rNo").size(), 2u);
 }
 
+// A print that meets its work table held by another connection past the lock wait is told
+// in Thai, shows no viewer and leaves the table as it was; once the other let go it prints.
+TEST_P(ReportWindow, APrintHeldPastTheLockWaitIsToldInThai)
+{
+    const auto printer = test::shortWaitConnection(testDb());
+    mMainReport w(*printer, scope);
+    w.show();
+    choose(child<QComboBox>(&w, "Combo9"), reportType(3)->name);
+    choose(child<QComboBox>(&w, "cmbYear"), "2024");
+    ASSERT_EQ(w.grid()->rowCountOf(), 2);
+    conn().beginWrite();
+    conn().exec("INSERT INTO rptHoliday (rNo, rHoliday, rHolidayName) VALUES (9, 'x', 'held')");
+    QTest::mouseClick(child<QToolButton>(&w, "Image3"), Qt::LeftButton);
+    conn().rollback();
+    EXPECT_EQ(w.viewer("rptHoliday"), nullptr);
+    EXPECT_EQ(seams.prompt.last().title, "ผิดพลาด");
+    EXPECT_EQ(seams.prompt.last().text, "พิมพ์รายงานไม่สำเร็จ\n" + test::lockWaitRanOutText(*printer))
+        << seams.prompt.last().text.toStdString();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM rptHoliday").toInt(), 0);
+    QTest::mouseClick(child<QToolButton>(&w, "Image3"), Qt::LeftButton);
+    ASSERT_NE(w.viewer("rptHoliday"), nullptr);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM rptHoliday").toInt(), 2);
+}
+
 TEST_P(ReportWindow, SpecialReportsInTheWindow)
 {
     test::storedDay(conn(), "wDravoleEmp", "E10", "2567/01/02", "ปกติ", {"08:02:41", "17:05:09"}, "");
