@@ -150,49 +150,30 @@ HolidayResult deleteHolidays(db::Connection& conn, bool readWrite, const std::ve
         return {};
     return db::runLockedSave(conn, [&](db::LockedSave& save) -> HolidayResult {
         const std::vector<db::UnkeyedRow> stored = holidayTable().lockedRows(save);
-        // Ticked rows first: of rows alike, a ticked one takes one and an unticked one
-        // another.
+        // Each row of the window claims the stored row it shows, ticked rows first: of rows
+        // alike, a ticked one takes one still as shown whatever another window did to the
+        // others.
         std::vector<bool> claimed;
         std::vector<int> claim(rows.size(), -1);
         for (const bool ticked : {true, false})
             for (size_t i = 0; i < rows.size(); ++i)
                 if (rows[i].ticked == ticked)
                     claim[i] = db::claimStoredRow(stored, rows[i].stored, claimed);
-        const auto sameDate = [](const QVariantList& a, const QVariantList& b) {
-            return db::sameStoredValue(a.value(1), b.value(1));
-        };
-        // What each ticked row deletes: the stored row it claimed; else what became of its
-        // row, the rows of its date that no row of the window claimed.
-        std::vector<std::pair<size_t, size_t>> deletes;  // (stored row, window row)
-        QStringList unsure;
+        // A ticked row deletes only the stored row it showed: one that another window
+        // changed or deleted since (whatever that window stored in its place) refuses the
+        // whole delete.
+        QStringList changedSince;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].ticked && claim[i] < 0)
+                changedSince << dateOf(rows[i].date, rows[i].stored);
+        if (!changedSince.isEmpty())
+            return refusal(HolidayOutcome::ChangedSinceShown, changedSince, kChangedSince, kNoDelete);
+        HolidayResult result;
+        QStringList notDeleted;
         for (size_t i = 0; i < rows.size(); ++i) {
             if (!rows[i].ticked)
                 continue;
-            if (claim[i] >= 0) {
-                deletes.emplace_back(size_t(claim[i]), i);
-                continue;
-            }
-            // An unticked row of its date changed since as well: those rows may be what
-            // became of that one.
-            bool whoseUnknown = false;
-            for (size_t j = 0; j < rows.size(); ++j)
-                whoseUnknown |= !rows[j].ticked && claim[j] < 0 && sameDate(rows[j].stored, rows[i].stored);
-            if (whoseUnknown) {
-                unsure << dateOf(rows[i].date, rows[i].stored);
-                continue;
-            }
-            for (size_t k = 0; k < stored.size(); ++k)
-                if (!claimed[k] && sameDate(stored[k].values, rows[i].stored)) {
-                    claimed[k] = true;
-                    deletes.emplace_back(k, i);
-                }
-        }
-        if (!unsure.isEmpty())
-            return refusal(HolidayOutcome::ChangedSinceShown, unsure, kChangedSince, kNoDelete);
-        HolidayResult result;
-        QStringList notDeleted;
-        for (const auto& [k, i] : deletes) {
-            const int deleted = holidayTable().remove(conn, stored[k]);
+            const int deleted = holidayTable().remove(conn, stored[size_t(claim[i])]);
             if (deleted != 1)
                 notDeleted << dateOf(rows[i].date, rows[i].stored);
             result.changed += deleted;

@@ -72,14 +72,14 @@ struct HolidayTick {
     bool ticked = false;
 };
 // Deletes the stored rows that the ticked rows of the window show, in one locked unit:
-// each ticked row, then each unticked one, claims a stored row alike in every column, and
-// each ticked row deletes the one it claimed (of two rows alike, one). A ticked row whose
-// row is no longer stored as shown (another window changed it since) deletes the rows of
-// its date that no row of the window claimed, as a delete of its date did; none left, its
-// row is gone and it deletes nothing. When an unticked row of that date is no longer
-// stored as shown either, which stored row is whose cannot be told: the whole delete is
-// refused, naming the date. So is a delete that the database did not make on exactly one
-// row; nothing is deleted then. Refused for a read-only login. Throws db::DbError.
+// each row of the window, ticked rows first and then the others, claims a stored row of
+// its own alike in every column with the row it shows (of rows alike, a ticked one takes
+// one still as shown), and each ticked row deletes exactly the row it claimed. A row the
+// window never showed is never deleted: a ticked row whose row is no longer stored as
+// shown (another window changed or deleted it since, whatever it stored in its place)
+// refuses the whole delete, naming its date; so does a delete that the database did not
+// make on exactly one row. Nothing is deleted then. Refused for a read-only login. Throws
+// db::DbError.
 HolidayResult deleteHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayTick>& rows);
 
 }  // namespace att::enrol

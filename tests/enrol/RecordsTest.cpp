@@ -834,9 +834,8 @@ TEST_P(Records, AHolidayEditIsOfTheRowShownAmongRowsOfItsDate)
 
 // A delete writes exactly the rows the window showed ticked: of a date stored twice the
 // ticked row, of two rows alike one, a row without a number too. A ticked row another
-// window changed since deletes what became of it when its date tells it apart; when an
-// unticked row of its date changed as well the delete is refused, naming the date; a
-// ticked row deleted since deletes nothing.
+// window changed or deleted since refuses the whole delete, naming its date, whatever is
+// stored of its date now: a row the window never showed is never deleted.
 TEST_P(Records, AHolidayDeleteDeletesTheRowsTicked)
 {
     const bool sqlite = GetParam() == att::test::Backend::SQLite;
@@ -872,18 +871,22 @@ TEST_P(Records, AHolidayDeleteDeletesTheRowsTicked)
         {"a row without a number", {"NULL|2569/04/14|NULL"}, "", {"NULL|2569/04/14|NULL"}, ""},
         {"a row whose number is an empty text", {"NULL|2569/04/16|ว่าง"}, "", {"NULL|2569/04/16|ว่าง"}, "", true},
         {"changed since, its date shown once", {"5|2569/05/01|แรงงาน"},
-         "UPDATE HolidayType SET hType = 'วันแรงงาน' WHERE hID = 5", {"5|2569/05/01|วันแรงงาน"}, ""},
+         "UPDATE HolidayType SET hType = 'วันแรงงาน' WHERE hID = 5", {}, changed.arg("01/05/2026")},
         {"changed since, the other row of its date as shown", {"1|2569/12/10|วันรัฐธรรมนูญ"},
-         "UPDATE HolidayType SET hType = 'อื่น' WHERE hID = 1", {"1|2569/12/10|อื่น"}, ""},
+         "UPDATE HolidayType SET hType = 'อื่น' WHERE hID = 1", {}, changed.arg("10/12/2026")},
         {"changed since, both rows of its date ticked", {"1|2569/12/10|วันรัฐธรรมนูญ", "2|2569/12/10|หยุดชดเชย"},
-         "UPDATE HolidayType SET hType = 'อื่น' WHERE hDate = '2569/12/10'", {"1|2569/12/10|อื่น", "2|2569/12/10|อื่น"},
-         ""},
+         "UPDATE HolidayType SET hType = 'อื่น' WHERE hDate = '2569/12/10'", {}, changed.arg("10/12/2026")},
         {"changed since with the other row of its date, not ticked", {"1|2569/12/10|วันรัฐธรรมนูญ", "5|2569/05/01|แรงงาน"},
          "UPDATE HolidayType SET hType = 'อื่น' WHERE hDate = '2569/12/10'", {}, changed.arg("10/12/2026")},
-        {"deleted since", {"5|2569/05/01|แรงงาน", "NULL|2569/04/14|NULL"}, "DELETE FROM HolidayType WHERE hID = 5",
-         {"NULL|2569/04/14|NULL"}, ""},
+        {"deleted since, beside a row as shown", {"5|2569/05/01|แรงงาน", "NULL|2569/04/14|NULL"},
+         "DELETE FROM HolidayType WHERE hID = 5", {}, changed.arg("01/05/2026")},
         {"deleted since, its date shown twice", {"1|2569/12/10|วันรัฐธรรมนูญ"}, "DELETE FROM HolidayType WHERE hID = 1",
-         {}, ""},
+         {}, changed.arg("10/12/2026")},
+        {"deleted and added again since", {"5|2569/05/01|แรงงาน"},
+         "UPDATE HolidayType SET hID = 6, hType = 'วันแรงงานแห่งชาติ' WHERE hID = 5", {}, changed.arg("01/05/2026")},
+        {"both changed since, named in the order shown",
+         {"1|2569/12/10|วันรัฐธรรมนูญ", "5|2569/05/01|แรงงาน"},
+         "UPDATE HolidayType SET hType = 'อื่น' WHERE hID IN (1, 5)", {}, changed.arg("10/12/2026, 01/05/2026")},
         {"a row of its date added since", {"5|2569/05/01|แรงงาน"},
          "INSERT INTO HolidayType (hID, hDate, hType) VALUES (6, '2569/05/01', 'วันแรงงาน')", {"5|2569/05/01|แรงงาน"},
          ""},
@@ -916,6 +919,34 @@ TEST_P(Records, AHolidayDeleteDeletesTheRowsTicked)
             EXPECT_TRUE(expected.removeOne(row)) << row.toStdString();
         EXPECT_EQ(listedHolidays(conn()), expected);
     }
+}
+
+// Two rows alike in every column, one ticked in a window while another window changed one
+// of them: the ticked row is the one still as shown, so the delete deletes it and the other
+// window's edit stays as that window stored it.
+TEST_P(Records, AHolidayDeleteOfOneOfTwoRowsAlikeKeepsAnotherWindowsEditOfTheOther)
+{
+    storeHolidayRows(conn(), {"4|2569/04/15|ครอบครัว", "4|2569/04/15|ครอบครัว", "5|2569/05/01|แรงงาน"});
+    const auto list = [&] { return listHolidays(conn(), att::engine::Calendar::Christian); };
+    std::vector<HolidayTick> ticks;
+    bool ticked = false;
+    for (const Holiday& h : list()) {
+        const bool tick = !ticked && h.key == "2569/04/15";
+        ticked |= tick;
+        ticks.push_back({h.shown, h.stored, tick});
+    }
+    std::vector<HolidayEdit> edits;
+    bool edited = false;
+    for (const Holiday& h : list()) {
+        const bool edit = !edited && h.key == "2569/04/15";
+        edited |= edit;
+        edits.push_back({h.shown, h.stored, edit ? "วันครอบครัวไทย" : h.description});
+    }
+    ASSERT_EQ(updateHolidays(conn(), true, edits).changed, 1);
+    const HolidayResult r = deleteHolidays(conn(), true, ticks);
+    EXPECT_EQ(r.outcome, HolidayOutcome::Saved) << r.text.toStdString();
+    EXPECT_EQ(r.changed, 1);
+    EXPECT_EQ(listedHolidays(conn()), (QStringList{"4|2569/04/15|วันครอบครัวไทย", "5|2569/05/01|แรงงาน"}));
 }
 
 // A row the database leaves unwritten (here a trigger of the SQLite file skips it) is never

@@ -424,6 +424,16 @@ TEST_P(RecordsWindow, TheHolidayDialogSavesListsAndRefusesADuplicate)
     conn().exec("UPDATE HolidayType SET hType = 'ปีใหม่สากล'");
     holidays.editDescriptions();
     EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType").toString(), "ปีใหม่สากล");
+    // Nor does a delete take the row it no longer shows; shown again, it goes.
+    grid->item(0, 0)->setCheckState(Qt::Checked);
+    prompt_.queueAnswer(Button::Yes);
+    holidays.deleteChecked();
+    EXPECT_EQ(prompt_.last().text, "ข้อมูลวันหยุดวันที่ 01/01/2010 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                                   "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้ลบข้อมูลใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง");
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM HolidayType").toInt(), 1);
+    holidays.showAll();
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 2)->text(), "ปีใหม่สากล");
     grid->item(0, 0)->setCheckState(Qt::Checked);
     prompt_.queueAnswer(Button::Yes);
     holidays.deleteChecked();
@@ -762,6 +772,92 @@ TEST_P(ClerkChoices, TheHolidayWindowDeletesOnlyTheTickedRowOfADateStoredTwice)
     QTest::mouseClick(holidays.findChild<QPushButton*>("cmdEdit"), Qt::LeftButton);
     EXPECT_EQ(prompt_.last().text, "บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว");
     EXPECT_EQ(stored(), QStringList{"2|2569/12/10|วันหยุดชดเชย"});
+}
+
+// A delete from a window that shows an older state: since it listed 1 May, another window
+// (of another PC) deleted it and added it again with another description, or changed its
+// description while another program stored the date a second time. The ticked row is no
+// longer stored as it shows it: the delete is refused naming the date, deletes nothing and
+// the other window's rows stay; listed again, the rows of that date go.
+TEST_P(ClerkChoices, TheHolidayWindowDeletesNoRowItDidNotShow)
+{
+    att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
+    const auto rowOf = [](QTableWidget* grid, const QString& date) {
+        const QList<QTableWidgetItem*> found = grid->findItems(date, Qt::MatchExactly);
+        return found.isEmpty() ? -1 : found.front()->row();
+    };
+    const auto tick = [&](QTableWidget* grid, const QString& date) {
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (grid->item(row, 1)->text() == date)
+                grid->item(row, 0)->setCheckState(Qt::Checked);
+    };
+    const auto stored = [&] {
+        QStringList out;
+        for (const auto& r : conn().rows("SELECT hDate, hType FROM HolidayType"))
+            out << r[0].toString() + '|' + r[1].toString();
+        out.sort();
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::function<void(objHoliday&, QTableWidget*)> meanwhile;
+        QStringList afterwards;  // what the other window and program leave stored
+    } cases[] = {
+        {"deleted and added again with another description",
+         [&](objHoliday& other, QTableWidget* grid) {
+             tick(grid, "01/05/2026");
+             prompt_.queueAnswer(Button::Yes);
+             other.deleteChecked();
+             auto describe = whenModal("frmdis", [](QWidget* d) {
+                 d->findChild<QLineEdit*>("txtDesc")->setText("วันแรงงานแห่งชาติ");
+                 QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+             });
+             other.datePicked(QDate(2026, 5, 1));
+             other.saveHoliday();
+         },
+         {"2569/04/13|สงกรานต์", "2569/05/01|วันแรงงานแห่งชาติ"}},
+        {"its description changed and the date stored a second time",
+         [&](objHoliday& other, QTableWidget* grid) {
+             grid->item(rowOf(grid, "01/05/2026"), 2)->setText("วันแรงงานแห่งชาติ");
+             other.editDescriptions();
+             conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (9, '2569/05/01', 'หยุดชดเชย')");
+         },
+         {"2569/04/13|สงกรานต์", "2569/05/01|วันแรงงานแห่งชาติ", "2569/05/01|หยุดชดเชย"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM HolidayType");
+        conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์'), "
+                    "(2, '2569/05/01', 'วันแรงงาน')");
+        objHoliday holidays(conn(), true);
+        QTableWidget* grid = listAllHolidays(holidays);
+        ASSERT_EQ(grid->rowCount(), 2);
+        {
+            const std::unique_ptr<att::db::Connection> otherPc = testDb().openAnother();
+            objHoliday other(*otherPc, true);
+            c.meanwhile(other, listAllHolidays(other));
+        }
+        ASSERT_EQ(stored(), c.afterwards);
+
+        tick(grid, "01/05/2026");
+        prompt_.clear();
+        prompt_.queueAnswer(Button::Yes);
+        QTest::mouseClick(holidays.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+        ASSERT_EQ(prompt_.requests().size(), 2);
+        EXPECT_EQ(prompt_.last().text,
+                  "ข้อมูลวันหยุดวันที่ 01/05/2026 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                  "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้ลบข้อมูลใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง");
+        EXPECT_EQ(stored(), c.afterwards);
+        EXPECT_EQ(grid->rowCount(), 2);
+
+        holidays.showAll();
+        tick(grid, "01/05/2026");
+        prompt_.queueAnswer(Button::Yes);
+        QTest::mouseClick(holidays.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+        EXPECT_EQ(stored(), QStringList{"2569/04/13|สงกรานต์"});
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->item(0, 1)->text(), "13/04/2026");
+    }
 }
 
 // An SQLite file keeps in the number column what a row written by hand put there and reads
