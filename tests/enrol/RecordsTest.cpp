@@ -1365,3 +1365,28 @@ TEST_P(Records, EveryCellOfAWeekdayCountsAsAChangeByAnotherWindow)
         EXPECT_EQ(storedWeek(conn()), stored);
     }
 }
+
+// The columns the grid does not show (the overtime columns, the record count) belong to
+// other programs: one that changed them after the week was shown does not refuse a save of
+// a cell of that weekday, which is written to that row and keeps what the other stored.
+TEST_P(Records, ColumnsTheGridDoesNotShowChangedSinceDoNotRefuseASave)
+{
+    const auto otherProgram = testDb().openAnother();
+    for (const char* column : {"wOTstate", "wOTin", "wOTout", "wRecordCount"}) {
+        SCOPED_TRACE(column);
+        conn().exec("DELETE FROM wSetTimeEmp");
+        storeWeekWithTwoMondays(conn());
+        const Schedule shown = loadSchedule(conn(), "ผลิต", "ช่าง");
+        otherProgram->exec(QStringLiteral("UPDATE wSetTimeEmp SET %1 = 'x' WHERE wID = 2").arg(column));
+        std::vector<ScheduleRow> rows = shown.rows;
+        const auto tuesday = std::find_if(rows.begin(), rows.end(), [](const ScheduleRow& r) { return r[0] == "วันอังคาร"; });
+        ASSERT_NE(tuesday, rows.end());
+        (*tuesday)[4] = "07:45";
+        const ScheduleResult r = saveScheduleOf(conn(), true, shown.posId, rows, shown.rows);
+        EXPECT_EQ(r.outcome, ScheduleOutcome::Saved) << r.text.toStdString();
+        const auto stored = conn().rows(QStringLiteral("SELECT wRecordIN1, %1 FROM wSetTimeEmp WHERE wID = 2").arg(column));
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0][0].toString(), "07:45:00");
+        EXPECT_EQ(stored[0][1].toString(), "x");
+    }
+}
