@@ -20,6 +20,7 @@
 #include "records/WindowParts.h"
 #include "shared/app/StartProgram.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
 #include "shared/ui/ReopenOnInput.h"
 #include "shared/ui/frmAbout.h"
 
@@ -81,7 +82,12 @@ QLineEdit* lineEdit(QWidget* parent, const QString& name)
     return e;
 }
 
-void reportDbError(const db::DbError& e) { message(kErrorTitle, e.text(), Icon::Critical); }
+// A failed step, told as the window's user should read it (a lock another program held
+// past the wait, for one, in Thai).
+void reportDbError(const db::Connection& conn, const db::DbError& e)
+{
+    message(kErrorTitle, db::saveFailureText(conn, e), Icon::Critical);
+}
 
 }  // namespace
 
@@ -121,7 +127,7 @@ EnrollEmp::EnrollEmp(db::Connection& conn, TemplateStore& store, ScannerSdk& sdk
         setUpDataNewTree();
         LoadMainDepPos();
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
     ClearEmpForm();
     btnsave_->setEnabled(false);
@@ -620,7 +626,7 @@ void EnrollEmp::ShowEmployee(const QString& code)
         if (!code.isEmpty())
             f = loadEmployee(conn_, code);
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
     session_->setLoadedFingers();
     if (!f) {
@@ -649,14 +655,14 @@ void EnrollEmp::ShowEmployee(const QString& code)
     try {
         loadSchedule(f->department, f->position);
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
     panel_->ClearFingerPanel();
     try {
         for (const QString& name : storedFingerNames(conn_, f->code))
             panel_->LoadEmployeeFinger(name);
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
     btnverifile_->setEnabled(!code_->text().isEmpty());
 }
@@ -710,7 +716,7 @@ void EnrollEmp::NewEmployee()
         panel_->ClearFingerPanel();
         btnsave_->setEnabled(scope_.readWrite);
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
 }
 
@@ -730,7 +736,7 @@ bool EnrollEmp::SaveEmployee()
     try {
         result = saveEmployee(conn_, *session_, request, platform::now());
     } catch (const db::DbError& e) {
-        message(kErrorTitle, QStringLiteral("บันทึกข้อมูลพนักงานไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(kErrorTitle, QStringLiteral("บันทึกข้อมูลพนักงานไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
         return false;
     }
     if (result.outcome != SaveOutcome::Saved) {
@@ -748,7 +754,7 @@ bool EnrollEmp::SaveEmployee()
     try {
         setUpDataNewTree();
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
     btnsave_->setEnabled(false);
     // The client-update program beside this one; when it is missing the save stays done.
@@ -765,7 +771,7 @@ void EnrollEmp::DeleteEmployee()
     try {
         employee = loadEmployee(conn_, code);
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
         return;
     }
     // The code in the box is what is deleted: the question names it and its employee.
@@ -792,7 +798,7 @@ void EnrollEmp::DeleteEmployee()
         pxEmpID_.clear();
         setUpDataNewTree();
     } catch (const db::DbError& e) {
-        message(kErrorTitle, QStringLiteral("ลบข้อมูลพนักงานไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(kErrorTitle, QStringLiteral("ลบข้อมูลพนักงานไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
     }
     btnsave_->setEnabled(false);
 }
@@ -804,7 +810,7 @@ void EnrollEmp::showDepartmentAndPosition(const QString& department, const QStri
         for (const auto& p : positionsOf(conn_, department, records::UserScope()))
             names << p.second;
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
     for (QComboBox* c : {department_, department2_}) {
         if (!department.isEmpty() && c->findText(department) < 0)
@@ -828,7 +834,7 @@ void EnrollEmp::refreshLoadedEmployee()
             return;
         }
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
         return;
     }
     showDepartmentAndPosition(loaded_->department, loaded_->position);
@@ -849,7 +855,7 @@ void EnrollEmp::positionChosen(const QString& position, bool fromWorkTab)
     try {
         loadSchedule(department, position);
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
 }
 
@@ -934,7 +940,7 @@ void EnrollEmp::SaveWorkTimes()
         if (r.outcome == ScheduleOutcome::Saved)
             loadSchedule(department, position);
     } catch (const db::DbError& e) {
-        message(kErrorTitle, QStringLiteral("บันทึกข้อมูลเวลาไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(kErrorTitle, QStringLiteral("บันทึกข้อมูลเวลาไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
     }
 }
 
@@ -946,7 +952,7 @@ void EnrollEmp::openDepartments()
         LoadMainDepPos();
         setUpDataNewTree();
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
     refreshLoadedEmployee();
     cmbListRecord_->setCurrentIndex(0);
@@ -969,7 +975,7 @@ void EnrollEmp::listRecordChosen(int index)
         try {
             setUpDataNewTree();
         } catch (const db::DbError& e) {
-            reportDbError(e);
+            reportDbError(conn_, e);
         }
         refreshLoadedEmployee();  // a moved employee is shown with its new position
         break;
@@ -1007,7 +1013,7 @@ int EnrollEmp::StoreFingerTemplates()
     try {
         written = session_->storeFilled(conn_, code_->text(), panel_->gridNames());
     } catch (const db::DbError& e) {
-        message(kErrorTitle, QStringLiteral("บันทึกลายนิ้วมือไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(kErrorTitle, QStringLiteral("บันทึกลายนิ้วมือไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
         return 0;
     }
     if (written < 0) {
@@ -1038,7 +1044,7 @@ void EnrollEmp::DeleteCheckedFingers()
             return;
         }
     } catch (const db::DbError& e) {
-        message(kErrorTitle, QStringLiteral("ลบลายนิ้วมือไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(kErrorTitle, QStringLiteral("ลบลายนิ้วมือไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
         return;
     }
     for (const QString& name : names)

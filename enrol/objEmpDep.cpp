@@ -3,6 +3,7 @@
 #include "enrol/Positions.h"
 #include "platform/Prompt.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -155,7 +156,7 @@ objEmpDep::objEmpDep(db::Connection& conn, records::UserScope scope, QWidget* pa
         LoadDepSideBar();
         SetDep();
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn_, e), Icon::Critical);
     }
     updateFields();
 }
@@ -210,7 +211,7 @@ void objEmpDep::refresh()
         LoadDepSideBar();
         SetDep();
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn_, e), Icon::Critical);
     }
 }
 
@@ -237,7 +238,7 @@ void objEmpDep::SaveDepPos()
         if (!r.done)
             return;
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("บันทึกข้อมูลไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("บันทึกข้อมูลไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
         return;
     }
     depName_->clear();
@@ -269,7 +270,7 @@ void objEmpDep::DelDepAndPos()
         if (!r.done)
             message(r.title, r.text, Icon::Warning);
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("ลบข้อมูลไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("ลบข้อมูลไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
     }
     refresh();
 }

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
 #include "shared/ui/QtThaiTexts.h"
 #include "shared/ui/WindowUtil.h"
 
@@ -33,7 +34,10 @@ const QString kResultTitle = QStringLiteral("ผลการทำงาน");
 // The tick cell keeps the stored row it shows (Holiday::stored): an edit or a delete is
 // compared with, and written to, that row.
 constexpr int kStoredRole = Qt::UserRole + 1;
-void reportDbError(const db::DbError& e) { message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical); }
+void reportDbError(const db::Connection& conn, const db::DbError& e)
+{
+    message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn, e), Icon::Critical);
+}
 }  // namespace
 
 frmdis::frmdis(const QString& date, QWidget* parent) : QDialog(parent)
@@ -215,7 +219,7 @@ void objHoliday::saveHoliday()
         delete_->setEnabled(readWrite_);
         showRows(engine::ToSystemYear(picked_.year(), engine::systemCalendar()));
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
         return;
     }
     date_->clear();
@@ -241,7 +245,7 @@ void objHoliday::showRows(const std::optional<QString>& year)
             grid_->setItem(row, 2, new QTableWidgetItem(h.description));
         }
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
 }
 
@@ -269,7 +273,7 @@ void objHoliday::editDescriptions()
             return;
         }
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
         return;
     }
     // What is stored now is what the rows show.
@@ -301,7 +305,7 @@ void objHoliday::deleteChecked()
             return;
         }
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
         return;
     }
     for (int row = grid_->rowCount() - 1; row >= 0; --row)

@@ -248,6 +248,24 @@ TEST_P(Records, ANewEmployeeIsSavedWholeOrNotAtAll)
     }
 }
 
+// A finger delete the database refuses leaves every finger as it was: one enrolled since
+// the employee was shown and not yet written is still written by the next save.
+TEST_P(Records, AFingerDeleteTheDatabaseRefusesKeepsTheFingersEnrolled)
+{
+    ASSERT_TRUE(scanner_.initialize() == 0);
+    storeFingerTemplates(conn(), "001", {{fingerName(0), SimulatedScanner::templateFor(9), "x"}});
+    store_.load(conn());
+    session_.setLoadedFingers();
+    ASSERT_EQ(session_.addEnrolledTemplate(scanner_, 1, "001", SimulatedScanner::templateFor(4), now_).outcome,
+              FingerSession::AddOutcome::Filed);
+    att::test::refuseWrites(conn(), "DataFinger2", "1 = 1", "DELETE");
+    EXPECT_THROW(session_.deleteFingers(conn(), "001", {fingerName(0), fingerName(1)}), att::db::DbError);
+    EXPECT_EQ(storedFingerNames(conn(), "001"), QList<QString>{fingerName(0)});
+    conn().exec("DROP TRIGGER att_refuse_update");
+    EXPECT_EQ(session_.storeFilled(conn(), "001", {fingerName(1)}), 1);
+    EXPECT_EQ(storedFingerNames(conn(), "001"), (QList<QString>{fingerName(0), fingerName(1)}));
+}
+
 TEST_P(Records, AChangedCodeCarriesTheRowsAlongAndDeleteRemovesThemAll)
 {
     SaveRequest r = newEmployee("001", "สมชาย");

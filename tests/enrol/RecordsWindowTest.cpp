@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QCalendarWidget>
@@ -43,6 +44,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTest>
@@ -502,6 +504,24 @@ protected:
         holidays.showAll();
         return holidays.findChild<QTableWidget*>("lvHoliday");
     }
+    // The holidays stored, "hDate|hType", sorted.
+    QStringList storedHolidays()
+    {
+        QStringList out;
+        for (const auto& r : conn().rows("SELECT hDate, hType FROM HolidayType"))
+            out << r[0].toString() + '|' + r[1].toString();
+        out.sort();
+        return out;
+    }
+    // Picks `date` in the holiday window and confirms `description` in its detail dialog.
+    static void pickHoliday(objHoliday& holidays, const QDate& date, const QString& description)
+    {
+        auto describe = whenModal("frmdis", [description](QWidget* d) {
+            d->findChild<QLineEdit*>("txtDesc")->setText(description);
+            QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        });
+        holidays.datePicked(date);
+    }
     void choose(const char* combo, const QString& text)
     {
         auto* c = find<QComboBox>(combo);
@@ -520,6 +540,36 @@ protected:
     {
         return conn().scalar(QStringLiteral("SELECT %1 FROM Employee WHERE HumanID = ?").arg(column), {code}).toString();
     }
+    // A connection of this program whose wait for a lock another holds runs out after a
+    // second: on a server its row-lock wait, on an SQLite file its busy wait.
+    std::unique_ptr<att::db::Connection> openImpatient()
+    {
+        if (GetParam() == att::test::Backend::MariaDB) {
+            auto conn = testDb().openAnother();
+            conn->exec("SET SESSION innodb_lock_wait_timeout = 1");
+            return conn;
+        }
+        return att::db::Connection::open(testDb().connectionString() + ";Timeout=1000");
+    }
+    // Another program's transaction, which keeps the rows `statement` writes (on an SQLite
+    // file, the whole file) locked until it is released.
+    class HeldRows {
+    public:
+        HeldRows(const att::test::TestDb& db, const QString& statement) : conn_(db.openAnother())
+        {
+            conn_->beginWrite();
+            conn_->exec(statement);
+        }
+        ~HeldRows() { release(); }
+        void release()
+        {
+            if (conn_->inTransaction())
+                conn_->rollback();
+        }
+
+    private:
+        std::unique_ptr<att::db::Connection> conn_;
+    };
     // Changes only the telephone of the employee on the form and saves it.
     bool saveTelephone(EnrollEmp& w, const QString& tel)
     {
@@ -791,13 +841,6 @@ TEST_P(ClerkChoices, TheHolidayWindowDeletesNoRowItDidNotShow)
             if (grid->item(row, 1)->text() == date)
                 grid->item(row, 0)->setCheckState(Qt::Checked);
     };
-    const auto stored = [&] {
-        QStringList out;
-        for (const auto& r : conn().rows("SELECT hDate, hType FROM HolidayType"))
-            out << r[0].toString() + '|' + r[1].toString();
-        out.sort();
-        return out;
-    };
     const struct {
         const char* name;
         std::function<void(objHoliday&, QTableWidget*)> meanwhile;
@@ -808,11 +851,7 @@ TEST_P(ClerkChoices, TheHolidayWindowDeletesNoRowItDidNotShow)
              tick(grid, "01/05/2026");
              prompt_.queueAnswer(Button::Yes);
              other.deleteChecked();
-             auto describe = whenModal("frmdis", [](QWidget* d) {
-                 d->findChild<QLineEdit*>("txtDesc")->setText("วันแรงงานแห่งชาติ");
-                 QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
-             });
-             other.datePicked(QDate(2026, 5, 1));
+             pickHoliday(other, QDate(2026, 5, 1), "วันแรงงานแห่งชาติ");
              other.saveHoliday();
          },
          {"2569/04/13|สงกรานต์", "2569/05/01|วันแรงงานแห่งชาติ"}},
@@ -837,7 +876,7 @@ TEST_P(ClerkChoices, TheHolidayWindowDeletesNoRowItDidNotShow)
             objHoliday other(*otherPc, true);
             c.meanwhile(other, listAllHolidays(other));
         }
-        ASSERT_EQ(stored(), c.afterwards);
+        ASSERT_EQ(storedHolidays(), c.afterwards);
 
         tick(grid, "01/05/2026");
         prompt_.clear();
@@ -847,14 +886,14 @@ TEST_P(ClerkChoices, TheHolidayWindowDeletesNoRowItDidNotShow)
         EXPECT_EQ(prompt_.last().text,
                   "ข้อมูลวันหยุดวันที่ 01/05/2026 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
                   "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้ลบข้อมูลใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง");
-        EXPECT_EQ(stored(), c.afterwards);
+        EXPECT_EQ(storedHolidays(), c.afterwards);
         EXPECT_EQ(grid->rowCount(), 2);
 
         holidays.showAll();
         tick(grid, "01/05/2026");
         prompt_.queueAnswer(Button::Yes);
         QTest::mouseClick(holidays.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
-        EXPECT_EQ(stored(), QStringList{"2569/04/13|สงกรานต์"});
+        EXPECT_EQ(storedHolidays(), QStringList{"2569/04/13|สงกรานต์"});
         ASSERT_EQ(grid->rowCount(), 1);
         EXPECT_EQ(grid->item(0, 1)->text(), "13/04/2026");
     }
@@ -893,6 +932,130 @@ TEST_P(ClerkChoices, TheHolidayWindowEditsARowWhoseNumberReadsConverted)
         holidays.showAll();
         ASSERT_EQ(grid->rowCount(), 2);
         EXPECT_EQ(grid->item(april13(), 2)->text(), "สงกรานต์ (หยุดชดเชย)");
+    }
+}
+
+// What a window says when a lock another program holds outlasts the wait.
+const QString kLockWaitRanOut = "ข้อมูลที่จะบันทึกถูกงานอื่นบนฐานข้อมูล เช่น การประมวลผลหรือโปรแกรมอื่น "
+                                "ล็อกไว้นานเกินเวลาที่รอได้ จึงยังไม่ได้บันทึกข้อมูลใด ๆ "
+                                "กรุณาลองบันทึกอีกครั้งเมื่องานนั้นเสร็จแล้ว";
+// Whether `text` holds a Latin letter: the driver's or the server's English.
+bool showsEnglishError(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x80; });
+}
+
+// A holiday added, a description edited or a holiday deleted while another program keeps
+// the holidays locked past the wait: the window says so in Thai, nothing is written, the
+// window keeps what was picked, typed or ticked, and the same action goes through once the
+// other program let go.
+TEST_P(ClerkChoices, TheHolidayWindowTellsALockHeldPastTheWaitInThai)
+{
+    att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
+    const struct {
+        const char* name;
+        std::function<void(objHoliday&, QTableWidget*)> prepare, act, kept;
+        QStringList done;  // what the action stores once it goes through
+    } cases[] = {
+        {"an added holiday",
+         [](objHoliday& w, QTableWidget*) { pickHoliday(w, QDate(2026, 5, 1), "วันแรงงาน"); },
+         [](objHoliday& w, QTableWidget*) { w.saveHoliday(); },
+         [](objHoliday& w, QTableWidget*) {
+             EXPECT_EQ(w.findChild<QLabel*>("lblDate")->text(), "วันที่  01/05/2026");
+             EXPECT_EQ(w.findChild<QLabel*>("lblDesc")->text(), "วันแรงงาน");
+         },
+         {"2569/04/13|สงกรานต์", "2569/05/01|วันแรงงาน"}},
+        {"an edited description", [](objHoliday&, QTableWidget* grid) { grid->item(0, 2)->setText("วันสงกรานต์"); },
+         [](objHoliday& w, QTableWidget*) { w.editDescriptions(); },
+         [](objHoliday&, QTableWidget* grid) { EXPECT_EQ(grid->item(0, 2)->text(), "วันสงกรานต์"); },
+         {"2569/04/13|วันสงกรานต์"}},
+        {"a deleted holiday", [](objHoliday&, QTableWidget* grid) { grid->item(0, 0)->setCheckState(Qt::Checked); },
+         [&](objHoliday& w, QTableWidget*) {
+             prompt_.queueAnswer(Button::Yes);
+             w.deleteChecked();
+         },
+         [](objHoliday&, QTableWidget* grid) {
+             ASSERT_EQ(grid->rowCount(), 1);
+             EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Checked);
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM HolidayType");
+        conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์')");
+        const QStringList before = storedHolidays();
+        const auto impatient = openImpatient();
+        objHoliday holidays(*impatient, true);
+        QTableWidget* grid = listAllHolidays(holidays);
+        ASSERT_EQ(grid->rowCount(), 1);
+        c.prepare(holidays, grid);
+        HeldRows held(testDb(), "UPDATE HolidayType SET hType = 'ถือไว้' WHERE hID = 1");
+        prompt_.clear();
+        c.act(holidays, grid);
+        EXPECT_EQ(prompt_.last().title, "ข้อผิดพลาด");
+        EXPECT_EQ(prompt_.last().text, kLockWaitRanOut);
+        EXPECT_FALSE(showsEnglishError(prompt_.last().text)) << prompt_.last().text.toStdString();
+        c.kept(holidays, grid);
+        held.release();
+        EXPECT_EQ(storedHolidays(), before);
+        c.act(holidays, grid);
+        EXPECT_EQ(storedHolidays(), c.done);
+    }
+}
+
+// The employee form and the work-time tab save while another program keeps the rows they
+// write locked past the wait: the window says so in Thai under its own headline, nothing is
+// written, the form and the grid keep what was typed, and a later save goes through.
+TEST_P(ClerkChoices, TheEmployeeWindowTellsALockHeldPastTheWaitInThai)
+{
+    const auto impatient = openImpatient();
+    store_.load(conn());
+    att::records::UserScope scope;
+    scope.readWrite = true;
+    window_ = std::make_unique<EnrollEmp>(*impatient, store_, scanner_, scope);
+    const auto closeFirst = qScopeGuard([&] { window_.reset(); });  // before its connection
+    window_->show();
+    select("สมหญิง");
+    const auto tel = [&] { return column("Tel", "1003"); };
+    const auto mondayIn = [&] {
+        return conn().scalar("SELECT wRecordIN1 FROM wSetTimeEmp WHERE PosID = '103' AND wDateType = 'วันจันทร์'").toString();
+    };
+    auto* grid = find<QTableWidget>("lvTime");
+    ASSERT_EQ(grid->item(0, 0)->text(), "วันจันทร์");
+
+    {
+        SCOPED_TRACE("the employee");
+        find<QLineEdit>("txtTel")->setText("0822222222");
+        HeldRows held(testDb(), "UPDATE Employee SET Post = '10110' WHERE HumanID = '1003'");
+        prompt_.clear();
+        prompt_.queueAnswer(Button::Yes);
+        EXPECT_FALSE(window_->SaveEmployee());
+        EXPECT_EQ(prompt_.last().text, "บันทึกข้อมูลพนักงานไม่สำเร็จ\n" + kLockWaitRanOut);
+        EXPECT_FALSE(showsEnglishError(prompt_.last().text)) << prompt_.last().text.toStdString();
+        EXPECT_EQ(find<QLineEdit>("txtTel")->text(), "0822222222");
+        EXPECT_EQ(find<QLineEdit>("txtName")->text(), "สมหญิง");
+        held.release();
+        EXPECT_EQ(tel(), "0811111111");
+        prompt_.queueAnswer(Button::Yes);
+        EXPECT_TRUE(window_->SaveEmployee()) << prompt_.last().text.toStdString();
+        EXPECT_EQ(tel(), "0822222222");
+    }
+    {
+        SCOPED_TRACE("the week");
+        select("สมหญิง");
+        grid->item(0, 4)->setText("07:45");
+        HeldRows held(testDb(), "UPDATE wSetTimeEmp SET wOTstate = 'x' WHERE PosID = '103'");
+        prompt_.clear();
+        window_->SaveWorkTimes();
+        EXPECT_EQ(prompt_.last().text, "บันทึกข้อมูลเวลาไม่สำเร็จ\n" + kLockWaitRanOut);
+        EXPECT_FALSE(showsEnglishError(prompt_.last().text)) << prompt_.last().text.toStdString();
+        EXPECT_EQ(grid->item(0, 4)->text(), "07:45");
+        held.release();
+        EXPECT_EQ(mondayIn(), "08:00:00");
+        window_->SaveWorkTimes();
+        EXPECT_EQ(prompt_.last().text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+        EXPECT_EQ(mondayIn(), "07:45:00");
     }
 }
 
