@@ -21,6 +21,7 @@
 #include "shared/app/StartProgram.h"
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
+#include "shared/ui/ColumnTextBox.h"
 #include "shared/ui/ReopenOnInput.h"
 #include "shared/ui/frmAbout.h"
 
@@ -189,6 +190,19 @@ void EnrollEmp::buildEmployeeTab(QWidget* tab)
     hours_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.:]*")), hours_));
     hours_->setToolTip(QStringLiteral("กำหนดหรือไม่กำหนดก็ได้  รูปแบบ เช่น 08:00"));
     relax_ = lineEdit(tab, QStringLiteral("txtRelax"));
+    // The text boxes take no more than their columns hold.
+    const QString employee = QStringLiteral("Employee");
+    shared::limitToColumn(code_, employee, QStringLiteral("HumanID"));
+    shared::limitToColumn(titleTh_, employee, QStringLiteral("InidialTH"));
+    shared::limitToColumn(name_, employee, QStringLiteral("Name"));
+    shared::limitToColumn(titleEn_, employee, QStringLiteral("InidialEN"));
+    shared::limitToColumn(nameEn_, employee, QStringLiteral("NameEN"));
+    shared::limitToColumn(address_, employee, QStringLiteral("Address"));
+    shared::limitToColumn(province_, employee, QStringLiteral("Country"));
+    shared::limitToColumn(post_, employee, QStringLiteral("Post"));
+    shared::limitToColumn(tel_, employee, QStringLiteral("Tel"));
+    shared::limitToColumn(blood_, employee, QStringLiteral("Blood"));
+    shared::limitToColumn(relax_, QStringLiteral("DateRelax"), QStringLiteral("dRelax"));
     photo_ = new QLabel(tab);
     photo_->setObjectName(QStringLiteral("imgPhoto"));
     photo_->setFixedSize(96, 120);
@@ -544,18 +558,19 @@ void EnrollEmp::setWorkStatus(const QString& stored)
 
 void EnrollEmp::fillForm(const EmployeeForm& f)
 {
-    code_->setText(f.code);
-    titleTh_->setCurrentText(f.titleTh);
-    name_->setText(f.name);
-    titleEn_->setCurrentText(f.titleEn);
-    nameEn_->setText(f.nameEn);
-    address_->setPlainText(f.address);
-    province_->setCurrentText(f.province);
-    post_->setText(f.post);
-    tel_->setText(f.tel);
+    // Stored texts are shown whole, however long an SQLite file kept them.
+    shared::showWhole(code_, f.code);
+    shared::showWhole(titleTh_->lineEdit(), f.titleTh);
+    shared::showWhole(name_, f.name);
+    shared::showWhole(titleEn_->lineEdit(), f.titleEn);
+    shared::showWhole(nameEn_, f.nameEn);
+    shared::showWhole(address_, f.address);
+    shared::showWhole(province_->lineEdit(), f.province);
+    shared::showWhole(post_, f.post);
+    shared::showWhole(tel_, f.tel);
     idCard_->setText(f.idCard);
     showDate(birthDay_, loadedBirthDay_, f.birthDay);
-    blood_->setCurrentText(f.blood);
+    shared::showWhole(blood_->lineEdit(), f.blood);
     showDate(workStart_, loadedWorkStart_, f.workStart);
     useKeys_->setChecked(f.useKeys);
     bank_->setText(f.bank);
@@ -565,7 +580,7 @@ void EnrollEmp::fillForm(const EmployeeForm& f)
     hours_->setText(f.hasSalary ? f.hours : QString());
     const int pay = f.payType.toInt() - 1;
     payType_->setCurrentIndex(f.hasSalary && pay >= 0 && pay < 3 ? pay : -1);
-    relax_->setText(f.vacationDays);
+    shared::showWhole(relax_, f.vacationDays);
     setWorkStatus(f.workStatus);
 }
 
@@ -708,7 +723,7 @@ void EnrollEmp::NewEmployee()
         panel_->deleteButton()->setEnabled(false);
         btnverifile_->setEnabled(true);
         ClearEmpForm();
-        code_->setText(nextEmployeeCode(conn_));
+        shared::showWhole(code_, nextEmployeeCode(conn_));
         showPhoto({});
         check1_->setChecked(true);
         updateWorkStatusOptions();

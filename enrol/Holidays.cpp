@@ -2,6 +2,7 @@
 
 #include "engine/DayKeys.h"
 #include "enrol/FingerSession.h"
+#include "shared/db/ColumnWidths.h"
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
 #include "shared/db/UnkeyedRows.h"
@@ -32,6 +33,16 @@ const QString kChangedSince = QStringLiteral(
     "ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง (เช่น แก้ไขจากหน้าต่างอื่น)");
 const QString kNoEdit = QStringLiteral("จึงไม่ได้บันทึกรายการแก้ไขใด ๆ");
 const QString kNoDelete = QStringLiteral("จึงไม่ได้ลบข้อมูลใด ๆ");
+
+// A description longer than hType holds: refused naming `field` as the window captions it.
+std::optional<HolidayResult> tooLong(const QString& field, const QString& description)
+{
+    const std::optional<QString> text =
+        db::tooLongFor(field, QStringLiteral("HolidayType"), QStringLiteral("hType"), description);
+    if (!text)
+        return std::nullopt;
+    return HolidayResult{HolidayOutcome::TooLong, QStringLiteral("แจ้งเตือน"), *text};
+}
 
 // A refusal naming `dates` (each once, in the order met): `what` befell their rows, so
 // `nothingDone`.
@@ -80,6 +91,8 @@ HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date
     // The picked date is a calendar date: only the years whose days the keys hold.
     if (!date.isValid() || date.year() < engine::kFirstKeyedYear || date.year() > engine::kLastKeyedYear)
         return {HolidayOutcome::OutOfRange, QStringLiteral("แจ้งเตือน"), engine::keyedDaysMessage()};
+    if (const auto refused = tooLong(QStringLiteral("รายละเอียด"), description))
+        return *refused;
     const QString key = engine::dayKeyOf(date);
     return db::runLockedSave(conn, [&](db::LockedSave& save) -> HolidayResult {
         // Every holiday, locked until the save ends: the date must not be taken, and the
@@ -110,6 +123,9 @@ HolidayResult updateHolidays(db::Connection& conn, bool readWrite, const std::ve
                                  QStringLiteral("บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว")};
     if (changed.empty())
         return saved;
+    for (const HolidayEdit& row : changed)
+        if (const auto refused = tooLong(QStringLiteral("วันหยุด วันที่ %1").arg(dateOf(row.date, row.stored)), row.text))
+            return *refused;
     return db::runLockedSave(conn, [&](db::LockedSave& save) -> HolidayResult {
         // Every holiday, locked until the save ends, as an added one locks them; each changed
         // row of the window takes a stored row of its own as it shows it.

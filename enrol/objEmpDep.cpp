@@ -4,6 +4,7 @@
 #include "platform/Prompt.h"
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
+#include "shared/ui/ColumnTextBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -55,6 +56,12 @@ objEmpDep::objEmpDep(db::Connection& conn, records::UserScope scope, QWidget* pa
     optPos_->setObjectName(QStringLiteral("optPos"));
     cmbPos_ = new QComboBox(this);
     cmbPos_->setObjectName(QStringLiteral("cmbPos"));
+    // The names take no more than their columns hold; the two remarks share pComment.
+    const QString positions = QStringLiteral("nPosition");
+    shared::limitToColumn(depName_, positions, QStringLiteral("DepartmentName"));
+    shared::limitToColumn(posName_, positions, QStringLiteral("PositionName"));
+    shared::limitToColumn(depRemark_, positions, QStringLiteral("pComment"));
+    shared::limitToColumn(posRemark_, positions, QStringLiteral("pComment"));
     auto* depGroup = new QButtonGroup(this);
     depGroup->addButton(optNewDep_);
     depGroup->addButton(optDep_);

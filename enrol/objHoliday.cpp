@@ -8,6 +8,7 @@
 #include "platform/Prompt.h"
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
+#include "shared/ui/ColumnTextBox.h"
 #include "shared/ui/QtThaiTexts.h"
 #include "shared/ui/WindowUtil.h"
 
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -38,6 +40,28 @@ void reportDbError(const db::Connection& conn, const db::DbError& e)
 {
     message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn, e), Icon::Critical);
 }
+
+// The grid's description cells: what is typed or pasted in one stops at the width of
+// hType, and a longer description stored is edited whole.
+class DescriptionDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            shared::limitToColumn(line, QStringLiteral("HolidayType"), QStringLiteral("hType"));
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            shared::showWhole(line, index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+};
+
 }  // namespace
 
 frmdis::frmdis(const QString& date, QWidget* parent) : QDialog(parent)
@@ -50,6 +74,7 @@ frmdis::frmdis(const QString& date, QWidget* parent) : QDialog(parent)
     dateBox->setReadOnly(true);
     desc_ = new QLineEdit(QStringLiteral("วันแม่"), frame);
     desc_->setObjectName(QStringLiteral("txtDesc"));
+    shared::limitToColumn(desc_, QStringLiteral("HolidayType"), QStringLiteral("hType"));
     auto* grid = new QGridLayout(frame);
     grid->addWidget(new QLabel(QStringLiteral("วันหยุด"), frame), 0, 0);
     grid->addWidget(dateBox, 0, 1);
@@ -136,6 +161,7 @@ objHoliday::objHoliday(db::Connection& conn, bool readWrite, QWidget* parent)
     grid_->setColumnWidth(0, 70);
     grid_->setColumnWidth(1, 120);
     grid_->setColumnWidth(2, 180);
+    grid_->setItemDelegateForColumn(2, new DescriptionDelegate(grid_));
 
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(save_), static_cast<QWidget*>(edit_), static_cast<QWidget*>(delete_)})

@@ -5,6 +5,7 @@
 #include "enrol/FingerStore.h"
 #include "enrol/WeekSchedule.h"
 #include "platform/SimulatedScanner.h"
+#include "shared/db/ColumnWidths.h"
 #include "tests/enrol/StoredWeek.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/TestDb.h"
@@ -1406,5 +1407,90 @@ TEST_P(Records, ColumnsTheGridDoesNotShowChangedSinceDoNotRefuseASave)
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ(stored[0][0].toString(), "07:45:00");
         EXPECT_EQ(stored[0][1].toString(), "x");
+    }
+}
+
+// A text longer than its column holds, as a file or a paste may bring it past a text box,
+// is refused before anything is written and names the field as the window captions it
+// with its limit, on an SQLite file (which would keep it whole) as on a server (which would
+// refuse it in English).
+TEST_P(Records, ATextLongerThanItsColumnIsRefusedNamingItsField)
+{
+    using att::db::tooLongText;
+    conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์')");
+    ASSERT_EQ(saveEmployee(conn(), session_, newEmployee("001", "สมชาย"), now_).outcome, SaveOutcome::Saved);
+    const auto everything = [&] {
+        QStringList out;
+        for (const char* sql : {"SELECT hID, hDate, hType FROM HolidayType", "SELECT PosID, DepartmentName, PositionName, "
+                                "pComment FROM nPosition", "SELECT HumanID, Name, Address, Tel FROM Employee",
+                                "SELECT HumanID, dRelax FROM DateRelax"})
+            for (const att::db::Row& r : conn().rows(sql)) {
+                QStringList values;
+                for (const QVariant& v : r)
+                    values << v.toString();
+                out << values.join('|');
+            }
+        out.sort();
+        return out;
+    };
+    const QString thai300 = QString("ก").repeated(300);
+    // The employee as its form loaded it, `change` made to it, saved.
+    const auto employeeSaved = [&](const std::function<void(EmployeeForm&)>& change) {
+        SaveRequest r;
+        r.loaded = loadEmployee(conn(), "001");
+        r.form = *r.loaded;
+        change(r.form);
+        r.isNew = false;
+        r.loadedCode = "001";
+        return saveEmployee(conn(), session_, r, now_).text;
+    };
+    const auto newEmployeeSaved = [&](const std::function<void(SaveRequest&)>& change) {
+        SaveRequest r = newEmployee("002", "สมศรี");
+        change(r);
+        return saveEmployee(conn(), session_, r, now_).text;
+    };
+    const struct {
+        const char* name;
+        std::function<QString()> save;  // what the save says
+        QString refusal;
+    } cases[] = {
+        {"a holiday added", [&] { return addHoliday(conn(), true, QDate(2026, 5, 1), thai300).text; },
+         tooLongText("รายละเอียด", 255)},
+        {"a holiday's description edited",
+         [&] {
+             std::vector<HolidayEdit> rows;
+             for (const Holiday& h : listHolidays(conn(), att::engine::Calendar::Christian))
+                 rows.push_back({h.shown, h.stored, thai300});
+             return updateHolidays(conn(), true, rows).text;
+         },
+         tooLongText("วันหยุด วันที่ 13/04/2026", 255)},
+        {"a new employee's name", [&] { return newEmployeeSaved([&](SaveRequest& r) { r.form.name = thai300; }); },
+         tooLongText("ชื่อ-สกุล", 255)},
+        {"a new employee's code", [&] { return newEmployeeSaved([](SaveRequest& r) { r.form.code = QString(101, '2'); }); },
+         tooLongText("รหัสพนักงาน", 100)},
+        {"a new employee's address",
+         [&] { return newEmployeeSaved([](SaveRequest& r) { r.form.address = QString(16384, 'a'); }); },
+         tooLongText("ที่อยู่", 16383)},
+        {"a new employee's vacation days",
+         [&] { return newEmployeeSaved([](SaveRequest& r) { r.form.vacationDays = QString(101, '1'); }); },
+         tooLongText("วันลาพักร้อน", 100)},
+        {"an employee's telephone changed", [&] { return employeeSaved([](EmployeeForm& f) { f.tel = QString(101, '0'); }); },
+         tooLongText("โทรศัพท์", 100)},
+        {"an employee's English title changed",
+         [&] { return employeeSaved([](EmployeeForm& f) { f.titleEn = QString(101, 'M'); }); },
+         tooLongText("Title", 100)},
+        {"a position's name", [&] { return addPosition(conn(), true, "ผลิต", thai300, "", "").text; },
+         tooLongText("ชื่อตำแหน่ง", 255)},
+        {"a new department's name", [&] { return addPosition(conn(), true, thai300, "ช่าง", "", "").text; },
+         tooLongText("ชื่อแผนก", 255)},
+        {"the two remarks together",
+         [&] { return addPosition(conn(), true, "ผลิต", "ช่างไฟ", QString(8200, 'a'), QString(8200, 'b')).text; },
+         tooLongText("หมายเหตุ", 16383)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = everything();
+        EXPECT_EQ(c.save(), c.refusal);
+        EXPECT_EQ(everything(), before);
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/ScriptedPrompt.h"
 #include "platform/SimulatedScanner.h"
 #include "records/EmployeeTree.h"
+#include "shared/db/ColumnWidths.h"
 #include "tests/enrol/StoredWeek.h"
 #include "tests/shared/UiTestUtil.h"
 #include "tests/support/TestDb.h"
@@ -29,6 +30,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QListWidget>
@@ -42,6 +44,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -521,6 +524,18 @@ protected:
             QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
         });
         holidays.datePicked(date);
+    }
+    // Opens the editor of the holiday grid's description cell of `row`.
+    static QLineEdit* editDescription(QTableWidget* grid, int row)
+    {
+        grid->editItem(grid->item(row, 2));
+        return qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(row, 2)));
+    }
+    // Ends an edit of a grid cell with Enter: the grid takes the editor's text.
+    static void enter(QLineEdit* editor)
+    {
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the delegate commits in a posted call
     }
     void choose(const char* combo, const QString& text)
     {
@@ -1056,6 +1071,162 @@ TEST_P(ClerkChoices, TheEmployeeWindowTellsALockHeldPastTheWaitInThai)
         window_->SaveWorkTimes();
         EXPECT_EQ(prompt_.last().text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
         EXPECT_EQ(mondayIn(), "07:45:00");
+    }
+}
+
+// What is typed or pasted into a text box of the enrolment windows stops at the width of
+// the column the box writes.
+TEST_P(ClerkChoices, TheTextBoxesTakeNoMoreThanTheirColumnsHold)
+{
+    conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์')");
+    open();
+    att::records::UserScope scope;
+    scope.readWrite = true;
+    objEmpDep departments(conn(), scope);
+    departments.findChild<QCheckBox*>("chkDep")->setChecked(true);
+    departments.findChild<QCheckBox*>("chkPos")->setChecked(true);
+    frmdis detail("01/05/2026");
+    objHoliday holidays(conn(), true);
+    QLineEdit* cell = editDescription(listAllHolidays(holidays), 0);
+    ASSERT_NE(cell, nullptr);
+    const struct {
+        const char* name;
+        QWidget* box;
+        int width;
+    } boxes[] = {
+        {"txtHumanID", find<QLineEdit>("txtHumanID"), 100},
+        {"cmbInidialTH", find<QComboBox>("cmbInidialTH"), 100},
+        {"txtName", find<QLineEdit>("txtName"), 255},
+        {"cmbInidialEN", find<QComboBox>("cmbInidialEN"), 100},
+        {"txtNameEN", find<QLineEdit>("txtNameEN"), 255},
+        {"txtAddress", find<QPlainTextEdit>("txtAddress"), 16383},
+        {"cmbCountry", find<QComboBox>("cmbCountry"), 255},
+        {"txtPost", find<QLineEdit>("txtPost"), 100},
+        {"txtTel", find<QLineEdit>("txtTel"), 100},
+        {"cmbBlood", find<QComboBox>("cmbBlood"), 100},
+        {"txtRelax", find<QLineEdit>("txtRelax"), 100},
+        {"txtDepName", departments.findChild<QLineEdit*>("txtDepName"), 255},
+        {"txtPosName", departments.findChild<QLineEdit*>("txtPosName"), 255},
+        {"txtDepRemark", departments.findChild<QLineEdit*>("txtDepRemark"), 16383},
+        {"txtPosRemark", departments.findChild<QLineEdit*>("txtPosRemark"), 16383},
+        {"txtDesc", detail.findChild<QLineEdit*>("txtDesc"), 255},
+        {"the holiday grid's description", cell, 255},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        const QString pasted(b.width + 10, '1');
+        QGuiApplication::clipboard()->setText(pasted);
+        QString text;
+        if (auto* combo = qobject_cast<QComboBox*>(b.box)) {
+            combo->lineEdit()->clear();
+            combo->lineEdit()->paste();
+            QTest::keyClicks(combo->lineEdit(), "22");
+            text = combo->currentText();
+        } else if (auto* line = qobject_cast<QLineEdit*>(b.box)) {
+            line->clear();
+            line->paste();
+            QTest::keyClicks(line, "22");
+            text = line->text();
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(b.box)) {
+            plain->clear();
+            plain->paste();
+            QTest::keyClicks(plain, "22");
+            text = plain->toPlainText();
+        } else {
+            ADD_FAILURE() << "no such box";
+        }
+        EXPECT_EQ(text, pasted.left(b.width));
+    }
+}
+
+// An SQLite file keeps a text longer than its column holds: the windows show it whole and
+// leave it so while the clerk does not edit it, so that it stops no save of the rest of the
+// form; edited and still too long, it refuses the save naming its field and its limit,
+// nothing is written and the form keeps it.
+TEST_P(ClerkChoices, AStoredTextLongerThanItsColumnIsShownWholeAndKeptUntilEdited)
+{
+    if (GetParam() != att::test::Backend::SQLite)
+        GTEST_SKIP() << "a server's column holds no longer text";
+    att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
+    const QString long300 = QString("ก").repeated(300);
+    {
+        SCOPED_TRACE("the holiday window");
+        conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', ?), "
+                    "(2, '2569/04/14', 'สงกรานต์')",
+                    {long300});
+        objHoliday holidays(conn(), true);
+        QTableWidget* grid = listAllHolidays(holidays);
+        const int april13 = grid->findItems("13/04/2026", Qt::MatchExactly).value(0)->row();
+        const int april14 = grid->findItems("14/04/2026", Qt::MatchExactly).value(0)->row();
+        EXPECT_EQ(grid->item(april13, 2)->text(), long300);
+        QLineEdit* cell = editDescription(grid, april13);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(), long300);
+        cell->end(false);
+        QTest::keyClicks(cell, "x");
+        enter(cell);
+        EXPECT_EQ(grid->item(april13, 2)->text(), long300);
+
+        grid->item(april14, 2)->setText("วันครอบครัว");
+        holidays.editDescriptions();
+        EXPECT_EQ(prompt_.last().text, "บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว");
+        const QStringList saved = {"2569/04/13|" + long300, "2569/04/14|วันครอบครัว"};
+        EXPECT_EQ(storedHolidays(), saved);
+
+        cell = editDescription(grid, april13);
+        ASSERT_NE(cell, nullptr);
+        cell->end(false);
+        QTest::keyClick(cell, Qt::Key_Backspace);
+        enter(cell);
+        holidays.editDescriptions();
+        EXPECT_EQ(prompt_.last().text, att::db::tooLongText("วันหยุด วันที่ 13/04/2026", 255));
+        EXPECT_EQ(grid->item(april13, 2)->text(), long300.left(299));
+        EXPECT_EQ(storedHolidays(), saved);
+        grid->item(april13, 2)->setText(long300.left(255));
+        holidays.editDescriptions();
+        EXPECT_EQ(storedHolidays(), (QStringList{"2569/04/13|" + long300.left(255), "2569/04/14|วันครอบครัว"}));
+    }
+    {
+        SCOPED_TRACE("the employee form");
+        const QString blood = QString(150, 'O');
+        conn().exec("UPDATE Employee SET Name = ?, Blood = ? WHERE HumanID = '1003'", {long300, blood});
+        EnrollEmp& w = open();
+        select(long300);
+        auto* name = find<QLineEdit>("txtName");
+        EXPECT_EQ(name->text(), long300);
+        EXPECT_EQ(find<QComboBox>("cmbBlood")->currentText(), blood);
+        EXPECT_TRUE(saveTelephone(w, "0822222222")) << prompt_.last().text.toStdString();
+        EXPECT_EQ(column("Tel", "1003"), "0822222222");
+        EXPECT_EQ(column("Name", "1003"), long300);
+        EXPECT_EQ(column("Blood", "1003"), blood);
+
+        select(long300);
+        name->end(false);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClicks(name, "xy");
+        EXPECT_EQ(name->text(), long300.left(299));
+        prompt_.queueAnswer(Button::Yes);
+        EXPECT_FALSE(w.SaveEmployee());
+        EXPECT_EQ(prompt_.last().text, att::db::tooLongText("ชื่อ-สกุล", 255));
+        EXPECT_EQ(name->text(), long300.left(299));
+        EXPECT_EQ(column("Name", "1003"), long300);
+    }
+    {
+        SCOPED_TRACE("the department window");
+        conn().exec("UPDATE nPosition SET DepartmentName = ? WHERE DepartmentName = 'สำนักงาน'", {long300});
+        att::records::UserScope scope;
+        scope.readWrite = true;
+        objEmpDep departments(conn(), scope);
+        departments.findChild<QCheckBox*>("chkDep")->setChecked(true);
+        departments.findChild<QRadioButton*>("optDep")->setChecked(true);
+        auto* list = departments.findChild<QComboBox*>("cmbDep");
+        list->setCurrentIndex(list->findText(long300));
+        ASSERT_EQ(list->currentText(), long300);
+        departments.findChild<QCheckBox*>("chkPos")->setChecked(true);
+        departments.findChild<QLineEdit*>("txtPosName")->setText("เลขานุการ");
+        departments.SaveDepPos();
+        EXPECT_EQ(prompt_.last().text, "บันทึกข้อมูลเรียบร้อย");
+        EXPECT_EQ(conn().scalar("SELECT DepartmentName FROM nPosition WHERE PositionName = 'เลขานุการ'").toString(), long300);
     }
 }
 
