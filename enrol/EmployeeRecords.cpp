@@ -3,6 +3,7 @@
 #include "enrol/FingerStore.h"
 #include "platform/OpenFiles.h"
 #include "shared/app/ModPicture.h"
+#include "shared/db/ColumnWidths.h"
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
 
@@ -326,6 +327,41 @@ SaveResult refused(SaveOutcome outcome, const QString& title, const QString& tex
     return r;
 }
 
+// The refusal of the first text of `form` longer than its column holds, among those the
+// form changed from `loaded` (all of them when there is none).
+std::optional<QString> tooLongText(const EmployeeForm& form, const std::optional<EmployeeForm>& loaded)
+{
+    const struct {
+        const char* field;  // as the form captions it
+        const char* table;
+        const char* column;
+        QString EmployeeForm::*text;
+    } texts[] = {
+        {"รหัสพนักงาน", "Employee", "HumanID", &EmployeeForm::code},
+        {"คำนำหน้า", "Employee", "InidialTH", &EmployeeForm::titleTh},
+        {"ชื่อ-สกุล", "Employee", "Name", &EmployeeForm::name},
+        {"Title", "Employee", "InidialEN", &EmployeeForm::titleEn},
+        {"Name", "Employee", "NameEN", &EmployeeForm::nameEn},
+        {"ที่อยู่", "Employee", "Address", &EmployeeForm::address},
+        {"จังหวัด", "Employee", "Country", &EmployeeForm::province},
+        {"รหัสไปรษณีย์", "Employee", "Post", &EmployeeForm::post},
+        {"โทรศัพท์", "Employee", "Tel", &EmployeeForm::tel},
+        {"เลขบัตรประชาชน", "Employee", "NumPeople", &EmployeeForm::idCard},
+        {"วันเกิด", "Employee", "BirthDay", &EmployeeForm::birthDay},
+        {"กรุ๊ปเลือด", "Employee", "Blood", &EmployeeForm::blood},
+        {"วันเริ่มงาน", "Employee", "WorkStart", &EmployeeForm::workStart},
+        {"วันลาพักร้อน", "DateRelax", "dRelax", &EmployeeForm::vacationDays},
+    };
+    for (const auto& t : texts) {
+        const QString& text = form.*t.text;
+        if (loaded && text == (*loaded).*t.text)
+            continue;
+        if (auto refusal = db::tooLongFor(QString::fromUtf8(t.field), QLatin1String(t.table), QLatin1String(t.column), text))
+            return refusal;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const SaveRequest& request, const QDateTime& now)
@@ -340,6 +376,10 @@ SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const Save
     if (!hours)
         return refused(SaveOutcome::BadHours, QStringLiteral("Error Formatting"),
                        QStringLiteral("กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm) ตัวอย่าง 08:00 ใหม่อีกครั้ง"));
+    EmployeeForm written = f;
+    written.code = code;
+    if (const std::optional<QString> text = tooLongText(written, request.isNew ? std::nullopt : request.loaded))
+        return refused(SaveOutcome::TooLong, QStringLiteral("แจ้งเตือน"), *text);
     const std::optional<QString> amount = amountText(f.amount);
     if (!amount)
         return refused(SaveOutcome::BadAmount, kErrorTitle, QStringLiteral("จำนวนเงินต้องเป็นตัวเลข"));

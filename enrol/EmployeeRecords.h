@@ -122,6 +122,7 @@ enum class SaveOutcome {
     BadHours,
     BadAmount,
     BadPhoto,
+    TooLong,
     ChangedSinceLoad,
 };
 struct SaveResult {
@@ -131,7 +132,10 @@ struct SaveResult {
     int fingersWritten = 0;
 };
 
-// Checks everything first; a refusal writes nothing. The checks against the database (the
+// Checks everything first; a refusal writes nothing. A text the form changed (every text
+// of a new employee) that is longer than its column holds (db::tooLongFor) is refused,
+// naming the field as the form captions it; a longer one stored (an SQLite file keeps it)
+// and left as loaded is written back as it is. The checks against the database (the
 // employee still as loaded, the position, the code and name not taken) and the writes are
 // one locked unit (see shared/db/LockedSave.h): of two saves at once, the second waits for
 // the first and is then judged against what it stored. An employee whose department and

@@ -20,6 +20,8 @@
 #include "records/WindowParts.h"
 #include "shared/app/StartProgram.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
+#include "shared/ui/ColumnTextBox.h"
 #include "shared/ui/ReopenOnInput.h"
 #include "shared/ui/frmAbout.h"
 
@@ -81,7 +83,12 @@ QLineEdit* lineEdit(QWidget* parent, const QString& name)
     return e;
 }
 
-void reportDbError(const db::DbError& e) { message(kErrorTitle, e.text(), Icon::Critical); }
+// A failed step, told as the window's user should read it (a lock another program held
+// past the wait, for one, in Thai).
+void reportDbError(const db::Connection& conn, const db::DbError& e)
+{
+    message(kErrorTitle, db::saveFailureText(conn, e), Icon::Critical);
+}
 
 }  // namespace
 
@@ -121,7 +128,7 @@ EnrollEmp::EnrollEmp(db::Connection& conn, TemplateStore& store, ScannerSdk& sdk
         setUpDataNewTree();
         LoadMainDepPos();
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
     ClearEmpForm();
     btnsave_->setEnabled(false);
@@ -183,6 +190,19 @@ void EnrollEmp::buildEmployeeTab(QWidget* tab)
     hours_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.:]*")), hours_));
     hours_->setToolTip(QStringLiteral("กำหนดหรือไม่กำหนดก็ได้  รูปแบบ เช่น 08:00"));
     relax_ = lineEdit(tab, QStringLiteral("txtRelax"));
+    // The text boxes take no more than their columns hold.
+    const QString employee = QStringLiteral("Employee");
+    shared::limitToColumn(code_, employee, QStringLiteral("HumanID"));
+    shared::limitToColumn(titleTh_, employee, QStringLiteral("InidialTH"));
+    shared::limitToColumn(name_, employee, QStringLiteral("Name"));
+    shared::limitToColumn(titleEn_, employee, QStringLiteral("InidialEN"));
+    shared::limitToColumn(nameEn_, employee, QStringLiteral("NameEN"));
+    shared::limitToColumn(address_, employee, QStringLiteral("Address"));
+    shared::limitToColumn(province_, employee, QStringLiteral("Country"));
+    shared::limitToColumn(post_, employee, QStringLiteral("Post"));
+    shared::limitToColumn(tel_, employee, QStringLiteral("Tel"));
+    shared::limitToColumn(blood_, employee, QStringLiteral("Blood"));
+    shared::limitToColumn(relax_, QStringLiteral("DateRelax"), QStringLiteral("dRelax"));
     photo_ = new QLabel(tab);
     photo_->setObjectName(QStringLiteral("imgPhoto"));
     photo_->setFixedSize(96, 120);
@@ -538,18 +558,19 @@ void EnrollEmp::setWorkStatus(const QString& stored)
 
 void EnrollEmp::fillForm(const EmployeeForm& f)
 {
-    code_->setText(f.code);
-    titleTh_->setCurrentText(f.titleTh);
-    name_->setText(f.name);
-    titleEn_->setCurrentText(f.titleEn);
-    nameEn_->setText(f.nameEn);
-    address_->setPlainText(f.address);
-    province_->setCurrentText(f.province);
-    post_->setText(f.post);
-    tel_->setText(f.tel);
+    // Stored texts are shown whole, however long an SQLite file kept them.
+    shared::showWhole(code_, f.code);
+    shared::showWhole(titleTh_->lineEdit(), f.titleTh);
+    shared::showWhole(name_, f.name);
+    shared::showWhole(titleEn_->lineEdit(), f.titleEn);
+    shared::showWhole(nameEn_, f.nameEn);
+    shared::showWhole(address_, f.address);
+    shared::showWhole(province_->lineEdit(), f.province);
+    shared::showWhole(post_, f.post);
+    shared::showWhole(tel_, f.tel);
     idCard_->setText(f.idCard);
     showDate(birthDay_, loadedBirthDay_, f.birthDay);
-    blood_->setCurrentText(f.blood);
+    shared::showWhole(blood_->lineEdit(), f.blood);
     showDate(workStart_, loadedWorkStart_, f.workStart);
     useKeys_->setChecked(f.useKeys);
     bank_->setText(f.bank);
@@ -559,7 +580,7 @@ void EnrollEmp::fillForm(const EmployeeForm& f)
     hours_->setText(f.hasSalary ? f.hours : QString());
     const int pay = f.payType.toInt() - 1;
     payType_->setCurrentIndex(f.hasSalary && pay >= 0 && pay < 3 ? pay : -1);
-    relax_->setText(f.vacationDays);
+    shared::showWhole(relax_, f.vacationDays);
     setWorkStatus(f.workStatus);
 }
 
@@ -620,7 +641,7 @@ void EnrollEmp::ShowEmployee(const QString& code)
         if (!code.isEmpty())
             f = loadEmployee(conn_, code);
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
     session_->setLoadedFingers();
     if (!f) {
@@ -649,14 +670,14 @@ void EnrollEmp::ShowEmployee(const QString& code)
     try {
         loadSchedule(f->department, f->position);
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
     panel_->ClearFingerPanel();
     try {
         for (const QString& name : storedFingerNames(conn_, f->code))
             panel_->LoadEmployeeFinger(name);
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
     btnverifile_->setEnabled(!code_->text().isEmpty());
 }
@@ -702,7 +723,7 @@ void EnrollEmp::NewEmployee()
         panel_->deleteButton()->setEnabled(false);
         btnverifile_->setEnabled(true);
         ClearEmpForm();
-        code_->setText(nextEmployeeCode(conn_));
+        shared::showWhole(code_, nextEmployeeCode(conn_));
         showPhoto({});
         check1_->setChecked(true);
         updateWorkStatusOptions();
@@ -710,7 +731,7 @@ void EnrollEmp::NewEmployee()
         panel_->ClearFingerPanel();
         btnsave_->setEnabled(scope_.readWrite);
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
 }
 
@@ -730,7 +751,7 @@ bool EnrollEmp::SaveEmployee()
     try {
         result = saveEmployee(conn_, *session_, request, platform::now());
     } catch (const db::DbError& e) {
-        message(kErrorTitle, QStringLiteral("บันทึกข้อมูลพนักงานไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(kErrorTitle, QStringLiteral("บันทึกข้อมูลพนักงานไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
         return false;
     }
     if (result.outcome != SaveOutcome::Saved) {
@@ -748,7 +769,7 @@ bool EnrollEmp::SaveEmployee()
     try {
         setUpDataNewTree();
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
     btnsave_->setEnabled(false);
     // The client-update program beside this one; when it is missing the save stays done.
@@ -765,7 +786,7 @@ void EnrollEmp::DeleteEmployee()
     try {
         employee = loadEmployee(conn_, code);
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
         return;
     }
     // The code in the box is what is deleted: the question names it and its employee.
@@ -792,7 +813,7 @@ void EnrollEmp::DeleteEmployee()
         pxEmpID_.clear();
         setUpDataNewTree();
     } catch (const db::DbError& e) {
-        message(kErrorTitle, QStringLiteral("ลบข้อมูลพนักงานไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(kErrorTitle, QStringLiteral("ลบข้อมูลพนักงานไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
     }
     btnsave_->setEnabled(false);
 }
@@ -804,7 +825,7 @@ void EnrollEmp::showDepartmentAndPosition(const QString& department, const QStri
         for (const auto& p : positionsOf(conn_, department, records::UserScope()))
             names << p.second;
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
     for (QComboBox* c : {department_, department2_}) {
         if (!department.isEmpty() && c->findText(department) < 0)
@@ -828,7 +849,7 @@ void EnrollEmp::refreshLoadedEmployee()
             return;
         }
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
         return;
     }
     showDepartmentAndPosition(loaded_->department, loaded_->position);
@@ -849,7 +870,7 @@ void EnrollEmp::positionChosen(const QString& position, bool fromWorkTab)
     try {
         loadSchedule(department, position);
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
 }
 
@@ -934,7 +955,7 @@ void EnrollEmp::SaveWorkTimes()
         if (r.outcome == ScheduleOutcome::Saved)
             loadSchedule(department, position);
     } catch (const db::DbError& e) {
-        message(kErrorTitle, QStringLiteral("บันทึกข้อมูลเวลาไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(kErrorTitle, QStringLiteral("บันทึกข้อมูลเวลาไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
     }
 }
 
@@ -946,7 +967,7 @@ void EnrollEmp::openDepartments()
         LoadMainDepPos();
         setUpDataNewTree();
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
     refreshLoadedEmployee();
     cmbListRecord_->setCurrentIndex(0);
@@ -969,7 +990,7 @@ void EnrollEmp::listRecordChosen(int index)
         try {
             setUpDataNewTree();
         } catch (const db::DbError& e) {
-            reportDbError(e);
+            reportDbError(conn_, e);
         }
         refreshLoadedEmployee();  // a moved employee is shown with its new position
         break;
@@ -1007,7 +1028,7 @@ int EnrollEmp::StoreFingerTemplates()
     try {
         written = session_->storeFilled(conn_, code_->text(), panel_->gridNames());
     } catch (const db::DbError& e) {
-        message(kErrorTitle, QStringLiteral("บันทึกลายนิ้วมือไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(kErrorTitle, QStringLiteral("บันทึกลายนิ้วมือไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
         return 0;
     }
     if (written < 0) {
@@ -1038,7 +1059,7 @@ void EnrollEmp::DeleteCheckedFingers()
             return;
         }
     } catch (const db::DbError& e) {
-        message(kErrorTitle, QStringLiteral("ลบลายนิ้วมือไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(kErrorTitle, QStringLiteral("ลบลายนิ้วมือไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
         return;
     }
     for (const QString& name : names)

@@ -123,21 +123,21 @@ bool FingerSession::deleteFingers(db::Connection& conn, const QString& code, con
 {
     if (!readWrite_)
         return false;
-    for (const QString& name : fingerNames) {
-        const int i = fingerIndex(name);
-        if (i >= 0)
-            slots_[size_t(i)] = Slot{};
-    }
-    if (!loadedFingers_)
-        return true;
-    {
+    if (loadedFingers_) {
         db::Transaction tx(conn);
         for (const QString& name : fingerNames)
             deleteFingerRows(conn, code, name);
         tx.commit();
     }
-    for (const QString& name : fingerNames)
-        store_.blankFinger(code, name);
+    // Only once the rows are gone: a delete the database refused leaves the fingers as they
+    // were, a finger filed and not yet saved included.
+    for (const QString& name : fingerNames) {
+        const int i = fingerIndex(name);
+        if (i >= 0)
+            slots_[size_t(i)] = Slot{};
+        if (loadedFingers_)
+            store_.blankFinger(code, name);
+    }
     return true;
 }
 

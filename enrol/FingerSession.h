@@ -85,8 +85,8 @@ public:
 
     // Deletes fingers of `code`. Once an employee was loaded from the tree (loadedFingers),
     // the rows of DataFinger2 go in one transaction and then the store entries are
-    // blanked; before that only the panel changes (nothing happens here). Throws
-    // db::DbError; nothing is blanked then. False (nothing done) for a read-only login.
+    // blanked; before that only their slots are emptied. Throws db::DbError; nothing is
+    // blanked or emptied then. False (nothing done) for a read-only login.
     bool deleteFingers(db::Connection& conn, const QString& code, const QStringList& names);
 
     bool loadedFingers() const { return loadedFingers_; }

@@ -2,6 +2,7 @@
 
 #include "engine/DayKeys.h"
 #include "enrol/FingerSession.h"
+#include "shared/db/ColumnWidths.h"
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
 #include "shared/db/UnkeyedRows.h"
@@ -32,6 +33,16 @@ const QString kChangedSince = QStringLiteral(
     "ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง (เช่น แก้ไขจากหน้าต่างอื่น)");
 const QString kNoEdit = QStringLiteral("จึงไม่ได้บันทึกรายการแก้ไขใด ๆ");
 const QString kNoDelete = QStringLiteral("จึงไม่ได้ลบข้อมูลใด ๆ");
+
+// A description longer than hType holds: refused naming `field` as the window captions it.
+std::optional<HolidayResult> tooLong(const QString& field, const QString& description)
+{
+    const std::optional<QString> text =
+        db::tooLongFor(field, QStringLiteral("HolidayType"), QStringLiteral("hType"), description);
+    if (!text)
+        return std::nullopt;
+    return HolidayResult{HolidayOutcome::TooLong, QStringLiteral("แจ้งเตือน"), *text};
+}
 
 // A refusal naming `dates` (each once, in the order met): `what` befell their rows, so
 // `nothingDone`.
@@ -80,6 +91,8 @@ HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date
     // The picked date is a calendar date: only the years whose days the keys hold.
     if (!date.isValid() || date.year() < engine::kFirstKeyedYear || date.year() > engine::kLastKeyedYear)
         return {HolidayOutcome::OutOfRange, QStringLiteral("แจ้งเตือน"), engine::keyedDaysMessage()};
+    if (const auto refused = tooLong(QStringLiteral("รายละเอียด"), description))
+        return *refused;
     const QString key = engine::dayKeyOf(date);
     return db::runLockedSave(conn, [&](db::LockedSave& save) -> HolidayResult {
         // Every holiday, locked until the save ends: the date must not be taken, and the
@@ -110,6 +123,9 @@ HolidayResult updateHolidays(db::Connection& conn, bool readWrite, const std::ve
                                  QStringLiteral("บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว")};
     if (changed.empty())
         return saved;
+    for (const HolidayEdit& row : changed)
+        if (const auto refused = tooLong(QStringLiteral("วันหยุด วันที่ %1").arg(dateOf(row.date, row.stored)), row.text))
+            return *refused;
     return db::runLockedSave(conn, [&](db::LockedSave& save) -> HolidayResult {
         // Every holiday, locked until the save ends, as an added one locks them; each changed
         // row of the window takes a stored row of its own as it shows it.
@@ -150,49 +166,30 @@ HolidayResult deleteHolidays(db::Connection& conn, bool readWrite, const std::ve
         return {};
     return db::runLockedSave(conn, [&](db::LockedSave& save) -> HolidayResult {
         const std::vector<db::UnkeyedRow> stored = holidayTable().lockedRows(save);
-        // Ticked rows first: of rows alike, a ticked one takes one and an unticked one
-        // another.
+        // Each row of the window claims the stored row it shows, ticked rows first: of rows
+        // alike, a ticked one takes one still as shown whatever another window did to the
+        // others.
         std::vector<bool> claimed;
         std::vector<int> claim(rows.size(), -1);
         for (const bool ticked : {true, false})
             for (size_t i = 0; i < rows.size(); ++i)
                 if (rows[i].ticked == ticked)
                     claim[i] = db::claimStoredRow(stored, rows[i].stored, claimed);
-        const auto sameDate = [](const QVariantList& a, const QVariantList& b) {
-            return db::sameStoredValue(a.value(1), b.value(1));
-        };
-        // What each ticked row deletes: the stored row it claimed; else what became of its
-        // row, the rows of its date that no row of the window claimed.
-        std::vector<std::pair<size_t, size_t>> deletes;  // (stored row, window row)
-        QStringList unsure;
+        // A ticked row deletes only the stored row it showed: one that another window
+        // changed or deleted since (whatever that window stored in its place) refuses the
+        // whole delete.
+        QStringList changedSince;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].ticked && claim[i] < 0)
+                changedSince << dateOf(rows[i].date, rows[i].stored);
+        if (!changedSince.isEmpty())
+            return refusal(HolidayOutcome::ChangedSinceShown, changedSince, kChangedSince, kNoDelete);
+        HolidayResult result;
+        QStringList notDeleted;
         for (size_t i = 0; i < rows.size(); ++i) {
             if (!rows[i].ticked)
                 continue;
-            if (claim[i] >= 0) {
-                deletes.emplace_back(size_t(claim[i]), i);
-                continue;
-            }
-            // An unticked row of its date changed since as well: those rows may be what
-            // became of that one.
-            bool whoseUnknown = false;
-            for (size_t j = 0; j < rows.size(); ++j)
-                whoseUnknown |= !rows[j].ticked && claim[j] < 0 && sameDate(rows[j].stored, rows[i].stored);
-            if (whoseUnknown) {
-                unsure << dateOf(rows[i].date, rows[i].stored);
-                continue;
-            }
-            for (size_t k = 0; k < stored.size(); ++k)
-                if (!claimed[k] && sameDate(stored[k].values, rows[i].stored)) {
-                    claimed[k] = true;
-                    deletes.emplace_back(k, i);
-                }
-        }
-        if (!unsure.isEmpty())
-            return refusal(HolidayOutcome::ChangedSinceShown, unsure, kChangedSince, kNoDelete);
-        HolidayResult result;
-        QStringList notDeleted;
-        for (const auto& [k, i] : deletes) {
-            const int deleted = holidayTable().remove(conn, stored[k]);
+            const int deleted = holidayTable().remove(conn, stored[size_t(claim[i])]);
             if (deleted != 1)
                 notDeleted << dateOf(rows[i].date, rows[i].stored);
             result.changed += deleted;

@@ -36,16 +36,26 @@ struct Holiday {
 std::vector<Holiday> listHolidays(db::Connection& conn, engine::Calendar calendar,
                                   const std::optional<QString>& year = std::nullopt);
 
-enum class HolidayOutcome { Saved, ReadOnly, Duplicate, NoDescription, OutOfRange, ChangedSinceShown, NotWritten };
+enum class HolidayOutcome {
+    Saved,
+    ReadOnly,
+    Duplicate,
+    NoDescription,
+    OutOfRange,
+    TooLong,
+    ChangedSinceShown,
+    NotWritten,
+};
 struct HolidayResult {
     HolidayOutcome outcome = HolidayOutcome::Saved;
     QString title, text;
     int changed = 0;  // how many rows an edit wrote or a delete deleted
 };
 // Adds the holiday of `date` (a calendar date of a year the day keys hold) with hID one
-// more than the greatest number stored; refused when the date has one. The check, the
-// number and the insert are one locked unit (see shared/db/LockedSave.h). Throws
-// db::DbError.
+// more than the greatest number stored; refused when the date has one, or when the
+// description is longer than hType holds (db::tooLongFor, named as the detail dialog
+// names it). The check, the number and the insert are one locked unit (see
+// shared/db/LockedSave.h). Throws db::DbError.
 HolidayResult addHoliday(db::Connection& conn, bool readWrite, const QDate& date, const QString& description);
 // A holiday row of a window: its date as the window shows it ("dd/mm/yyyy"), the row it
 // shows (Holiday::stored) and the description it holds now.
@@ -63,7 +73,9 @@ struct HolidayEdit {
 // rows it did not change stay as stored, whatever another window wrote since. A changed
 // row no longer stored as shown (another window changed it since, or deleted it) refuses
 // the whole edit, naming its date; so does a row the database did not write exactly once:
-// nothing is written. Refused for a read-only login. Throws db::DbError.
+// nothing is written. A changed description longer than hType holds refuses the whole
+// edit before anything is read, naming its date (a longer one stored and left as shown
+// is not written, so it stops nothing). Refused for a read-only login. Throws db::DbError.
 HolidayResult updateHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayEdit>& rows);
 // A holiday row of a window as HolidayEdit's, and whether it is ticked to be deleted.
 struct HolidayTick {
@@ -72,14 +84,14 @@ struct HolidayTick {
     bool ticked = false;
 };
 // Deletes the stored rows that the ticked rows of the window show, in one locked unit:
-// each ticked row, then each unticked one, claims a stored row alike in every column, and
-// each ticked row deletes the one it claimed (of two rows alike, one). A ticked row whose
-// row is no longer stored as shown (another window changed it since) deletes the rows of
-// its date that no row of the window claimed, as a delete of its date did; none left, its
-// row is gone and it deletes nothing. When an unticked row of that date is no longer
-// stored as shown either, which stored row is whose cannot be told: the whole delete is
-// refused, naming the date. So is a delete that the database did not make on exactly one
-// row; nothing is deleted then. Refused for a read-only login. Throws db::DbError.
+// each row of the window, ticked rows first and then the others, claims a stored row of
+// its own alike in every column with the row it shows (of rows alike, a ticked one takes
+// one still as shown), and each ticked row deletes exactly the row it claimed. A row the
+// window never showed is never deleted: a ticked row whose row is no longer stored as
+// shown (another window changed or deleted it since, whatever it stored in its place)
+// refuses the whole delete, naming its date; so does a delete that the database did not
+// make on exactly one row. Nothing is deleted then. Refused for a read-only login. Throws
+// db::DbError.
 HolidayResult deleteHolidays(db::Connection& conn, bool readWrite, const std::vector<HolidayTick>& rows);
 
 }  // namespace att::enrol

@@ -4,6 +4,7 @@
 #include "enrol/TemplateStore.h"
 #include "platform/Prompt.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
 #include "shared/settings/ConnectionSettings.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ bool LoadFingerDatabase(shared::frmStartup& splash, TemplateStore& store, const 
         ensureFingerTable(*conn);
     } catch (const db::DbError& e) {
         message(kErrorTitle,
-                QStringLiteral("ไม่สามารถเปิดหรือสร้างตาราง DataFinger2 ได้ โปรแกรมจะปิดตัวลง\n%1").arg(e.text()),
+                QStringLiteral("ไม่สามารถเปิดหรือสร้างตาราง DataFinger2 ได้ โปรแกรมจะปิดตัวลง\n%1").arg(db::saveFailureText(*conn, e)),
                 Icon::Critical);
         return false;
     }
@@ -39,7 +40,7 @@ bool LoadFingerDatabase(shared::frmStartup& splash, TemplateStore& store, const 
     } catch (const db::DbError& e) {
         message(kErrorTitle,
                 QStringLiteral("คัดลอกลายนิ้วมือจากตาราง DataFinger ไม่สำเร็จ ระบบจะลองใหม่เมื่อเปิดโปรแกรมครั้งถัดไป\n%1")
-                    .arg(e.text()),
+                    .arg(db::saveFailureText(*conn, e)),
                 Icon::Warning);
     }
     try {
@@ -55,7 +56,7 @@ bool LoadFingerDatabase(shared::frmStartup& splash, TemplateStore& store, const 
                     Icon::Warning);
     } catch (const db::DbError& e) {
         message(kErrorTitle,
-                QStringLiteral("ไม่สามารถเปิดหรือสร้างตาราง DataFinger2 ได้ โปรแกรมจะปิดตัวลง\n%1").arg(e.text()),
+                QStringLiteral("ไม่สามารถเปิดหรือสร้างตาราง DataFinger2 ได้ โปรแกรมจะปิดตัวลง\n%1").arg(db::saveFailureText(*conn, e)),
                 Icon::Critical);
         return false;
     }

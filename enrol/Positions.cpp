@@ -2,11 +2,14 @@
 
 #include "enrol/EmployeeRecords.h"
 #include "enrol/FingerSession.h"
+#include "shared/db/ColumnWidths.h"
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
 
 #include <QHash>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace att::enrol {
 
@@ -57,10 +60,25 @@ PositionResult addPosition(db::Connection& conn, bool readWrite, const QString& 
         r.text = QStringLiteral("ยังไม่ระบุข้อมูลแผนกของตำแหน่ง '") + position + QStringLiteral("' ");
         return r;
     }
+    const auto tooLong = [&](const QString& field, const QString& column, const QString& text) {
+        const std::optional<QString> refusal = db::tooLongFor(field, QStringLiteral("nPosition"), column, text);
+        if (refusal) {
+            r.title = kNoticeTitle;
+            r.text = *refusal;
+        }
+        return refusal.has_value();
+    };
+    if (tooLong(QStringLiteral("ชื่อตำแหน่ง"), QStringLiteral("PositionName"), position) ||
+        tooLong(QStringLiteral("หมายเหตุ"), QStringLiteral("pComment"), positionComment(departmentRemark, positionRemark)))
+        return r;
     return db::runLockedSave(conn, [&](db::LockedSave& save) {
         // Every position, locked until the save ends: the names a new one must not repeat
         // and the greatest PosID.
         const auto all = save.lockedRows(QStringLiteral("SELECT PosID, DepartmentName, PositionName FROM nPosition"));
+        // A department stored already is written as stored; a new one's name must fit.
+        if (std::none_of(all.begin(), all.end(), [&](const db::Row& p) { return p[1].toString() == department; }) &&
+            tooLong(QStringLiteral("ชื่อแผนก"), QStringLiteral("DepartmentName"), department))
+            return r;
         PositionResult result;
         for (const db::Row& p : all) {
             if (p[1].toString() == department && p[2].toString().trimmed() == position.trimmed()) {

@@ -27,8 +27,11 @@ struct PositionResult {
 
 // Adds position `position` to `department` (a new department when it has no position
 // yet). Refused: a read-only login, a blank department or position, a position of that
-// name (trimmed) already in the department. The check, the new PosID and the insert are
-// one locked unit (see shared/db/LockedSave.h). Throws db::DbError.
+// name (trimmed) already in the department, a text longer than its column holds (the
+// position's name, the two remarks, which share one column, and the name of a new
+// department; a department stored already keeps its name as stored), named as the window
+// captions it. The check, the new PosID and the insert are one locked unit (see
+// shared/db/LockedSave.h). Throws db::DbError.
 PositionResult addPosition(db::Connection& conn, bool readWrite, const QString& department, const QString& position,
                            const QString& departmentRemark, const QString& positionRemark);
 

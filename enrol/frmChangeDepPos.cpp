@@ -3,6 +3,7 @@
 #include "enrol/Positions.h"
 #include "platform/Prompt.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -106,7 +107,7 @@ void frmChangeDepPos::loadDep()
             c->setCurrentIndex(-1);
         }
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn_, e), Icon::Critical);
     }
 }
 
@@ -120,7 +121,7 @@ void frmChangeDepPos::fillPositions(QComboBox* department, QListWidget* position
             item->setData(Qt::UserRole, id);
         }
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn_, e), Icon::Critical);
     }
 }
 
@@ -135,7 +136,7 @@ void frmChangeDepPos::fillEmployees(QListWidget* positions, QListWidget* employe
                 item->setData(kPosIdRole, posId);
             }
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn_, e), Icon::Critical);
     }
 }
 
@@ -162,7 +163,7 @@ void frmChangeDepPos::move(const std::vector<ShownEmployee>& employees)
             }
         }
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("ย้ายพนักงานไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("ย้ายพนักงานไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
     }
     fillEmployees(pos1_, emp1_);
     fillEmployees(pos2_, emp2_);

@@ -3,6 +3,8 @@
 #include "enrol/Positions.h"
 #include "platform/Prompt.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
+#include "shared/ui/ColumnTextBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -54,6 +56,12 @@ objEmpDep::objEmpDep(db::Connection& conn, records::UserScope scope, QWidget* pa
     optPos_->setObjectName(QStringLiteral("optPos"));
     cmbPos_ = new QComboBox(this);
     cmbPos_->setObjectName(QStringLiteral("cmbPos"));
+    // The names take no more than their columns hold; the two remarks share pComment.
+    const QString positions = QStringLiteral("nPosition");
+    shared::limitToColumn(depName_, positions, QStringLiteral("DepartmentName"));
+    shared::limitToColumn(posName_, positions, QStringLiteral("PositionName"));
+    shared::limitToColumn(depRemark_, positions, QStringLiteral("pComment"));
+    shared::limitToColumn(posRemark_, positions, QStringLiteral("pComment"));
     auto* depGroup = new QButtonGroup(this);
     depGroup->addButton(optNewDep_);
     depGroup->addButton(optDep_);
@@ -155,7 +163,7 @@ objEmpDep::objEmpDep(db::Connection& conn, records::UserScope scope, QWidget* pa
         LoadDepSideBar();
         SetDep();
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn_, e), Icon::Critical);
     }
     updateFields();
 }
@@ -210,7 +218,7 @@ void objEmpDep::refresh()
         LoadDepSideBar();
         SetDep();
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn_, e), Icon::Critical);
     }
 }
 
@@ -237,7 +245,7 @@ void objEmpDep::SaveDepPos()
         if (!r.done)
             return;
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("บันทึกข้อมูลไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("บันทึกข้อมูลไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
         return;
     }
     depName_->clear();
@@ -269,7 +277,7 @@ void objEmpDep::DelDepAndPos()
         if (!r.done)
             message(r.title, r.text, Icon::Warning);
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("ลบข้อมูลไม่สำเร็จ\n%1").arg(e.text()), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("ลบข้อมูลไม่สำเร็จ\n%1").arg(db::saveFailureText(conn_, e)), Icon::Critical);
     }
     refresh();
 }

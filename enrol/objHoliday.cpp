@@ -7,6 +7,8 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
+#include "shared/ui/ColumnTextBox.h"
 #include "shared/ui/QtThaiTexts.h"
 #include "shared/ui/WindowUtil.h"
 
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -33,7 +36,32 @@ const QString kResultTitle = QStringLiteral("ผลการทำงาน");
 // The tick cell keeps the stored row it shows (Holiday::stored): an edit or a delete is
 // compared with, and written to, that row.
 constexpr int kStoredRole = Qt::UserRole + 1;
-void reportDbError(const db::DbError& e) { message(QStringLiteral("ข้อผิดพลาด"), e.text(), Icon::Critical); }
+void reportDbError(const db::Connection& conn, const db::DbError& e)
+{
+    message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn, e), Icon::Critical);
+}
+
+// The grid's description cells: what is typed or pasted in one stops at the width of
+// hType, and a longer description stored is edited whole.
+class DescriptionDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            shared::limitToColumn(line, QStringLiteral("HolidayType"), QStringLiteral("hType"));
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            shared::showWhole(line, index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+};
+
 }  // namespace
 
 frmdis::frmdis(const QString& date, QWidget* parent) : QDialog(parent)
@@ -46,6 +74,7 @@ frmdis::frmdis(const QString& date, QWidget* parent) : QDialog(parent)
     dateBox->setReadOnly(true);
     desc_ = new QLineEdit(QStringLiteral("วันแม่"), frame);
     desc_->setObjectName(QStringLiteral("txtDesc"));
+    shared::limitToColumn(desc_, QStringLiteral("HolidayType"), QStringLiteral("hType"));
     auto* grid = new QGridLayout(frame);
     grid->addWidget(new QLabel(QStringLiteral("วันหยุด"), frame), 0, 0);
     grid->addWidget(dateBox, 0, 1);
@@ -132,6 +161,7 @@ objHoliday::objHoliday(db::Connection& conn, bool readWrite, QWidget* parent)
     grid_->setColumnWidth(0, 70);
     grid_->setColumnWidth(1, 120);
     grid_->setColumnWidth(2, 180);
+    grid_->setItemDelegateForColumn(2, new DescriptionDelegate(grid_));
 
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(save_), static_cast<QWidget*>(edit_), static_cast<QWidget*>(delete_)})
@@ -215,7 +245,7 @@ void objHoliday::saveHoliday()
         delete_->setEnabled(readWrite_);
         showRows(engine::ToSystemYear(picked_.year(), engine::systemCalendar()));
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
         return;
     }
     date_->clear();
@@ -241,7 +271,7 @@ void objHoliday::showRows(const std::optional<QString>& year)
             grid_->setItem(row, 2, new QTableWidgetItem(h.description));
         }
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
     }
 }
 
@@ -269,7 +299,7 @@ void objHoliday::editDescriptions()
             return;
         }
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
         return;
     }
     // What is stored now is what the rows show.
@@ -301,7 +331,7 @@ void objHoliday::deleteChecked()
             return;
         }
     } catch (const db::DbError& e) {
-        reportDbError(e);
+        reportDbError(conn_, e);
         return;
     }
     for (int row = grid_->rowCount() - 1; row >= 0; --row)

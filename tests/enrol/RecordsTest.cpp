@@ -5,6 +5,7 @@
 #include "enrol/FingerStore.h"
 #include "enrol/WeekSchedule.h"
 #include "platform/SimulatedScanner.h"
+#include "shared/db/ColumnWidths.h"
 #include "tests/enrol/StoredWeek.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/TestDb.h"
@@ -246,6 +247,24 @@ TEST_P(Records, ANewEmployeeIsSavedWholeOrNotAtAll)
         EXPECT_EQ(stamp(), "2567/06/01 09:30:00");
         EXPECT_EQ(store.pendingCount(), 0);
     }
+}
+
+// A finger delete the database refuses leaves every finger as it was: one enrolled since
+// the employee was shown and not yet written is still written by the next save.
+TEST_P(Records, AFingerDeleteTheDatabaseRefusesKeepsTheFingersEnrolled)
+{
+    ASSERT_TRUE(scanner_.initialize() == 0);
+    storeFingerTemplates(conn(), "001", {{fingerName(0), SimulatedScanner::templateFor(9), "x"}});
+    store_.load(conn());
+    session_.setLoadedFingers();
+    ASSERT_EQ(session_.addEnrolledTemplate(scanner_, 1, "001", SimulatedScanner::templateFor(4), now_).outcome,
+              FingerSession::AddOutcome::Filed);
+    att::test::refuseWrites(conn(), "DataFinger2", "1 = 1", "DELETE");
+    EXPECT_THROW(session_.deleteFingers(conn(), "001", {fingerName(0), fingerName(1)}), att::db::DbError);
+    EXPECT_EQ(storedFingerNames(conn(), "001"), QList<QString>{fingerName(0)});
+    conn().exec("DROP TRIGGER att_refuse_update");
+    EXPECT_EQ(session_.storeFilled(conn(), "001", {fingerName(1)}), 1);
+    EXPECT_EQ(storedFingerNames(conn(), "001"), (QList<QString>{fingerName(0), fingerName(1)}));
 }
 
 TEST_P(Records, AChangedCodeCarriesTheRowsAlongAndDeleteRemovesThemAll)
@@ -834,9 +853,8 @@ TEST_P(Records, AHolidayEditIsOfTheRowShownAmongRowsOfItsDate)
 
 // A delete writes exactly the rows the window showed ticked: of a date stored twice the
 // ticked row, of two rows alike one, a row without a number too. A ticked row another
-// window changed since deletes what became of it when its date tells it apart; when an
-// unticked row of its date changed as well the delete is refused, naming the date; a
-// ticked row deleted since deletes nothing.
+// window changed or deleted since refuses the whole delete, naming its date, whatever is
+// stored of its date now: a row the window never showed is never deleted.
 TEST_P(Records, AHolidayDeleteDeletesTheRowsTicked)
 {
     const bool sqlite = GetParam() == att::test::Backend::SQLite;
@@ -872,18 +890,22 @@ TEST_P(Records, AHolidayDeleteDeletesTheRowsTicked)
         {"a row without a number", {"NULL|2569/04/14|NULL"}, "", {"NULL|2569/04/14|NULL"}, ""},
         {"a row whose number is an empty text", {"NULL|2569/04/16|ว่าง"}, "", {"NULL|2569/04/16|ว่าง"}, "", true},
         {"changed since, its date shown once", {"5|2569/05/01|แรงงาน"},
-         "UPDATE HolidayType SET hType = 'วันแรงงาน' WHERE hID = 5", {"5|2569/05/01|วันแรงงาน"}, ""},
+         "UPDATE HolidayType SET hType = 'วันแรงงาน' WHERE hID = 5", {}, changed.arg("01/05/2026")},
         {"changed since, the other row of its date as shown", {"1|2569/12/10|วันรัฐธรรมนูญ"},
-         "UPDATE HolidayType SET hType = 'อื่น' WHERE hID = 1", {"1|2569/12/10|อื่น"}, ""},
+         "UPDATE HolidayType SET hType = 'อื่น' WHERE hID = 1", {}, changed.arg("10/12/2026")},
         {"changed since, both rows of its date ticked", {"1|2569/12/10|วันรัฐธรรมนูญ", "2|2569/12/10|หยุดชดเชย"},
-         "UPDATE HolidayType SET hType = 'อื่น' WHERE hDate = '2569/12/10'", {"1|2569/12/10|อื่น", "2|2569/12/10|อื่น"},
-         ""},
+         "UPDATE HolidayType SET hType = 'อื่น' WHERE hDate = '2569/12/10'", {}, changed.arg("10/12/2026")},
         {"changed since with the other row of its date, not ticked", {"1|2569/12/10|วันรัฐธรรมนูญ", "5|2569/05/01|แรงงาน"},
          "UPDATE HolidayType SET hType = 'อื่น' WHERE hDate = '2569/12/10'", {}, changed.arg("10/12/2026")},
-        {"deleted since", {"5|2569/05/01|แรงงาน", "NULL|2569/04/14|NULL"}, "DELETE FROM HolidayType WHERE hID = 5",
-         {"NULL|2569/04/14|NULL"}, ""},
+        {"deleted since, beside a row as shown", {"5|2569/05/01|แรงงาน", "NULL|2569/04/14|NULL"},
+         "DELETE FROM HolidayType WHERE hID = 5", {}, changed.arg("01/05/2026")},
         {"deleted since, its date shown twice", {"1|2569/12/10|วันรัฐธรรมนูญ"}, "DELETE FROM HolidayType WHERE hID = 1",
-         {}, ""},
+         {}, changed.arg("10/12/2026")},
+        {"deleted and added again since", {"5|2569/05/01|แรงงาน"},
+         "UPDATE HolidayType SET hID = 6, hType = 'วันแรงงานแห่งชาติ' WHERE hID = 5", {}, changed.arg("01/05/2026")},
+        {"both changed since, named in the order shown",
+         {"1|2569/12/10|วันรัฐธรรมนูญ", "5|2569/05/01|แรงงาน"},
+         "UPDATE HolidayType SET hType = 'อื่น' WHERE hID IN (1, 5)", {}, changed.arg("10/12/2026, 01/05/2026")},
         {"a row of its date added since", {"5|2569/05/01|แรงงาน"},
          "INSERT INTO HolidayType (hID, hDate, hType) VALUES (6, '2569/05/01', 'วันแรงงาน')", {"5|2569/05/01|แรงงาน"},
          ""},
@@ -916,6 +938,34 @@ TEST_P(Records, AHolidayDeleteDeletesTheRowsTicked)
             EXPECT_TRUE(expected.removeOne(row)) << row.toStdString();
         EXPECT_EQ(listedHolidays(conn()), expected);
     }
+}
+
+// Two rows alike in every column, one ticked in a window while another window changed one
+// of them: the ticked row is the one still as shown, so the delete deletes it and the other
+// window's edit stays as that window stored it.
+TEST_P(Records, AHolidayDeleteOfOneOfTwoRowsAlikeKeepsAnotherWindowsEditOfTheOther)
+{
+    storeHolidayRows(conn(), {"4|2569/04/15|ครอบครัว", "4|2569/04/15|ครอบครัว", "5|2569/05/01|แรงงาน"});
+    const auto list = [&] { return listHolidays(conn(), att::engine::Calendar::Christian); };
+    std::vector<HolidayTick> ticks;
+    bool ticked = false;
+    for (const Holiday& h : list()) {
+        const bool tick = !ticked && h.key == "2569/04/15";
+        ticked |= tick;
+        ticks.push_back({h.shown, h.stored, tick});
+    }
+    std::vector<HolidayEdit> edits;
+    bool edited = false;
+    for (const Holiday& h : list()) {
+        const bool edit = !edited && h.key == "2569/04/15";
+        edited |= edit;
+        edits.push_back({h.shown, h.stored, edit ? "วันครอบครัวไทย" : h.description});
+    }
+    ASSERT_EQ(updateHolidays(conn(), true, edits).changed, 1);
+    const HolidayResult r = deleteHolidays(conn(), true, ticks);
+    EXPECT_EQ(r.outcome, HolidayOutcome::Saved) << r.text.toStdString();
+    EXPECT_EQ(r.changed, 1);
+    EXPECT_EQ(listedHolidays(conn()), (QStringList{"4|2569/04/15|วันครอบครัวไทย", "5|2569/05/01|แรงงาน"}));
 }
 
 // A row the database leaves unwritten (here a trigger of the SQLite file skips it) is never
@@ -1332,5 +1382,115 @@ TEST_P(Records, EveryCellOfAWeekdayCountsAsAChangeByAnotherWindow)
         EXPECT_EQ(r.outcome, ScheduleOutcome::ChangedSinceShown);
         EXPECT_TRUE(r.text.startsWith("ข้อมูลเวลาเข้าออกงานของ วันจันทร์ ในฐานข้อมูล")) << r.text.toStdString();
         EXPECT_EQ(storedWeek(conn()), stored);
+    }
+}
+
+// The columns the grid does not show (the overtime columns, the record count) belong to
+// other programs: one that changed them after the week was shown does not refuse a save of
+// a cell of that weekday, which is written to that row and keeps what the other stored.
+TEST_P(Records, ColumnsTheGridDoesNotShowChangedSinceDoNotRefuseASave)
+{
+    const auto otherProgram = testDb().openAnother();
+    for (const char* column : {"wOTstate", "wOTin", "wOTout", "wRecordCount"}) {
+        SCOPED_TRACE(column);
+        conn().exec("DELETE FROM wSetTimeEmp");
+        storeWeekWithTwoMondays(conn());
+        const Schedule shown = loadSchedule(conn(), "ผลิต", "ช่าง");
+        otherProgram->exec(QStringLiteral("UPDATE wSetTimeEmp SET %1 = 'x' WHERE wID = 2").arg(column));
+        std::vector<ScheduleRow> rows = shown.rows;
+        const auto tuesday = std::find_if(rows.begin(), rows.end(), [](const ScheduleRow& r) { return r[0] == "วันอังคาร"; });
+        ASSERT_NE(tuesday, rows.end());
+        (*tuesday)[4] = "07:45";
+        const ScheduleResult r = saveScheduleOf(conn(), true, shown.posId, rows, shown.rows);
+        EXPECT_EQ(r.outcome, ScheduleOutcome::Saved) << r.text.toStdString();
+        const auto stored = conn().rows(QStringLiteral("SELECT wRecordIN1, %1 FROM wSetTimeEmp WHERE wID = 2").arg(column));
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0][0].toString(), "07:45:00");
+        EXPECT_EQ(stored[0][1].toString(), "x");
+    }
+}
+
+// A text longer than its column holds, as a file or a paste may bring it past a text box,
+// is refused before anything is written and names the field as the window captions it
+// with its limit, on an SQLite file (which would keep it whole) as on a server (which would
+// refuse it in English).
+TEST_P(Records, ATextLongerThanItsColumnIsRefusedNamingItsField)
+{
+    using att::db::tooLongText;
+    conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์')");
+    ASSERT_EQ(saveEmployee(conn(), session_, newEmployee("001", "สมชาย"), now_).outcome, SaveOutcome::Saved);
+    const auto everything = [&] {
+        QStringList out;
+        for (const char* sql : {"SELECT hID, hDate, hType FROM HolidayType", "SELECT PosID, DepartmentName, PositionName, "
+                                "pComment FROM nPosition", "SELECT HumanID, Name, Address, Tel FROM Employee",
+                                "SELECT HumanID, dRelax FROM DateRelax"})
+            for (const att::db::Row& r : conn().rows(sql)) {
+                QStringList values;
+                for (const QVariant& v : r)
+                    values << v.toString();
+                out << values.join('|');
+            }
+        out.sort();
+        return out;
+    };
+    const QString thai300 = QString("ก").repeated(300);
+    // The employee as its form loaded it, `change` made to it, saved.
+    const auto employeeSaved = [&](const std::function<void(EmployeeForm&)>& change) {
+        SaveRequest r;
+        r.loaded = loadEmployee(conn(), "001");
+        r.form = *r.loaded;
+        change(r.form);
+        r.isNew = false;
+        r.loadedCode = "001";
+        return saveEmployee(conn(), session_, r, now_).text;
+    };
+    const auto newEmployeeSaved = [&](const std::function<void(SaveRequest&)>& change) {
+        SaveRequest r = newEmployee("002", "สมศรี");
+        change(r);
+        return saveEmployee(conn(), session_, r, now_).text;
+    };
+    const struct {
+        const char* name;
+        std::function<QString()> save;  // what the save says
+        QString refusal;
+    } cases[] = {
+        {"a holiday added", [&] { return addHoliday(conn(), true, QDate(2026, 5, 1), thai300).text; },
+         tooLongText("รายละเอียด", 255)},
+        {"a holiday's description edited",
+         [&] {
+             std::vector<HolidayEdit> rows;
+             for (const Holiday& h : listHolidays(conn(), att::engine::Calendar::Christian))
+                 rows.push_back({h.shown, h.stored, thai300});
+             return updateHolidays(conn(), true, rows).text;
+         },
+         tooLongText("วันหยุด วันที่ 13/04/2026", 255)},
+        {"a new employee's name", [&] { return newEmployeeSaved([&](SaveRequest& r) { r.form.name = thai300; }); },
+         tooLongText("ชื่อ-สกุล", 255)},
+        {"a new employee's code", [&] { return newEmployeeSaved([](SaveRequest& r) { r.form.code = QString(101, '2'); }); },
+         tooLongText("รหัสพนักงาน", 100)},
+        {"a new employee's address",
+         [&] { return newEmployeeSaved([](SaveRequest& r) { r.form.address = QString(16384, 'a'); }); },
+         tooLongText("ที่อยู่", 16383)},
+        {"a new employee's vacation days",
+         [&] { return newEmployeeSaved([](SaveRequest& r) { r.form.vacationDays = QString(101, '1'); }); },
+         tooLongText("วันลาพักร้อน", 100)},
+        {"an employee's telephone changed", [&] { return employeeSaved([](EmployeeForm& f) { f.tel = QString(101, '0'); }); },
+         tooLongText("โทรศัพท์", 100)},
+        {"an employee's English title changed",
+         [&] { return employeeSaved([](EmployeeForm& f) { f.titleEn = QString(101, 'M'); }); },
+         tooLongText("Title", 100)},
+        {"a position's name", [&] { return addPosition(conn(), true, "ผลิต", thai300, "", "").text; },
+         tooLongText("ชื่อตำแหน่ง", 255)},
+        {"a new department's name", [&] { return addPosition(conn(), true, thai300, "ช่าง", "", "").text; },
+         tooLongText("ชื่อแผนก", 255)},
+        {"the two remarks together",
+         [&] { return addPosition(conn(), true, "ผลิต", "ช่างไฟ", QString(8200, 'a'), QString(8200, 'b')).text; },
+         tooLongText("หมายเหตุ", 16383)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = everything();
+        EXPECT_EQ(c.save(), c.refusal);
+        EXPECT_EQ(everything(), before);
     }
 }

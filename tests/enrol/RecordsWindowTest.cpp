@@ -18,16 +18,19 @@
 #include "platform/ScriptedPrompt.h"
 #include "platform/SimulatedScanner.h"
 #include "records/EmployeeTree.h"
+#include "shared/db/ColumnWidths.h"
 #include "tests/enrol/StoredWeek.h"
 #include "tests/shared/UiTestUtil.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QListWidget>
@@ -41,8 +44,10 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTest>
@@ -424,6 +429,16 @@ TEST_P(RecordsWindow, TheHolidayDialogSavesListsAndRefusesADuplicate)
     conn().exec("UPDATE HolidayType SET hType = 'ปีใหม่สากล'");
     holidays.editDescriptions();
     EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType").toString(), "ปีใหม่สากล");
+    // Nor does a delete take the row it no longer shows; shown again, it goes.
+    grid->item(0, 0)->setCheckState(Qt::Checked);
+    prompt_.queueAnswer(Button::Yes);
+    holidays.deleteChecked();
+    EXPECT_EQ(prompt_.last().text, "ข้อมูลวันหยุดวันที่ 01/01/2010 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                                   "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้ลบข้อมูลใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง");
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM HolidayType").toInt(), 1);
+    holidays.showAll();
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 2)->text(), "ปีใหม่สากล");
     grid->item(0, 0)->setCheckState(Qt::Checked);
     prompt_.queueAnswer(Button::Yes);
     holidays.deleteChecked();
@@ -492,6 +507,36 @@ protected:
         holidays.showAll();
         return holidays.findChild<QTableWidget*>("lvHoliday");
     }
+    // The holidays stored, "hDate|hType", sorted.
+    QStringList storedHolidays()
+    {
+        QStringList out;
+        for (const auto& r : conn().rows("SELECT hDate, hType FROM HolidayType"))
+            out << r[0].toString() + '|' + r[1].toString();
+        out.sort();
+        return out;
+    }
+    // Picks `date` in the holiday window and confirms `description` in its detail dialog.
+    static void pickHoliday(objHoliday& holidays, const QDate& date, const QString& description)
+    {
+        auto describe = whenModal("frmdis", [description](QWidget* d) {
+            d->findChild<QLineEdit*>("txtDesc")->setText(description);
+            QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        });
+        holidays.datePicked(date);
+    }
+    // Opens the editor of the holiday grid's description cell of `row`.
+    static QLineEdit* editDescription(QTableWidget* grid, int row)
+    {
+        grid->editItem(grid->item(row, 2));
+        return qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(row, 2)));
+    }
+    // Ends an edit of a grid cell with Enter: the grid takes the editor's text.
+    static void enter(QLineEdit* editor)
+    {
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the delegate commits in a posted call
+    }
     void choose(const char* combo, const QString& text)
     {
         auto* c = find<QComboBox>(combo);
@@ -510,6 +555,36 @@ protected:
     {
         return conn().scalar(QStringLiteral("SELECT %1 FROM Employee WHERE HumanID = ?").arg(column), {code}).toString();
     }
+    // A connection of this program whose wait for a lock another holds runs out after a
+    // second: on a server its row-lock wait, on an SQLite file its busy wait.
+    std::unique_ptr<att::db::Connection> openImpatient()
+    {
+        if (GetParam() == att::test::Backend::MariaDB) {
+            auto conn = testDb().openAnother();
+            conn->exec("SET SESSION innodb_lock_wait_timeout = 1");
+            return conn;
+        }
+        return att::db::Connection::open(testDb().connectionString() + ";Timeout=1000");
+    }
+    // Another program's transaction, which keeps the rows `statement` writes (on an SQLite
+    // file, the whole file) locked until it is released.
+    class HeldRows {
+    public:
+        HeldRows(const att::test::TestDb& db, const QString& statement) : conn_(db.openAnother())
+        {
+            conn_->beginWrite();
+            conn_->exec(statement);
+        }
+        ~HeldRows() { release(); }
+        void release()
+        {
+            if (conn_->inTransaction())
+                conn_->rollback();
+        }
+
+    private:
+        std::unique_ptr<att::db::Connection> conn_;
+    };
     // Changes only the telephone of the employee on the form and saves it.
     bool saveTelephone(EnrollEmp& w, const QString& tel)
     {
@@ -764,6 +839,81 @@ TEST_P(ClerkChoices, TheHolidayWindowDeletesOnlyTheTickedRowOfADateStoredTwice)
     EXPECT_EQ(stored(), QStringList{"2|2569/12/10|วันหยุดชดเชย"});
 }
 
+// A delete from a window that shows an older state: since it listed 1 May, another window
+// (of another PC) deleted it and added it again with another description, or changed its
+// description while another program stored the date a second time. The ticked row is no
+// longer stored as it shows it: the delete is refused naming the date, deletes nothing and
+// the other window's rows stay; listed again, the rows of that date go.
+TEST_P(ClerkChoices, TheHolidayWindowDeletesNoRowItDidNotShow)
+{
+    att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
+    const auto rowOf = [](QTableWidget* grid, const QString& date) {
+        const QList<QTableWidgetItem*> found = grid->findItems(date, Qt::MatchExactly);
+        return found.isEmpty() ? -1 : found.front()->row();
+    };
+    const auto tick = [&](QTableWidget* grid, const QString& date) {
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (grid->item(row, 1)->text() == date)
+                grid->item(row, 0)->setCheckState(Qt::Checked);
+    };
+    const struct {
+        const char* name;
+        std::function<void(objHoliday&, QTableWidget*)> meanwhile;
+        QStringList afterwards;  // what the other window and program leave stored
+    } cases[] = {
+        {"deleted and added again with another description",
+         [&](objHoliday& other, QTableWidget* grid) {
+             tick(grid, "01/05/2026");
+             prompt_.queueAnswer(Button::Yes);
+             other.deleteChecked();
+             pickHoliday(other, QDate(2026, 5, 1), "วันแรงงานแห่งชาติ");
+             other.saveHoliday();
+         },
+         {"2569/04/13|สงกรานต์", "2569/05/01|วันแรงงานแห่งชาติ"}},
+        {"its description changed and the date stored a second time",
+         [&](objHoliday& other, QTableWidget* grid) {
+             grid->item(rowOf(grid, "01/05/2026"), 2)->setText("วันแรงงานแห่งชาติ");
+             other.editDescriptions();
+             conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (9, '2569/05/01', 'หยุดชดเชย')");
+         },
+         {"2569/04/13|สงกรานต์", "2569/05/01|วันแรงงานแห่งชาติ", "2569/05/01|หยุดชดเชย"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM HolidayType");
+        conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์'), "
+                    "(2, '2569/05/01', 'วันแรงงาน')");
+        objHoliday holidays(conn(), true);
+        QTableWidget* grid = listAllHolidays(holidays);
+        ASSERT_EQ(grid->rowCount(), 2);
+        {
+            const std::unique_ptr<att::db::Connection> otherPc = testDb().openAnother();
+            objHoliday other(*otherPc, true);
+            c.meanwhile(other, listAllHolidays(other));
+        }
+        ASSERT_EQ(storedHolidays(), c.afterwards);
+
+        tick(grid, "01/05/2026");
+        prompt_.clear();
+        prompt_.queueAnswer(Button::Yes);
+        QTest::mouseClick(holidays.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+        ASSERT_EQ(prompt_.requests().size(), 2);
+        EXPECT_EQ(prompt_.last().text,
+                  "ข้อมูลวันหยุดวันที่ 01/05/2026 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                  "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้ลบข้อมูลใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง");
+        EXPECT_EQ(storedHolidays(), c.afterwards);
+        EXPECT_EQ(grid->rowCount(), 2);
+
+        holidays.showAll();
+        tick(grid, "01/05/2026");
+        prompt_.queueAnswer(Button::Yes);
+        QTest::mouseClick(holidays.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+        EXPECT_EQ(storedHolidays(), QStringList{"2569/04/13|สงกรานต์"});
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->item(0, 1)->text(), "13/04/2026");
+    }
+}
+
 // An SQLite file keeps in the number column what a row written by hand put there and reads
 // it back converted ('' and 'x' as NULL, 1.5 as 1): such a holiday's description is edited,
 // saved in its row (which keeps its number as stored), edited again and listed with it.
@@ -797,6 +947,286 @@ TEST_P(ClerkChoices, TheHolidayWindowEditsARowWhoseNumberReadsConverted)
         holidays.showAll();
         ASSERT_EQ(grid->rowCount(), 2);
         EXPECT_EQ(grid->item(april13(), 2)->text(), "สงกรานต์ (หยุดชดเชย)");
+    }
+}
+
+// What a window says when a lock another program holds outlasts the wait.
+const QString kLockWaitRanOut = "ข้อมูลที่จะบันทึกถูกงานอื่นบนฐานข้อมูล เช่น การประมวลผลหรือโปรแกรมอื่น "
+                                "ล็อกไว้นานเกินเวลาที่รอได้ จึงยังไม่ได้บันทึกข้อมูลใด ๆ "
+                                "กรุณาลองบันทึกอีกครั้งเมื่องานนั้นเสร็จแล้ว";
+// Whether `text` holds a Latin letter: the driver's or the server's English.
+bool showsEnglishError(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x80; });
+}
+
+// A holiday added, a description edited or a holiday deleted while another program keeps
+// the holidays locked past the wait: the window says so in Thai, nothing is written, the
+// window keeps what was picked, typed or ticked, and the same action goes through once the
+// other program let go.
+TEST_P(ClerkChoices, TheHolidayWindowTellsALockHeldPastTheWaitInThai)
+{
+    att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
+    const struct {
+        const char* name;
+        std::function<void(objHoliday&, QTableWidget*)> prepare, act, kept;
+        QStringList done;  // what the action stores once it goes through
+    } cases[] = {
+        {"an added holiday",
+         [](objHoliday& w, QTableWidget*) { pickHoliday(w, QDate(2026, 5, 1), "วันแรงงาน"); },
+         [](objHoliday& w, QTableWidget*) { w.saveHoliday(); },
+         [](objHoliday& w, QTableWidget*) {
+             EXPECT_EQ(w.findChild<QLabel*>("lblDate")->text(), "วันที่  01/05/2026");
+             EXPECT_EQ(w.findChild<QLabel*>("lblDesc")->text(), "วันแรงงาน");
+         },
+         {"2569/04/13|สงกรานต์", "2569/05/01|วันแรงงาน"}},
+        {"an edited description", [](objHoliday&, QTableWidget* grid) { grid->item(0, 2)->setText("วันสงกรานต์"); },
+         [](objHoliday& w, QTableWidget*) { w.editDescriptions(); },
+         [](objHoliday&, QTableWidget* grid) { EXPECT_EQ(grid->item(0, 2)->text(), "วันสงกรานต์"); },
+         {"2569/04/13|วันสงกรานต์"}},
+        {"a deleted holiday", [](objHoliday&, QTableWidget* grid) { grid->item(0, 0)->setCheckState(Qt::Checked); },
+         [&](objHoliday& w, QTableWidget*) {
+             prompt_.queueAnswer(Button::Yes);
+             w.deleteChecked();
+         },
+         [](objHoliday&, QTableWidget* grid) {
+             ASSERT_EQ(grid->rowCount(), 1);
+             EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Checked);
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM HolidayType");
+        conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์')");
+        const QStringList before = storedHolidays();
+        const auto impatient = openImpatient();
+        objHoliday holidays(*impatient, true);
+        QTableWidget* grid = listAllHolidays(holidays);
+        ASSERT_EQ(grid->rowCount(), 1);
+        c.prepare(holidays, grid);
+        HeldRows held(testDb(), "UPDATE HolidayType SET hType = 'ถือไว้' WHERE hID = 1");
+        prompt_.clear();
+        c.act(holidays, grid);
+        EXPECT_EQ(prompt_.last().title, "ข้อผิดพลาด");
+        EXPECT_EQ(prompt_.last().text, kLockWaitRanOut);
+        EXPECT_FALSE(showsEnglishError(prompt_.last().text)) << prompt_.last().text.toStdString();
+        c.kept(holidays, grid);
+        held.release();
+        EXPECT_EQ(storedHolidays(), before);
+        c.act(holidays, grid);
+        EXPECT_EQ(storedHolidays(), c.done);
+    }
+}
+
+// The employee form and the work-time tab save while another program keeps the rows they
+// write locked past the wait: the window says so in Thai under its own headline, nothing is
+// written, the form and the grid keep what was typed, and a later save goes through.
+TEST_P(ClerkChoices, TheEmployeeWindowTellsALockHeldPastTheWaitInThai)
+{
+    const auto impatient = openImpatient();
+    store_.load(conn());
+    att::records::UserScope scope;
+    scope.readWrite = true;
+    window_ = std::make_unique<EnrollEmp>(*impatient, store_, scanner_, scope);
+    const auto closeFirst = qScopeGuard([&] { window_.reset(); });  // before its connection
+    window_->show();
+    select("สมหญิง");
+    const auto tel = [&] { return column("Tel", "1003"); };
+    const auto mondayIn = [&] {
+        return conn().scalar("SELECT wRecordIN1 FROM wSetTimeEmp WHERE PosID = '103' AND wDateType = 'วันจันทร์'").toString();
+    };
+    auto* grid = find<QTableWidget>("lvTime");
+    ASSERT_EQ(grid->item(0, 0)->text(), "วันจันทร์");
+
+    {
+        SCOPED_TRACE("the employee");
+        find<QLineEdit>("txtTel")->setText("0822222222");
+        HeldRows held(testDb(), "UPDATE Employee SET Post = '10110' WHERE HumanID = '1003'");
+        prompt_.clear();
+        prompt_.queueAnswer(Button::Yes);
+        EXPECT_FALSE(window_->SaveEmployee());
+        EXPECT_EQ(prompt_.last().text, "บันทึกข้อมูลพนักงานไม่สำเร็จ\n" + kLockWaitRanOut);
+        EXPECT_FALSE(showsEnglishError(prompt_.last().text)) << prompt_.last().text.toStdString();
+        EXPECT_EQ(find<QLineEdit>("txtTel")->text(), "0822222222");
+        EXPECT_EQ(find<QLineEdit>("txtName")->text(), "สมหญิง");
+        held.release();
+        EXPECT_EQ(tel(), "0811111111");
+        prompt_.queueAnswer(Button::Yes);
+        EXPECT_TRUE(window_->SaveEmployee()) << prompt_.last().text.toStdString();
+        EXPECT_EQ(tel(), "0822222222");
+    }
+    {
+        SCOPED_TRACE("the week");
+        select("สมหญิง");
+        grid->item(0, 4)->setText("07:45");
+        HeldRows held(testDb(), "UPDATE wSetTimeEmp SET wOTstate = 'x' WHERE PosID = '103'");
+        prompt_.clear();
+        window_->SaveWorkTimes();
+        EXPECT_EQ(prompt_.last().text, "บันทึกข้อมูลเวลาไม่สำเร็จ\n" + kLockWaitRanOut);
+        EXPECT_FALSE(showsEnglishError(prompt_.last().text)) << prompt_.last().text.toStdString();
+        EXPECT_EQ(grid->item(0, 4)->text(), "07:45");
+        held.release();
+        EXPECT_EQ(mondayIn(), "08:00:00");
+        window_->SaveWorkTimes();
+        EXPECT_EQ(prompt_.last().text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+        EXPECT_EQ(mondayIn(), "07:45:00");
+    }
+}
+
+// What is typed or pasted into a text box of the enrolment windows stops at the width of
+// the column the box writes.
+TEST_P(ClerkChoices, TheTextBoxesTakeNoMoreThanTheirColumnsHold)
+{
+    conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์')");
+    open();
+    att::records::UserScope scope;
+    scope.readWrite = true;
+    objEmpDep departments(conn(), scope);
+    departments.findChild<QCheckBox*>("chkDep")->setChecked(true);
+    departments.findChild<QCheckBox*>("chkPos")->setChecked(true);
+    frmdis detail("01/05/2026");
+    objHoliday holidays(conn(), true);
+    QLineEdit* cell = editDescription(listAllHolidays(holidays), 0);
+    ASSERT_NE(cell, nullptr);
+    const struct {
+        const char* name;
+        QWidget* box;
+        int width;
+    } boxes[] = {
+        {"txtHumanID", find<QLineEdit>("txtHumanID"), 100},
+        {"cmbInidialTH", find<QComboBox>("cmbInidialTH"), 100},
+        {"txtName", find<QLineEdit>("txtName"), 255},
+        {"cmbInidialEN", find<QComboBox>("cmbInidialEN"), 100},
+        {"txtNameEN", find<QLineEdit>("txtNameEN"), 255},
+        {"txtAddress", find<QPlainTextEdit>("txtAddress"), 16383},
+        {"cmbCountry", find<QComboBox>("cmbCountry"), 255},
+        {"txtPost", find<QLineEdit>("txtPost"), 100},
+        {"txtTel", find<QLineEdit>("txtTel"), 100},
+        {"cmbBlood", find<QComboBox>("cmbBlood"), 100},
+        {"txtRelax", find<QLineEdit>("txtRelax"), 100},
+        {"txtDepName", departments.findChild<QLineEdit*>("txtDepName"), 255},
+        {"txtPosName", departments.findChild<QLineEdit*>("txtPosName"), 255},
+        {"txtDepRemark", departments.findChild<QLineEdit*>("txtDepRemark"), 16383},
+        {"txtPosRemark", departments.findChild<QLineEdit*>("txtPosRemark"), 16383},
+        {"txtDesc", detail.findChild<QLineEdit*>("txtDesc"), 255},
+        {"the holiday grid's description", cell, 255},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        const QString pasted(b.width + 10, '1');
+        QGuiApplication::clipboard()->setText(pasted);
+        QString text;
+        if (auto* combo = qobject_cast<QComboBox*>(b.box)) {
+            combo->lineEdit()->clear();
+            combo->lineEdit()->paste();
+            QTest::keyClicks(combo->lineEdit(), "22");
+            text = combo->currentText();
+        } else if (auto* line = qobject_cast<QLineEdit*>(b.box)) {
+            line->clear();
+            line->paste();
+            QTest::keyClicks(line, "22");
+            text = line->text();
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(b.box)) {
+            plain->clear();
+            plain->paste();
+            QTest::keyClicks(plain, "22");
+            text = plain->toPlainText();
+        } else {
+            ADD_FAILURE() << "no such box";
+        }
+        EXPECT_EQ(text, pasted.left(b.width));
+    }
+}
+
+// An SQLite file keeps a text longer than its column holds: the windows show it whole and
+// leave it so while the clerk does not edit it, so that it stops no save of the rest of the
+// form; edited and still too long, it refuses the save naming its field and its limit,
+// nothing is written and the form keeps it.
+TEST_P(ClerkChoices, AStoredTextLongerThanItsColumnIsShownWholeAndKeptUntilEdited)
+{
+    if (GetParam() != att::test::Backend::SQLite)
+        GTEST_SKIP() << "a server's column holds no longer text";
+    att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
+    const QString long300 = QString("ก").repeated(300);
+    {
+        SCOPED_TRACE("the holiday window");
+        conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', ?), "
+                    "(2, '2569/04/14', 'สงกรานต์')",
+                    {long300});
+        objHoliday holidays(conn(), true);
+        QTableWidget* grid = listAllHolidays(holidays);
+        const int april13 = grid->findItems("13/04/2026", Qt::MatchExactly).value(0)->row();
+        const int april14 = grid->findItems("14/04/2026", Qt::MatchExactly).value(0)->row();
+        EXPECT_EQ(grid->item(april13, 2)->text(), long300);
+        QLineEdit* cell = editDescription(grid, april13);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(), long300);
+        cell->end(false);
+        QTest::keyClicks(cell, "x");
+        enter(cell);
+        EXPECT_EQ(grid->item(april13, 2)->text(), long300);
+
+        grid->item(april14, 2)->setText("วันครอบครัว");
+        holidays.editDescriptions();
+        EXPECT_EQ(prompt_.last().text, "บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว");
+        const QStringList saved = {"2569/04/13|" + long300, "2569/04/14|วันครอบครัว"};
+        EXPECT_EQ(storedHolidays(), saved);
+
+        cell = editDescription(grid, april13);
+        ASSERT_NE(cell, nullptr);
+        cell->end(false);
+        QTest::keyClick(cell, Qt::Key_Backspace);
+        enter(cell);
+        holidays.editDescriptions();
+        EXPECT_EQ(prompt_.last().text, att::db::tooLongText("วันหยุด วันที่ 13/04/2026", 255));
+        EXPECT_EQ(grid->item(april13, 2)->text(), long300.left(299));
+        EXPECT_EQ(storedHolidays(), saved);
+        grid->item(april13, 2)->setText(long300.left(255));
+        holidays.editDescriptions();
+        EXPECT_EQ(storedHolidays(), (QStringList{"2569/04/13|" + long300.left(255), "2569/04/14|วันครอบครัว"}));
+    }
+    {
+        SCOPED_TRACE("the employee form");
+        const QString blood = QString(150, 'O');
+        conn().exec("UPDATE Employee SET Name = ?, Blood = ? WHERE HumanID = '1003'", {long300, blood});
+        EnrollEmp& w = open();
+        select(long300);
+        auto* name = find<QLineEdit>("txtName");
+        EXPECT_EQ(name->text(), long300);
+        EXPECT_EQ(find<QComboBox>("cmbBlood")->currentText(), blood);
+        EXPECT_TRUE(saveTelephone(w, "0822222222")) << prompt_.last().text.toStdString();
+        EXPECT_EQ(column("Tel", "1003"), "0822222222");
+        EXPECT_EQ(column("Name", "1003"), long300);
+        EXPECT_EQ(column("Blood", "1003"), blood);
+
+        select(long300);
+        name->end(false);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClicks(name, "xy");
+        EXPECT_EQ(name->text(), long300.left(299));
+        prompt_.queueAnswer(Button::Yes);
+        EXPECT_FALSE(w.SaveEmployee());
+        EXPECT_EQ(prompt_.last().text, att::db::tooLongText("ชื่อ-สกุล", 255));
+        EXPECT_EQ(name->text(), long300.left(299));
+        EXPECT_EQ(column("Name", "1003"), long300);
+    }
+    {
+        SCOPED_TRACE("the department window");
+        conn().exec("UPDATE nPosition SET DepartmentName = ? WHERE DepartmentName = 'สำนักงาน'", {long300});
+        att::records::UserScope scope;
+        scope.readWrite = true;
+        objEmpDep departments(conn(), scope);
+        departments.findChild<QCheckBox*>("chkDep")->setChecked(true);
+        departments.findChild<QRadioButton*>("optDep")->setChecked(true);
+        auto* list = departments.findChild<QComboBox*>("cmbDep");
+        list->setCurrentIndex(list->findText(long300));
+        ASSERT_EQ(list->currentText(), long300);
+        departments.findChild<QCheckBox*>("chkPos")->setChecked(true);
+        departments.findChild<QLineEdit*>("txtPosName")->setText("เลขานุการ");
+        departments.SaveDepPos();
+        EXPECT_EQ(prompt_.last().text, "บันทึกข้อมูลเรียบร้อย");
+        EXPECT_EQ(conn().scalar("SELECT DepartmentName FROM nPosition WHERE PositionName = 'เลขานุการ'").toString(), long300);
     }
 }
 

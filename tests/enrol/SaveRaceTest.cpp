@@ -248,6 +248,12 @@ QString holidayChanged(const QString& dates)
                           "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้บันทึกรายการแก้ไขใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง")
         .arg(dates);
 }
+QString holidayNotDeleted(const QString& dates)
+{
+    return QStringLiteral("ข้อมูลวันหยุดวันที่ %1 ในฐานข้อมูลถูกเปลี่ยนแปลงหรือลบไปหลังจากเปิดขึ้นมาแสดง "
+                          "(เช่น แก้ไขจากหน้าต่างอื่น) จึงไม่ได้ลบข้อมูลใด ๆ กรุณาแสดงข้อมูลวันหยุดอีกครั้ง")
+        .arg(dates);
+}
 QString employeesMoved(const QString& codes)
 {
     return QStringLiteral("พนักงานรหัส %1 ถูกย้ายตำแหน่งหรือลบไปหลังจากเปิดขึ้นมาแสดง (เช่น ย้ายจากหน้าต่างอื่น) "
@@ -413,12 +419,13 @@ const std::vector<Race>& races()
          holidayText("2569/04/13", "วันครอบครัว", 3), kSaved + " 1", holidayChanged("13/04/2026"),
          "SELECT hID, hType FROM HolidayType ORDER BY hID", "1|สงกรานต์\n2|สงกรานต์\n3|วันสงกรานต์",
          storeHolidaysWithADateTwice},
-        // A delete waits for an edit of the row it deletes, and deletes what the edit stored
-        // (its date shown once tells the row); two deletes of the two rows of a date each
-        // delete their own.
+        // A delete waits for an edit of the row it deletes and is then refused, naming the
+        // date: the row it showed is gone, and what the edit stored stays; two deletes of
+        // the two rows of a date each delete their own.
         {"AHolidayDeletedWhileItsDescriptionIsEdited", LockedStep::Commit, holidayText("2569/04/13", "วันสงกรานต์"),
-         holidayDeleted("2569/04/13"), kSaved + " 1", "deleted 1", "SELECT hDate, hType FROM HolidayType ORDER BY hID",
-         "2569/04/14|สงกรานต์", storeHolidays},
+         holidayDeleted("2569/04/13"), kSaved + " 1", holidayNotDeleted("13/04/2026"),
+         "SELECT hDate, hType FROM HolidayType ORDER BY hID", "2569/04/13|วันสงกรานต์\n2569/04/14|สงกรานต์",
+         storeHolidays},
         {"TheTwoRowsOfADateStoredTwiceDeletedOneEach", LockedStep::Commit, holidayDeleted("2569/04/13", 1),
          holidayDeleted("2569/04/13", 3), "deleted 1", "deleted 1", "SELECT hID, hType FROM HolidayType ORDER BY hID",
          "2|สงกรานต์", storeHolidaysWithADateTwice},
