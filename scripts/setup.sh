@@ -9,7 +9,7 @@ packages=(
   unixodbc unixodbc-dev odbcinst libsqliteodbc libsqlite3-dev odbc-mariadb tdsodbc
   mariadb-server mariadb-client
   libsodium-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth fonts-thai-tlwg libthai0 fonts-dejavu-core libgl-dev poppler-utils
+  xvfb xauth libxcb1-dev fonts-thai-tlwg libthai0 fonts-dejavu-core libgl-dev poppler-utils
   python3
 )
 

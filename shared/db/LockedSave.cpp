@@ -2,6 +2,8 @@
 
 #include "shared/db/LockWait.h"
 
+#include <QElapsedTimer>
+
 #include <atomic>
 
 namespace att::db {
@@ -22,6 +24,11 @@ public:
     {
         if (notice_)
             notice_->waitEnded();
+    }
+    void stillWaiting() const
+    {
+        if (notice_)
+            notice_->stillWaiting();
     }
     SaveWaitTold(const SaveWaitTold&) = delete;
     SaveWaitTold& operator=(const SaveWaitTold&) = delete;
@@ -65,7 +72,17 @@ SaveLock::SaveLock(Connection& conn) : conn_(conn)
         const int seconds = conn.scalar(QStringLiteral("SELECT @@innodb_lock_wait_timeout")).toInt();
         const SaveWaitTold told(seconds);
         const NamedLockWait wait(QStringLiteral("another save on the attendance database to end"), seconds);
-        got = conn.scalar(QStringLiteral("SELECT GET_LOCK(%1, ?)").arg(kSaveLockName), {seconds});
+        // A second at a time, so that the notice can be kept on the screen in between.
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            got = conn.scalar(QStringLiteral("SELECT GET_LOCK(%1, 1)").arg(kSaveLockName));
+            if (!answered(got) || got.toInt() != 0)
+                break;
+            told.stillWaiting();
+            if (waited.elapsed() >= qint64(seconds) * 1000)
+                break;
+        }
         if (answered(got) && got.toInt() == 0)
             throw DbError(QStringLiteral("การบันทึกอื่นบนฐานข้อมูลนี้ยังไม่เสร็จภายใน %1 วินาที "
                                          "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้ง")

@@ -51,14 +51,17 @@ private:
 // What a program tells its user while a save waits for the save lock that another save
 // holds (another PC's, or another program's on this one), so that a wait is not taken for
 // a hang. Called on the saving thread: waitBegins() right before the save starts to wait
-// (after the lock was found held), with the longest wait in seconds; waitEnded() once the
-// wait is over, whatever its end (the lock taken, waited out, failed). Neither throws.
+// (after the lock was found held), with the longest wait in seconds; stillWaiting() about
+// once a second while it lasts (a window paints again what was uncovered meanwhile, such
+// as the place of a question's box that the window manager took away); waitEnded() once
+// the wait is over, whatever its end (the lock taken, waited out, failed). None throws.
 // Nothing is told of a lock that was free, nor on an SQLite file (no save lock there).
 // The command-line tools say the same wait through their LockWaitWatch.
 class SaveWaitNotice {
 public:
     virtual ~SaveWaitNotice() = default;
     virtual void waitBegins(int upToSeconds) = 0;
+    virtual void stillWaiting() {}
     virtual void waitEnded() = 0;
 };
 // Installs the process's notice (none: nullptr) and returns the one it replaces.

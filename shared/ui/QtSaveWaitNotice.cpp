@@ -139,10 +139,29 @@ void QtSaveWaitNotice::waitBegins(int upToSeconds)
     } else {
         shown_->label = footLabel(window, shown_->text);
     }
-    // Painted now: the save blocks the window thread until the wait ends. A label shown
-    // just now is not part of its window's repaint on every platform (on an X display it
-    // waits for the event loop): it paints itself too.
+    // Painted now: the save blocks the window thread until the wait ends.
+    paint();
+}
+
+void QtSaveWaitNotice::stillWaiting()
+{
+    if (onWindowThread() && shown_)
+        paint();
+}
+
+void QtSaveWaitNotice::paint()
+{
+    QWidget* window = shown_->window;
+    if (!window)
+        return;
+    // Every widget of the window: a repaint of the window alone paints only what is marked
+    // dirty, while the screen may have lost any part of it (a question's box that the
+    // window manager took away after the window last painted).
+    for (QWidget* w : window->findChildren<QWidget*>())
+        w->update();
     window->repaint();
+    // A label shown just now is not part of its window's repaint on every platform (on an
+    // X display it waits for the event loop): it paints itself too.
     if (shown_->label)
         shown_->label->repaint();
 }

@@ -6,9 +6,11 @@
 // small label at the foot of the active window (lblSaveWait). With no window active (a
 // question's message box closed just before the save), in the modal window, else in the
 // window that was active last and is still to be seen. Both are painted before the
-// save starts to wait, without running the event loop (nothing else of the program runs
-// in the middle of a save), and are taken away when the wait ends; the status bar shows
-// its earlier message again. A save on another thread than the windows' shows nothing.
+// save starts to wait, and painted again as the wait goes on (what another window or a
+// closed question's box uncovered meanwhile included), without running the event loop
+// (nothing else of the program runs in the middle of a save); they are taken away when the
+// wait ends, and the status bar shows its earlier message again. A save on another thread
+// than the windows' shows nothing.
 //
 // The back-office programs have it installed by their start-up (shared/ui/Startup.h) for
 // their whole run; another program installs it as InstalledSaveWaitNotice does.
@@ -29,6 +31,7 @@ public:
     QtSaveWaitNotice& operator=(const QtSaveWaitNotice&) = delete;
 
     void waitBegins(int upToSeconds) override;
+    void stillWaiting() override;
     void waitEnded() override;
 
     // What the window says while it waits at most `upToSeconds`.
@@ -36,6 +39,8 @@ public:
 
 private:
     void takeAway();
+    // Paints the window that shows the wait, now.
+    void paint();
 
     struct Shown;
     struct Activations;

@@ -91,11 +91,24 @@ public:
         told_ << QString("waits up to %1 s").arg(upToSeconds);
         shown_ = true;
     }
+    void stillWaiting() override
+    {
+        std::lock_guard lock(mutex_);
+        if (!shown_)
+            told_ << "still waiting, outside a wait";
+        ++stillWaiting_;
+    }
     void waitEnded() override
     {
         std::lock_guard lock(mutex_);
         told_ << "wait over";
         shown_ = false;
+    }
+    // How often the wait was told to go on since the last clear().
+    int stillWaitingCount()
+    {
+        std::lock_guard lock(mutex_);
+        return stillWaiting_;
     }
     QStringList told()
     {
@@ -107,11 +120,13 @@ public:
     {
         std::lock_guard lock(mutex_);
         told_.clear();
+        stillWaiting_ = 0;
     }
 
 private:
     std::mutex mutex_;
     QStringList told_;
+    int stillWaiting_ = 0;
     std::atomic<bool> shown_{false};
 };
 
@@ -187,6 +202,9 @@ TEST_P(SaveWait, TheNoticeIsToldBeforeTheWaitAndAfterItHoweverItEnds)
         }
         const QStringList told = {QString("waits up to %1 s").arg(c.waitSeconds), "wait over"};
         EXPECT_EQ(notice.told(), told);
+        // A wait that lasts is told to go on (a window shows it again) until it ends.
+        if (c.then == Then::Keep)
+            EXPECT_GE(notice.stillWaitingCount(), 1);
         EXPECT_EQ(failure, c.failure);
         if (c.failure.isEmpty()) {
             // The wait was over before the unit began.

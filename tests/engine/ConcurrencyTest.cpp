@@ -215,7 +215,8 @@ TEST_P(RunLockNotGiven, TheRunEndsInThaiWithoutWriting)
     const QString notGiven = "ล็อกฐานข้อมูลเพื่อการประมวลผลไม่ได้ จึงยังไม่ได้ประมวลผลหรือบันทึกข้อมูลใด ๆ";
 
     // Another run holds the lock; the run's wait is ended on the server once it is seen
-    // waiting for it (bounded only to end a hang: the run gives up at its own wait).
+    // waiting for it (bounded only to end a hang: the run gives up at its own wait). Only
+    // a wait on this test's database is ended: the server also runs other tests' runs.
     std::unique_ptr<db::Connection> other = testDb().openAnother();
     ASSERT_EQ(other->scalar("SELECT GET_LOCK(CONCAT('att_run_', MD5(DATABASE())), 0)").toInt(), 1);
     const auto endTheWait = [&](std::atomic<bool>& runEnded, QString& failure) {
@@ -224,8 +225,8 @@ TEST_P(RunLockNotGiven, TheRunEndsInThaiWithoutWriting)
                 const auto c = testDb().openAnother();
                 for (int i = 0; i < 6000 && !runEnded; ++i) {
                     const QVariant waiting =
-                        c->scalar("SELECT ID FROM information_schema.PROCESSLIST WHERE STATE = 'User lock' "
-                                  "AND INFO LIKE '%att_run_%' AND ID <> CONNECTION_ID()");
+                        c->scalar("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                                  "AND STATE = 'User lock' AND INFO LIKE '%att_run_%' AND ID <> CONNECTION_ID()");
                     if (waiting.isValid() && !waiting.isNull()) {
                         c->exec("KILL QUERY ?", {waiting});
                         return;

@@ -32,7 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -79,6 +82,25 @@ bool shownOnScreen(QWidget& widget)
         QTest::qWait(10);
     }
     return ::testing::AssertionFailure() << "the screen never showed the window as it paints itself";
+}
+
+// Paints over the whole of `window` on the screen as another client of the X server (as a
+// question's box that the window manager took away leaves its pixels behind); returns once
+// the server did. The window itself is told nothing.
+void paintOver(const QWidget& window)
+{
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(x), 0);
+    const auto target = xcb_window_t(window.winId());
+    const xcb_gcontext_t gc = xcb_generate_id(x);
+    const uint32_t magenta[] = {0xff00ff};
+    xcb_create_gc(x, gc, target, XCB_GC_FOREGROUND, magenta);
+    const xcb_rectangle_t all{0, 0, uint16_t(window.width()), uint16_t(window.height())};
+    xcb_poly_fill_rectangle(x, target, gc, 1, &all);
+    xcb_free_gc(x, gc);
+    // A reply comes after the server carried out what was asked before it.
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    xcb_disconnect(x);
 }
 
 // The widget that shows the wait in `window`: the label at its foot, else its status bar.
@@ -153,6 +175,16 @@ private:
 
 const QString kEarlierMessage = "พร้อมทำงาน";
 
+// A list as the windows show their rows: a widget that paints all of its area itself, which
+// a repaint of its window alone leaves as it is on the screen.
+QTableWidget* aList()
+{
+    auto* list = new QTableWidget(3, 2);
+    for (int r = 0; r < 3; ++r)
+        list->setItem(r, 0, new QTableWidgetItem(QString("วันที่ %1").arg(r + 1)));
+    return list;
+}
+
 // Asks a question in a real message box over `window` and answers it as a user would,
 // once it shows; returns when the box has closed, without running the event loop after.
 void answerAQuestion(QWidget& window)
@@ -194,13 +226,14 @@ TEST(SaveWaitOnScreen, TheWaitIsOnTheScreenWhileItLastsAndGoneAfter)
             auto dialog = std::make_unique<QDialog>();
             auto* layout = new QVBoxLayout(dialog.get());
             layout->addWidget(new QLineEdit("รายละเอียด"));
+            layout->addWidget(aList());
             layout->addWidget(new QPushButton("แก้ไข"));
             if (c.kind == Kind::EnlargedDialog)
                 dialog->resize(1000, 700);
             window = std::move(dialog);
         } else {
             auto main = std::make_unique<QMainWindow>();
-            main->setCentralWidget(new QLineEdit("ข้อมูล"));
+            main->setCentralWidget(aList());
             if (c.kind == Kind::MainWithStatusBar)
                 main->statusBar()->showMessage(kEarlierMessage);
             main->resize(640, 480);
@@ -214,6 +247,13 @@ TEST(SaveWaitOnScreen, TheWaitIsOnTheScreenWhileItLastsAndGoneAfter)
 
         notice.waitBegins(50);
         // No event loop ran since: what the screen shows is what the wait itself painted.
+        expectOnScreen(look(*window, before), QtSaveWaitNotice::waitingText(50));
+        // As the wait goes on, what the screen lost of the window meanwhile is painted
+        // again, the wait's text with it, still without the event loop.
+        ASSERT_NO_FATAL_FAILURE(paintOver(*window));
+        EXPECT_FALSE(shownOnScreen(*window));
+        notice.stillWaiting();
+        EXPECT_TRUE(shownOnScreen(*window));
         expectOnScreen(look(*window, before), QtSaveWaitNotice::waitingText(50));
         notice.waitEnded();
         // Gone from the screen as soon as the wait ends, the earlier message back.
