@@ -568,7 +568,7 @@ QVariant Connection::bindable(const QVariant& value) const
 QSqlQuery Connection::run(const QString& sql, const QVariantList& params, const QString& what)
 {
     stepStarts();
-    const detail::StatementWait wait(lockFile_, busyWaitSeconds_);
+    const detail::StatementWait wait(busyWait_.get(), lockFile_, busyWaitSeconds_);
     answerWaitStarts();
     QSqlQuery q(db_);
     q.setForwardOnly(true);
@@ -702,7 +702,7 @@ void Connection::commit()
         inTransaction_ = statementTransaction_ = false;
         return;
     }
-    const detail::StatementWait wait(lockFile_, busyWaitSeconds_);
+    const detail::StatementWait wait(busyWait_.get(), lockFile_, busyWaitSeconds_);
     answerWaitStarts();
     if (!db_.commit()) {
         if (const auto limit = atLimit({}, {}))
@@ -802,7 +802,7 @@ void Statement::run(const QVariantList& params)
     owner_->checkWritable();
     for (int i = 0; i < params.size(); ++i)
         query_.bindValue(i, owner_->bindable(params[i]));
-    const detail::StatementWait wait(owner_->lockFile_, owner_->busyWaitSeconds_);
+    const detail::StatementWait wait(owner_->busyWait_.get(), owner_->lockFile_, owner_->busyWaitSeconds_);
     owner_->answerWaitStarts();
     if (!query_.exec())
         throw owner_->errorOf(query_, QStringLiteral("Statement failed"));

@@ -1,5 +1,7 @@
 #include "shared/db/LockWait.h"
 
+#include "shared/db/LockedSave.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +36,9 @@ std::atomic<int> watches{0};
 // wait of the process has waited since that watch began.
 QString watchedDatabase;
 std::atomic<long long> sharedWaitedMs{0};
+
+// How long a statement waits for another program's write before the notice is told.
+constexpr long long kTellAfterMs = 1000;
 
 // Marks a call unless none is watched or an outer call is marked already (a named lock
 // taken through a statement stays the named lock).
@@ -66,8 +72,10 @@ bool inodeOf(const QString& path, quint64& inode)
 
 namespace detail {
 
-StatementWait::StatementWait(const QString& file, int upToSeconds)
+StatementWait::StatementWait(BusyWait* busy, const QString& file, int upToSeconds) : busy_(busy)
 {
+    if (busy_)
+        busy_->statementBegins();
     if (!file.isEmpty())
         marked_ = mark({}, file, upToSeconds);
 }
@@ -76,30 +84,74 @@ StatementWait::~StatementWait()
 {
     if (marked_)
         unmark();
+    if (busy_)
+        busy_->statementEnds();
+}
+
+void BusyWait::statementBegins()
+{
+    if (statements_++ > 0)
+        return;
+    busy_ = statementGaveUp_ = false;
+}
+
+void BusyWait::statementEnds()
+{
+    if (statements_ == 0 || --statements_ > 0)
+        return;
+    if (SaveWaitNotice* notice = std::exchange(told_, nullptr))
+        notice->waitEnded();
 }
 
 int BusyWait::handler(void* self, int count)
 {
-    auto* w = static_cast<BusyWait*>(self);
+    return static_cast<BusyWait*>(self)->answer(count);
+}
+
+int BusyWait::answer(int count)
+{
     const Clock::time_point now = Clock::now();
     // The time since the previous call of this wait (a retry after the short sleep below);
     // a first call, or a long gap (another wait, whatever the count says), adds nothing.
-    long long step = std::chrono::duration_cast<std::chrono::milliseconds>(now - w->last_).count();
+    long long step = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_).count();
     if (count == 0 || step < 0 || step > 1000)
         step = 0;
-    w->last_ = now;
+    last_ = now;
     long long waited = 0;
-    if (watches.load(std::memory_order_acquire) > 0) {
-        waited = sharedWaitedMs.fetch_add(step) + step;
+    if (statements_ > 0) {
+        // The statement's own wait, from its first busy answer: a run of it that the driver
+        // starts again after SQLite gave up goes on counting, and one given up stays so.
+        if (!busy_) {
+            busy_ = true;
+            firstBusy_ = now;
+        }
+        waited = statementGaveUp_ ? limitMs_
+                                  : std::chrono::duration_cast<std::chrono::milliseconds>(now - firstBusy_).count();
     } else {
-        w->waitedMs_ = count == 0 ? 0 : w->waitedMs_ + step;
-        waited = w->waitedMs_;
+        waitedMs_ = count == 0 ? 0 : waitedMs_ + step;
+        waited = waitedMs_;
     }
-    if (waited >= w->limitMs_) {
-        w->gaveUp_ = true;
+    if (watches.load(std::memory_order_acquire) > 0)
+        waited = std::max(waited, sharedWaitedMs.fetch_add(step) + step);
+    if (waited >= limitMs_) {
+        gaveUp_ = true;
+        statementGaveUp_ = statements_ > 0;
         return 0;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(10, w->limitMs_ - waited)));
+    if (statements_ > 0 && waited >= kTellAfterMs) {
+        // Told from the window's thread (this one) a second at a time, as the save lock's
+        // wait is.
+        if (!told_) {
+            told_ = saveWaitNotice();
+            if (told_)
+                told_->waitBegins((limitMs_ + 999) / 1000);
+            lastTold_ = now;
+        } else if (now - lastTold_ >= std::chrono::seconds(1)) {
+            told_->stillWaiting();
+            lastTold_ = now;
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(10, limitMs_ - waited)));
     return 1;
 }
 

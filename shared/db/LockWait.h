@@ -17,6 +17,8 @@
 
 namespace att::db {
 
+class SaveWaitNotice;
+
 class LockWaitWatch {
 public:
     // `notice` gets what the program waits for ("the attendance database, which another
@@ -49,24 +51,37 @@ private:
 
 namespace detail {
 
-// Marks a statement on an SQLite file (`file`, the driver's busy wait `upToSeconds`), which
-// waits when another program writes the file. Used by the data-access layer around every
-// statement; costs nothing while no watch exists.
+class BusyWait;
+
+// Marks a statement that this layer runs on an SQLite file (`file`, the busy wait
+// `upToSeconds`), which waits when another program writes the file: the busy wait of its
+// connection (`busy`, none for a driver that waits by itself) counts the statement's wait
+// from its first busy answer, however often the driver runs it meanwhile; for a
+// LockWaitWatch, the statement is the call that is running. Used by the data-access layer
+// around every statement, begin and commit.
 class StatementWait {
 public:
-    StatementWait(const QString& file, int upToSeconds);
+    StatementWait(BusyWait* busy, const QString& file, int upToSeconds);
     ~StatementWait();
     StatementWait(const StatementWait&) = delete;
     StatementWait& operator=(const StatementWait&) = delete;
 
 private:
+    BusyWait* busy_;
     bool marked_ = false;
 };
 
 // The busy wait of one SQLite connection, which takes over the driver's: a statement that
-// finds the file locked by another connection waits while the waited time stays under
-// `limitMs`. While a LockWaitWatch exists the waited time is that of the whole process
-// since the watch began; otherwise that of the statement's own wait, as the driver counts.
+// finds the file locked by another connection waits until `limitMs` have gone since its
+// first busy answer, and gives up there. The driver may run a statement again once SQLite
+// gave up on it: the wait stays that of the statement this layer runs (StatementWait), so
+// such a run gives up at once. While a LockWaitWatch exists the waits of the whole process
+// since the watch began share the limit too.
+//
+// Once the statement has waited about a second, the process's SaveWaitNotice is told that a
+// save waits (with the limit in seconds), told again about once a second while it waits, and
+// told that the wait ended when the statement ends, however it ends. The busy answer comes
+// on the thread that runs the statement, so the notice is told there.
 class BusyWait {
 public:
     explicit BusyWait(int limitMs) : limitMs_(limitMs) {}
@@ -77,10 +92,23 @@ public:
     int limitMs() const { return limitMs_; }
 
 private:
+    friend class StatementWait;
+    using Clock = std::chrono::steady_clock;
+    int answer(int count);
+    void statementBegins();
+    void statementEnds();
+
     int limitMs_;
-    long long waitedMs_ = 0;  // this wait's, when no watch shares the limit
-    std::chrono::steady_clock::time_point last_;
+    // A busy answer outside a statement of this layer: the driver's count tells the wait.
+    long long waitedMs_ = 0;
+    Clock::time_point last_;
     bool gaveUp_ = false;
+    // The statement this layer runs (nested marks count as one).
+    int statements_ = 0;
+    bool busy_ = false;  // it met a busy answer
+    Clock::time_point firstBusy_, lastTold_;
+    bool statementGaveUp_ = false;
+    SaveWaitNotice* told_ = nullptr;  // the notice told that it waits
 };
 
 // The text of a statement given up at the limit `seconds` on `file`: what was waited for

@@ -166,6 +166,8 @@ QString saveFailureText(const Connection& conn, const DbError& error)
 
 SaveWaitNotice* setSaveWaitNotice(SaveWaitNotice* notice) { return installedNotice.exchange(notice); }
 
+SaveWaitNotice* saveWaitNotice() { return installedNotice.load(); }
+
 void setLockedStepHook(std::function<void(LockedStep)> hook) { stepHook() = std::move(hook); }
 
 }  // namespace att::db

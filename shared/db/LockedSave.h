@@ -55,8 +55,10 @@ private:
 // once a second while it lasts (a window paints again what was uncovered meanwhile, such
 // as the place of a question's box that the window manager took away); waitEnded() once
 // the wait is over, whatever its end (the lock taken, waited out, failed). None throws.
-// Nothing is told of a lock that was free, nor on an SQLite file (no save lock there).
-// The command-line tools say the same wait through their LockWaitWatch.
+// Nothing is told of a lock that was free. An SQLite file has no save lock: there the
+// notice is told alike of a statement that waits for another program's write on the file
+// past about a second, from then until the statement ends (detail::BusyWait in LockWait.h).
+// The command-line tools say the same waits through their LockWaitWatch.
 class SaveWaitNotice {
 public:
     virtual ~SaveWaitNotice() = default;
@@ -66,6 +68,8 @@ public:
 };
 // Installs the process's notice (none: nullptr) and returns the one it replaces.
 SaveWaitNotice* setSaveWaitNotice(SaveWaitNotice* notice);
+// The process's notice; nullptr when none is installed.
+SaveWaitNotice* saveWaitNotice();
 // Installs a notice for the lifetime of this object: `SaveWaitNoticeScope scope(notice);`
 using SaveWaitNoticeScope = platform::InstallScope<SaveWaitNotice, &setSaveWaitNotice>;
 

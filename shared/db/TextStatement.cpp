@@ -97,7 +97,7 @@ void TextStatement::run(const QStringList& values)
                                             reinterpret_cast<SQLLEN*>(&lengths_[size_t(i)]))))
             throw statementError(QStringLiteral("Statement failed"));
     }
-    const detail::StatementWait wait(conn_.lockFile_, conn_.busyWaitSeconds_);
+    const detail::StatementWait wait(conn_.busyWait_.get(), conn_.lockFile_, conn_.busyWaitSeconds_);
     conn_.answerWaitStarts();
     const SQLRETURN r = SQLExecute(stmt);
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
@@ -166,7 +166,7 @@ void TextStatement::runRows(int columns, const QStringList& values)
     SQLULEN processed = 0;
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)SQLULEN(rows), 0);
-    const detail::StatementWait wait(conn_.lockFile_, conn_.busyWaitSeconds_);
+    const detail::StatementWait wait(conn_.busyWait_.get(), conn_.lockFile_, conn_.busyWaitSeconds_);
     conn_.answerWaitStarts();
     const SQLRETURN r = SQLExecute(stmt);
     bool failed = !SQL_SUCCEEDED(r) && r != SQL_NO_DATA;

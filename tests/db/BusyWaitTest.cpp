@@ -1,0 +1,221 @@
+// A statement on an SQLite file that another program writes (a process of its own holding
+// the file's write lock) waits up to the figure of its connection (the connection string's
+// Timeout in milliseconds, else the LockTimeout setting in seconds), counted from the
+// statement's first busy answer, and gives up there, however often the driver runs it
+// meanwhile: the save is refused as a lock wait that ran out (Thai for a window), nothing
+// of it is written, and the same statement works once the file is free. While it waits
+// past about a second the process's save wait notice is told, as for a server's save lock,
+// and told that the wait is over when the statement ends. A command-line tool's watch keeps
+// its own wording and its one limit for all its waits.
+//
+// The holder lets go only once the notice has been told for as long as the figure (the
+// statement then waited longer than the figure): a statement that waits past the figure
+// would get the lock then, and save.
+
+#include "shared/db/LockWait.h"
+#include "shared/db/LockedSave.h"
+#include "shared/settings/RegEdit.h"
+#include "shared/settings/ConnectionSettings.h"
+#include "tests/support/RecordingSaveWaitNotice.h"
+#include "tests/support/SqliteFileHolder.h"
+#include "tests/support/TestDb.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using att::db::Connection;
+using att::db::DbError;
+
+const QString kLockWaitRanOut = "ข้อมูลที่จะบันทึกถูกงานอื่นบนฐานข้อมูล เช่น การประมวลผลหรือโปรแกรมอื่น "
+                                "ล็อกไว้นานเกินเวลาที่รอได้ จึงยังไม่ได้บันทึกข้อมูลใด ๆ "
+                                "กรุณาลองบันทึกอีกครั้งเมื่องานนั้นเสร็จแล้ว";
+
+class BusyWait : public att::test::DbTest {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() != att::test::Backend::SQLite)
+            GTEST_SKIP() << "a server has no busy wait: its lock waits are the server's (SaveWaitTest)";
+        DbTest::SetUp();
+        conn().exec("CREATE TABLE busy_t (id INTEGER PRIMARY KEY)");
+    }
+    void TearDown() override
+    {
+        att::settings::RegWritePath(att::settings::kMesqinKey + "\\LockTimeout", "");
+        DbTest::TearDown();
+    }
+    QString file() const { return att::db::connectionAttribute(db_->connectionString(), "Database"); }
+    int stored() { return conn().scalar("SELECT COUNT(*) FROM busy_t").toInt(); }
+
+    // The kinds of statement that meet the lock, each writing one row with `id`.
+    struct Kind {
+        const char* name;
+        std::function<void(Connection&, int id)> write;
+    };
+    static std::vector<Kind> kinds()
+    {
+        return {
+            {"a locked save (its write lock taken first)",
+             [](Connection& c, int id) {
+                 att::db::runLockedSave(c, [&](att::db::LockedSave& save) {
+                     save.conn().exec("INSERT INTO busy_t (id) VALUES (?)", {id});
+                     save.commit();
+                     return 0;
+                 });
+             }},
+            {"a single statement", [](Connection& c, int id) { c.exec("INSERT INTO busy_t (id) VALUES (?)", {id}); }},
+            {"a prepared statement",
+             [](Connection& c, int id) { c.prepare("INSERT INTO busy_t (id) VALUES (?)").run({id}); }},
+            {"a statement in a transaction begun before",
+             [](Connection& c, int id) {
+                 att::db::Transaction tx(c);
+                 c.exec("INSERT INTO busy_t (id) VALUES (?)", {id});
+                 tx.commit();
+             }},
+        };
+    }
+
+    // Runs `write` while another process holds the file, letting go once the notice was told
+    // for `figureMs` (or when the write ended); what it failed with, and how long it took.
+    struct Held {
+        std::optional<DbError> error;
+        qint64 tookMs = 0;
+        QString holderFailure;
+    };
+    Held whileHeld(int figureMs, att::test::RecordingSaveWaitNotice& notice, const std::function<void()>& write)
+    {
+        Held out;
+        att::test::SqliteFileHolder holder(file());
+        out.holderFailure = holder.failure();
+        if (!out.holderFailure.isEmpty())
+            return out;
+        holder.letGoWhen([&] { return notice.toldWaitingFor(std::chrono::milliseconds(figureMs)); });
+        QElapsedTimer took;
+        took.start();
+        try {
+            write();
+        } catch (const DbError& e) {
+            out.error = e;
+        }
+        out.tookMs = took.elapsed();
+        holder.letGo();
+        return out;
+    }
+};
+ATT_INSTANTIATE_DB_TEST(BusyWait);
+
+TEST_P(BusyWait, AHeldFileIsWaitedForUpToTheFigureThenTheSaveIsRefusedAndALaterOneWorks)
+{
+    struct Figure {
+        const char* name;
+        QString connectionString;  // with the string's Timeout, or without it
+        const char* lockTimeout;   // the setting; empty: none
+        int ms;
+    };
+    const std::vector<Figure> figures = {
+        {"the connection string's Timeout", db_->connectionString() + ";Timeout=3000", "", 3000},
+        {"the LockTimeout setting", db_->connectionString(), "2", 2000},
+    };
+    att::test::RecordingSaveWaitNotice notice;
+    const att::db::SaveWaitNoticeScope scope(notice);
+    int id = 0;
+    for (const Figure& f : figures) {
+        SCOPED_TRACE(f.name);
+        att::settings::RegWritePath(att::settings::kMesqinKey + "\\LockTimeout", f.lockTimeout);
+        const auto saver = Connection::open(f.connectionString);
+        for (const Kind& k : kinds()) {
+            SCOPED_TRACE(k.name);
+            notice.clear();
+            const int before = stored();
+            const Held held = whileHeld(f.ms, notice, [&] { k.write(*saver, ++id); });
+            ASSERT_EQ(held.holderFailure, "");
+            ASSERT_TRUE(held.error.has_value()) << "saved while the file was held past the figure";
+            EXPECT_TRUE(att::db::lockWaitRanOut(*saver, *held.error)) << held.error->text().toStdString();
+            EXPECT_EQ(att::db::saveFailureText(*saver, *held.error), kLockWaitRanOut);
+            EXPECT_GE(held.tookMs, f.ms) << "gave up before the figure";
+            EXPECT_EQ(notice.told(), QStringList({QString("waits up to %1 s").arg(f.ms / 1000), "wait over"}));
+            EXPECT_EQ(stored(), before);
+            EXPECT_FALSE(saver->inTransaction());
+            // The file free again, the same write works at once and nothing is told.
+            notice.clear();
+            try {
+                k.write(*saver, id);
+            } catch (const DbError& e) {
+                ADD_FAILURE() << "the later save failed: " << e.text().toStdString();
+            }
+            EXPECT_EQ(stored(), before + 1);
+            EXPECT_EQ(notice.told(), QStringList());
+        }
+    }
+}
+
+// A wait shorter than the figure: the statement waits for the holder, and writes once it
+// let go; the notice is told of the wait and of its end.
+TEST_P(BusyWait, AHoldShorterThanTheFigureIsWaitedFor)
+{
+    att::test::RecordingSaveWaitNotice notice;
+    const att::db::SaveWaitNoticeScope scope(notice);
+    const auto saver = Connection::open(db_->connectionString() + ";Timeout=60000");
+    int id = 0;
+    for (const Kind& k : kinds()) {
+        SCOPED_TRACE(k.name);
+        notice.clear();
+        const int before = stored();
+        // Let go once the notice has been told for a second and a half.
+        const Held held = whileHeld(1500, notice, [&] { k.write(*saver, ++id); });
+        ASSERT_EQ(held.holderFailure, "");
+        EXPECT_FALSE(held.error.has_value()) << held.error->text().toStdString();
+        EXPECT_EQ(stored(), before + 1);
+        EXPECT_EQ(notice.told(), QStringList({"waits up to 60 s", "wait over"}));
+        EXPECT_GE(notice.stillWaitingCount(), 1);
+    }
+}
+
+// A command-line tool's watch: the English wording, the figure it announced, and one limit
+// for all of its waits (a statement after one that gave up gives up at once while the watch
+// lives); without the watch the next statement works again.
+TEST_P(BusyWait, AToolKeepsItsOwnWordingAndLimit)
+{
+    const auto saver = Connection::open(db_->connectionString() + ";Timeout=2000");
+    att::test::RecordingSaveWaitNotice notice;
+    QString said;
+    std::mutex saidMutex;
+    {
+        att::db::LockWaitWatch watch(
+            "the attendance database",
+            [&](const QString& waitingFor, int upTo) {
+                std::lock_guard lock(saidMutex);
+                said = QString("waiting for %1 (up to %2 s)").arg(waitingFor).arg(upTo);
+            },
+            std::chrono::milliseconds(0));
+        const Held held = whileHeld(2000, notice, [&] { saver->exec("INSERT INTO busy_t (id) VALUES (1)"); });
+        ASSERT_EQ(held.holderFailure, "");
+        ASSERT_TRUE(held.error.has_value());
+        EXPECT_EQ(held.error->text(), "gave up after waiting 2 s for the attendance database, which another program "
+                                      "is writing; what this step was writing was not saved");
+        EXPECT_GE(held.tookMs, 2000);
+        {
+            std::lock_guard lock(saidMutex);
+            EXPECT_EQ(said, "waiting for the attendance database, which another program is writing (up to 2 s)");
+        }
+        // The tool's waits are used up: a statement that meets the lock again gives up at once.
+        att::test::SqliteFileHolder again(file());
+        ASSERT_EQ(again.failure(), "");
+        EXPECT_THROW(saver->exec("INSERT INTO busy_t (id) VALUES (2)"), DbError);
+    }
+    EXPECT_EQ(stored(), 0);
+    saver->exec("INSERT INTO busy_t (id) VALUES (3)");
+    EXPECT_EQ(stored(), 1);
+}
+
+}  // namespace

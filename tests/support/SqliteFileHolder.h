@@ -1,0 +1,47 @@
+#pragma once
+// Another program that holds an SQLite file's write lock (a process of its own that took
+// it with BEGIN IMMEDIATE through SQLite, tests/support/sqlite_hold.cpp), until let go: by
+// the test, or from a thread of the holder's own once a sign the test gives says so. Every
+// wait is for a sign, and bounded only to end a hang; the process ends with the object (or
+// with the test process: it lets go when its input ends).
+
+#include <QString>
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace att::test {
+
+class SqliteFileHolder {
+public:
+    // Returns once the other process holds the lock of `file`, or could not (failure()).
+    explicit SqliteFileHolder(const QString& file);
+    ~SqliteFileHolder();
+    SqliteFileHolder(const SqliteFileHolder&) = delete;
+    SqliteFileHolder& operator=(const SqliteFileHolder&) = delete;
+
+    // Lets go once `sign` is true (asked from a thread of the holder's own every 10 ms, for
+    // at most five minutes), or at letGo(), whichever comes first.
+    void letGoWhen(std::function<bool()> sign);
+    // Lets go now and returns once the other process has ended: the lock is free.
+    void letGo();
+    // What went wrong with the hold itself; empty when nothing did.
+    QString failure() const { return failure_; }
+
+private:
+    void endProcess();
+
+    pid_t pid_ = -1;
+    int input_ = -1;  // the other process's standard input: it lets go when this closes
+    QString failure_;
+    std::thread waiter_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool letGo_ = false;
+};
+
+}  // namespace att::test
