@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -223,6 +224,33 @@ TEST_P(SaveWait, TheNoticeIsToldBeforeTheWaitAndAfterItHoweverItEnds)
         EXPECT_EQ(notice.told(), told);
         notice.clear();
     }
+}
+
+// The save waits as long as it says: with a wait of 10 s and the lock kept 3 s after the
+// save was seen waiting, it waits and stores.
+TEST_P(SaveWait, TheSaveLockIsWaitedForAsLongAsTheNoticeSays)
+{
+    if (!server())
+        GTEST_SKIP() << "an SQLite file has no save lock (its busy wait: BusyWaitTest)";
+    RecordingNotice notice;
+    const att::db::SaveWaitNoticeScope scope(notice);
+    waitAtMost(10);
+    const int before = stored();
+    QString failure;
+    QElapsedTimer took;
+    {
+        SaveLockHolder holder(*db_, saver(), SaveLockHolder::Then::GiveBack, [&] { return notice.shown(); },
+                              std::chrono::seconds(3));
+        ASSERT_EQ(holder.failure(), "");
+        took.start();
+        failure = save();
+        holder.letGo();
+        EXPECT_EQ(holder.failure(), "");
+    }
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(stored(), before + 1);
+    EXPECT_GE(took.elapsed(), 3000) << "the save did not wait for the lock";
+    EXPECT_EQ(notice.told(), QStringList({"waits up to 10 s", "wait over"}));
 }
 
 // What a window shows of a wait: the override cursor, its status bar's message, and the

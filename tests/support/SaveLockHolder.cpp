@@ -8,11 +8,12 @@ const QString kSaveLockName = QStringLiteral("CONCAT('att_save_', MD5(COALESCE(D
 
 }  // namespace
 
-SaveLockHolder::SaveLockHolder(const TestDb& db, qint64 saver, Then then, std::function<bool()> waitSeen)
+SaveLockHolder::SaveLockHolder(const TestDb& db, qint64 saver, Then then, std::function<bool()> waitSeen,
+                               std::chrono::milliseconds keepFor)
 {
-    thread_ = std::thread([this, &db, saver, then, waitSeen = std::move(waitSeen)] {
+    thread_ = std::thread([this, &db, saver, then, waitSeen = std::move(waitSeen), keepFor] {
         try {
-            hold(db, saver, then, waitSeen);
+            hold(db, saver, then, waitSeen, keepFor);
         } catch (const db::DbError& e) {
             fail(e.text());
         }
@@ -43,7 +44,8 @@ QString SaveLockHolder::failure()
     return failure_;
 }
 
-void SaveLockHolder::hold(const TestDb& db, qint64 saver, Then then, const std::function<bool()>& waitSeen)
+void SaveLockHolder::hold(const TestDb& db, qint64 saver, Then then, const std::function<bool()>& waitSeen,
+                          std::chrono::milliseconds keepFor)
 {
     const auto c = db.openAnother();
     if (c->scalar(QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(kSaveLockName)).toInt() != 1)
@@ -67,6 +69,8 @@ void SaveLockHolder::hold(const TestDb& db, qint64 saver, Then then, const std::
         }
         if (!seen)
             return fail(QStringLiteral("the save was never seen waiting"));
+        if (then == Then::GiveBack && keepFor.count() > 0)
+            letGoIn(keepFor);
         if (then == Then::GiveBack)
             c->scalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(kSaveLockName));
         else

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -21,8 +22,10 @@ public:
     enum class Then { GiveBack, EndTheWait, Keep };
 
     // Returns once the lock is held (or holding it failed: see failure()). `saver` is the
-    // server's id of the saving connection (SELECT CONNECTION_ID()).
-    SaveLockHolder(const TestDb& db, qint64 saver, Then then, std::function<bool()> waitSeen);
+    // server's id of the saving connection (SELECT CONNECTION_ID()). `GiveBack` after
+    // `keepFor` more once the save is seen waiting (or when let go before).
+    SaveLockHolder(const TestDb& db, qint64 saver, Then then, std::function<bool()> waitSeen,
+                   std::chrono::milliseconds keepFor = {});
     ~SaveLockHolder();
     SaveLockHolder(const SaveLockHolder&) = delete;
     SaveLockHolder& operator=(const SaveLockHolder&) = delete;
@@ -33,7 +36,8 @@ public:
     QString failure();
 
 private:
-    void hold(const TestDb& db, qint64 saver, Then then, const std::function<bool()>& waitSeen);
+    void hold(const TestDb& db, qint64 saver, Then then, const std::function<bool()>& waitSeen,
+              std::chrono::milliseconds keepFor);
     bool letGoIn(std::chrono::milliseconds bound);
     void fail(const QString& why);
 
