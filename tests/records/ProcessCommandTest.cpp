@@ -17,6 +17,7 @@
 #include "tests/records/DayKeyPickers.h"
 #include "tests/records/RecordsFixture.h"
 #include "tests/records/WindowTestSupport.h"
+#include "tests/support/SqliteFileHolder.h"
 #include "tests/support/TestDb.h"
 
 #include <QAction>
@@ -902,5 +903,100 @@ TEST_P(ProcessCommand, WritesThatWaitPastTheLockWaitAreToldInThai)
         ASSERT_FALSE(prompt.requests().isEmpty());
         EXPECT_EQ(prompt.last().text.toStdString(), c.told.toStdString());
         EXPECT_EQ(stored(), before);
+    }
+}
+
+// On an SQLite file that another program keeps writing (a process of its own that holds the
+// file's write lock), every write of the window waits up to the figure of its connection
+// (here the connection string's Timeout of 2 s), counted from the write's first busy
+// answer and no longer however the driver runs it: it is refused in Thai, nothing is
+// written, the grid keeps its edit, the wait was told meanwhile (the wait cursor and text),
+// and the same write goes through once the other program let go.
+TEST_P(ProcessCommand, OnAnSQLiteFileAnotherProgramHoldsEveryWriteWaitsUpToItsFigure)
+{
+    if (GetParam() != test::Backend::SQLite)
+        GTEST_SKIP() << "another program's hold of an SQLite file (a server's lock waits: above)";
+    conn().exec("INSERT INTO BetweenTime VALUES ('IN', '02:00', '02:00'), ('OUT', '02:00', '02:00')");
+    for (const char* stamp : {"2566/01/05 08:01:00", "2566/01/06 07:58:00"})
+        test::punch(conn(), "1", "E001", stamp, "IN");
+    for (const char* stamp : {"2566/01/05 17:02:00", "2566/01/06 17:03:00"})
+        test::punch(conn(), "1", "E001", stamp, "OUT");
+    const auto windowConn = db::Connection::open(testDb().connectionString() + ";Timeout=2000");
+    auto w = open(nullptr, windowConn.get());
+    runOver(w.get(), QDate(2023, 1, 5), QDate(2023, 1, 5));
+    const auto stored = [&] {
+        QStringList out;
+        for (const char* table : {"tblTransaction", "BetweenTime", "wDravole"})
+            for (const auto& r : conn().rows(QString("SELECT * FROM %1").arg(table))) {
+                QStringList cells{table};
+                for (const QVariant& v : r)
+                    cells << (v.isNull() ? QString("NULL") : v.toString());
+                out << cells.join('|');
+            }
+        out.sort();
+        return out;
+    };
+    DayRecordModel& grid = showProcessed(w.get(), QDate(2023, 1, 5), QDate(2023, 1, 5));
+    ASSERT_EQ(grid.rowCountOf(), 1);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::function<void()> kept;  // what the window still shows after the refusal
+    };
+    const Case cases[] = {
+        {"the day-record grid's save",
+         [&] {
+             if (grid.value(0, "info7") != "17:30")
+                 ASSERT_TRUE(grid.commitEdit(0, "info7", "17:30"));
+             QTest::mouseClick(w->findChild<QWidget*>("imgSave1"), Qt::LeftButton);
+         },
+         [&] {
+             EXPECT_EQ(grid.value(0, "info7"), "17:30");
+             EXPECT_TRUE(grid.modified());
+         }},
+        {"the raw punch status save",
+         [&] {
+             w->findChild<QCheckBox*>("chkPos")->setChecked(true);
+             w->findChild<QRadioButton*>("opRawData")->setChecked(true);
+             QTest::mouseClick(w->findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
+             RawPunchModel& m = *w->rawPunchModel();
+             ASSERT_EQ(m.rowCount(), 2);
+             m.setData(m.index(0, RawPunchModel::Status), "OUT");
+             prompt.queueAnswer(Button::Yes);
+             QTest::mouseClick(w->findChild<QPushButton*>("XPButton2"), Qt::LeftButton);
+         },
+         [] {}},
+        {"the time windows",
+         [&] {
+             test::onModal<objBetween_Time>([&](objBetween_Time* d) {
+                 for (int i = 1; i <= 4; ++i)
+                     d->findChild<QLineEdit*>(QString("MskTime%1").arg(i))->setText("0130");
+                 click(d, "Command1");
+                 d->reject();
+             });
+             QTest::mouseClick(w->findChild<QToolButton*>("btnSetting"), Qt::LeftButton);
+         },
+         [] {}},
+        {"a processing run", [&] { runOver(w.get(), QDate(2023, 1, 6), QDate(2023, 1, 6)); }, [] {}},
+    };
+    const QString file = db::connectionAttribute(testDb().connectionString(), "Database");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = stored();
+        prompt.clear();
+        const test::HeldAction held = test::actWhileHeld(file, 2000, c.act);
+        ASSERT_EQ(held.holderFailure, "");
+        ASSERT_FALSE(prompt.requests().isEmpty());
+        EXPECT_TRUE(prompt.last().text.contains("ล็อกไว้นานเกินเวลาที่รอได้")) << prompt.last().text.toStdString();
+        EXPECT_GE(held.tookMs, 2000) << "gave up before the figure";
+        EXPECT_EQ(held.told, QStringList({"waits up to 2 s", "wait over"}));
+        EXPECT_EQ(stored(), before);
+        c.kept();
+        // The file free again, the same write goes through.
+        prompt.clear();
+        c.act();
+        ASSERT_FALSE(prompt.requests().isEmpty());
+        EXPECT_FALSE(prompt.last().text.contains("ล็อกไว้")) << prompt.last().text.toStdString();
+        EXPECT_NE(stored(), before);
     }
 }

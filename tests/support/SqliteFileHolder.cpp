@@ -1,5 +1,9 @@
 #include "tests/support/SqliteFileHolder.h"
 
+#include "tests/support/RecordingSaveWaitNotice.h"
+
+#include <QElapsedTimer>
+
 #include <QFile>
 
 #include <cerrno>
@@ -104,6 +108,25 @@ void SqliteFileHolder::endProcess()
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
+}
+
+HeldAction actWhileHeld(const QString& file, int figureMs, const std::function<void()>& act)
+{
+    HeldAction out;
+    RecordingSaveWaitNotice notice;
+    const db::SaveWaitNoticeScope scope(notice);
+    SqliteFileHolder holder(file);
+    out.holderFailure = holder.failure();
+    if (!out.holderFailure.isEmpty())
+        return out;
+    holder.letGoWhen([&] { return notice.toldWaitingFor(std::chrono::milliseconds(figureMs)); });
+    QElapsedTimer took;
+    took.start();
+    act();
+    out.tookMs = took.elapsed();
+    holder.letGo();
+    out.told = notice.told();
+    return out;
 }
 
 }  // namespace att::test

@@ -6,6 +6,7 @@
 // with the test process: it lets go when its input ends).
 
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -43,5 +44,16 @@ private:
     std::condition_variable changed_;
     bool letGo_ = false;
 };
+
+// What an action (a window's save, a run) did while another process held `file`: the holder
+// lets go once the process's save wait notice (a recording one, installed meanwhile) has
+// told the wait for `figureMs`, so that an action that waits past the figure would then go
+// through; or when the action returned.
+struct HeldAction {
+    qint64 tookMs = 0;     // how long the action took
+    QStringList told;      // what the notice was told: "waits up to N s", "wait over"
+    QString holderFailure; // empty when the hold itself went right
+};
+HeldAction actWhileHeld(const QString& file, int figureMs, const std::function<void()>& act);
 
 }  // namespace att::test
