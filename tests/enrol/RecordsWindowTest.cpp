@@ -21,6 +21,7 @@
 #include "shared/db/ColumnWidths.h"
 #include "tests/enrol/StoredWeek.h"
 #include "tests/shared/UiTestUtil.h"
+#include "tests/support/SqliteFileHolder.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -1764,5 +1765,90 @@ TEST_P(RecordsWindow, TheWorkTimeTabEditsAWeekRowWhoseWIdIsNullOrShared)
         EXPECT_EQ(prompt_.last().text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
         expect("09:30:00", 5, "09:45:00");
         EXPECT_EQ(att::test::storedWeek(conn()).join('\n').toStdString(), expected.join('\n').toStdString());
+    }
+}
+
+// On an SQLite file that another program keeps writing (a process of its own that holds the
+// file's write lock), the holiday window's add, edit and delete and the employee form's save
+// wait up to the figure of their connection (the string's Timeout of 2 s) from their first
+// busy answer and no longer: the window says in Thai that nothing was saved, keeps what was
+// picked, typed or ticked, the wait was told meanwhile, and the action goes through once
+// the other program let go.
+TEST_P(ClerkChoices, OnAnSQLiteFileAnotherProgramHoldsTheSavesWaitUpToTheirFigure)
+{
+    if (GetParam() != att::test::Backend::SQLite)
+        GTEST_SKIP() << "another program's hold of an SQLite file (a server's lock waits: above)";
+    att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
+    const QString file = att::db::connectionAttribute(testDb().connectionString(), "Database");
+    const auto patient = att::db::Connection::open(testDb().connectionString() + ";Timeout=2000");
+    const auto refusedInTime = [&](const att::test::HeldAction& held) {
+        ASSERT_EQ(held.holderFailure, "");
+        EXPECT_TRUE(prompt_.last().text.endsWith(kLockWaitRanOut)) << prompt_.last().text.toStdString();
+        EXPECT_GE(held.tookMs, 2000) << "gave up before the figure";
+        EXPECT_EQ(held.told, QStringList({"waits up to 2 s", "wait over"}));
+    };
+    const struct {
+        const char* name;
+        std::function<void(objHoliday&, QTableWidget*)> prepare, act, kept;
+        QStringList done;  // what the action stores once it goes through
+    } cases[] = {
+        {"an added holiday",
+         [](objHoliday& w, QTableWidget*) { pickHoliday(w, QDate(2026, 5, 1), "วันแรงงาน"); },
+         [](objHoliday& w, QTableWidget*) { w.saveHoliday(); },
+         [](objHoliday& w, QTableWidget*) { EXPECT_EQ(w.findChild<QLabel*>("lblDesc")->text(), "วันแรงงาน"); },
+         {"2569/04/13|สงกรานต์", "2569/05/01|วันแรงงาน"}},
+        {"an edited description", [](objHoliday&, QTableWidget* grid) { grid->item(0, 2)->setText("วันสงกรานต์"); },
+         [](objHoliday& w, QTableWidget*) { w.editDescriptions(); },
+         [](objHoliday&, QTableWidget* grid) { EXPECT_EQ(grid->item(0, 2)->text(), "วันสงกรานต์"); },
+         {"2569/04/13|วันสงกรานต์"}},
+        {"a deleted holiday", [](objHoliday&, QTableWidget* grid) { grid->item(0, 0)->setCheckState(Qt::Checked); },
+         [&](objHoliday& w, QTableWidget*) {
+             prompt_.queueAnswer(Button::Yes);
+             w.deleteChecked();
+         },
+         [](objHoliday&, QTableWidget* grid) {
+             ASSERT_EQ(grid->rowCount(), 1);
+             EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Checked);
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM HolidayType");
+        conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์')");
+        const QStringList before = storedHolidays();
+        objHoliday holidays(*patient, true);
+        QTableWidget* grid = listAllHolidays(holidays);
+        ASSERT_EQ(grid->rowCount(), 1);
+        c.prepare(holidays, grid);
+        prompt_.clear();
+        refusedInTime(att::test::actWhileHeld(file, 2000, [&] { c.act(holidays, grid); }));
+        EXPECT_EQ(storedHolidays(), before);
+        c.kept(holidays, grid);
+        c.act(holidays, grid);
+        EXPECT_EQ(storedHolidays(), c.done);
+    }
+    {
+        SCOPED_TRACE("the employee form");
+        store_.load(conn());
+        att::records::UserScope scope;
+        scope.readWrite = true;
+        window_ = std::make_unique<EnrollEmp>(*patient, store_, scanner_, scope);
+        const auto closeFirst = qScopeGuard([&] { window_.reset(); });  // before its connection
+        window_->show();
+        select("สมหญิง");
+        find<QLineEdit>("txtTel")->setText("0822222222");
+        prompt_.clear();
+        bool saved = true;
+        refusedInTime(att::test::actWhileHeld(file, 2000, [&] {
+            prompt_.queueAnswer(Button::Yes);
+            saved = window_->SaveEmployee();
+        }));
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(find<QLineEdit>("txtTel")->text(), "0822222222");
+        EXPECT_EQ(column("Tel", "1003"), "0811111111");
+        prompt_.queueAnswer(Button::Yes);
+        EXPECT_TRUE(window_->SaveEmployee()) << prompt_.last().text.toStdString();
+        EXPECT_EQ(column("Tel", "1003"), "0822222222");
     }
 }
