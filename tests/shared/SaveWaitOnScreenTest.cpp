@@ -4,15 +4,18 @@
 // widgets would render. The wait's text must be on the screen the moment the save starts
 // to wait (the window thread then blocks, and nothing paints until the wait ends), in a
 // dialog at its own size and enlarged as in a main window, and gone from the screen after.
-// The real windows whose save can wait on the save lock show it during a real wait on a
-// server: the holiday window's edit and the report header chooser's choice.
+// The real windows whose save can wait show it during a real wait: the holiday window's
+// edit and the report header chooser's choice, on a server for the save lock that another
+// connection holds, on an SQLite file for the write lock that another program holds.
 
 #include "enrol/objHoliday.h"
 #include "platform/ScriptedPrompt.h"
 #include "reports/objCompany.h"
 #include "shared/db/LockedSave.h"
 #include "shared/ui/QtSaveWaitNotice.h"
+#include "shared/db/ServerWaits.h"
 #include "tests/support/SaveLockHolder.h"
+#include "tests/support/SqliteFileHolder.h"
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
@@ -264,30 +267,68 @@ TEST(SaveWaitOnScreen, TheWaitIsOnTheScreenWhileItLastsAndGoneAfter)
     }
 }
 
+// Two ordinary windows of the program: after a question over the one used last, the save
+// that follows the answer shows its wait there, not in the window made active before it.
+TEST(SaveWaitOnScreen, AfterAQuestionTheWaitShowsInTheWindowUsedLast)
+{
+    QtSaveWaitNotice notice;  // made first: it sees both windows made active
+    const auto make = [](const QString& title, int x) {
+        auto dialog = std::make_unique<QDialog>();
+        dialog->setWindowTitle(title);
+        auto* layout = new QVBoxLayout(dialog.get());
+        layout->addWidget(new QLineEdit(title));
+        layout->addWidget(aList());
+        dialog->move(x, 20);
+        return dialog;
+    };
+    const auto earlier = make("หน้าต่างแรก", 0);
+    const auto used = make("หน้าต่างที่ใช้ล่าสุด", 420);
+    ASSERT_TRUE(showActive(*earlier));
+    ASSERT_TRUE(showActive(*used));
+    const QImage before = onScreen(*used);
+    answerAQuestion(*used);
+
+    notice.waitBegins(50);
+    EXPECT_EQ(earlier->findChild<QLabel*>("lblSaveWait"), nullptr) << "the wait shows in the window used before";
+    expectOnScreen(look(*used, before), QtSaveWaitNotice::waitingText(50));
+    notice.waitEnded();
+    EXPECT_EQ(used->findChild<QLabel*>("lblSaveWait"), nullptr);
+}
+
 class SaveWaitOnScreenDb : public att::test::DbTest {
 protected:
     qint64 saver() { return conn().scalar("SELECT CONNECTION_ID()").toLongLong(); }
     // Clicks the window's button `button`, whose save meets the save lock held by another
-    // connection, which gives it back once the save is seen waiting: the screen showed the
-    // wait's text the moment the save started to wait, and no more after.
+    // connection (on an SQLite file, the file's write lock held by another program, a
+    // process of its own), which lets go once the save is seen waiting: the screen showed
+    // the wait's text the moment the save started to wait, and no more after.
     void clickWhileHeld(QWidget& window, const char* button)
     {
         ASSERT_TRUE(showActive(window));
         LookingNotice notice(window);
         notice.before = onScreen(window);
         const att::db::SaveWaitNoticeScope scope(notice);
-        {
+        const bool server = GetParam() == att::test::Backend::MariaDB;
+        if (server) {
             att::test::SaveLockHolder holder(testDb(), saver(), att::test::SaveLockHolder::Then::GiveBack,
                                              [&] { return notice.waiting.load(); });
             EXPECT_EQ(holder.failure(), "");
             QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
             holder.letGo();
             EXPECT_EQ(holder.failure(), "");
+        } else {
+            att::test::SqliteFileHolder holder(att::db::connectionAttribute(testDb().connectionString(), "Database"));
+            EXPECT_EQ(holder.failure(), "");
+            holder.letGoWhen([&] { return notice.waiting.load(); });
+            QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+            holder.letGo();
         }
         EXPECT_FALSE(notice.waiting);
         expectOnScreen(notice.whileWaiting,
-                       QtSaveWaitNotice::waitingText(conn().scalar("SELECT @@innodb_lock_wait_timeout").toInt()));
+                       QtSaveWaitNotice::waitingText(server ? conn().scalar("SELECT @@innodb_lock_wait_timeout").toInt()
+                                                            : att::db::lockWaitSeconds()));
         EXPECT_EQ(window.findChild<QLabel*>("lblSaveWait"), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
 
     att::platform::ScriptedPrompt prompt_;
@@ -297,8 +338,6 @@ ATT_INSTANTIATE_DB_TEST(SaveWaitOnScreenDb);
 
 TEST_P(SaveWaitOnScreenDb, TheHolidayEditAndTheHeaderChoiceShowTheirWaitOnTheScreen)
 {
-    if (GetParam() != att::test::Backend::MariaDB)
-        GTEST_SKIP() << "an SQLite file has no save lock to wait for";
     conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2567/05/01', 'วันแรงงาน')");
     conn().exec("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES "
                 "(1, 'บริษัท ก', 'กรุงเทพ', '02'), (2, 'บริษัท ข', 'เชียงใหม่', '053')");
