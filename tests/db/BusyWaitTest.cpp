@@ -20,8 +20,6 @@
 #include "tests/support/SqliteFileHolder.h"
 #include "tests/support/TestDb.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -85,30 +83,21 @@ protected:
         };
     }
 
-    // Runs `write` while another process holds the file, letting go once the notice was told
-    // for `figureMs` (or when the write ended); what it failed with, and how long it took.
-    struct Held {
+    // Runs `write` while another process holds the file past `figureMs` (actWhileHeld);
+    // what it failed with.
+    struct Held : att::test::HeldAction {
         std::optional<DbError> error;
-        qint64 tookMs = 0;
-        QString holderFailure;
     };
-    Held whileHeld(int figureMs, att::test::RecordingSaveWaitNotice& notice, const std::function<void()>& write)
+    Held whileHeld(int figureMs, const std::function<void()>& write)
     {
         Held out;
-        att::test::SqliteFileHolder holder(file());
-        out.holderFailure = holder.failure();
-        if (!out.holderFailure.isEmpty())
-            return out;
-        holder.letGoWhen([&] { return notice.toldWaitingFor(std::chrono::milliseconds(figureMs)); });
-        QElapsedTimer took;
-        took.start();
-        try {
-            write();
-        } catch (const DbError& e) {
-            out.error = e;
-        }
-        out.tookMs = took.elapsed();
-        holder.letGo();
+        static_cast<att::test::HeldAction&>(out) = att::test::actWhileHeld(file(), figureMs, [&] {
+            try {
+                write();
+            } catch (const DbError& e) {
+                out.error = e;
+            }
+        });
         return out;
     }
 };
@@ -126,8 +115,6 @@ TEST_P(BusyWait, AHeldFileIsWaitedForUpToTheFigureThenTheSaveIsRefusedAndALaterO
         {"the connection string's Timeout", db_->connectionString() + ";Timeout=3000", "", 3000},
         {"the LockTimeout setting", db_->connectionString(), "2", 2000},
     };
-    att::test::RecordingSaveWaitNotice notice;
-    const att::db::SaveWaitNoticeScope scope(notice);
     int id = 0;
     for (const Figure& f : figures) {
         SCOPED_TRACE(f.name);
@@ -135,19 +122,19 @@ TEST_P(BusyWait, AHeldFileIsWaitedForUpToTheFigureThenTheSaveIsRefusedAndALaterO
         const auto saver = Connection::open(f.connectionString);
         for (const Kind& k : kinds()) {
             SCOPED_TRACE(k.name);
-            notice.clear();
             const int before = stored();
-            const Held held = whileHeld(f.ms, notice, [&] { k.write(*saver, ++id); });
+            const Held held = whileHeld(f.ms, [&] { k.write(*saver, ++id); });
             ASSERT_EQ(held.holderFailure, "");
             ASSERT_TRUE(held.error.has_value()) << "saved while the file was held past the figure";
             EXPECT_TRUE(att::db::lockWaitRanOut(*saver, *held.error)) << held.error->text().toStdString();
             EXPECT_EQ(att::db::saveFailureText(*saver, *held.error), kLockWaitRanOut);
             EXPECT_GE(held.tookMs, f.ms) << "gave up before the figure";
-            EXPECT_EQ(notice.told(), QStringList({QString("waits up to %1 s").arg(f.ms / 1000), "wait over"}));
+            EXPECT_EQ(held.told, QStringList({QString("waits up to %1 s").arg(f.ms / 1000), "wait over"}));
             EXPECT_EQ(stored(), before);
             EXPECT_FALSE(saver->inTransaction());
             // The file free again, the same write works at once and nothing is told.
-            notice.clear();
+            att::test::RecordingSaveWaitNotice notice;
+            const att::db::SaveWaitNoticeScope scope(notice);
             try {
                 k.write(*saver, id);
             } catch (const DbError& e) {
@@ -163,21 +150,18 @@ TEST_P(BusyWait, AHeldFileIsWaitedForUpToTheFigureThenTheSaveIsRefusedAndALaterO
 // let go; the notice is told of the wait and of its end.
 TEST_P(BusyWait, AHoldShorterThanTheFigureIsWaitedFor)
 {
-    att::test::RecordingSaveWaitNotice notice;
-    const att::db::SaveWaitNoticeScope scope(notice);
     const auto saver = Connection::open(db_->connectionString() + ";Timeout=60000");
     int id = 0;
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.name);
-        notice.clear();
         const int before = stored();
         // Let go once the notice has been told for a second and a half.
-        const Held held = whileHeld(1500, notice, [&] { k.write(*saver, ++id); });
+        const Held held = whileHeld(1500, [&] { k.write(*saver, ++id); });
         ASSERT_EQ(held.holderFailure, "");
         EXPECT_FALSE(held.error.has_value()) << held.error->text().toStdString();
         EXPECT_EQ(stored(), before + 1);
-        EXPECT_EQ(notice.told(), QStringList({"waits up to 60 s", "wait over"}));
-        EXPECT_GE(notice.stillWaitingCount(), 1);
+        EXPECT_EQ(held.told, QStringList({"waits up to 60 s", "wait over"}));
+        EXPECT_GE(held.stillWaiting, 1);
     }
 }
 
@@ -187,7 +171,6 @@ TEST_P(BusyWait, AHoldShorterThanTheFigureIsWaitedFor)
 TEST_P(BusyWait, AToolKeepsItsOwnWordingAndLimit)
 {
     const auto saver = Connection::open(db_->connectionString() + ";Timeout=2000");
-    att::test::RecordingSaveWaitNotice notice;
     QString said;
     std::mutex saidMutex;
     {
@@ -198,7 +181,7 @@ TEST_P(BusyWait, AToolKeepsItsOwnWordingAndLimit)
                 said = QString("waiting for %1 (up to %2 s)").arg(waitingFor).arg(upTo);
             },
             std::chrono::milliseconds(0));
-        const Held held = whileHeld(2000, notice, [&] { saver->exec("INSERT INTO busy_t (id) VALUES (1)"); });
+        const Held held = whileHeld(2000, [&] { saver->exec("INSERT INTO busy_t (id) VALUES (1)"); });
         ASSERT_EQ(held.holderFailure, "");
         ASSERT_TRUE(held.error.has_value());
         EXPECT_EQ(held.error->text(), "gave up after waiting 2 s for the attendance database, which another program "

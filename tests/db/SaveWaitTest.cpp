@@ -11,6 +11,7 @@
 #include "shared/db/LockWait.h"
 #include "shared/db/LockedSave.h"
 #include "shared/ui/QtSaveWaitNotice.h"
+#include "tests/support/RecordingSaveWaitNotice.h"
 #include "tests/support/SaveLockHolder.h"
 #include "tests/support/TestDb.h"
 
@@ -83,53 +84,7 @@ const QString kWaitedOut =
     "การบันทึกอื่นบนฐานข้อมูลนี้ยังไม่เสร็จภายใน 1 วินาที จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้ง";
 const QString kNotGiven = "ล็อกฐานข้อมูลเพื่อการบันทึกไม่ได้ จึงยังไม่ได้บันทึกข้อมูลใด ๆ";
 
-// Tells what it is told; shown() while a wait is under way.
-class RecordingNotice : public att::db::SaveWaitNotice {
-public:
-    void waitBegins(int upToSeconds) override
-    {
-        std::lock_guard lock(mutex_);
-        told_ << QString("waits up to %1 s").arg(upToSeconds);
-        shown_ = true;
-    }
-    void stillWaiting() override
-    {
-        std::lock_guard lock(mutex_);
-        if (!shown_)
-            told_ << "still waiting, outside a wait";
-        ++stillWaiting_;
-    }
-    void waitEnded() override
-    {
-        std::lock_guard lock(mutex_);
-        told_ << "wait over";
-        shown_ = false;
-    }
-    // How often the wait was told to go on since the last clear().
-    int stillWaitingCount()
-    {
-        std::lock_guard lock(mutex_);
-        return stillWaiting_;
-    }
-    QStringList told()
-    {
-        std::lock_guard lock(mutex_);
-        return told_;
-    }
-    bool shown() const { return shown_; }
-    void clear()
-    {
-        std::lock_guard lock(mutex_);
-        told_.clear();
-        stillWaiting_ = 0;
-    }
-
-private:
-    std::mutex mutex_;
-    QStringList told_;
-    int stillWaiting_ = 0;
-    std::atomic<bool> shown_{false};
-};
+using RecordingNotice = att::test::RecordingSaveWaitNotice;
 
 // What a command-line tool's watch says (announceLockWaits writes it on standard error).
 class ToolWatch {
@@ -194,7 +149,7 @@ TEST_P(SaveWait, TheNoticeIsToldBeforeTheWaitAndAfterItHoweverItEnds)
         QString failure;
         {
             SaveLockHolder holder(*db_, saver(), c.then, [&] {
-                return notice.shown() && (!c.toolWatchWaited || tool.saidSomething());
+                return notice.waiting() && (!c.toolWatchWaited || tool.saidSomething());
             });
             ASSERT_EQ(holder.failure(), "");
             failure = save([&] { toldInside = notice.told(); });
@@ -239,7 +194,7 @@ TEST_P(SaveWait, TheSaveLockIsWaitedForAsLongAsTheNoticeSays)
     QString failure;
     QElapsedTimer took;
     {
-        SaveLockHolder holder(*db_, saver(), SaveLockHolder::Then::GiveBack, [&] { return notice.shown(); },
+        SaveLockHolder holder(*db_, saver(), SaveLockHolder::Then::GiveBack, [&] { return notice.waiting(); },
                               std::chrono::seconds(3));
         ASSERT_EQ(holder.failure(), "");
         took.start();

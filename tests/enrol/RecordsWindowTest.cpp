@@ -593,6 +593,41 @@ protected:
         prompt_.queueAnswer(Button::Yes);
         return w.SaveEmployee();
     }
+    // A holiday added, a description edited, a holiday deleted in the holiday window: how
+    // each is prepared and done, what the window keeps when it is refused, and what it
+    // stores once it goes through.
+    struct HolidayAction {
+        const char* name;
+        std::function<void(objHoliday&, QTableWidget*)> prepare, act, kept;
+        QStringList done;  // what the action stores once it goes through
+    };
+    std::vector<HolidayAction> holidayActions()
+    {
+        return {
+            {"an added holiday",
+             [](objHoliday& w, QTableWidget*) { pickHoliday(w, QDate(2026, 5, 1), "วันแรงงาน"); },
+             [](objHoliday& w, QTableWidget*) { w.saveHoliday(); },
+             [](objHoliday& w, QTableWidget*) {
+                 EXPECT_EQ(w.findChild<QLabel*>("lblDate")->text(), "วันที่  01/05/2026");
+                 EXPECT_EQ(w.findChild<QLabel*>("lblDesc")->text(), "วันแรงงาน");
+             },
+             {"2569/04/13|สงกรานต์", "2569/05/01|วันแรงงาน"}},
+            {"an edited description", [](objHoliday&, QTableWidget* grid) { grid->item(0, 2)->setText("วันสงกรานต์"); },
+             [](objHoliday& w, QTableWidget*) { w.editDescriptions(); },
+             [](objHoliday&, QTableWidget* grid) { EXPECT_EQ(grid->item(0, 2)->text(), "วันสงกรานต์"); },
+             {"2569/04/13|วันสงกรานต์"}},
+            {"a deleted holiday", [](objHoliday&, QTableWidget* grid) { grid->item(0, 0)->setCheckState(Qt::Checked); },
+             [this](objHoliday& w, QTableWidget*) {
+                 prompt_.queueAnswer(Button::Yes);
+                 w.deleteChecked();
+             },
+             [](objHoliday&, QTableWidget* grid) {
+                 ASSERT_EQ(grid->rowCount(), 1);
+                 EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Checked);
+             },
+             {}},
+        };
+    }
 };
 ATT_INSTANTIATE_DB_TEST(ClerkChoices);
 
@@ -968,35 +1003,7 @@ bool showsEnglishError(const QString& text)
 TEST_P(ClerkChoices, TheHolidayWindowTellsALockHeldPastTheWaitInThai)
 {
     att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
-    const struct {
-        const char* name;
-        std::function<void(objHoliday&, QTableWidget*)> prepare, act, kept;
-        QStringList done;  // what the action stores once it goes through
-    } cases[] = {
-        {"an added holiday",
-         [](objHoliday& w, QTableWidget*) { pickHoliday(w, QDate(2026, 5, 1), "วันแรงงาน"); },
-         [](objHoliday& w, QTableWidget*) { w.saveHoliday(); },
-         [](objHoliday& w, QTableWidget*) {
-             EXPECT_EQ(w.findChild<QLabel*>("lblDate")->text(), "วันที่  01/05/2026");
-             EXPECT_EQ(w.findChild<QLabel*>("lblDesc")->text(), "วันแรงงาน");
-         },
-         {"2569/04/13|สงกรานต์", "2569/05/01|วันแรงงาน"}},
-        {"an edited description", [](objHoliday&, QTableWidget* grid) { grid->item(0, 2)->setText("วันสงกรานต์"); },
-         [](objHoliday& w, QTableWidget*) { w.editDescriptions(); },
-         [](objHoliday&, QTableWidget* grid) { EXPECT_EQ(grid->item(0, 2)->text(), "วันสงกรานต์"); },
-         {"2569/04/13|วันสงกรานต์"}},
-        {"a deleted holiday", [](objHoliday&, QTableWidget* grid) { grid->item(0, 0)->setCheckState(Qt::Checked); },
-         [&](objHoliday& w, QTableWidget*) {
-             prompt_.queueAnswer(Button::Yes);
-             w.deleteChecked();
-         },
-         [](objHoliday&, QTableWidget* grid) {
-             ASSERT_EQ(grid->rowCount(), 1);
-             EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Checked);
-         },
-         {}},
-    };
-    for (const auto& c : cases) {
+    for (const HolidayAction& c : holidayActions()) {
         SCOPED_TRACE(c.name);
         conn().exec("DELETE FROM HolidayType");
         conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์')");
@@ -1787,32 +1794,7 @@ TEST_P(ClerkChoices, OnAnSQLiteFileAnotherProgramHoldsTheSavesWaitUpToTheirFigur
         EXPECT_GE(held.tookMs, 2000) << "gave up before the figure";
         EXPECT_EQ(held.told, QStringList({"waits up to 2 s", "wait over"}));
     };
-    const struct {
-        const char* name;
-        std::function<void(objHoliday&, QTableWidget*)> prepare, act, kept;
-        QStringList done;  // what the action stores once it goes through
-    } cases[] = {
-        {"an added holiday",
-         [](objHoliday& w, QTableWidget*) { pickHoliday(w, QDate(2026, 5, 1), "วันแรงงาน"); },
-         [](objHoliday& w, QTableWidget*) { w.saveHoliday(); },
-         [](objHoliday& w, QTableWidget*) { EXPECT_EQ(w.findChild<QLabel*>("lblDesc")->text(), "วันแรงงาน"); },
-         {"2569/04/13|สงกรานต์", "2569/05/01|วันแรงงาน"}},
-        {"an edited description", [](objHoliday&, QTableWidget* grid) { grid->item(0, 2)->setText("วันสงกรานต์"); },
-         [](objHoliday& w, QTableWidget*) { w.editDescriptions(); },
-         [](objHoliday&, QTableWidget* grid) { EXPECT_EQ(grid->item(0, 2)->text(), "วันสงกรานต์"); },
-         {"2569/04/13|วันสงกรานต์"}},
-        {"a deleted holiday", [](objHoliday&, QTableWidget* grid) { grid->item(0, 0)->setCheckState(Qt::Checked); },
-         [&](objHoliday& w, QTableWidget*) {
-             prompt_.queueAnswer(Button::Yes);
-             w.deleteChecked();
-         },
-         [](objHoliday&, QTableWidget* grid) {
-             ASSERT_EQ(grid->rowCount(), 1);
-             EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Checked);
-         },
-         {}},
-    };
-    for (const auto& c : cases) {
+    for (const HolidayAction& c : holidayActions()) {
         SCOPED_TRACE(c.name);
         conn().exec("DELETE FROM HolidayType");
         conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์')");

@@ -126,6 +126,22 @@ protected:
         QTest::mouseClick(w->findChild<QToolButton*>("btnProcess"), Qt::LeftButton);
     }
 
+    // Every row of the tables the window writes (punches, time windows, day records), as
+    // text, sorted.
+    QStringList storedWrites()
+    {
+        QStringList out;
+        for (const char* table : {"tblTransaction", "BetweenTime", "wDravoleEmp", "wDravole"})
+            for (const auto& r : conn().rows(QString("SELECT * FROM %1").arg(table))) {
+                QStringList cells{table};
+                for (const QVariant& v : r)
+                    cells << (v.isNull() ? QString("NULL") : v.toString());
+                out << cells.join('|');
+            }
+        out.sort();
+        return out;
+    }
+
     // Shows E001's processed days from..to in the grid, which it returns.
     DayRecordModel& showProcessed(Dravoler* w, const QDate& from, const QDate& to)
     {
@@ -826,18 +842,7 @@ TEST_P(ProcessCommand, WritesThatWaitPastTheLockWaitAreToldInThai)
     auto w = open(nullptr, windowConn.get());  // the engine's own runs
     const QString waited = "ข้อมูลที่จะบันทึกถูกงานอื่นบนฐานข้อมูล เช่น การประมวลผลหรือโปรแกรมอื่น ล็อกไว้นานเกินเวลาที่รอได้ "
                            "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้งเมื่องานนั้นเสร็จแล้ว";
-    const auto stored = [&] {
-        QStringList out;
-        for (const char* table : {"tblTransaction", "BetweenTime", "wDravoleEmp", "wDravole"})
-            for (const auto& r : conn().rows(QString("SELECT * FROM %1").arg(table))) {
-                QStringList cells{table};
-                for (const QVariant& v : r)
-                    cells << (v.isNull() ? QString("NULL") : v.toString());
-                out << cells.join('|');
-            }
-        out.sort();
-        return out;
-    };
+    const auto stored = [&] { return storedWrites(); };
     struct Case {
         const char* name;
         const char* table;  // what the other connection holds
@@ -924,18 +929,7 @@ TEST_P(ProcessCommand, OnAnSQLiteFileAnotherProgramHoldsEveryWriteWaitsUpToItsFi
     const auto windowConn = db::Connection::open(testDb().connectionString() + ";Timeout=2000");
     auto w = open(nullptr, windowConn.get());
     runOver(w.get(), QDate(2023, 1, 5), QDate(2023, 1, 5));
-    const auto stored = [&] {
-        QStringList out;
-        for (const char* table : {"tblTransaction", "BetweenTime", "wDravole"})
-            for (const auto& r : conn().rows(QString("SELECT * FROM %1").arg(table))) {
-                QStringList cells{table};
-                for (const QVariant& v : r)
-                    cells << (v.isNull() ? QString("NULL") : v.toString());
-                out << cells.join('|');
-            }
-        out.sort();
-        return out;
-    };
+    const auto stored = [&] { return storedWrites(); };
     DayRecordModel& grid = showProcessed(w.get(), QDate(2023, 1, 5), QDate(2023, 1, 5));
     ASSERT_EQ(grid.rowCountOf(), 1);
     struct Case {

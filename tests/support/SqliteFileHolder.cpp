@@ -126,6 +126,7 @@ HeldAction actWhileHeld(const QString& file, int figureMs, const std::function<v
     out.tookMs = took.elapsed();
     holder.letGo();
     out.told = notice.told();
+    out.stillWaiting = notice.stillWaitingCount();
     return out;
 }
 

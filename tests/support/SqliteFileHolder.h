@@ -52,6 +52,7 @@ private:
 struct HeldAction {
     qint64 tookMs = 0;     // how long the action took
     QStringList told;      // what the notice was told: "waits up to N s", "wait over"
+    int stillWaiting = 0;  // how often it was told that the wait goes on
     QString holderFailure; // empty when the hold itself went right
 };
 HeldAction actWhileHeld(const QString& file, int figureMs, const std::function<void()>& act);
