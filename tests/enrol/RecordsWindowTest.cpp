@@ -1193,6 +1193,17 @@ TEST_P(ClerkChoices, AFacePastTheWidthOfADescriptionIsStoredAsTheGridShowsIt)
         EXPECT_EQ(storedHolidays(), QStringList{"2569/04/14|วันครอบครัว"});
         ASSERT_EQ(grid->rowCount(), 1);
     }
+
+    // Half a character that reaches the save in another way is refused in Thai, naming the
+    // date, and nothing is stored.
+    objHoliday holidays(conn(), true);
+    QTableWidget* grid = listAllHolidays(holidays);
+    ASSERT_EQ(grid->rowCount(), 1);
+    grid->item(0, 2)->setText("วันครอบครัว" + face.left(1));
+    prompt_.clear();
+    holidays.editDescriptions();
+    EXPECT_EQ(prompt_.last().text, att::db::halfCharacterText("วันหยุด วันที่ 14/04/2026"));
+    EXPECT_EQ(storedHolidays(), QStringList{"2569/04/14|วันครอบครัว"});
 }
 
 // An SQLite file keeps a text longer than its column holds: the windows show it whole and

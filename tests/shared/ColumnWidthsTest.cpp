@@ -134,6 +134,28 @@ TEST_P(ServerColumns, AgreeWithTheDatabaseTheServerBuilt)
     EXPECT_THROW(conn().exec("UPDATE HolidayType SET hType = ?", {QString(256, 'a')}), att::db::DbError);
 }
 
+// Half a character that reaches a statement past the forms' checks: a server would store
+// "?" in its place, so the statement is refused and nothing is written; an SQLite file keeps
+// it and gives it back as it was, so a window that shows one keeps it as stored.
+TEST_P(ServerColumns, HalfACharacterIsNeverStoredAsAnotherText)
+{
+    const QString half = "ok" + QString::fromUtf8("\U0001F600").left(1);
+    conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2567/01/01', 'x')");
+    if (GetParam() == att::test::Backend::MariaDB) {
+        try {
+            conn().exec("UPDATE HolidayType SET hType = ?", {half});
+            ADD_FAILURE() << "stored";
+        } catch (const att::db::DbError& e) {
+            EXPECT_EQ(e.text(), att::db::halfCharacterText({}));
+        }
+        EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType").toString(), "x");
+    } else {
+        conn().exec("UPDATE HolidayType SET hType = ?", {half});
+        EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType").toString(), half);
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM HolidayType WHERE hType = ?", {half}).toInt(), 1);
+    }
+}
+
 TEST(ColumnTextBox, TakesNoMoreThanTheColumnHoldsButShowsALongerStoredTextWhole)
 {
     QLineEdit line;
