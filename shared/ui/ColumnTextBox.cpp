@@ -105,7 +105,8 @@ void limitToColumn(QLineEdit* box, const QString& table, const QString& column)
     box->setMaxLength(kUnlimitedUnits);
     box->setValidator(validator);
     // A longer text shown whole: as the user shortens it the limit comes down with it.
-    QObject::connect(box, &QLineEdit::textEdited, validator, [validator](const QString& text) { validator->allowFor(text); });
+    QObject::connect(box, &QLineEdit::textEdited, validator,
+                     [validator](const QString& text) { validator->allowFor(text); });
 }
 
 void limitToColumn(QComboBox* box, const QString& table, const QString& column)
@@ -130,7 +131,8 @@ void limitToColumn(QPlainTextEdit* box, const QString& table, const QString& col
             box->setProperty(kAllowedProperty, std::max(widthOf(box), count));
             return;
         }
-        // A text put in by the program loses its end.
+        // What was typed or pasted ends at the cursor: its last characters go (a text put
+        // in by the program loses its end).
         const auto [from, to] = excessAt(text, box->textCursor().position(), excess);
         QTextCursor cursor = box->textCursor();
         cursor.setPosition(int(from));
