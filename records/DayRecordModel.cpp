@@ -1034,11 +1034,10 @@ QStringList DayRecordModel::tooLongTexts(const DayRow& r, bool changedOnly) cons
         const QString& column = stateColumns()[i];
         if (changedOnly && !shown.isEmpty() && !shown[i].isNull() && shown[i].toString() == values[i])
             continue;
-        const std::optional<int> width = db::textWidth(QStringLiteral("wDravole"), column);
-        if (width && db::characterCount(values[i]) > *width)
-            out << QStringLiteral("%1: %2").arg(r.cells.value(infoKey(3)).value,
-                                                db::tooLongText(QString::fromUtf16(kColumns[i + 3].header).trimmed(),
-                                                                *width));
+        if (const std::optional<QString> refusal =
+                db::tooLongFor(QString::fromUtf16(kColumns[i + 3].header).trimmed(), QStringLiteral("wDravole"), column,
+                               values[i]))
+            out << QStringLiteral("%1: %2").arg(r.cells.value(infoKey(3)).value, *refusal);
     }
     return out;
 }

@@ -80,6 +80,17 @@ int characterCount(const QString& text)
     return n;
 }
 
+bool hasHalfCharacter(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 bool fitsColumn(const QString& table, const QString& column, const QString& text)
 {
     const std::optional<int> width = textWidth(table, column);
@@ -93,12 +104,22 @@ QString tooLongText(const QString& field, int width)
         .arg(field, QLocale(QLocale::English).toString(width));
 }
 
+QString halfCharacterText(const QString& field)
+{
+    const QString what = field.isEmpty() ? QStringLiteral("ข้อความที่จะบันทึก")
+                                         : QStringLiteral("ข้อมูล \"%1\"").arg(field);
+    return what + QStringLiteral(" มีตัวอักษรที่ไม่ครบตัว (ครึ่งตัวอักษร) ซึ่งฐานข้อมูลเก็บไม่ได้ "
+                                 "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลบตัวอักษรนั้นแล้วบันทึกอีกครั้ง");
+}
+
 std::optional<QString> tooLongFor(const QString& field, const QString& table, const QString& column,
                                   const QString& text)
 {
-    if (fitsColumn(table, column, text))
-        return std::nullopt;
-    return tooLongText(field, *textWidth(table, column));
+    if (!fitsColumn(table, column, text))
+        return tooLongText(field, *textWidth(table, column));
+    if (hasHalfCharacter(text))
+        return halfCharacterText(field);
+    return std::nullopt;
 }
 
 }  // namespace att::db

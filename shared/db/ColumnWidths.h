@@ -22,6 +22,12 @@ std::optional<int> textWidth(const QString& table, const QString& column);
 // Basic Multilingual Plane is one, not two).
 int characterCount(const QString& text);
 
+// Whether `text` holds half a character: a UTF-16 surrogate without its other half. No
+// database keeps it as it is (a server stores "?" in its place, an SQLite file bytes that
+// are no UTF-8), so a save refuses it (tooLongFor) rather than store something else than
+// the window shows.
+bool hasHalfCharacter(const QString& text);
+
 // Whether `text` fits `table`.`column` (a column without a limit takes any text).
 bool fitsColumn(const QString& table, const QString& column, const QString& text);
 
@@ -29,8 +35,12 @@ bool fitsColumn(const QString& table, const QString& column, const QString& text
 // `width` characters: nothing was saved, shorten it and save again.
 QString tooLongText(const QString& field, int width);
 
-// The refusal for `text` of field `field` written to `table`.`column`; nullopt when it
-// fits.
+// The Thai refusal of a save whose field `field` holds half a character (hasHalfCharacter):
+// nothing was saved, mend it and save again. Without a field: the text to be saved.
+QString halfCharacterText(const QString& field);
+
+// The refusal for `text` of field `field` written to `table`.`column`: longer than the
+// column holds, or holding half a character; nullopt when the column keeps it as it is.
 std::optional<QString> tooLongFor(const QString& field, const QString& table, const QString& column,
                                   const QString& text);
 

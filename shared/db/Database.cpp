@@ -1,4 +1,5 @@
 #include "shared/db/Database.h"
+#include "shared/db/ColumnWidths.h"
 #include "shared/db/ServerWaits.h"
 #include "shared/db/LockWait.h"
 #include "shared/db/OdbcHandle.h"
@@ -560,8 +561,14 @@ QVariant Connection::bindable(const QVariant& value) const
     // Qt's ODBC driver binds a text with its terminating NUL counted in the length; the
     // MariaDB driver stores that NUL as part of the value ("A01" becomes "A01\0"). The
     // text goes as its UTF-8 bytes instead, which MariaDB takes as the text itself.
-    if (dialect_ == Dialect::MariaDB && value.typeId() == QMetaType::QString && !value.isNull())
+    if (dialect_ == Dialect::MariaDB && value.typeId() == QMetaType::QString && !value.isNull()) {
+        // Half a character would go as "?": the server would keep another text than the
+        // window shows. The forms refuse it naming the field (tooLongFor); this is one
+        // they did not know of.
+        if (hasHalfCharacter(value.toString()))
+            throw DbError(halfCharacterText({}));
         return QVariant(value.toString().toUtf8());
+    }
     return value;
 }
 

@@ -20,6 +20,7 @@
 #include "records/EmployeeTree.h"
 #include "shared/db/ColumnWidths.h"
 #include "tests/enrol/StoredWeek.h"
+#include "tests/shared/TypedText.h"
 #include "tests/shared/UiTestUtil.h"
 #include "tests/support/SqliteFileHolder.h"
 #include "tests/support/TestDb.h"
@@ -1101,8 +1102,9 @@ TEST_P(ClerkChoices, TheTextBoxesTakeNoMoreThanTheirColumnsHold)
         const char* name;
         QWidget* box;
         int width;
+        bool digitsOnly = false;
     } boxes[] = {
-        {"txtHumanID", find<QLineEdit>("txtHumanID"), 100},
+        {"txtHumanID", find<QLineEdit>("txtHumanID"), 100, true},
         {"cmbInidialTH", find<QComboBox>("cmbInidialTH"), 100},
         {"txtName", find<QLineEdit>("txtName"), 255},
         {"cmbInidialEN", find<QComboBox>("cmbInidialEN"), 100},
@@ -1120,31 +1122,96 @@ TEST_P(ClerkChoices, TheTextBoxesTakeNoMoreThanTheirColumnsHold)
         {"txtDesc", detail.findChild<QLineEdit*>("txtDesc"), 255},
         {"the holiday grid's description", cell, 255},
     };
+    // Counted in characters as the server counts them: a face is one (the code box takes
+    // digits only).
     for (const auto& b : boxes) {
         SCOPED_TRACE(b.name);
-        const QString pasted(b.width + 10, '1');
-        QGuiApplication::clipboard()->setText(pasted);
-        QString text;
-        if (auto* combo = qobject_cast<QComboBox*>(b.box)) {
-            combo->lineEdit()->clear();
-            combo->lineEdit()->paste();
-            QTest::keyClicks(combo->lineEdit(), "22");
-            text = combo->currentText();
-        } else if (auto* line = qobject_cast<QLineEdit*>(b.box)) {
-            line->clear();
-            line->paste();
-            QTest::keyClicks(line, "22");
-            text = line->text();
-        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(b.box)) {
-            plain->clear();
-            plain->paste();
-            QTest::keyClicks(plain, "22");
-            text = plain->toPlainText();
-        } else {
-            ADD_FAILURE() << "no such box";
+        for (const QString& filler : {QString("1"), QString::fromUtf8("\U0001F600")}) {
+            const QString pasted = filler.repeated(b.width + 10);
+            QGuiApplication::clipboard()->setText(pasted);
+            QString text;
+            if (auto* combo = qobject_cast<QComboBox*>(b.box)) {
+                combo->lineEdit()->clear();
+                combo->lineEdit()->paste();
+                QTest::keyClicks(combo->lineEdit(), "22");
+                text = combo->currentText();
+            } else if (auto* line = qobject_cast<QLineEdit*>(b.box)) {
+                line->clear();
+                line->paste();
+                QTest::keyClicks(line, "22");
+                text = line->text();
+            } else if (auto* plain = qobject_cast<QPlainTextEdit*>(b.box)) {
+                plain->clear();
+                plain->paste();
+                QTest::keyClicks(plain, "22");
+                text = plain->toPlainText();
+            } else {
+                ADD_FAILURE() << "no such box";
+            }
+            EXPECT_EQ(text, b.digitsOnly && filler != "1" ? "22" : filler.repeated(b.width));
         }
-        EXPECT_EQ(text, pasted.left(b.width));
     }
+}
+
+// A face (a character outside the Basic Multilingual Plane) typed or pasted past the width
+// of a holiday's description in the grid is kept whole or not at all: the grid shows, keeps
+// as stored and stores the same text on every database, so that the row's next edit and
+// its delete go through as they would for any other text.
+TEST_P(ClerkChoices, AFacePastTheWidthOfADescriptionIsStoredAsTheGridShowsIt)
+{
+    att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
+    const QString face = QString::fromUtf8("\U0001F600");
+    const QString start(252, u'ก');
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "pasted");
+        conn().exec("DELETE FROM HolidayType");
+        conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', ?), "
+                    "(2, '2569/04/14', 'สงกรานต์')",
+                    {start});
+        objHoliday holidays(conn(), true);
+        QTableWidget* grid = listAllHolidays(holidays);
+        const int april13 = grid->findItems("13/04/2026", Qt::MatchExactly).value(0)->row();
+        const int april14 = grid->findItems("14/04/2026", Qt::MatchExactly).value(0)->row();
+        QLineEdit* cell = editDescription(grid, april13);
+        ASSERT_NE(cell, nullptr);
+        cell->end(false);
+        if (typed) {
+            att::test::typeCharacters(cell, face + face + "ok");
+        } else {
+            QGuiApplication::clipboard()->setText(face + face + "ok");
+            cell->paste();
+        }
+        enter(cell);
+        const QString shown = start + face + face + "o";
+        EXPECT_EQ(grid->item(april13, 2)->text(), shown);
+        prompt_.clear();
+        holidays.editDescriptions();
+        EXPECT_EQ(prompt_.last().text, "บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว");
+        EXPECT_EQ(storedHolidays(), (QStringList{"2569/04/13|" + shown, "2569/04/14|สงกรานต์"}));
+
+        // What the grid keeps as stored is what was stored.
+        grid->item(april14, 2)->setText("วันครอบครัว");
+        holidays.editDescriptions();
+        EXPECT_EQ(prompt_.last().text, "บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว");
+        grid->item(april13, 0)->setCheckState(Qt::Checked);
+        prompt_.clear();
+        prompt_.queueAnswer(Button::Yes);
+        QTest::mouseClick(holidays.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+        EXPECT_EQ(prompt_.last().title, "ยืนยัน");
+        EXPECT_EQ(storedHolidays(), QStringList{"2569/04/14|วันครอบครัว"});
+        ASSERT_EQ(grid->rowCount(), 1);
+    }
+
+    // Half a character that reaches the save in another way is refused in Thai, naming the
+    // date, and nothing is stored.
+    objHoliday holidays(conn(), true);
+    QTableWidget* grid = listAllHolidays(holidays);
+    ASSERT_EQ(grid->rowCount(), 1);
+    grid->item(0, 2)->setText("วันครอบครัว" + face.left(1));
+    prompt_.clear();
+    holidays.editDescriptions();
+    EXPECT_EQ(prompt_.last().text, att::db::halfCharacterText("วันหยุด วันที่ 14/04/2026"));
+    EXPECT_EQ(storedHolidays(), QStringList{"2569/04/14|วันครอบครัว"});
 }
 
 // An SQLite file keeps a text longer than its column holds: the windows show it whole and

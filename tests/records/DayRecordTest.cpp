@@ -7,6 +7,7 @@
 #include "engine/MultiPeriod.h"
 #include "engine/QueryStore.h"
 #include "platform/ScriptedPrompt.h"
+#include "shared/db/ColumnWidths.h"
 #include "shared/db/LockedSave.h"
 #include "tests/records/DayRecordFixture.h"
 #include "tests/support/TestDb.h"
@@ -1864,6 +1865,25 @@ TEST_P(DayRecordDb, ATextLongerThanItsColumnIsRefusedBeforeAnythingIsWritten)
                   tooLong.left(255));
         EXPECT_EQ(storedTimes(dayKey(2)), "08:00|12:30|13:00|17:00");
     }
+}
+
+// Half a character (a surrogate without its other half) put into a day's status past the
+// grid's boxes refuses the save before anything is written, naming the day and the field:
+// no database would keep it as the grid shows it.
+TEST_P(DayRecordDb, HalfACharacterIsRefusedBeforeAnythingIsWritten)
+{
+    model->save();  // a first save may make the columns it writes
+    storeNormalDays({2, 3});
+    ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 4})));
+    ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+    ASSERT_TRUE(model->commitEdit(1, "info5", QString::fromUtf8("ลา\U0001F600").chopped(1)));
+    const QHash<QString, QStringList> before = storedRows();
+    prompt.clear();
+    EXPECT_FALSE(model->save());
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(prompt.last().text, "03/01/2024: " + att::db::halfCharacterText("การปฎิบัติ"));
+    EXPECT_EQ(storedRows(), before);
+    EXPECT_TRUE(model->modified());
 }
 
 // An SQLite file keeps a text longer than its column. The grid shows it whole; a day that

@@ -4,11 +4,13 @@
 #include "records/DayRecordView.h"
 #include "platform/ScriptedPrompt.h"
 #include "tests/records/DayRecordFixture.h"
+#include "tests/shared/TypedText.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,6 +18,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <memory>
 
 using namespace att::records;
 using att::test::storedDay;
@@ -237,4 +241,90 @@ TEST_F(DayRecordViewTest, TextBoxesTakeNoMoreThanTheirColumnsHold)
     EXPECT_EQ(status->currentText(), QString(255, QChar('x')));
     status->setCurrentIndex(status->findText(longWord));
     EXPECT_EQ(status->currentText(), longWord);
+
+    // A face is one character, as the server counts it: 50 of them fill a cell of 50.
+    const QString face = QString::fromUtf8("\U0001F600");
+    total = editorOf(2, "info19");
+    ASSERT_NE(total, nullptr);
+    att::test::typeCharacters(total, face.repeated(60));
+    EXPECT_EQ(total->text(), face.repeated(50));
+    total->clear();
+    QGuiApplication::clipboard()->setText(QString(49, '8') + face + face);
+    total->paste();
+    EXPECT_EQ(total->text(), QString(49, '8') + face);
+    QTest::keyClick(total, Qt::Key_Escape);
+}
+
+// The view on every database.
+class DayRecordViewDb : public att::test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        att::test::insertDayWorkplace(conn());
+        prompt.setEmptyQueueAnswer(att::platform::Button::Ok);
+        view = std::make_unique<DayRecordView>(conn());
+        view->resize(1100, 400);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    template <typename W>
+    W* child(const char* name)
+    {
+        W* w = view->findChild<W*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    att::platform::ScriptedPrompt prompt;
+    att::platform::PromptScope promptScope{prompt};
+    std::unique_ptr<DayRecordView> view;
+};
+ATT_INSTANTIATE_DB_TEST(DayRecordViewDb);
+
+// A face (a character outside the Basic Multilingual Plane) typed or pasted past the width
+// of the edit panel's status box is kept whole or not at all: the save stores what the grid
+// shows, and the day's next save is judged against it as against any other text.
+TEST_P(DayRecordViewDb, AFacePastTheWidthOfTheStatusIsStoredAsTheGridShowsIt)
+{
+    using att::test::dayKey;
+    const QString face = QString::fromUtf8("\U0001F600");
+    const QString start(252, QChar(u'ค'));
+    const QString shown = start + face + face + "o";
+    view->model()->save();  // a first save may make the columns it writes
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "pasted");
+        conn().exec("DELETE FROM wDravole");
+        for (int day : {2, 3})
+            att::test::storedDay(conn(), "wDravole", "E100", dayKey(day), "ปกติ", {"08:00", "12:00", "13:00", "17:00"},
+                                 "1", "08:00", "00:00", day - 1);
+        ASSERT_TRUE(view->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 4})));
+        if (child<QGroupBox>("Frame5")->isHidden())
+            child<QPushButton>("imgMoney")->click();
+        QLineEdit* status = child<QComboBox>("Combo1")->lineEdit();
+        status->setText(start);
+        status->setFocus();
+        if (typed) {
+            att::test::typeCharacters(status, face + face + "ok");
+        } else {
+            QGuiApplication::clipboard()->setText(face + face + "ok");
+            status->paste();
+        }
+        EXPECT_EQ(status->text(), shown);
+        view->model()->setChecked(1, "info1", true);
+        child<QPushButton>("XPButton1")->click();
+        EXPECT_EQ(view->model()->value(1, "info5"), shown);
+        prompt.clear();
+        child<QPushButton>("imgSave1")->click();
+        EXPECT_EQ(prompt.last().text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+        EXPECT_EQ(conn().scalar("SELECT wWorkStatus FROM wDravole WHERE wDate = ?", {dayKey(3)}).toString(), shown);
+
+        // What the grid keeps as stored is what was stored: the day saves again.
+        ASSERT_TRUE(view->model()->commitEdit(1, "info7", "12:30"));
+        prompt.clear();
+        child<QPushButton>("imgSave1")->click();
+        EXPECT_EQ(prompt.last().text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+        EXPECT_EQ(conn().scalar("SELECT wRecordOUT1 FROM wDravole WHERE wDate = ?", {dayKey(3)}).toString(), "12:30");
+        EXPECT_EQ(conn().scalar("SELECT wWorkStatus FROM wDravole WHERE wDate = ?", {dayKey(3)}).toString(), shown);
+    }
 }

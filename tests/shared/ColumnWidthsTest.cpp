@@ -5,23 +5,29 @@
 
 #include "shared/db/ColumnWidths.h"
 #include "shared/ui/ColumnTextBox.h"
+#include "tests/shared/TypedText.h"
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <tuple>
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
 using att::db::textWidth;
+using att::test::typeCharacters;
 
 TEST(ColumnWidths, AreTheServerSchemasOwn)
 {
@@ -60,6 +66,45 @@ TEST(ColumnWidths, AreTheServerSchemasOwn)
     EXPECT_TRUE(att::db::tooLongText("ที่อยู่", 16383).contains("16,383"));
 }
 
+// Half a character (a surrogate without its other half) is never stored: a server would
+// keep "?" and an SQLite file bytes that are no UTF-8, so the save refuses it, naming the
+// field, as it refuses a text too long.
+TEST(ColumnWidths, ASaveRefusesHalfACharacter)
+{
+    const QString face = QString::fromUtf8("\U0001F600");
+    const QChar high = face.at(0), low = face.at(1);
+    struct Case {
+        const char* name;
+        QString text;
+        bool half;
+    };
+    const Case cases[] = {
+        {"whole faces", face + "ok" + face, false},
+        {"Thai", QString::fromUtf8("วันสงกรานต์"), false},
+        {"empty", "", false},
+        {"a first half at the end", "ok" + face + high, true},
+        {"a first half alone", QString(high), true},
+        {"a second half at the start", low + face, true},
+        {"two first halves", QString(high) + high + low, true},
+        {"the halves the wrong way round", QString(low) + high, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(att::db::hasHalfCharacter(c.text), c.half);
+        const std::optional<QString> refusal = att::db::tooLongFor("รายละเอียด", "HolidayType", "hType", c.text);
+        if (c.half)
+            EXPECT_EQ(refusal, att::db::halfCharacterText("รายละเอียด"));
+        else
+            EXPECT_EQ(refusal, std::nullopt);
+    }
+    EXPECT_EQ(att::db::halfCharacterText("รายละเอียด"),
+              "ข้อมูล \"รายละเอียด\" มีตัวอักษรที่ไม่ครบตัว (ครึ่งตัวอักษร) ซึ่งฐานข้อมูลเก็บไม่ได้ "
+              "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลบตัวอักษรนั้นแล้วบันทึกอีกครั้ง");
+    // Too long and holding half a character: the length is told first.
+    EXPECT_EQ(att::db::tooLongFor("x", "HolidayType", "hType", QString(256, 'a') + high),
+              att::db::tooLongText("x", 255));
+}
+
 class ServerColumns : public att::test::DbTest {};
 ATT_INSTANTIATE_DB_TEST(ServerColumns);
 
@@ -87,6 +132,28 @@ TEST_P(ServerColumns, AgreeWithTheDatabaseTheServerBuilt)
                 {QString::fromUtf8("ก").repeated(255)});
     EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType").toString(), QString::fromUtf8("ก").repeated(255));
     EXPECT_THROW(conn().exec("UPDATE HolidayType SET hType = ?", {QString(256, 'a')}), att::db::DbError);
+}
+
+// Half a character that reaches a statement past the forms' checks: a server would store
+// "?" in its place, so the statement is refused and nothing is written; an SQLite file keeps
+// it and gives it back as it was, so a window that shows one keeps it as stored.
+TEST_P(ServerColumns, HalfACharacterIsNeverStoredAsAnotherText)
+{
+    const QString half = "ok" + QString::fromUtf8("\U0001F600").left(1);
+    conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2567/01/01', 'x')");
+    if (GetParam() == att::test::Backend::MariaDB) {
+        try {
+            conn().exec("UPDATE HolidayType SET hType = ?", {half});
+            ADD_FAILURE() << "stored";
+        } catch (const att::db::DbError& e) {
+            EXPECT_EQ(e.text(), att::db::halfCharacterText({}));
+        }
+        EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType").toString(), "x");
+    } else {
+        conn().exec("UPDATE HolidayType SET hType = ?", {half});
+        EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType").toString(), half);
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM HolidayType WHERE hType = ?", {half}).toInt(), 1);
+    }
 }
 
 TEST(ColumnTextBox, TakesNoMoreThanTheColumnHoldsButShowsALongerStoredTextWhole)
@@ -141,6 +208,118 @@ TEST(ColumnTextBox, TakesNoMoreThanTheColumnHoldsButShowsALongerStoredTextWhole)
     QTest::keyClick(&plain, Qt::Key_Backspace);
     QTest::keyClicks(&plain, "xy");
     EXPECT_EQ(plain.toPlainText(), QString(299, 's'));
+}
+
+// Every kind of limited box counts characters as the server does: a face (outside the Basic
+// Multilingual Plane) is one character, so a 255-character column takes 255 of them, and
+// what passes the width is dropped a whole character at a time, never half of one.
+TEST(ColumnTextBox, CountsCharactersAsTheServerAndNeverKeepsHalfOfOne)
+{
+    const QString face = QString::fromUtf8("\U0001F600");
+    const QString a252(252, 'a'), a254(254, 'a');
+    struct Case {
+        const char* name;
+        QString before;  // in the box, the cursor at its end
+        QString added;
+        bool typed;  // else pasted
+        QString kept;
+    };
+    const Case cases[] = {
+        {"pasted past the width at a face", a252, face + face + "ok", false, a252 + face + face + "o"},
+        {"typed past the width at a face", a252, face + face + "ok", true, a252 + face + face + "o"},
+        {"a face pasted as the 256th", a254, face + face, false, a254 + face},
+        {"a face typed as the 256th", a254, face + face, true, a254 + face},
+        {"200 faces pasted", "", face.repeated(200), false, face.repeated(200)},
+        {"300 faces pasted", "", face.repeated(300), false, face.repeated(255)},
+        {"300 faces typed", "", face.repeated(300), true, face.repeated(255)},
+        {"Thai and faces", QString(253, u'ก'), face + u'ข' + face, false, QString(253, u'ก') + face + u'ข'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit line;
+        QPlainTextEdit plain;
+        QComboBox combo;
+        combo.setEditable(true);
+        att::shared::limitToColumn(&line, "HolidayType", "hType");
+        att::shared::limitToColumn(&plain, "HolidayType", "hType");
+        att::shared::limitToColumn(&combo, "HolidayType", "hType");
+        const auto enter = [&](QWidget* box, const std::function<void()>& paste) {
+            box->show();
+            box->activateWindow();
+            box->setFocus();
+            if (c.typed) {
+                typeCharacters(box, c.added);
+            } else {
+                QGuiApplication::clipboard()->setText(c.added);
+                paste();
+            }
+        };
+        line.setText(c.before);
+        enter(&line, [&] { line.paste(); });
+        EXPECT_EQ(line.text(), c.kept);
+        plain.setPlainText(c.before);
+        plain.moveCursor(QTextCursor::End);
+        enter(&plain, [&] { plain.paste(); });
+        EXPECT_EQ(plain.toPlainText(), c.kept);
+        combo.setEditText(c.before);
+        enter(combo.lineEdit(), [&] { combo.lineEdit()->paste(); });
+        EXPECT_EQ(combo.currentText(), c.kept);
+    }
+
+    // Pasted in the middle: the end of what was pasted goes, a whole face at a time.
+    QLineEdit line;
+    QPlainTextEdit plain;
+    att::shared::limitToColumn(&line, "HolidayType", "hType");
+    att::shared::limitToColumn(&plain, "HolidayType", "hType");
+    const QString a250(250, 'a');
+    const QString pasted = "0123" + face.repeated(3) + "x";
+    const QString kept = QString(10, 'a') + "0123" + face + QString(240, 'a');
+    QGuiApplication::clipboard()->setText(pasted);
+    line.setText(a250);
+    line.setCursorPosition(10);
+    line.paste();
+    EXPECT_EQ(line.text(), kept);
+    plain.setPlainText(a250);
+    QTextCursor at = plain.textCursor();
+    at.setPosition(10);
+    plain.setTextCursor(at);
+    plain.paste();
+    EXPECT_EQ(plain.toPlainText(), kept);
+
+    // A longer text shown whole is counted alike: 200 faces leave room for 55 characters
+    // more, 300 faces shortened by one take nothing more.
+    for (const auto& [shown, added, after] :
+         {std::tuple{face.repeated(200), QString(60, 'b'), face.repeated(200) + QString(55, 'b')},
+          std::tuple{face.repeated(300), QString("xy"), face.repeated(299)}}) {
+        att::shared::showWhole(&line, shown);
+        EXPECT_EQ(line.text(), shown);
+        line.end(false);
+        if (shown.size() > 510)
+            QTest::keyClick(&line, Qt::Key_Backspace);
+        QGuiApplication::clipboard()->setText(added);
+        line.paste();
+        EXPECT_EQ(line.text(), after);
+        att::shared::showWhole(&plain, shown);
+        EXPECT_EQ(plain.toPlainText(), shown);
+        plain.moveCursor(QTextCursor::End);
+        if (shown.size() > 510)
+            QTest::keyClick(&plain, Qt::Key_Backspace);
+        plain.paste();
+        EXPECT_EQ(plain.toPlainText(), after);
+    }
+
+    // A box's own validator stays: what it refuses is refused, what it takes is limited.
+    QLineEdit code;
+    code.setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), &code));
+    att::shared::limitToColumn(&code, "Employee", "HumanID");
+    code.setText("12");
+    code.end(false);
+    QGuiApplication::clipboard()->setText("3a");
+    code.paste();
+    EXPECT_EQ(code.text(), "12");
+    QGuiApplication::clipboard()->setText(QString(150, '3'));
+    code.paste();
+    EXPECT_EQ(code.text(), "12" + QString(98, '3'));
 }
 
 }  // namespace
