@@ -507,6 +507,7 @@ RunResult runMultiPeriod(RunStore& store, const Selection& selection, const QDat
     } catch (const db::DbError& e) {
         result.ok = false;
         result.failure = e.text();
+        result.error = e;
     }
     return finish();
 }
@@ -618,9 +619,16 @@ QStringList runFailureAccount(const RunResult& result)
         const QString named = codes.size() <= kNamed
                                   ? codes.join(QStringLiteral(", "))
                                   : QStringLiteral("%1 ถึง %2").arg(codes.first(), codes.last());
-        lines << QStringLiteral("ยกเลิกการประมวลผลของพนักงาน %1 คน (รหัส %2) ข้อมูลของพนักงานเหล่านี้ยังเป็นข้อมูลเดิม")
-                     .arg(codes.size())
-                     .arg(named);
+        // A commit whose answer the lost connection took: the server may have stored it.
+        if (result.error && result.error->outcomeUnknown())
+            lines << QStringLiteral("ไม่ทราบว่าฐานข้อมูลเก็บผลการประมวลผลของพนักงาน %1 คน (รหัส %2) ไว้หรือไม่ "
+                                    "เพราะการเชื่อมต่อขาดไปก่อนเซิร์ฟเวอร์ตอบ กรุณาประมวลผลพนักงานเหล่านี้อีกครั้ง")
+                         .arg(codes.size())
+                         .arg(named);
+        else
+            lines << QStringLiteral("ยกเลิกการประมวลผลของพนักงาน %1 คน (รหัส %2) ข้อมูลของพนักงานเหล่านี้ยังเป็นข้อมูลเดิม")
+                         .arg(codes.size())
+                         .arg(named);
     }
     if (result.employeesNotReached > 0)
         lines << QStringLiteral("ยังไม่ได้ประมวลผลพนักงานอีก %1 คน").arg(result.employeesNotReached);
@@ -650,6 +658,7 @@ RunResult withRunStore(db::Connection& conn, StoreKind kind, Marks marks,
         return run(store);
     } catch (const db::DbError& e) {
         refused.failure = e.text();
+        refused.error = e;
         return refused;
     }
 }

@@ -29,14 +29,15 @@ struct RunResult {
     bool noTimeWindows = false;  // ended because BetweenTime lacks a valid IN or OUT row
     bool otherRun = false;       // gave up waiting for another run on the database; wrote nothing
     QString failure;
-    // The database's error that ended the run while it worked through the employees (its
-    // text ends `failure`), for a window to tell another's work on the same rows in Thai.
+    // The database's error that ended the run (its text ends `failure`), for a window to
+    // tell it in Thai.
     std::optional<db::DbError> error;
     int employees = 0;            // employees whose days were written (committed)
     int employeesChosen = 0;
     // A run that failed while it worked through the employees: the employees whose work
-    // was undone (their days are as they were before the run), in the order of the run,
-    // and the number of employees after them that it did not reach.
+    // was undone (their days are as they were before the run; when `error` says that a
+    // commit's answer was lost, not known), in the order of the run, and the number of
+    // employees after them that it did not reach.
     QStringList undone;
     int employeesNotReached = 0;
     int daysWritten = 0;          // employee-days that got new records

@@ -246,6 +246,7 @@ RunResult ProcessOnePeriodOT(RunStore& store, const Selection& selection, const 
         windows = LoadBetweenTime(store.timeWindows());
     } catch (const db::DbError& e) {
         failed.failure = e.text();
+        failed.error = e;
     }
     if (!windows) {
         if (failed.failure.isEmpty()) {

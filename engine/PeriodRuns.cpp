@@ -26,6 +26,7 @@ RunResult runPeriodDays(RunStore& store, const Selection& selection, const QDate
     } catch (const db::DbError& e) {
         result.ok = false;
         result.failure = e.text();
+        result.error = e;
         result.statements = store.statements();
         return result;
     }

@@ -4,6 +4,7 @@
 #include "engine/TwoPeriod.h"
 #include "engine/objProcess.h"
 #include "platform/Prompt.h"
+#include "shared/db/FailureText.h"
 #include "shared/db/LockedSave.h"
 
 #include <QApplication>
@@ -60,6 +61,11 @@ QString runRefusedMessage()
     return QStringLiteral("การประมวลผลครั้งก่อนยังไม่เสร็จ กรุณารอสักครู่");
 }
 
+QString otherRunWaitText(int upToSeconds)
+{
+    return QStringLiteral("กำลังรอให้การประมวลผลอื่นบนฐานข้อมูลนี้เสร็จ\n(ไม่เกิน %1)...").arg(waitBound(upToSeconds));
+}
+
 QString runFailedMessage(const RunResult& result)
 {
     return (QStringList{QStringLiteral("การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด")} + runFailureAccount(result) +
@@ -81,9 +87,10 @@ QString daysSkippedMessage(const RunResult& result)
 
 namespace {
 
-// The failure of a run as a window tells it: a lock that another's work on the same rows
-// held past the wait, or a deadlock with it, in Thai instead of the server's English. What
-// the run stored and undid is told before it (runFailureAccount).
+// The failure of a run as a window tells it in Thai: a lock that another's work on the same
+// rows held past the wait, a deadlock with it, a lost connection, else the database's
+// refusal with its own text on a last line (db::failureReason). What the run stored and
+// undid is told before it (runFailureAccount).
 QString toldFailure(const db::Connection& conn, const RunResult& result)
 {
     if (!result.error || !result.failure.endsWith(result.error->text()))
@@ -96,7 +103,7 @@ QString toldFailure(const db::Connection& conn, const RunResult& result)
         reason = QStringLiteral("ฐานข้อมูลยกเลิกงานนี้ เพราะมีงานอื่น เช่น การบันทึกจากหน้าต่างอื่น "
                                 "เขียนข้อมูลเดียวกันอยู่ในเวลาเดียวกัน กรุณาประมวลผลอีกครั้ง");
     else
-        return result.failure;
+        reason = db::failureReason(conn, *result.error);
     return result.failure.chopped(result.error->text().size()) + reason;
 }
 
@@ -114,6 +121,7 @@ RunResult runInWindow(db::Connection& conn, QWidget* window, const std::function
         UnderWay guard;
         DisabledWindow disabled(window);
         ProcessWindowScope wait(window);
+        const PleaseWaitForOther otherRun(wait.window(), otherRunWaitText);
         result = run([](int, int) { QApplication::processEvents(); });
     }
     result.failure = toldFailure(conn, result);

@@ -29,6 +29,9 @@ bool runUnderWay();
 
 // The texts the user is told.
 QString runRefusedMessage();       // a run was asked for while another is under way
+// What the please-wait window says while a run waits, at most `upToSeconds`, for another
+// run on the same database to end.
+QString otherRunWaitText(int upToSeconds);
 // A run that failed: what the database holds from it, whose work was undone, what it did
 // not reach, and the failure.
 QString runFailedMessage(const RunResult& result);

@@ -5,6 +5,7 @@
 // a server database a whole run holds a named lock of the database, which a second run
 // waits for a bounded time before it gives up without writing anything.
 
+#include "platform/InstallScope.h"
 #include "shared/db/Database.h"
 
 #include <QString>
@@ -12,6 +13,31 @@
 #include <optional>
 
 namespace att::engine {
+
+// What a window tells its user while work waits for another's work on the same server
+// database to end (another processing run, another punch import), so that the wait is not
+// taken for a hang. Called on the working thread: waitBegins() once the other's lock was
+// found held, with the longest wait in seconds; stillWaiting() about once a second while
+// it lasts; waitEnded() once it is over, whatever its end. None throws. Nothing is told
+// of a lock that was free, nor on an SQLite file (no such lock there). The window that
+// starts the work installs its notice for the work's time; the command-line tools say the
+// same wait through their LockWaitWatch.
+class OtherWorkWaitNotice {
+public:
+    virtual ~OtherWorkWaitNotice() = default;
+    virtual void waitBegins(int upToSeconds) = 0;
+    virtual void stillWaiting() {}
+    virtual void waitEnded() = 0;
+};
+// Installs the process's notice (none: nullptr) and returns the one it replaces.
+OtherWorkWaitNotice* setOtherWorkWaitNotice(OtherWorkWaitNotice* notice);
+using OtherWorkWaitNoticeScope = platform::InstallScope<OtherWorkWaitNotice, &setOtherWorkWaitNotice>;
+
+// Takes the server's named lock `name` (an SQL expression) for the connection's session,
+// waiting up to `seconds` for another connection that holds it, a second at a time, told
+// to the process's OtherWorkWaitNotice and marked for a LockWaitWatch as `waitingFor`.
+enum class NamedLockTaken { Taken, HeldPastWait, NotGiven };
+NamedLockTaken takeNamedLock(db::Connection& conn, const QString& name, int seconds, const QString& waitingFor);
 
 // Begins a transaction that takes the write lock at once (SQLite: BEGIN IMMEDIATE; a
 // server database locks the rows as they are written), so what the transaction reads is

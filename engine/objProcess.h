@@ -1,9 +1,15 @@
 #pragma once
 // The please-wait window of long work on the window thread: caption "กรุณารอสักครู่",
 // one line "ระบบกำลังทำการประมวลผล...", kept above the other windows, not modal, no
-// progress shown. Its users show it when the work starts and close it when it ends.
+// progress shown. Its users show it when the work starts and close it when it ends; while
+// the work waits for another's work on the database, it says so (PleaseWaitForOther).
 
+#include "engine/RunLock.h"
+
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 
@@ -15,9 +21,18 @@ public:
     explicit objProcess(QWidget* parent = nullptr);
     QLabel* label() const { return label_; }
 
+    // The window's own line.
+    static QString workingText();
+    // Shows `text` (lines split by '\n') in place of the line, the font made smaller and
+    // the window taller until every line fits; workingText() puts the window back.
+    void showText(const QString& text);
+
 private:
     QLabel* label_;
 };
+
+// "N วินาที", or "N นาที" for whole minutes from two up: how long a wait lasts at most.
+QString waitBound(int seconds);
 
 // Shows an objProcess for the lifetime of this object (it closes even when the work
 // throws), letting it paint before the work begins.
@@ -31,6 +46,28 @@ public:
 
 private:
     objProcess* window_;
+};
+
+// While the work behind a please-wait window waits for another's work on the database to
+// end (OtherWorkWaitNotice), the window says so, with `text` of the longest wait, and the
+// program shows the wait cursor; the window's line and the cursor come back when the wait
+// ends. The process's notice for the lifetime of this object.
+class PleaseWaitForOther : public OtherWorkWaitNotice {
+public:
+    PleaseWaitForOther(objProcess* window, std::function<QString(int upToSeconds)> text);
+    ~PleaseWaitForOther() override;
+    PleaseWaitForOther(const PleaseWaitForOther&) = delete;
+    PleaseWaitForOther& operator=(const PleaseWaitForOther&) = delete;
+
+    void waitBegins(int upToSeconds) override;
+    void stillWaiting() override;
+    void waitEnded() override;
+
+private:
+    QPointer<objProcess> window_;
+    std::function<QString(int)> text_;
+    bool waiting_ = false;
+    OtherWorkWaitNotice* previous_;
 };
 
 }  // namespace att::engine

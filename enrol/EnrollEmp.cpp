@@ -20,6 +20,7 @@
 #include "records/WindowParts.h"
 #include "shared/app/StartProgram.h"
 #include "shared/db/Database.h"
+#include "shared/db/FailureText.h"
 #include "shared/db/LockedSave.h"
 #include "shared/ui/ColumnTextBox.h"
 #include "shared/ui/ReopenOnInput.h"
@@ -83,11 +84,11 @@ QLineEdit* lineEdit(QWidget* parent, const QString& name)
     return e;
 }
 
-// A failed step, told as the window's user should read it (a lock another program held
-// past the wait, for one, in Thai).
+// A read that failed, told in Thai (a lost connection, a lock another program held past
+// the wait), the database's own text on a last line.
 void reportDbError(const db::Connection& conn, const db::DbError& e)
 {
-    message(kErrorTitle, db::saveFailureText(conn, e), Icon::Critical);
+    message(kErrorTitle, QStringLiteral("อ่านข้อมูลจากฐานข้อมูลไม่สำเร็จ\n") + db::failureReason(conn, e), Icon::Critical);
 }
 
 }  // namespace

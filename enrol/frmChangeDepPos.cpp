@@ -3,6 +3,7 @@
 #include "enrol/Positions.h"
 #include "platform/Prompt.h"
 #include "shared/db/Database.h"
+#include "shared/db/FailureText.h"
 #include "shared/db/LockedSave.h"
 
 #include <QComboBox>
@@ -107,7 +108,7 @@ void frmChangeDepPos::loadDep()
             c->setCurrentIndex(-1);
         }
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn_, e), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("อ่านรายชื่อแผนกไม่สำเร็จ\n") + db::failureReason(conn_, e), Icon::Critical);
     }
 }
 
@@ -121,7 +122,7 @@ void frmChangeDepPos::fillPositions(QComboBox* department, QListWidget* position
             item->setData(Qt::UserRole, id);
         }
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn_, e), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("อ่านรายชื่อตำแหน่งไม่สำเร็จ\n") + db::failureReason(conn_, e), Icon::Critical);
     }
 }
 
@@ -136,7 +137,7 @@ void frmChangeDepPos::fillEmployees(QListWidget* positions, QListWidget* employe
                 item->setData(kPosIdRole, posId);
             }
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn_, e), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"), QStringLiteral("อ่านรายชื่อพนักงานไม่สำเร็จ\n") + db::failureReason(conn_, e), Icon::Critical);
     }
 }
 

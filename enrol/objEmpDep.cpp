@@ -3,6 +3,7 @@
 #include "enrol/Positions.h"
 #include "platform/Prompt.h"
 #include "shared/db/Database.h"
+#include "shared/db/FailureText.h"
 #include "shared/db/LockedSave.h"
 #include "shared/ui/ColumnTextBox.h"
 
@@ -163,7 +164,8 @@ objEmpDep::objEmpDep(db::Connection& conn, records::UserScope scope, QWidget* pa
         LoadDepSideBar();
         SetDep();
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn_, e), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"),
+                QStringLiteral("อ่านรายการแผนกและตำแหน่งไม่สำเร็จ\n") + db::failureReason(conn_, e), Icon::Critical);
     }
     updateFields();
 }
@@ -218,7 +220,8 @@ void objEmpDep::refresh()
         LoadDepSideBar();
         SetDep();
     } catch (const db::DbError& e) {
-        message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn_, e), Icon::Critical);
+        message(QStringLiteral("ข้อผิดพลาด"),
+                QStringLiteral("อ่านรายการแผนกและตำแหน่งไม่สำเร็จ\n") + db::failureReason(conn_, e), Icon::Critical);
     }
 }
 

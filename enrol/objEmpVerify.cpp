@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "platform/ScannerSdk.h"
 #include "shared/db/Database.h"
+#include "shared/db/FailureText.h"
 #include "shared/db/LockedSave.h"
 #include "shared/scanner/CaptureRunner.h"
 #include "shared/scanner/ScannerTexts.h"
@@ -128,7 +129,9 @@ void objEmpVerify::captureFinished(int code, const QByteArray& templ)
         try {
             result_->addItems(verifiedLines(conn_, store_.at(m.index).code));
         } catch (const db::DbError& e) {
-            message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn_, e), Icon::Critical);
+            message(QStringLiteral("ข้อผิดพลาด"),
+                    QStringLiteral("อ่านข้อมูลพนักงานของลายนิ้วมือนี้ไม่สำเร็จ\n") + db::failureReason(conn_, e),
+                    Icon::Critical);
         }
     } else {
         result_->addItem(kNoFingerFound);

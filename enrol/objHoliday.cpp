@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "shared/db/Database.h"
+#include "shared/db/FailureText.h"
 #include "shared/db/LockedSave.h"
 #include "shared/ui/ColumnTextBox.h"
 #include "shared/ui/QtThaiTexts.h"
@@ -36,9 +37,14 @@ const QString kResultTitle = QStringLiteral("ผลการทำงาน");
 // The tick cell keeps the stored row it shows (Holiday::stored): an edit or a delete is
 // compared with, and written to, that row.
 constexpr int kStoredRole = Qt::UserRole + 1;
-void reportDbError(const db::Connection& conn, const db::DbError& e)
+// A save or a read that failed, after its headline, in Thai.
+void reportSaveError(const db::Connection& conn, const QString& headline, const db::DbError& e)
 {
-    message(QStringLiteral("ข้อผิดพลาด"), db::saveFailureText(conn, e), Icon::Critical);
+    message(QStringLiteral("ข้อผิดพลาด"), headline + QLatin1Char('\n') + db::saveFailureText(conn, e), Icon::Critical);
+}
+void reportReadError(const db::Connection& conn, const QString& headline, const db::DbError& e)
+{
+    message(QStringLiteral("ข้อผิดพลาด"), headline + QLatin1Char('\n') + db::failureReason(conn, e), Icon::Critical);
 }
 
 // The grid's description cells: what is typed or pasted in one stops at the width of
@@ -245,7 +251,7 @@ void objHoliday::saveHoliday()
         delete_->setEnabled(readWrite_);
         showRows(engine::ToSystemYear(picked_.year(), engine::systemCalendar()));
     } catch (const db::DbError& e) {
-        reportDbError(conn_, e);
+        reportSaveError(conn_, QStringLiteral("บันทึกวันหยุดไม่สำเร็จ"), e);
         return;
     }
     date_->clear();
@@ -271,7 +277,7 @@ void objHoliday::showRows(const std::optional<QString>& year)
             grid_->setItem(row, 2, new QTableWidgetItem(h.description));
         }
     } catch (const db::DbError& e) {
-        reportDbError(conn_, e);
+        reportReadError(conn_, QStringLiteral("อ่านรายการวันหยุดไม่สำเร็จ"), e);
     }
 }
 
@@ -299,7 +305,7 @@ void objHoliday::editDescriptions()
             return;
         }
     } catch (const db::DbError& e) {
-        reportDbError(conn_, e);
+        reportSaveError(conn_, QStringLiteral("แก้ไขวันหยุดไม่สำเร็จ"), e);
         return;
     }
     // What is stored now is what the rows show.
@@ -331,7 +337,7 @@ void objHoliday::deleteChecked()
             return;
         }
     } catch (const db::DbError& e) {
-        reportDbError(conn_, e);
+        reportSaveError(conn_, QStringLiteral("ลบวันหยุดไม่สำเร็จ"), e);
         return;
     }
     for (int row = grid_->rowCount() - 1; row >= 0; --row)

@@ -2,6 +2,7 @@
 
 #include "engine/MultiPeriod.h"
 #include "platform/Prompt.h"
+#include "shared/db/FailureText.h"
 #include "shared/db/LockedSave.h"
 
 #include <QGridLayout>
@@ -93,7 +94,7 @@ void objBetween_Time::load()
     } catch (const db::DbError& e) {
         // Nothing read: a save is judged as over an empty table, and so refused when rows
         // are stored.
-        platform::message(kError, QStringLiteral("อ่านช่วงเวลาที่บันทึกไว้ไม่ได้\n") + e.text(), platform::Icon::Critical);
+        platform::message(kError, QStringLiteral("อ่านช่วงเวลาที่บันทึกไว้ไม่ได้\n") + db::failureReason(conn_, e), platform::Icon::Critical);
     }
 }
 

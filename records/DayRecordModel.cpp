@@ -5,6 +5,7 @@
 #include "platform/Prompt.h"
 #include "records/WorkStatusWords.h"
 #include "shared/db/ColumnWidths.h"
+#include "shared/db/FailureText.h"
 #include "shared/db/LockedSave.h"
 #include "shared/db/UnkeyedRows.h"
 
@@ -460,7 +461,9 @@ bool DayRecordModel::load(const DayLoadRequest& request)
         return loadRows(request);
     } catch (const db::DbError& e) {
         clearRows();
-        platform::message(QStringLiteral("ผิดพลาด"), e.text(), platform::Icon::Critical);
+        platform::message(QStringLiteral("ผิดพลาด"),
+                          QStringLiteral("อ่านข้อมูลเวลาไม่สำเร็จ\n") + db::failureReason(conn_, e),
+                          platform::Icon::Critical);
         return false;
     }
 }

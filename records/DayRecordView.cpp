@@ -236,7 +236,7 @@ bool DayRecordView::settleUnsaved()
     const platform::Button answer = platform::ask(
         {QStringLiteral("ยืนยัน"),
          QStringLiteral("ตารางแสดงช่วงเวลามีการแก้ไขที่ยังไม่ได้บันทึก ต้องการบันทึกก่อนหรือไม่\n"
-                        "Yes: บันทึก   No: ไม่บันทึก   Cancel: กลับไปแก้ไขต่อ"),
+                        "ใช่: บันทึก   ไม่ใช่: ไม่บันทึก   ยกเลิก: กลับไปแก้ไขต่อ"),
          platform::Icon::Question, platform::Button::Yes | platform::Button::No | platform::Button::Cancel,
          platform::Button::Yes});
     if (answer == platform::Button::Yes)

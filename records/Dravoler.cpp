@@ -18,6 +18,7 @@
 #include "shared/app/ModKeyb.h"
 #include "shared/app/ModPicture.h"
 #include "shared/app/StartProgram.h"
+#include "shared/db/FailureText.h"
 #include "shared/db/LockedSave.h"
 #include "shared/settings/RegEdit.h"
 #include "shared/ui/ReopenOnInput.h"
@@ -717,7 +718,8 @@ bool Dravoler::writable() const
 
 void Dravoler::reportDbError(const QString& what, const db::DbError& e)
 {
-    platform::message(kError, what.isEmpty() ? e.text() : what + QLatin1Char('\n') + e.text(), platform::Icon::Critical);
+    const QString headline = what.isEmpty() ? QStringLiteral("อ่านข้อมูลจากฐานข้อมูลไม่สำเร็จ") : what;
+    platform::message(kError, headline + QLatin1Char('\n') + db::failureReason(conn_, e), platform::Icon::Critical);
 }
 
 void Dravoler::btnExit_Click()

@@ -1,6 +1,7 @@
 #include "records/PunchImport.h"
 
 #include "engine/DayKeys.h"
+#include "engine/RunLock.h"
 #include "platform/OpenFiles.h"
 #include "shared/db/LockWait.h"
 #include "shared/db/LockedSave.h"
@@ -332,11 +333,10 @@ public:
     {
         if (conn_.dialect() != db::Dialect::MariaDB)
             return;
-        const db::NamedLockWait wait(QStringLiteral("another punch import into the attendance database to end"),
-                                     kWaitSeconds);
-        const QVariant got = conn_.scalar(
-            QStringLiteral("SELECT GET_LOCK(CONCAT('att_import_', MD5(COALESCE(DATABASE(), ''))), ?)"), {kWaitSeconds});
-        if (got.isNull() || got.toInt() != 1)
+        if (engine::takeNamedLock(conn_, QStringLiteral("CONCAT('att_import_', MD5(COALESCE(DATABASE(), '')))"),
+                                  kImportWaitSeconds,
+                                  QStringLiteral("another punch import into the attendance database to end")) !=
+            engine::NamedLockTaken::Taken)
             throw db::DbError(QStringLiteral("มีการนำเข้าข้อมูลลงเวลาอื่นกำลังทำงานอยู่ในฐานข้อมูลนี้ "
                                              "ลองใหม่อีกครั้งเมื่อการนำเข้านั้นเสร็จ"));
         held_ = true;
@@ -361,7 +361,6 @@ public:
     ImportSerial& operator=(const ImportSerial&) = delete;
 
 private:
-    static constexpr int kWaitSeconds = 600;
     db::Connection& conn_;
     bool held_ = false;
 };

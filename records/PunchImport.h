@@ -62,6 +62,9 @@ struct ParsedFile {
     bool ok() const { return !formatWrong && utf8 == Utf8Sign::None && errorLine == 0; }
 };
 
+// How long an import into a server database waits for another import into it to end.
+inline constexpr int kImportWaitSeconds = 600;
+
 // The longest employee and terminal codes: the widths of the columns that hold them.
 inline constexpr int kMaxCodeLength = 100;
 // The largest file read.

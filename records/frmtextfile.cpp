@@ -64,11 +64,18 @@ void frmtextfile::bltOk_Click()
     accept();
 }
 
+QString otherImportWaitText(int upToSeconds)
+{
+    return QStringLiteral("กำลังรอให้การนำเข้าข้อมูลลงเวลาอื่นบนฐานข้อมูลนี้เสร็จ\n(ไม่เกิน %1)...")
+        .arg(engine::waitBound(upToSeconds));
+}
+
 FileImportOutcome ImportPunchTextFile(db::Connection& conn, const QString& path, QWidget* parent)
 {
     FileImportOutcome out;
     {
         engine::ProcessWindowScope wait(parent);
+        const engine::PleaseWaitForOther otherImport(wait.window(), otherImportWaitText);
         out = importPunchFile(
             conn, path, [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
             [&conn](const db::DbError& e) { return db::saveFailureText(conn, e); });

@@ -27,6 +27,10 @@ private:
     QString path_;
 };
 
+// What the please-wait window says while an import waits, at most `upToSeconds`, for
+// another import into the same database to end.
+QString otherImportWaitText(int upToSeconds);
+
 // Imports the punches of a text file while the please-wait window shows. A failure is
 // told in a message box (title "Error") that says how many punches went in before it.
 // `ok` of the outcome: every line was imported or skipped.

@@ -1,6 +1,7 @@
 #include "records/objChooseDep.h"
 
 #include "platform/Prompt.h"
+#include "shared/db/FailureText.h"
 #include "shared/ui/WindowUtil.h"
 
 #include <QComboBox>
@@ -231,7 +232,9 @@ bool objChooseDep::guard(const std::function<void()>& read)
         read();
         return true;
     } catch (const db::DbError& e) {
-        platform::message(QStringLiteral("ผิดพลาด"), e.text(), platform::Icon::Critical);
+        platform::message(QStringLiteral("ผิดพลาด"),
+                          QStringLiteral("อ่านรายการจากฐานข้อมูลไม่สำเร็จ\n") + db::failureReason(conn_, e),
+                          platform::Icon::Critical);
         return false;
     }
 }

@@ -99,6 +99,7 @@ BuildResult ReportBuilder::build(const BuildRequest& request)
         grid_.clear();
         result.ok = false;
         result.failure = e.text();
+        result.error = e;
     } catch (const std::invalid_argument& e) {
         grid_.setDrawing(true);
         grid_.clear();

@@ -44,6 +44,7 @@ struct BuildRequest {
 struct BuildResult {
     bool ok = true;
     QString failure;  // the reason, when !ok
+    std::optional<db::DbError> error;  // the database's failure that ended the build
     int employees = 0;   // employees walked
     int statements = 0;  // statements sent
 };

@@ -12,6 +12,7 @@
 #include "reports/ReportViewer.h"
 #include "reports/objCompany.h"
 #include "reports/WidgetNames.h"
+#include "shared/db/FailureText.h"
 #include "shared/db/LockedSave.h"
 #include "shared/ui/WindowUtil.h"
 #include "shared/ui/WrappingHeader.h"
@@ -323,7 +324,7 @@ void mMainReport::loadWindow()
         Combo8_->addItems(positions);
         Combo8_->setCurrentIndex(-1);
     } catch (const db::DbError& e) {
-        reportFailure(QStringLiteral("อ่านรายการแผนกและตำแหน่งไม่สำเร็จ"), e.text());
+        reportFailure(QStringLiteral("อ่านรายการแผนกและตำแหน่งไม่สำเร็จ"), db::failureReason(conn_, e));
     }
     for (const ReportType& t : specialReports())
         Combo10_->addItem(t.name);
@@ -409,7 +410,7 @@ void mMainReport::chooseYear(const QString& y)
         rows = holidaysOfYear(conn_, y, engine::systemCalendar());
     } catch (const db::DbError& e) {
         grid_->clear();
-        reportFailure(QStringLiteral("อ่านวันหยุดประจำปีไม่สำเร็จ"), e.text());
+        reportFailure(QStringLiteral("อ่านวันหยุดประจำปีไม่สำเร็จ"), db::failureReason(conn_, e));
         return;
     }
     grid_->clear();
@@ -473,7 +474,7 @@ void mMainReport::showReport(Tab tab)
     const BuildResult r = builder_.build(req);
     EndReportBusy();
     if (!r.ok)
-        reportFailure(QStringLiteral("สร้างรายงานไม่สำเร็จ"), r.failure);
+        reportFailure(QStringLiteral("สร้างรายงานไม่สำเร็จ"), r.error ? db::failureReason(conn_, *r.error) : r.failure);
 }
 
 ReportViewer* mMainReport::viewer(const QString& name) const
@@ -507,7 +508,7 @@ void mMainReport::printReport()
     try {
         doc = loadReportDocument(conn_, r.viewer, ctx);
     } catch (const db::DbError& e) {
-        reportFailure(QStringLiteral("เปิดรายงานไม่สำเร็จ"), e.text());
+        reportFailure(QStringLiteral("เปิดรายงานไม่สำเร็จ"), db::failureReason(conn_, e));
         return;
     } catch (const std::invalid_argument&) {
         reportFailure(QStringLiteral("เปิดรายงานไม่สำเร็จ"), typeNotAvailableMessage());
@@ -549,7 +550,7 @@ void mMainReport::Combo1_Click()
         fillList(lstResults_, positionsForChoice(conn_, scope_, text));
     } catch (const db::DbError& e) {
         lstResults_->clear();
-        reportFailure(QStringLiteral("อ่านรายการตำแหน่งไม่สำเร็จ"), e.text());
+        reportFailure(QStringLiteral("อ่านรายการตำแหน่งไม่สำเร็จ"), db::failureReason(conn_, e));
     }
 }
 
@@ -566,7 +567,7 @@ void mMainReport::Combo7_Click()
         fillList(List2_, lists.employees);
     } catch (const db::DbError& e) {
         List2_->clear();
-        reportFailure(QStringLiteral("อ่านรายชื่อพนักงานไม่สำเร็จ"), e.text());
+        reportFailure(QStringLiteral("อ่านรายชื่อพนักงานไม่สำเร็จ"), db::failureReason(conn_, e));
     }
 }
 
@@ -589,7 +590,7 @@ void mMainReport::Combo8_Click()
         }
     } catch (const db::DbError& e) {
         List2_->clear();
-        reportFailure(QStringLiteral("อ่านรายชื่อพนักงานไม่สำเร็จ"), e.text());
+        reportFailure(QStringLiteral("อ่านรายชื่อพนักงานไม่สำเร็จ"), db::failureReason(conn_, e));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Prompt.h"
 #include "reports/CompanyHeader.h"
 #include "reports/WidgetNames.h"
+#include "shared/db/FailureText.h"
 #include "shared/db/LockedSave.h"
 #include "shared/ui/ColumnTextBox.h"
 #include "shared/ui/WindowUtil.h"
@@ -142,7 +143,7 @@ void objCompanyReport::addgird()
     try {
         entries_ = companyEntries(conn_);
     } catch (const db::DbError& e) {
-        platform::message(kWarning, QStringLiteral("อ่านรายชื่อบริษัทไม่สำเร็จ\n") + e.text(), platform::Icon::Critical);
+        platform::message(kWarning, QStringLiteral("อ่านรายชื่อบริษัทไม่สำเร็จ\n") + db::failureReason(conn_, e), platform::Icon::Critical);
     }
     grid_->setDrawing(false);
     grid_->clear();

@@ -405,13 +405,16 @@ DbError Connection::failure(const QString& what, const detail::Diagnostic& d) co
         text = QStringLiteral("the database driver gave no reason");
     // MariaDB's driver reports an answer that did not come within the wait as a lost
     // connection (and ends the connection): the time the step waited tells which it was.
-    if (lostServer(d))
-        text = answerWaitRanOut()
+    DbError::Link link = DbError::Link::Kept;
+    if (lostServer(d)) {
+        link = answerWaitRanOut() ? DbError::Link::NoAnswer : DbError::Link::Lost;
+        text = link == DbError::Link::NoAnswer
                    ? QStringLiteral("the server did not answer within %1 s (%2)").arg(answerWaitSeconds_).arg(text)
                    : QStringLiteral("the connection to the server was lost (%1)").arg(text);
+    }
     if (!what.isEmpty())
         text = what + QStringLiteral(": ") + text;
-    return DbError(text, d.state, d.native);
+    return DbError(text, d.state, d.native).setLink(link);
 }
 
 bool Connection::fetch(QSqlQuery& query) const
@@ -490,7 +493,8 @@ void Connection::stepStarts()
     // A reopening that failed left the connection closed: say why nothing runs.
     if (lost_ && !db_.isOpen())
         throw DbError(QStringLiteral("The connection to the server was lost and is not open again yet; the next "
-                                     "action tries to open it."));
+                                     "action tries to open it."))
+            .setLink(DbError::Link::Lost);
 }
 
 void Connection::checkServer()
@@ -532,11 +536,13 @@ void Connection::reopen()
         return;
     if (inTransaction_)
         throw DbError(QStringLiteral("The connection to the server was lost inside a transaction: it is opened again "
-                                     "only once that transaction is rolled back, and nothing of it is run again."));
+                                     "only once that transaction is rolled back, and nothing of it is run again."))
+            .setLink(DbError::Link::Lost);
     if (sessionKept_ > 0)
         throw DbError(QStringLiteral("The connection to the server was lost in the middle of work that relies on it: "
                                      "it is opened again only once that work has ended, and nothing of it is run "
-                                     "again."));
+                                     "again."))
+            .setLink(DbError::Link::Lost);
     // Qt's driver frees the old connection's handles on close (statements made on them are
     // never used again) and makes new ones with the same string and options on open.
     QElapsedTimer waited;
@@ -544,7 +550,8 @@ void Connection::reopen()
     db_.close();
     if (!db_.open())
         throw DbError(QStringLiteral("The connection to the server was lost and cannot be opened again: ") +
-                      openFailureText(db_.lastError(), secret_, waited.elapsed(), loginWaitSeconds_));
+                      openFailureText(db_.lastError(), secret_, waited.elapsed(), loginWaitSeconds_))
+            .setLink(DbError::Link::Lost);
     lost_ = false;
     ++session_;
 }
@@ -572,16 +579,25 @@ QVariant Connection::bindable(const QVariant& value) const
     return value;
 }
 
-QSqlQuery Connection::run(const QString& sql, const QVariantList& params, const QString& what)
+QSqlQuery Connection::run(const QString& sql, const QVariantList& params, const QString& what, bool writes)
 {
     stepStarts();
     const detail::StatementWait wait(busyWait_.get(), lockFile_, busyWaitSeconds_);
     answerWaitStarts();
     QSqlQuery q(db_);
     q.setForwardOnly(true);
+    // A write outside a transaction is stored when the server has run it, answer or not;
+    // one on a connection known lost before it never reached a server.
+    const bool wasLost = lost_;
+    const auto runFailure = [&] {
+        DbError e = errorOf(q, what);
+        if (writes && !inTransaction_ && !wasLost && e.link() != DbError::Link::Kept)
+            e.setOutcomeUnknown();
+        return e;
+    };
     if (params.isEmpty()) {
         if (!q.exec(sql))
-            throw errorOf(q, what);
+            throw runFailure();
         return q;
     }
     if (!q.prepare(sql))
@@ -590,14 +606,14 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& params, const 
         q.bindValue(i, bindable(params[i]));
     answerWaitStarts();
     if (!q.exec())
-        throw errorOf(q, what);
+        throw runFailure();
     return q;
 }
 
 int Connection::exec(const QString& sql, const QVariantList& params)
 {
     checkWritable();
-    QSqlQuery q = run(sql, params);
+    QSqlQuery q = run(sql, params, QStringLiteral("Statement failed"), true);
     return q.numRowsAffected();
 }
 
@@ -711,10 +727,15 @@ void Connection::commit()
     }
     const detail::StatementWait wait(busyWait_.get(), lockFile_, busyWaitSeconds_);
     answerWaitStarts();
+    const bool wasLost = lost_;
     if (!db_.commit()) {
         if (const auto limit = atLimit({}, {}))
             throw *limit;
-        throw connectionFailure(QStringLiteral("Cannot commit the changes"));
+        // The server may have stored the transaction before its answer was lost.
+        DbError e = connectionFailure(QStringLiteral("Cannot commit the changes"));
+        if (!wasLost && e.link() != DbError::Link::Kept)
+            e.setOutcomeUnknown();
+        throw e;
     }
     inTransaction_ = false;
 }
@@ -811,8 +832,14 @@ void Statement::run(const QVariantList& params)
         query_.bindValue(i, owner_->bindable(params[i]));
     const detail::StatementWait wait(owner_->busyWait_.get(), owner_->lockFile_, owner_->busyWaitSeconds_);
     owner_->answerWaitStarts();
-    if (!query_.exec())
-        throw owner_->errorOf(query_, QStringLiteral("Statement failed"));
+    const bool wasLost = owner_->lost_;
+    if (!query_.exec()) {
+        DbError e = owner_->errorOf(query_, QStringLiteral("Statement failed"));
+        // Outside a transaction, as a lone write: stored when the server has run it.
+        if (!owner_->inTransaction_ && !wasLost && e.link() != DbError::Link::Kept)
+            e.setOutcomeUnknown();
+        throw e;
+    }
 }
 
 bool Statement::next()

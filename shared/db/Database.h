@@ -43,12 +43,33 @@ public:
         busyWaitRanOut_ = true;
         return *this;
     }
+    // How the step found the connection to the server: `Lost` (it was lost before or
+    // during the step, or could not be opened again), `NoAnswer` (the step gave up waiting
+    // for the server's answer, which ends the connection too).
+    enum class Link { Kept, Lost, NoAnswer };
+    Link link() const { return link_; }
+    DbError& setLink(Link link)
+    {
+        link_ = link;
+        return *this;
+    }
+    // The connection was lost while the server may have been storing the step's work: a
+    // commit, or a write outside a transaction, whose answer never came. The server may
+    // have stored it or not.
+    bool outcomeUnknown() const { return outcomeUnknown_; }
+    DbError& setOutcomeUnknown()
+    {
+        outcomeUnknown_ = true;
+        return *this;
+    }
 
 private:
     QString text_;
     QString sqlState_;
     QString nativeCode_;
     bool busyWaitRanOut_ = false;
+    Link link_ = Link::Kept;
+    bool outcomeUnknown_ = false;
 };
 
 using Row = QVariantList;
@@ -184,8 +205,10 @@ public:
 private:
     Connection(QSqlDatabase db, QString secret);
     // Runs a statement; a failure's text begins with `what`.
+    // `writes`: the statement may change data (outside a transaction its answer tells
+    // whether it was stored).
     QSqlQuery run(const QString& sql, const QVariantList& params,
-                  const QString& what = QStringLiteral("Statement failed"));
+                  const QString& what = QStringLiteral("Statement failed"), bool writes = false);
     QString scrub(QString text) const;
     // The error of a statement that gave up at the busy wait's limit, if the last one did.
     std::optional<DbError> atLimit(const QString& sqlState, const QString& nativeCode) const;

@@ -1,5 +1,6 @@
 #include "shared/db/LockedSave.h"
 
+#include "shared/db/FailureText.h"
 #include "shared/db/LockWait.h"
 
 #include <QElapsedTimer>
@@ -161,7 +162,7 @@ QString saveFailureText(const Connection& conn, const DbError& error)
     if (conn.dialect() == Dialect::MariaDB && error.nativeCode() == QLatin1String("1406"))
         return QStringLiteral("ข้อความที่จะบันทึกยาวเกินกว่าที่ฐานข้อมูลเก็บได้ จึงยังไม่ได้บันทึกข้อมูลใด ๆ "
                               "กรุณาแก้ไขให้สั้นลงแล้วบันทึกอีกครั้ง");
-    return error.text();
+    return failureReason(conn, error, FailedWork::Save);
 }
 
 SaveWaitNotice* setSaveWaitNotice(SaveWaitNotice* notice) { return installedNotice.exchange(notice); }

@@ -107,12 +107,14 @@ bool endedByDeadlock(const Connection& conn, const DbError& error);
 // past the busy wait. The step wrote nothing; the database stays as the other left it.
 bool lockWaitRanOut(const Connection& conn, const DbError& error);
 
-// What a window says of a save that `error` ended, for its user: in Thai when the server
+// What a window says of a save that `error` ended, for its user, in Thai: the server
 // ended the save to break a deadlock or a lock wait ran out (another's work on the same
-// data, nothing of the save written, save again later), never the driver's or the
-// server's English; so is a text longer than the server's column holds. The error's own
-// text otherwise. For a save that writes in one
-// transaction (a locked unit, or a single statement), which such an end undoes whole.
+// data, nothing of the save written, save again later); a text longer than the server's
+// column holds; otherwise as failureReason (FailureText.h) words a save's failure: a
+// connection lost (nothing saved, or, when the answer of its commit was lost, not known
+// whether it was saved), the database's refusal with its own text on a last line. For a
+// save that writes in one transaction (a locked unit, or a single statement), which such
+// an end undoes whole.
 QString saveFailureText(const Connection& conn, const DbError& error);
 
 // Runs `body(save)` in a locked unit on `conn` and returns what it returns. `body` commits

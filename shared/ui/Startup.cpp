@@ -15,16 +15,16 @@ QString describeConnectionTarget()
     QStringList parts;
     auto add = [&](const char* what, const QString& value) {
         if (!value.trimmed().isEmpty())
-            parts << QStringLiteral("%1 \"%2\"").arg(QLatin1String(what), value);
+            parts << QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(what), value);
     };
-    add("data source", gDSN);
-    add("driver", gDriver);
-    add("server", gServer);
-    add("port", gPort);
-    add("database", gDatabase);
-    add("user", gUID);
+    add("แหล่งข้อมูล", gDSN);
+    add("ไดรเวอร์", gDriver);
+    add("เซิร์ฟเวอร์", gServer);
+    add("พอร์ต", gPort);
+    add("ฐานข้อมูล", gDatabase);
+    add("ผู้ใช้", gUID);
     if (parts.isEmpty())
-        return QStringLiteral("no connection settings are stored");
+        return QStringLiteral("ยังไม่ได้บันทึกการตั้งค่าการเชื่อมต่อ");
     return parts.join(QStringLiteral(", "));
 }
 
@@ -65,7 +65,8 @@ StartupResult RunStartup(const StartupOptions& options)
     } catch (const db::DbError& e) {
         platform::message(QStringLiteral("ผิดพลาด"),
                           QStringLiteral("ไม่สามารถเชื่อมต่อฐานข้อมูลได้\n\n"
-                                         "The attendance database cannot be opened (%1).\n%2")
+                                         "เปิดฐานข้อมูลตามการตั้งค่าการเชื่อมต่อที่บันทึกไว้ไม่ได้ (%1) "
+                                         "กรุณาตรวจสอบการตั้งค่าการเชื่อมต่อด้วยโปรแกรม Mesqin\nรายละเอียด: %2")
                               .arg(describeConnectionTarget(), e.text()),
                           platform::Icon::Critical);
         result.exitCode = 1;

@@ -56,8 +56,8 @@ StartupResult RunStartup(const StartupOptions& options = {});
 // installed and before anything else.
 bool settingsFileReadable();
 
-// What the connection settings name, for messages: data source, driver, server and
-// database as stored, never the password.
+// What the connection settings name, for the windows' messages (in Thai): data source,
+// driver, server and database as stored, never the password.
 QString describeConnectionTarget();
 
 }  // namespace att::shared

@@ -2,6 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "shared/db/Database.h"
+#include "shared/db/FailureText.h"
 #include "shared/ui/WindowUtil.h"
 
 #include <QGridLayout>
@@ -85,7 +86,10 @@ void frmlogin::txtPwd_returnPressed()
         outcome = login(conn_, privilege_, txtUser_->text(), txtPwd_->text());
     } catch (const db::DbError& e) {
         databaseFailed_ = true;
-        platform::message(QStringLiteral("ผิดพลาด"), e.text(), platform::Icon::Critical);
+        platform::message(QStringLiteral("ผิดพลาด"),
+                          QStringLiteral("ตรวจสอบชื่อผู้ใช้และรหัสผ่านกับฐานข้อมูลไม่สำเร็จ\n") +
+                              db::failureReason(conn_, e),
+                          platform::Icon::Critical);
         reject();
         return;
     }

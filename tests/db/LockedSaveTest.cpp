@@ -362,8 +362,9 @@ TEST_P(LockedSaveRuns, ASaveWhoseLockWaitRunsOutIsToldInThai)
         const QString shown = att::db::saveFailureText(*saver, c.error);
         if (server && c.thaiOnServer)
             EXPECT_FALSE(shown.contains("Statement failed")) << shown.toStdString();
-        else
-            EXPECT_EQ(shown, c.error.text());
+        else  // in Thai all the same, the error's own text on a last line
+            EXPECT_TRUE(shown.startsWith("ฐานข้อมูลแจ้งข้อผิดพลาด จึงยังไม่ได้บันทึกข้อมูลใด ๆ\nรายละเอียด: Statement failed"))
+                << shown.toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "tests/engine/EngineFixture.h"
 
 #include "engine/RunCommand.h"
+#include "engine/RunLock.h"
 #include "engine/objPorgressBar.h"
 #include "engine/objProcess.h"
 #include "platform/ScriptedPrompt.h"
@@ -55,6 +56,52 @@ TEST(PleaseWaitWindow, ShowsAboveTheOthersWhileTheWorkLasts)
     }
     QApplication::processEvents();
     EXPECT_EQ(shownProcessWindow(), nullptr);
+}
+
+// While the work waits for another's work on the database, the please-wait window says
+// what it waits for and for how long at most, every line of it whole, under the wait
+// cursor; its own line, its size and the cursor come back when the wait ends, and the
+// notice is the process's only while it lives.
+TEST(PleaseWaitWindow, SaysTheWaitForAnotherRunAndTakesItAway)
+{
+    QWidget owner;
+    owner.show();
+    const struct {
+        int seconds;
+        QString text;
+    } cases[] = {
+        {60, "กำลังรอให้การประมวลผลอื่นบนฐานข้อมูลนี้เสร็จ\n(ไม่เกิน 60 วินาที)..."},
+        {600, "กำลังรอให้การประมวลผลอื่นบนฐานข้อมูลนี้เสร็จ\n(ไม่เกิน 10 นาที)..."},
+        {90, "กำลังรอให้การประมวลผลอื่นบนฐานข้อมูลนี้เสร็จ\n(ไม่เกิน 90 วินาที)..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        ProcessWindowScope scope(&owner);
+        objProcess* w = scope.window();
+        const QSize before = w->size();
+        {
+            PleaseWaitForOther notice(w, otherRunWaitText);
+            EXPECT_EQ(setOtherWorkWaitNotice(&notice), &notice);  // installed (and put back)
+            notice.waitBegins(c.seconds);
+            EXPECT_EQ(w->label()->text(), c.text);
+            ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            const QFontMetrics metrics(w->label()->font());
+            for (const QString& line : c.text.split('\n'))
+                EXPECT_LE(metrics.horizontalAdvance(line), w->width()) << line.toStdString();
+            EXPECT_GE(w->height(), 2 * metrics.lineSpacing());
+            notice.stillWaiting();
+            notice.waitEnded();
+            EXPECT_EQ(w->label()->text(), "ระบบกำลังทำการประมวลผล...");
+            EXPECT_EQ(w->size(), before);
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+            // A wait that the work leaves without its end told is ended with the notice.
+            notice.waitBegins(c.seconds);
+        }
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(w->label()->text(), "ระบบกำลังทำการประมวลผล...");
+        EXPECT_EQ(setOtherWorkWaitNotice(nullptr), nullptr);
+    }
 }
 
 TEST(PercentageBar, HalfFillsHalfTheBarWithTheLabelCentred)
@@ -202,12 +249,14 @@ TEST_P(RunWindow, AFailedRunSaysWhoseWorkTheDatabaseHolds)
     ASSERT_EQ(prompt_.requests().size(), 1);
     EXPECT_EQ(prompt_.last().title, "ผิดพลาด");
     const QStringList lines = prompt_.last().text.split('\n');
-    ASSERT_EQ(lines.size(), 5) << prompt_.last().text.toStdString();
+    ASSERT_EQ(lines.size(), 6) << prompt_.last().text.toStdString();
     EXPECT_EQ(lines[0], "การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด");
     EXPECT_EQ(lines[1], "บันทึกผลการประมวลผลแล้ว พนักงาน 1 คน 1 วัน");
     EXPECT_EQ(lines[2], "ยกเลิกการประมวลผลของพนักงาน 1 คน (รหัส E2) ข้อมูลของพนักงานเหล่านี้ยังเป็นข้อมูลเดิม");
     EXPECT_EQ(lines[3], "ยังไม่ได้ประมวลผลพนักงานอีก 1 คน");
-    EXPECT_TRUE(lines[4].startsWith("E2: ") && lines[4].contains("refused")) << lines[4].toStdString();
+    // The database's refusal in Thai, its own text last.
+    EXPECT_EQ(lines[4], "E2: ฐานข้อมูลแจ้งข้อผิดพลาด");
+    EXPECT_TRUE(lines[5].startsWith("รายละเอียด: ") && lines[5].contains("refused")) << lines[5].toStdString();
     // As said: E1's day is written, E2's is as it was, E3 has none.
     EXPECT_EQ(test::readDay(conn(), "wDravoleEmp", "E1", "2566/01/02").size(), 1u);
     EXPECT_TRUE(test::readDay(conn(), "wDravoleEmp", "E2", "2566/01/02").empty());
@@ -254,6 +303,19 @@ TEST(RunFailureAccount, SaysWhatTheDatabaseHolds)
         EXPECT_EQ(runFailedMessage(r), (QStringList{"การประมวลผลหยุดลงเพราะเกิดข้อผิดพลาด"} + c.lines +
                                         QStringList{"the reason"}).join('\n'));
     }
+    // A commit whose answer the lost connection took: the server may have stored it.
+    RunResult r;
+    r.ok = false;
+    r.employees = 2;
+    r.daysWritten = 60;
+    r.undone = {"1003", "1004"};
+    r.error = db::DbError("Cannot commit the changes: the connection to the server was lost (x)", "08S01", "2013")
+                  .setLink(db::DbError::Link::Lost)
+                  .setOutcomeUnknown();
+    EXPECT_EQ(runFailureAccount(r),
+              (QStringList{"บันทึกผลการประมวลผลแล้ว พนักงาน 2 คน 60 วัน",
+                           "ไม่ทราบว่าฐานข้อมูลเก็บผลการประมวลผลของพนักงาน 2 คน (รหัส 1003, 1004) ไว้หรือไม่ "
+                           "เพราะการเชื่อมต่อขาดไปก่อนเซิร์ฟเวอร์ตอบ กรุณาประมวลผลพนักงานเหล่านี้อีกครั้ง"}));
 }
 
 TEST_P(RunWindow, PercentageBarStartsTheChosenRunWhenItShows)

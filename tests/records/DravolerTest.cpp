@@ -9,6 +9,7 @@
 #include "records/Dravoler.h"
 #include "records/EmployeeTree.h"
 #include "shared/settings/RegEdit.h"
+#include "shared/ui/QtThaiTexts.h"
 #include "tests/records/DayKeyPickers.h"
 #include "tests/records/DayRecordFixture.h"
 #include "tests/records/RecordsFixture.h"
@@ -22,9 +23,11 @@
 #include <QPushButton>
 #include <QDateEdit>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QApplication>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -469,6 +472,17 @@ TEST_P(DravolerWindow, UnsavedGridEditsAreSavedDiscardedOrKeptBeforeTheyWouldBeL
         {"exit, discard", Action::Exit, Button::No},
         {"exit, stay", Action::Exit, Button::Cancel},
     };
+    // The captions of the buttons of the programs' message boxes, with the toolkit's texts
+    // in Thai as the programs install them.
+    QHash<int, QString> captions;
+    {
+        shared::QtThaiTranslator thai;
+        QApplication::installTranslator(&thai);
+        QMessageBox box;
+        for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            captions.insert(b, box.addButton(b)->text());
+        QApplication::removeTranslator(&thai);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         conn().exec("DELETE FROM wDravole");
@@ -493,6 +507,11 @@ TEST_P(DravolerWindow, UnsavedGridEditsAreSavedDiscardedOrKeptBeforeTheyWouldBeL
         EXPECT_EQ(asked.title, "ยืนยัน");
         EXPECT_TRUE(asked.text.startsWith("ตารางแสดงช่วงเวลามีการแก้ไขที่ยังไม่ได้บันทึก")) << asked.text.toStdString();
         EXPECT_EQ(asked.buttons, Button::Yes | Button::No | Button::Cancel);
+        // Each button is named by the caption the program's message box gives it.
+        EXPECT_TRUE(asked.text.endsWith(QStringLiteral("\n%1: บันทึก   %2: ไม่บันทึก   %3: กลับไปแก้ไขต่อ")
+                                            .arg(captions.value(QMessageBox::Yes), captions.value(QMessageBox::No),
+                                                 captions.value(QMessageBox::Cancel))))
+            << asked.text.toStdString();
 
         const QVariant saved = conn().scalar("SELECT wRecordIN1 FROM wDravole WHERE HumanID = 'E001'");
         EXPECT_EQ(saved.toString(), c.answer == Button::Yes ? "08:05" : "");

@@ -123,12 +123,23 @@ TEST_F(LostServerWindow, TheCorrectionsTypedBeforeARestartAreSavedAfterIt)
     ASSERT_TRUE(grid.commitEdit(3, "info6", "08:30"));
     ASSERT_TRUE(grid.commitEdit(3, "info7", "17:00"));
 
+    // Told in Thai: the connection lost and nothing saved; the database layer's own text
+    // on the last line.
+    const auto toldLost = [](const platform::PromptRequest& told) {
+        const QStringList lines = told.text.split('\n');
+        ASSERT_EQ(lines.size(), 3) << told.text.toStdString();
+        EXPECT_EQ(lines[0], "บันทึกลงฐานข้อมูลไม่สำเร็จ");
+        EXPECT_EQ(lines[1], "การเชื่อมต่อกับเซิร์ฟเวอร์ฐานข้อมูลขาดไป จึงยังไม่ได้บันทึกข้อมูลใด ๆ "
+                            "โปรแกรมจะเชื่อมต่อใหม่เมื่อสั่งงานครั้งถัดไป กรุณาบันทึกอีกครั้ง");
+        EXPECT_TRUE(lines[2].startsWith("รายละเอียด: ")) << lines[2].toStdString();
+    };
     ASSERT_TRUE(server_->stop());
     platform::PromptRequest told = save(w);
     EXPECT_EQ(told.title, "ผิดพลาด");
-    EXPECT_TRUE(told.text.startsWith("บันทึกลงฐานข้อมูลไม่สำเร็จ")) << told.text.toStdString();
+    toldLost(told);
     // Still down at the next action: said so, and the edits stay.
     told = save(w);
+    toldLost(told);
     EXPECT_TRUE(told.text.contains("cannot be opened again")) << told.text.toStdString();
     EXPECT_EQ(connectionText(w), shared::ReopenOnInput::stillLostText());
     EXPECT_EQ(grid.value(0, "info6"), "09:00");

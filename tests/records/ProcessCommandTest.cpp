@@ -14,6 +14,8 @@
 #include "records/Outcome.h"
 #include "records/DayRecordView.h"
 #include "engine/MultiPeriod.h"
+#include "engine/RunLock.h"
+#include "engine/objProcess.h"
 #include "tests/records/DayKeyPickers.h"
 #include "tests/records/RecordsFixture.h"
 #include "tests/records/WindowTestSupport.h"
@@ -21,9 +23,11 @@
 #include "tests/support/TestDb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,12 +37,16 @@
 #include <QStringEncoder>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
 
 using namespace att;
 using namespace att::records;
@@ -993,4 +1001,144 @@ TEST_P(ProcessCommand, OnAnSQLiteFileAnotherProgramHoldsEveryWriteWaitsUpToItsFi
         EXPECT_FALSE(prompt.last().text.contains("ล็อกไว้")) << prompt.last().text.toStdString();
         EXPECT_NE(stored(), before);
     }
+}
+
+// A processing run that finds another run on the same server database, and an import that
+// finds another import, wait for it: the please-wait window says so, with the longest wait,
+// under the wait cursor, and goes back to its own line once the other let go (the run or
+// the import then goes ahead) or the wait ran out (nothing is written, and the window says
+// why). The other's lock is held by a connection of its own thread, which lets go once the
+// test has seen the window say the wait (bounded only to end a hang).
+TEST_P(ProcessCommand, AWaitForAnotherRunOrImportIsToldInThePleaseWaitWindow)
+{
+    if (GetParam() != test::Backend::MariaDB)
+        GTEST_SKIP() << "an SQLite file has no run or import lock: its write lock serialises them";
+    conn().exec("INSERT INTO BetweenTime VALUES ('IN', '02:00', '02:00'), ('OUT', '02:00', '02:00')");
+    test::punch(conn(), "1", "E001", "2566/01/05 08:01:00", "IN");
+    const QString file = testDb().dir() + "/punches.txt";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringEncoder("windows-874")(QString("E002;1;05/01/2566;08:00;IN\r\n")));
+    }
+    auto w = open(nullptr);  // the engine's own runs
+    const int runWait = engine::runLockWaitSeconds();
+    struct Case {
+        const char* name;
+        const char* lock;  // the other's named lock
+        int runWaitSeconds;
+        bool letGo;  // the other lets go once the wait is seen; else it keeps the lock
+        std::function<void()> act;
+        QString waitText;
+        std::function<void()> check;  // what the act did
+    };
+    const auto importFile = [&] {
+        test::onModal<frmtextfile>([&](frmtextfile* d) {
+            d->findChild<QLineEdit*>("txtDataPath")->setText(file);
+            click(d, "bltOk");
+        });
+        w->findChild<QAction*>("mnuinput")->trigger();
+    };
+    const auto processed = [&] { return conn().scalar("SELECT COUNT(*) FROM wDravole").toInt(); };
+    const Case cases[] = {
+        {"a run, the other run ends", "att_run_", 30, true,
+         [&] { runOver(w.get(), QDate(2023, 1, 5), QDate(2023, 1, 5)); },
+         "กำลังรอให้การประมวลผลอื่นบนฐานข้อมูลนี้เสร็จ\n(ไม่เกิน 30 วินาที)...",
+         [&] { EXPECT_GT(processed(), 0); }},
+        {"a run, the other run goes on", "att_run_", 2, false,
+         [&] { runOver(w.get(), QDate(2023, 1, 5), QDate(2023, 1, 5)); },
+         "กำลังรอให้การประมวลผลอื่นบนฐานข้อมูลนี้เสร็จ\n(ไม่เกิน 2 วินาที)...",
+         [&] {
+             EXPECT_EQ(processed(), 0);
+             ASSERT_FALSE(prompt.requests().isEmpty());
+             EXPECT_EQ(prompt.last().text, engine::otherRunMessage());
+         }},
+        {"an import, the other import ends", "att_import_", 30, true, importFile,
+         "กำลังรอให้การนำเข้าข้อมูลลงเวลาอื่นบนฐานข้อมูลนี้เสร็จ\n(ไม่เกิน 10 นาที)...",
+         [&] { EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM tblTransaction WHERE HumanID = 'E002'").toInt(), 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM wDravole");
+        engine::setRunLockWaitSeconds(c.runWaitSeconds);
+        prompt.clear();
+        // The other holds its lock from a thread of its own.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false, letGo = false;
+        QString otherFailure;
+        const QString name = QString("CONCAT('%1', MD5(COALESCE(DATABASE(), '')))").arg(c.lock);
+        std::thread other([&] {
+            try {
+                const auto o = testDb().openAnother();
+                const bool got = o->scalar(QString("SELECT GET_LOCK(%1, 0)").arg(name)).toInt() == 1;
+                {
+                    std::lock_guard lock(mutex);
+                    held = got;
+                    if (!got)
+                        otherFailure = "the lock was not free";
+                    changed.notify_all();
+                }
+                std::unique_lock lock(mutex);
+                changed.wait_for(lock, std::chrono::minutes(2), [&] { return letGo; });
+                lock.unlock();
+                o->scalar(QString("SELECT RELEASE_LOCK(%1)").arg(name));
+            } catch (const db::DbError& e) {
+                std::lock_guard lock(mutex);
+                otherFailure = e.text();
+                changed.notify_all();
+            }
+        });
+        {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::minutes(1), [&] { return held || !otherFailure.isEmpty(); });
+        }
+        // What the please-wait window shows while the act runs, looked at on the window
+        // thread whenever its events run (the wait lets them through).
+        QStringList shown;
+        bool waitCursor = false;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* window = qobject_cast<engine::objProcess*>(top);
+                if (!window || !window->isVisible())
+                    continue;
+                const QString text = window->label()->text();
+                if (shown.isEmpty() || shown.last() != text)
+                    shown << text;
+                if (text == c.waitText) {
+                    const QCursor* cursor = QGuiApplication::overrideCursor();
+                    waitCursor = waitCursor || (cursor && cursor->shape() == Qt::WaitCursor);
+                    if (c.letGo) {
+                        std::lock_guard lock(mutex);
+                        letGo = true;
+                        changed.notify_all();
+                    }
+                }
+            }
+        });
+        look.start();
+        QElapsedTimer took;
+        took.start();
+        c.act();
+        const qint64 tookMs = took.elapsed();
+        look.stop();
+        {
+            std::lock_guard lock(mutex);
+            letGo = true;
+            changed.notify_all();
+        }
+        other.join();
+        EXPECT_EQ(otherFailure, "");
+        EXPECT_TRUE(shown.contains(c.waitText)) << shown.join(" | ").toStdString();
+        EXPECT_TRUE(waitCursor);
+        // The cursor comes back after the wait.
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        if (!c.letGo) {  // the wait ran out at its bound, not before
+            EXPECT_GE(tookMs, qint64(c.runWaitSeconds) * 1000);
+        }
+        c.check();
+    }
+    engine::setRunLockWaitSeconds(runWait);
 }

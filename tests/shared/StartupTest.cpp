@@ -203,7 +203,7 @@ TEST(StartupFailure, ConnectionFailuresAreToldWithoutThePassword)
                              ";PWD=" + att::db::quoteOdbcValue(secret), missing},
         {"unknown driver", "Driver={No Such Driver};Server=db.invalid;UID=att;PWD=" + att::db::quoteOdbcValue(secret),
          "No Such Driver"},
-        {"nothing stored", "", "no connection settings are stored"},
+        {"nothing stored", "", "ยังไม่ได้บันทึกการตั้งค่าการเชื่อมต่อ"},
     };
     platform::ScriptedPrompt prompt;
     platform::PromptScope scope(prompt);
