@@ -16,6 +16,17 @@ QString scheduleKey(const QString& posId, const QString& dayName)
     return posId + QChar(0x1f) + dayName;
 }
 
+// HumanID holding `code` as stored, whatever the table's collation ("e01" and "E01" are two
+// employees); its values follow `values`.
+QString ofCode(const db::Connection& conn, const QString& code, QStringList& values)
+{
+    QVariantList params;
+    const QString where = conn.sameAsStored(QStringLiteral("HumanID"), code, params);
+    for (const QVariant& v : params)
+        values << v.toString();
+    return where;
+}
+
 }  // namespace
 
 std::vector<QStringList> BulkStore::read(const QString& sql, const QVariantList& params)
@@ -290,10 +301,15 @@ void BulkStore::writeMarks()
     // are not '0' yet as three ranges of the (HumanID, Process) index, so a long history
     // of punches already at '0' is not visited. (Written as one OR of whole ranges: with
     // HumanID apart, SQLite would walk every index entry of the employee.)
-    run(QStringLiteral("UPDATE tblTransaction SET Process = '0' WHERE ((HumanID = ? AND Process IS NULL) "
-                       "OR (HumanID = ? AND Process < '0') OR (HumanID = ? AND Process > '0')) "
-                       "AND NOT (StampDateTime >= ? AND StampDateTime < ?)"),
-        QStringList{employee_.humanId, employee_.humanId, employee_.humanId, readFrom_, readTo_});
+    QStringList values;
+    QStringList own;
+    for (int range = 0; range < 3; ++range)
+        own << ofCode(conn_, employee_.humanId, values);
+    run(QStringLiteral("UPDATE tblTransaction SET Process = '0' WHERE ((%1 AND Process IS NULL) "
+                       "OR (%2 AND Process < '0') OR (%3 AND Process > '0')) "
+                       "AND NOT (StampDateTime >= ? AND StampDateTime < ?)")
+            .arg(own[0], own[1], own[2]),
+        values << readFrom_ << readTo_);
     // The stamps whose mark becomes '0' / '1', by status.
     std::map<std::pair<QString, QString>, QStringList> changes;
     QSet<QString> seen;
@@ -308,23 +324,26 @@ void BulkStore::writeMarks()
         changes[{mark, p.stat}] << p.stamp;
     }
     for (const auto& [markAndStat, stamps] : changes) {
-        for (qsizetype at = 0; at < stamps.size(); at += kMaxParams - 3) {
-            const QStringList chunk = stamps.mid(at, kMaxParams - 3);
-            run(QStringLiteral("UPDATE tblTransaction SET Process = ? WHERE HumanID = ? AND StampStat = ? "
-                               "AND StampDateTime IN (%1)")
-                    .arg(placeholders(int(chunk.size()))),
-                QStringList{markAndStat.first, employee_.humanId, markAndStat.second} + chunk);
+        for (qsizetype at = 0; at < stamps.size(); at += kMaxParams - 4) {
+            const QStringList chunk = stamps.mid(at, kMaxParams - 4);
+            QStringList values{markAndStat.first};
+            const QString own = ofCode(conn_, employee_.humanId, values);
+            run(QStringLiteral("UPDATE tblTransaction SET Process = ? WHERE %1 AND StampStat = ? "
+                               "AND StampDateTime IN (%2)")
+                    .arg(own, placeholders(int(chunk.size()))),
+                values << markAndStat.second << chunk);
         }
     }
 }
 
 void BulkStore::deleteDays(const QString& table, const QStringList& keys)
 {
-    for (qsizetype at = 0; at < keys.size(); at += kMaxParams - 1) {
-        const QStringList chunk = keys.mid(at, kMaxParams - 1);
-        run(QStringLiteral("DELETE FROM %1 WHERE HumanID = ? AND wDate IN (%2)")
-                .arg(table, placeholders(int(chunk.size()))),
-            QStringList{employee_.humanId} + chunk);
+    for (qsizetype at = 0; at < keys.size(); at += kMaxParams - 2) {
+        const QStringList chunk = keys.mid(at, kMaxParams - 2);
+        QStringList values;
+        const QString own = ofCode(conn_, employee_.humanId, values);
+        run(QStringLiteral("DELETE FROM %1 WHERE %2 AND wDate IN (%3)").arg(table, own, placeholders(int(chunk.size()))),
+            values << chunk);
     }
 }
 

@@ -9,7 +9,7 @@ namespace att::engine {
 namespace {
 
 const QString kScheduleFrom = QStringLiteral(
-    " FROM wSetTimeEmp w INNER JOIN Employee e ON w.PosID = e.PosID WHERE e.HumanID = ? AND w.wDateType = ?");
+    " FROM wSetTimeEmp w INNER JOIN Employee e ON w.PosID = e.PosID WHERE %1 AND w.wDateType = ?");
 
 QString text(const QVariant& v)
 {
@@ -17,6 +17,14 @@ QString text(const QVariant& v)
 }
 
 }  // namespace
+
+QueryStore::Bound QueryStore::ofEmployee(const QString& sql, const QVariantList& rest, const QString& column) const
+{
+    Bound b;
+    b.sql = sql.arg(conn_.sameAsStored(column, humanId_, b.params));
+    b.params += rest;
+    return b;
+}
 
 int QueryStore::exec(const QString& sql, const QVariantList& params)
 {
@@ -61,7 +69,7 @@ void QueryStore::beginEmployee(const EmployeeRow& employee, const QString&, cons
     ++statements_;
     inTransaction_ = true;
     if (marks_ == Marks::Set)
-        exec(QStringLiteral("UPDATE tblTransaction SET Process = '0' WHERE HumanID = ?"), {humanId_});
+        exec(ofEmployee(QStringLiteral("UPDATE tblTransaction SET Process = '0' WHERE %1")));
 }
 
 bool QueryStore::commitEmployee()
@@ -98,10 +106,11 @@ void QueryStore::undoDay()
 
 bool QueryStore::hasSchedule(const QString& dayName)
 {
-    return !column(QStringLiteral("SELECT w.wRecordIN1, w.wRecordOUT1, w.wTimeStart, w.wRecordIN2, "
-                                  "w.wRecordOUT2, w.wRecordIN3, w.wRecordOUT3") +
-                       kScheduleFrom,
-                   {humanId_, dayName}, true)
+    return !column(ofEmployee(QStringLiteral("SELECT w.wRecordIN1, w.wRecordOUT1, w.wTimeStart, w.wRecordIN2, "
+                                             "w.wRecordOUT2, w.wRecordIN3, w.wRecordOUT3") +
+                                  kScheduleFrom,
+                              {dayName}, QStringLiteral("e.HumanID")),
+                   true)
                 .isEmpty();
 }
 
@@ -109,12 +118,13 @@ ScheduleRow QueryStore::schedule(const QString& dayName)
 {
     ++statements_;
     ScheduleRow s;
-    conn_.forEach(QStringLiteral("SELECT w.wRecordIN1, w.wRecordOUT1, w.wTimeStart, "
-                                 "w.wRecordIN2, w.wRecordOUT2, w.wRecordIN3, w.wRecordOUT3, "
-                                 "w.wRecordIN4, w.wRecordOUT4, w.wRecordIN5, w.wRecordOUT5, "
-                                 "w.wRecordIN6, w.wRecordOUT6") +
-                      kScheduleFrom,
-                  {humanId_, dayName}, [&](const QSqlQuery& q) {
+    const Bound b = ofEmployee(QStringLiteral("SELECT w.wRecordIN1, w.wRecordOUT1, w.wTimeStart, "
+                                              "w.wRecordIN2, w.wRecordOUT2, w.wRecordIN3, w.wRecordOUT3, "
+                                              "w.wRecordIN4, w.wRecordOUT4, w.wRecordIN5, w.wRecordOUT5, "
+                                              "w.wRecordIN6, w.wRecordOUT6") +
+                                   kScheduleFrom,
+                               {dayName}, QStringLiteral("e.HumanID"));
+    conn_.forEach(b.sql, b.params, [&](const QSqlQuery& q) {
                       s.in[0] = text(q.value(0));
                       s.out[0] = text(q.value(1));
                       for (int k = 1; k < 6; ++k) {
@@ -128,42 +138,44 @@ ScheduleRow QueryStore::schedule(const QString& dayName)
 
 QStringList QueryStore::openPunches(const QString& dayKey, const QString& stat)
 {
-    return column(QStringLiteral("SELECT StampDateTime FROM tblTransaction WHERE HumanID = ? "
-                                 "AND StampDateTime LIKE ? AND StampStat = ? AND Process = '0' "
-                                 "ORDER BY StampDateTime"),
-                  {humanId_, QString(dayKey + QLatin1Char('%')), stat});
+    return column(ofEmployee(QStringLiteral("SELECT StampDateTime FROM tblTransaction WHERE %1 "
+                                            "AND StampDateTime LIKE ? AND StampStat = ? AND Process = '0' "
+                                            "ORDER BY StampDateTime"),
+                             {QString(dayKey + QLatin1Char('%')), stat}));
 }
 
 QStringList QueryStore::dayPunches(const QString& dayKey, const QString& stat)
 {
-    return column(QStringLiteral("SELECT StampDateTime FROM tblTransaction WHERE HumanID = ? "
-                                 "AND StampDateTime LIKE ? AND StampStat = ? ORDER BY StampDateTime"),
-                  {humanId_, QString(dayKey + QLatin1Char('%')), stat});
+    return column(ofEmployee(QStringLiteral("SELECT StampDateTime FROM tblTransaction WHERE %1 "
+                                            "AND StampDateTime LIKE ? AND StampStat = ? ORDER BY StampDateTime"),
+                             {QString(dayKey + QLatin1Char('%')), stat}));
 }
 
 QString QueryStore::firstOpenOut(const QString& fromStamp, const QString& toStamp)
 {
-    return column(QStringLiteral("SELECT StampDateTime FROM tblTransaction WHERE HumanID = ? "
-                                 "AND StampStat = 'OUT' AND Process = '0' "
-                                 "AND StampDateTime BETWEEN ? AND ? ORDER BY StampDateTime"),
-                  {humanId_, fromStamp, toStamp}, true)
+    return column(ofEmployee(QStringLiteral("SELECT StampDateTime FROM tblTransaction WHERE %1 "
+                                            "AND StampStat = 'OUT' AND Process = '0' "
+                                            "AND StampDateTime BETWEEN ? AND ? ORDER BY StampDateTime"),
+                             {fromStamp, toStamp}),
+                  true)
         .value(0);
 }
 
 void QueryStore::markPunch(const QString& stamp, const QString& stat)
 {
-    exec(QStringLiteral("UPDATE tblTransaction SET Process = '1' "
-                        "WHERE HumanID = ? AND StampDateTime = ? AND StampStat = ?"),
-         {humanId_, stamp, stat});
+    exec(ofEmployee(QStringLiteral("UPDATE tblTransaction SET Process = '1' "
+                                   "WHERE %1 AND StampDateTime = ? AND StampStat = ?"),
+                    {stamp, stat}));
 }
 
 QString QueryStore::dayStatus(const QString& dayName)
 {
-    return column(QStringLiteral("SELECT w.wDateStatus FROM Employee e "
-                                 "INNER JOIN nPosition p ON e.PosID = p.PosID "
-                                 "INNER JOIN wSetTimeEmp w ON p.PosID = w.PosID "
-                                 "WHERE e.HumanID = ? AND w.wDateType = ?"),
-                  {humanId_, dayName}, true)
+    return column(ofEmployee(QStringLiteral("SELECT w.wDateStatus FROM Employee e "
+                                            "INNER JOIN nPosition p ON e.PosID = p.PosID "
+                                            "INNER JOIN wSetTimeEmp w ON p.PosID = w.PosID "
+                                            "WHERE %1 AND w.wDateType = ?"),
+                             {dayName}, QStringLiteral("e.HumanID")),
+                  true)
         .value(0);
 }
 
@@ -174,13 +186,12 @@ bool QueryStore::isHoliday(const QString& dayKey)
 
 QStringList QueryStore::dayRecordStatuses(const QString& dayKey)
 {
-    return column(QStringLiteral("SELECT wWorkStatus FROM wDravole WHERE HumanID = ? AND wDate = ?"),
-                  {humanId_, dayKey});
+    return column(ofEmployee(QStringLiteral("SELECT wWorkStatus FROM wDravole WHERE %1 AND wDate = ?"), {dayKey}));
 }
 
 void QueryStore::replaceDravoleEmp(const DayRecord& record)
 {
-    exec(QStringLiteral("DELETE FROM wDravoleEmp WHERE HumanID = ? AND wDate = ?"), {humanId_, record.dayKey});
+    exec(ofEmployee(QStringLiteral("DELETE FROM wDravoleEmp WHERE %1 AND wDate = ?"), {record.dayKey}));
     QVariantList values;
     appendDayRecordValues(values, record);
     exec(QStringLiteral("INSERT INTO wDravoleEmp (%1) VALUES (%2)").arg(dayRecordColumns(), placeholders(23)),
@@ -190,7 +201,7 @@ void QueryStore::replaceDravoleEmp(const DayRecord& record)
 void QueryStore::writeDravole(const DayRecord& record, bool deleteExisting)
 {
     if (deleteExisting)
-        exec(QStringLiteral("DELETE FROM wDravole WHERE HumanID = ? AND wDate = ?"), {humanId_, record.dayKey});
+        exec(ofEmployee(QStringLiteral("DELETE FROM wDravole WHERE %1 AND wDate = ?"), {record.dayKey}));
     QVariantList values;
     appendDayRecordValues(values, record);
     exec(QStringLiteral("INSERT INTO wDravole (%1) VALUES (%2)").arg(dayRecordColumns(), placeholders(23)),

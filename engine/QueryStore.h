@@ -35,9 +35,21 @@ public:
     qint64 statements() const override { return statements_; }
 
 private:
+    // A statement and its values.
+    struct Bound {
+        QString sql;
+        QVariantList params;
+    };
+    // `sql` on the employee's own rows: its "%1" stands for `column` holding the employee's
+    // code as stored (whatever the table's collation: "e01" and "E01" are two employees),
+    // whose values come before `rest`.
+    Bound ofEmployee(const QString& sql, const QVariantList& rest = {},
+                     const QString& column = QStringLiteral("HumanID")) const;
     int exec(const QString& sql, const QVariantList& params = {});
+    int exec(const Bound& b) { return exec(b.sql, b.params); }
     // The first column of every row.
     QStringList column(const QString& sql, const QVariantList& params, bool firstOnly = false);
+    QStringList column(const Bound& b, bool firstOnly = false) { return column(b.sql, b.params, firstOnly); }
 
     db::Connection& conn_;
     const Marks marks_;

@@ -30,6 +30,14 @@ QString stripZeros(const QString& digits)
     return digits.mid(i);
 }
 
+// " WHERE" the employee's own rows: the code compared as stored, so that of codes a table's
+// collation takes as equal ("e01" beside "E01", "1007 " beside "1007") each keeps its
+// rows; its values follow `params`.
+QString ofCode(const db::Connection& conn, const QString& code, QVariantList& params)
+{
+    return QStringLiteral(" WHERE ") + conn.sameAsStored(QStringLiteral("HumanID"), code, params);
+}
+
 }  // namespace
 
 bool numberLess(const QString& a, const QString& b)
@@ -409,9 +417,12 @@ SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const Save
             posId = request.loaded->posId;  // the position it had: not looked up again by its names
         } else {
             // Locked, so that the position is not deleted before the employee is in it.
-            const auto pos = save.lockedRows(
-                QStringLiteral("SELECT PosID FROM nPosition WHERE PositionName = ? AND DepartmentName = ?"),
-                {f.position, f.department});
+            // The names as stored: a table's collation may take "Sales" and "sales" for one.
+            QVariantList named;
+            const QString position = conn.sameAsStored(QStringLiteral("PositionName"), f.position, named);
+            const QString department = conn.sameAsStored(QStringLiteral("DepartmentName"), f.department, named);
+            const QString byName = QStringLiteral("SELECT PosID FROM nPosition WHERE %1 AND %2").arg(position, department);
+            const auto pos = save.lockedRows(byName, named);
             if (pos.empty())
                 return refused(SaveOutcome::PositionNotFound, kErrorTitle,
                                QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้"));
@@ -441,30 +452,42 @@ SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const Save
                       values);
         } else {
             QVariantList params = values;
-            params << oldCode;
             conn.exec(QStringLiteral("UPDATE Employee SET HumanID = ?, InidialTH = ?, Name = ?, PosID = ?, PathPicture = ?, "
                                      "StampID = ?, TypeWorkID = ?, InidialEN = ?, NameEN = ?, Address = ?, Country = ?, Post = ?, "
                                      "Tel = ?, NumPeople = ?, BirthDay = ?, Blood = ?, WorkStatus = ?, WorkStart = ?, "
-                                     "UseKeys = ?, NumBank = ? WHERE HumanID = ?"),
+                                     "UseKeys = ?, NumBank = ?") + ofCode(conn, oldCode, params),
                       params);
             if (oldCode != code)
-                for (const char* table : {"Salary", "DateRelax", "tbl_Userimage", "DataFinger2"})
-                    conn.exec(QStringLiteral("UPDATE %1 SET HumanID = ? WHERE HumanID = ?").arg(QLatin1String(table)),
-                              {code, oldCode});
+                for (const char* table : {"Salary", "DateRelax", "tbl_Userimage", "DataFinger2"}) {
+                    QVariantList renamed{code};
+                    conn.exec(QStringLiteral("UPDATE %1 SET HumanID = ?").arg(QLatin1String(table)) +
+                                  ofCode(conn, oldCode, renamed),
+                              renamed);
+                }
         }
-        if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Salary WHERE HumanID = ?"), {code}).toLongLong() > 0)
-            conn.exec(QStringLiteral("UPDATE Salary SET Salary = ?, Type_Work = ?, ValueTime = ? WHERE HumanID = ?"),
-                      {*amount, f.payType, *hours, code});
+        // The employee's own rows of each table, by its code as stored.
+        const auto countOf = [&](const char* table) {
+            QVariantList params;
+            return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)) + ofCode(conn, code, params),
+                               params)
+                .toLongLong();
+        };
+        const auto updateOf = [&](const QString& update, QVariantList params) {
+            conn.exec(update + ofCode(conn, code, params), params);
+        };
+        if (countOf("Salary") > 0)
+            updateOf(QStringLiteral("UPDATE Salary SET Salary = ?, Type_Work = ?, ValueTime = ?"),
+                     {*amount, f.payType, *hours});
         else
             conn.exec(QStringLiteral("INSERT INTO Salary (HumanID, Salary, Type_Work, ValueTime) VALUES (?, ?, ?, ?)"),
                       {code, *amount, f.payType, *hours});
         if (request.photo) {
-            conn.exec(QStringLiteral("DELETE FROM tbl_Userimage WHERE HumanID = ?"), {code});
+            updateOf(QStringLiteral("DELETE FROM tbl_Userimage"), {});
             conn.exec(QStringLiteral("INSERT INTO tbl_Userimage (HumanID, USR_Image, Image_Size) VALUES (?, ?, ?)"),
                       {code, *request.photo, qint64(request.photo->size())});
         }
-        if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM DateRelax WHERE HumanID = ?"), {code}).toLongLong() > 0)
-            conn.exec(QStringLiteral("UPDATE DateRelax SET dRelax = ? WHERE HumanID = ?"), {f.vacationDays, code});
+        if (countOf("DateRelax") > 0)
+            updateOf(QStringLiteral("UPDATE DateRelax SET dRelax = ?"), {f.vacationDays});
         else
             conn.exec(QStringLiteral("INSERT INTO DateRelax (HumanID, dRelax) VALUES (?, ?)"), {code, f.vacationDays});
         SaveResult saved;
@@ -489,8 +512,10 @@ bool deleteEmployee(db::Connection& conn, FingerSession& session, const QString&
         return false;
     {
         db::Transaction tx(conn);
-        for (const char* table : {"Employee", "Salary", "DateRelax", "tbl_Userimage", "DataFinger2"})
-            conn.exec(QStringLiteral("DELETE FROM %1 WHERE HumanID = ?").arg(QLatin1String(table)), {code});
+        for (const char* table : {"Employee", "Salary", "DateRelax", "tbl_Userimage", "DataFinger2"}) {
+            QVariantList params;
+            conn.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)) + ofCode(conn, code, params), params);
+        }
         tx.commit();
     }
     session.store().BlankEmployeeTemplates(code);

@@ -35,6 +35,16 @@ QString createStatement(db::Dialect dialect)
                           "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin");
 }
 
+// " WHERE" the rows of one finger of one employee, code and finger name compared as stored
+// (a table made by another program may take "e01" and "E01" for one code); its values
+// follow `params`.
+QString ofFinger(const db::Connection& conn, const QString& code, const QString& fingerName, QVariantList& params)
+{
+    const QString employee = conn.sameAsStored(QStringLiteral("HumanID"), code, params);
+    return QStringLiteral(" WHERE %1 AND %2")
+        .arg(employee, conn.sameAsStored(QStringLiteral("FingerTypeName"), fingerName, params));
+}
+
 }  // namespace
 
 QString fingerStamp(const QDateTime& time)
@@ -103,9 +113,10 @@ int storeFingerTemplates(db::Connection& conn, const QString& code, const QList<
     for (const NewFinger& f : fingers) {
         if (f.templ.isEmpty())
             continue;
-        if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM DataFinger2 WHERE HumanID = ? AND FingerTypeName = ?") +
+        QVariantList stored;
+        if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM DataFinger2") + ofFinger(conn, id, f.fingerName, stored) +
                             conn.lockedRead(),
-                        {id, f.fingerName})
+                        stored)
                 .toLongLong()
             > 0)
             continue;
@@ -121,13 +132,16 @@ int storeFingerTemplates(db::Connection& conn, const QString& code, const QList<
 
 int deleteFingerRows(db::Connection& conn, const QString& code, const QString& fingerName)
 {
-    return conn.exec(QStringLiteral("DELETE FROM DataFinger2 WHERE HumanID = ? AND FingerTypeName = ?"),
-                     {code, fingerName});
+    QVariantList params;
+    return conn.exec(QStringLiteral("DELETE FROM DataFinger2") + ofFinger(conn, code, fingerName, params), params);
 }
 
 int deleteEmployeeFingerRows(db::Connection& conn, const QString& code)
 {
-    return conn.exec(QStringLiteral("DELETE FROM DataFinger2 WHERE HumanID = ?"), {code});
+    QVariantList params;
+    return conn.exec(QStringLiteral("DELETE FROM DataFinger2 WHERE ") +
+                         conn.sameAsStored(QStringLiteral("HumanID"), code, params),
+                     params);
 }
 
 QList<QString> storedFingerNames(db::Connection& conn, const QString& code)

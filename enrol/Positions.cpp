@@ -111,9 +111,14 @@ PositionResult deletePosition(db::Connection& conn, bool readWrite, const QStrin
     return db::runLockedSave(conn, [&](db::LockedSave& save) {
         // The position, locked until the delete ends: a save that puts an employee into it
         // locks it too, so the employees read below are all it has.
-        const auto ids = save.lockedRows(
-            QStringLiteral("SELECT PosID FROM nPosition WHERE DepartmentName = ? AND PositionName = ?"),
-            {department, position});
+        // Names and codes compared as stored: a position whose names or code a table's
+        // collation takes as equal ("Sales" beside "sales") is another one, and stays.
+        QVariantList named;
+        const QString ofDepartment = conn.sameAsStored(QStringLiteral("DepartmentName"), department, named);
+        const QString ofPosition = conn.sameAsStored(QStringLiteral("PositionName"), position, named);
+        const QString byName =
+            QStringLiteral("SELECT PosID FROM nPosition WHERE %1 AND %2").arg(ofDepartment, ofPosition);
+        const auto ids = save.lockedRows(byName, named);
         PositionResult result;
         if (ids.empty()) {
             result.title = QStringLiteral("Warning");
@@ -127,10 +132,13 @@ PositionResult deletePosition(db::Connection& conn, bool readWrite, const QStrin
                 return result;
             }
         }
-        for (const db::Row& id : ids) {
-            conn.exec(QStringLiteral("DELETE FROM wSetTimeEmp WHERE PosID = ?"), {id[0]});
-            conn.exec(QStringLiteral("DELETE FROM nPosition WHERE PosID = ?"), {id[0]});
-        }
+        for (const db::Row& id : ids)
+            for (const char* table : {"wSetTimeEmp", "nPosition"}) {
+                QVariantList params;
+                conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2")
+                              .arg(QLatin1String(table), conn.sameAsStored(QStringLiteral("PosID"), id[0], params)),
+                          params);
+            }
         save.commit();
         result.done = true;
         return result;
@@ -213,9 +221,15 @@ MoveResult moveEmployees(db::Connection& conn, bool readWrite, const QString& ta
                               .arg(changedSince.join(QStringLiteral(", ")));
             return result;
         }
-        for (const ShownEmployee& e : employees)
-            result.moved += conn.exec(QStringLiteral("UPDATE Employee SET PosID = ? WHERE HumanID = ? AND PosID <> ?"),
-                                      {targetPosId, e.code, targetPosId});
+        for (const ShownEmployee& e : employees) {
+            // The employee of its own code, moved unless it is in the target as stored.
+            QVariantList params{targetPosId};
+            const QString employee = conn.sameAsStored(QStringLiteral("HumanID"), e.code, params);
+            const QString there = conn.sameAsStored(QStringLiteral("PosID"), targetPosId, params);
+            result.moved += conn.exec(
+                QStringLiteral("UPDATE Employee SET PosID = ? WHERE %1 AND PosID IS NOT NULL AND NOT (%2)").arg(employee, there),
+                params);
+        }
         save.commit();
         return result;
     });

@@ -48,8 +48,13 @@ const QString kOfPosition = QStringLiteral("WHERE PosID = ? ORDER BY wID");
 
 std::optional<QString> positionId(db::Connection& conn, const QString& department, const QString& position)
 {
-    const QVariant id = conn.scalar(
-        QStringLiteral("SELECT PosID FROM nPosition WHERE PositionName = ? AND DepartmentName = ?"), {position, department});
+    // The names as stored: a table's collation may take "Sales" and "sales" for one, and
+    // the week is written to the position found.
+    QVariantList named;
+    const QString ofPosition = conn.sameAsStored(QStringLiteral("PositionName"), position, named);
+    const QString ofDepartment = conn.sameAsStored(QStringLiteral("DepartmentName"), department, named);
+    const QString byName = QStringLiteral("SELECT PosID FROM nPosition WHERE %1 AND %2").arg(ofPosition, ofDepartment);
+    const QVariant id = conn.scalar(byName, named);
     if (!id.isValid())
         return std::nullopt;
     return id.toString();
@@ -183,6 +188,16 @@ bool unchanged(const ScheduleRow& row, const ScheduleRow& shown)
     return true;
 }
 
+// The stored rows of the week of `posId` as kOfPosition orders them, read locked; the code
+// compared as stored, so that a position whose code a table's collation takes as equal
+// ("p1" beside "P1") keeps its own week.
+std::vector<db::UnkeyedRow> weekOf(db::LockedSave& save, const QString& posId)
+{
+    QVariantList params;
+    const QString of = save.conn().sameAsStored(QStringLiteral("PosID"), posId, params);
+    return weekTable().lockedRows(save, QStringLiteral("WHERE %1 ORDER BY wID").arg(of), params);
+}
+
 // The columns a changed row is judged by.
 db::Row judged(const db::Row& values)
 {
@@ -193,7 +208,7 @@ db::Row judged(const db::Row& values)
 // and the ones claimed by changed rows so far.
 class StoredWeek {
 public:
-    StoredWeek(db::LockedSave& save, const QString& posId) : rows_(weekTable().lockedRows(save, kOfPosition, {posId}))
+    StoredWeek(db::LockedSave& save, const QString& posId) : rows_(weekOf(save, posId))
     {
         for (const db::UnkeyedRow& r : rows_)
             judged_.push_back({judged(r.values), {}});
@@ -335,8 +350,10 @@ ScheduleResult saveScheduleOf(db::Connection& conn, bool readWrite, const QStrin
         return {ScheduleOutcome::BadTime, QStringLiteral("Error Formatting"),
                 QStringLiteral("กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm:ss) ตัวอย่าง 09:10:00 ใหม่อีกครั้ง")};
     const ScheduleResult r = db::runLockedSave(conn, [&](db::LockedSave& save) -> ScheduleResult {
-        if (posId.isEmpty() ||
-            save.lockedRows(QStringLiteral("SELECT PosID FROM nPosition WHERE PosID = ?"), {posId}).empty())
+        QVariantList position;
+        const QString stored = QStringLiteral("SELECT PosID FROM nPosition WHERE %1")
+                                   .arg(conn.sameAsStored(QStringLiteral("PosID"), posId, position));
+        if (posId.isEmpty() || save.lockedRows(stored, position).empty())
             return {ScheduleOutcome::PositionNotFound, QStringLiteral("ข้อผิดพลาด"),
                     QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้")};
         const ScheduleResult written = writeRows(save, posId, *normalised, shown);

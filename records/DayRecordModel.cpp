@@ -938,8 +938,11 @@ std::vector<db::UnkeyedRow> DayRecordModel::dayRows(db::LockedSave* unit) const
 {
     if (!lastLoad_ || humanId_.isEmpty())
         return {};
-    const QString ofRange = QStringLiteral("WHERE HumanID = ? AND wDate >= ? AND wDate <= ?");
-    const QVariantList range{humanId_, engine::dayKeyOf(lastLoad_->begin), engine::dayKeyOf(lastLoad_->end)};
+    // The employee's own rows, its code compared as stored whatever the table's collation.
+    QVariantList range;
+    const QString ofRange = QStringLiteral("WHERE %1 AND wDate >= ? AND wDate <= ?")
+                                .arg(conn_.sameAsStored(QStringLiteral("HumanID"), humanId_, range));
+    range << engine::dayKeyOf(lastLoad_->begin) << engine::dayKeyOf(lastLoad_->end);
     if (unit)
         return dayTable().lockedRows(*unit, ofRange, range);
     std::vector<db::UnkeyedRow> out;

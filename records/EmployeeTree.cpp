@@ -70,8 +70,11 @@ void ImportRoundTime(db::Connection& conn)
         }
         if (type < 0 || pos[1].toString() == QString::number(type))
             continue;
-        conn.exec(QStringLiteral("UPDATE nPosition SET WorkID = ? WHERE PosID = ?"),
-                  {QString::number(type), posId});
+        // The position of its own code as stored ("p1" and "P1" are two positions).
+        QVariantList params{QString::number(type)};
+        conn.exec(QStringLiteral("UPDATE nPosition SET WorkID = ? WHERE ") +
+                      conn.sameAsStored(QStringLiteral("PosID"), posId, params),
+                  params);
     }
     tx.commit();
 }

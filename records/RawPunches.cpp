@@ -46,38 +46,24 @@ bool isPunchStatus(const QString& status)
 
 namespace {
 
-// "column = ?", or "column IS NULL" for a null value (which takes no parameter).
-void keyCondition(QString& sql, QVariantList& params, const char* column, const QVariant& value)
-{
-    if (!sql.isEmpty())
-        sql += QStringLiteral(" AND ");
-    if (value.isNull()) {
-        sql += QLatin1String(column) + QStringLiteral(" IS NULL");
-    } else {
-        sql += QLatin1String(column) + QStringLiteral(" = ?");
-        params << value;
-    }
-}
-
 // A statement on exactly one of the punches that carry the row's key.
 struct OnePunch {
     QString sql;
     QVariantList params;
 };
 
-OnePunch onePunch(db::Dialect dialect, const QString& head, QVariantList headParams, const RawPunch& p)
+OnePunch onePunch(const db::Connection& conn, const QString& head, QVariantList headParams, const RawPunch& p)
 {
-    QString where;
-    QVariantList whereParams;
-    keyCondition(where, whereParams, "TerminalID", p.terminalId);
-    keyCondition(where, whereParams, "HumanID", p.humanId);
-    keyCondition(where, whereParams, "StampDateTime", p.stamp);
-    keyCondition(where, whereParams, "StampStat", p.storedStatus);
-
+    // The punch's own stored texts: of punches a table's collation takes as equal ("in" and
+    // "IN", a code with a trailing space), the one the row shows.
     OnePunch s;
     s.params = std::move(headParams);
-    s.params += whereParams;
-    s.sql = db::onOneRowWhere(dialect, QStringLiteral("tblTransaction"), head, where);
+    const QString where = QStringList{conn.sameAsStored(QStringLiteral("TerminalID"), p.terminalId, s.params),
+                                      conn.sameAsStored(QStringLiteral("HumanID"), p.humanId, s.params),
+                                      conn.sameAsStored(QStringLiteral("StampDateTime"), p.stamp, s.params),
+                                      conn.sameAsStored(QStringLiteral("StampStat"), p.storedStatus, s.params)}
+                              .join(QStringLiteral(" AND "));
+    s.sql = db::onOneRowWhere(conn.dialect(), QStringLiteral("tblTransaction"), head, where);
     return s;
 }
 
@@ -91,7 +77,7 @@ int saveStatuses(db::Connection& conn, std::vector<RawPunch>& rows)
         const QString status = rows[i].status.toUpper();
         if (!rows[i].storedStatus.isNull() && rows[i].storedStatus.toString() == status)
             continue;
-        const OnePunch s = onePunch(conn.dialect(), QStringLiteral("UPDATE tblTransaction SET StampStat = ?"),
+        const OnePunch s = onePunch(conn, QStringLiteral("UPDATE tblTransaction SET StampStat = ?"),
                                     {status}, rows[i]);
         if (conn.exec(s.sql, s.params) != 1)
             throw PunchNotFound{int(i)};
@@ -114,7 +100,7 @@ int deleteMarked(db::Connection& conn, std::vector<RawPunch>& rows)
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!rows[i].marked)
             continue;
-        const OnePunch s = onePunch(conn.dialect(), QStringLiteral("DELETE FROM tblTransaction"), {}, rows[i]);
+        const OnePunch s = onePunch(conn, QStringLiteral("DELETE FROM tblTransaction"), {}, rows[i]);
         if (conn.exec(s.sql, s.params) != 1)
             throw PunchNotFound{int(i)};
         ++deleted;

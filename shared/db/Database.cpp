@@ -694,16 +694,24 @@ QString Connection::lockedRead() const
     return dialect_ == Dialect::MariaDB ? QStringLiteral(" FOR UPDATE") : QString();
 }
 
-QString Connection::nullSafeEquals() const
+QString Connection::sameAsStored(const QString& column, const QVariant& value, QVariantList& params) const
 {
-    switch (dialect_) {
-    case Dialect::SQLite:
-        return QStringLiteral("IS");
-    case Dialect::MariaDB:
-        return QStringLiteral("<=>");
-    default:
-        return QStringLiteral("IS NOT DISTINCT FROM");
-    }
+    if (value.isNull())
+        return column + QStringLiteral(" IS NULL");
+    params << value;
+    // An SQLite file compares texts as they are stored (no schema of the suite gives a
+    // column another collation).
+    if (dialect_ != Dialect::MariaDB || value.typeId() != QMetaType::QString)
+        return column + QStringLiteral(" = ?");
+    // The column's collation finds the rows it takes as equal (through the column's index
+    // where it has one); of those, only one whose text has the same UTF-8 bytes as the
+    // value, which is bound as its UTF-8 bytes (bindable()), whatever the column's own
+    // character set. A column that holds no text (a decimal reads as text) compares as its
+    // type does.
+    params << value;
+    return QStringLiteral("(%1 = ? AND (COLLATION(%1) = 'binary' OR "
+                          "CAST(CONVERT(%1 USING utf8mb4) AS BINARY) = CAST(? AS BINARY)))")
+        .arg(column);
 }
 
 bool sameStoredValue(const QVariant& a, const QVariant& b)

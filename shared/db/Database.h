@@ -139,10 +139,13 @@ public:
     // (" FOR UPDATE" on a server); empty on an SQLite file, whose write lock beginWrite()
     // already holds.
     QString lockedRead() const;
-    // The comparison of a column with a bound value that also matches NULL with NULL, to
-    // stand between the two ("IS" on an SQLite file, "<=>" on MariaDB, the standard's
-    // "IS NOT DISTINCT FROM" elsewhere).
-    QString nullSafeEquals() const;
+    // A condition of a WHERE that finds a stored row by what was read of it: it holds where
+    // `column` stores exactly `value`, and appends the values it binds to `params`. NULL
+    // matches only NULL, a number the same number, and a text only the same text as stored,
+    // case, accents and trailing spaces counted, whatever collation or character set the
+    // column has (a table made by another program may compare "Labour", "labour" and
+    // "Labour " alike on a server, and an UPDATE or DELETE would take the first of them).
+    QString sameAsStored(const QString& column, const QVariant& value, QVariantList& params) const;
 
     // Throws DbError when a write made now would be lost: on an SQLite file, its
     // write-ahead log is no longer the one this connection writes into (another program

@@ -54,10 +54,9 @@ int UnkeyedTable::onOneRow(Connection& conn, const QString& head, QVariantList p
     if (conn.dialect() == Dialect::SQLite)
         return conn.exec(head + QStringLiteral(" WHERE rowid = ?"), params << row.rowId);
     QStringList where;
-    for (const QString& c : columns_)
-        where << QStringLiteral("%1 %2 ?").arg(c, conn.nullSafeEquals());
-    return conn.exec(onOneRowWhere(conn.dialect(), table_, head, where.join(QStringLiteral(" AND "))),
-                     params + row.values);
+    for (qsizetype i = 0; i < columns_.size(); ++i)
+        where << conn.sameAsStored(columns_[i], row.values.value(i), params);
+    return conn.exec(onOneRowWhere(conn.dialect(), table_, head, where.join(QStringLiteral(" AND "))), params);
 }
 
 QString onOneRowWhere(Dialect dialect, const QString& table, const QString& head, const QString& where)

@@ -6,8 +6,9 @@
 // window shows such a row with its columns as read; a save finds it again inside its
 // locked unit (shared/db/LockedSave.h) by everything read of it, and writes exactly that
 // one row: on an SQLite file by the row id it was read with, on a server by every column
-// compared NULL-safe, one row at most (whose columns the server keeps in their own types,
-// so what was read is what is stored).
+// compared exactly as stored (Connection::sameAsStored: NULL-safe, texts byte for byte
+// whatever the table's collation), one row at most (whose columns the server keeps in their
+// own types, so what was read is what is stored).
 
 #include "shared/db/Database.h"
 

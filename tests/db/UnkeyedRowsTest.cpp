@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using att::db::UnkeyedRow;
@@ -104,6 +106,102 @@ TEST_P(UnkeyedRows, ARowNoLongerStoredAsReadIsNotWrittenAndOneHoldingTheValuesCo
         save.commit();
     });
     EXPECT_EQ(storedRows(conn()), "0|a, NULL|b");
+}
+
+// Texts that a table's collation takes as equal: case, trailing spaces, accents, characters
+// beyond the Basic Multilingual Plane (which general_ci weighs alike). On a server the
+// table is made in such a collation and character set, as another program may have made
+// it; on an SQLite file its texts are declared NOCASE or RTRIM where a save finds its rows
+// by their row ids.
+struct AlikeTexts {
+    const char* collation;  // on a server; on an SQLite file, NOCASE or RTRIM
+    QString a, b;
+};
+const AlikeTexts kAlike[] = {
+    {"utf8mb4_general_ci", "Labour", "labour"},
+    {"utf8mb4_general_ci", "Labour", "Labour "},
+    {"utf8mb4_general_ci", "วันแรงงาน", "วันแรงงาน "},
+    {"utf8mb4_general_ci", "a😀", "a😁"},
+    {"utf8mb4_unicode_ci", "café", "cafe"},
+    {"utf8mb3_general_ci", "Labour ", "labour"},
+    {"utf8mb3_general_ci", "วันแรงงาน", "วันแรงงาน "},
+    {"latin1_swedish_ci", "Café", "cafe "},
+    {"tis620_thai_ci", "วันแรงงาน", "วันแรงงาน "},
+    {"tis620_thai_ci", "May", "may"},
+};
+
+// Makes unkeyed_t (n, d, name) with its name in `collation`; on an SQLite file only when
+// `sqliteToo` (no table of the suite declares another collation there).
+void makeAlikeTable(att::db::Connection& conn, const char* collation, bool sqliteToo)
+{
+    conn.exec("DROP TABLE IF EXISTS unkeyed_t");
+    if (conn.dialect() == att::db::Dialect::SQLite && !sqliteToo) {
+        conn.exec("CREATE TABLE unkeyed_t (n INTEGER, d DECIMAL(6,2), name VARCHAR(20))");
+    } else if (conn.dialect() == att::db::Dialect::SQLite) {
+        const bool nocase = QByteArray(collation).contains("_ci");
+        conn.exec(QStringLiteral("CREATE TABLE unkeyed_t (n INTEGER, d DECIMAL(6,2), name VARCHAR(20) COLLATE %1)")
+                      .arg(nocase ? "NOCASE" : "RTRIM"));
+    } else {
+        conn.exec(QStringLiteral("CREATE TABLE unkeyed_t (n INTEGER, d DECIMAL(6,2), name VARCHAR(20)) "
+                                 "CHARACTER SET %1 COLLATE %2")
+                      .arg(QString::fromLatin1(collation).section('_', 0, 0), collation));
+    }
+}
+
+// A row is found by the text stored in it, byte for byte, whatever the table's collation:
+// of two rows alike in every other column whose texts the collation takes as equal, each
+// value finds only its own row (a decimal that reads as text still finds its number).
+TEST_P(UnkeyedRows, ATextFindsOnlyTheRowThatStoresItWhateverTheCollation)
+{
+    for (const AlikeTexts& c : kAlike) {
+        SCOPED_TRACE(std::string(c.collation) + " '" + c.a.toStdString() + "' '" + c.b.toStdString() + "'");
+        makeAlikeTable(conn(), c.collation, false);
+        conn().exec("INSERT INTO unkeyed_t (n, d, name) VALUES (1, 2.5, ?), (1, 2.5, ?)", {c.a, c.b});
+        for (const QString& text : {c.a, c.b}) {
+            QVariantList params;
+            const QString where = QStringList{conn().sameAsStored("n", 1, params),
+                                              conn().sameAsStored("d", conn().scalar("SELECT MAX(d) FROM unkeyed_t"), params),
+                                              conn().sameAsStored("name", text, params)}
+                                      .join(" AND ");
+            QStringList found;
+            for (const auto& r : conn().rows("SELECT name FROM unkeyed_t WHERE " + where, params))
+                found << r[0].toString();
+            EXPECT_EQ(found, QStringList{text}) << text.toStdString();
+        }
+    }
+}
+
+// Of two rows a table's collation takes as equal, the one read is the one deleted or
+// renamed: the other stays as it was stored, whichever of the two comes first.
+TEST_P(UnkeyedRows, TheRowReadIsWrittenNotOneItsCollationTakesAsEqual)
+{
+    const UnkeyedTable table("unkeyed_t", {"n", "d", "name"});
+    for (const AlikeTexts& c : kAlike) {
+        for (const bool deleting : {false, true}) {
+            for (const QString& target : {c.a, c.b}) {
+                const QString other = target == c.a ? c.b : c.a;
+                SCOPED_TRACE(std::string(c.collation) + (deleting ? " deleting '" : " renaming '") +
+                             target.toStdString() + "'");
+                makeAlikeTable(conn(), c.collation, true);
+                conn().exec("INSERT INTO unkeyed_t (n, d, name) VALUES (1, 2.5, ?), (1, 2.5, ?)", {c.a, c.b});
+                att::db::runLockedSave(conn(), [&](att::db::LockedSave& save) {
+                    const std::vector<UnkeyedRow> rows = table.lockedRows(save);
+                    const auto it = std::find_if(rows.begin(), rows.end(),
+                                                 [&](const UnkeyedRow& r) { return r.values.value(2) == target; });
+                    ASSERT_NE(it, rows.end());
+                    EXPECT_EQ(deleting ? table.remove(conn(), *it) : table.update(conn(), *it, {"name"}, {"z"}), 1);
+                    save.commit();
+                });
+                QStringList stored;
+                for (const auto& r : conn().rows("SELECT name FROM unkeyed_t"))
+                    stored << r[0].toString();
+                QStringList expected = deleting ? QStringList{other} : QStringList{other, "z"};
+                stored.sort();
+                expected.sort();
+                EXPECT_EQ(stored, expected);
+            }
+        }
+    }
 }
 
 TEST(UnkeyedRowsClaim, RowsAlikeAreClaimedOneEachAndNullIsNotZero)

@@ -444,6 +444,23 @@ TEST_P(RunKinds, ABlockWhoseCommitFailsIsNamedUndone)
 // Days whose weekday has no schedule row for the employee's position (here a position
 // whose week was deleted after its days were processed) are left as stored, their
 // punches unread, and counted; the other employees' days are written.
+// A code that a table's collation takes as the run's employee's ("e1" beside "E1"; a
+// server's tables made before the suite) is not the employee's: the run writes E1's days
+// and marks and leaves the rows of "e1", which no employee has any more, as stored.
+TEST_P(RunKinds, ARunLeavesTheRowsOfACodeTheTablesCollationTakesAsItsEmployees)
+{
+    for (const RunKind& kind : runKinds()) {
+        SCOPED_TRACE(kind.name);
+        SetUp();  // a fresh database for each run
+        for (const char* table : {"tblTransaction", "wDravole", "wDravoleEmp"})
+            recollate(conn(), table, "utf8mb4_general_ci");
+        const std::map<QString, QStringList> before = employeesWithTheirFirstDay({"E1", "e1"});
+        conn().exec("DELETE FROM Employee WHERE HumanID = 'e1'");
+        ASSERT_TRUE(runKind(kind, kMonday, kMonday).ok);
+        expectStoredOnly({"E1"}, before);
+    }
+}
+
 TEST_P(RunKinds, DaysWithoutScheduleAreLeftAsStoredAndCounted)
 {
     for (const RunKind& kind : runKinds()) {

@@ -471,6 +471,54 @@ TEST_P(Records, PositionsTakeTheNextIdAndDeleteWithTheirSchedule)
     EXPECT_EQ(positionsOf(conn(), "บัญชี", scoped), (std::vector<std::pair<QString, QString>>{{"102", "ช่าง"}}));
 }
 
+// Codes and names that a table's collation takes as one ("e01" and "E01", "Sales" and
+// "sales"; a server's tables made before the suite, whose keys still keep the employees'
+// codes apart) stand for two employees and two positions: a week, an employee's position,
+// a delete of either go to their own rows only.
+TEST_P(Records, CodesATablesCollationTakesAsOneKeepTheirOwnRows)
+{
+    for (const char* t : {"Salary", "DateRelax", "tbl_Userimage", "DataFinger2", "nPosition", "wSetTimeEmp"})
+        att::test::recollate(conn(), t, "utf8mb4_general_ci");
+    conn().exec("DELETE FROM nPosition");
+    conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('201', 'Clerk', 'Sales'), "
+                "('202', 'clerk', 'sales')");
+    // Each row of `table` as "first column|second column", sorted.
+    const auto stored = [&](const QString& table, const QString& columns) {
+        QStringList out;
+        for (const auto& r : conn().rows(QStringLiteral("SELECT %1 FROM %2").arg(columns, table)))
+            out << r[0].toString() + '|' + r.value(1).toString();
+        out.sort();
+        return out;
+    };
+    for (const auto& [department, position] : {std::pair{"Sales", "Clerk"}, std::pair{"sales", "clerk"}}) {
+        std::vector<ScheduleRow> week = loadSchedule(conn(), department, position).rows;
+        EXPECT_TRUE(week.front().stored.isEmpty()) << department;
+        ASSERT_EQ(saveWeekOf(conn(), true, department, position, week).outcome, ScheduleOutcome::Saved);
+    }
+    QStringList weeks;
+    for (const char* id : {"201", "202"})
+        for (int day = 0; day < 7; ++day)
+            weeks << QStringLiteral("%1|").arg(id);
+    EXPECT_EQ(stored("wSetTimeEmp", "PosID, ''"), weeks);
+
+    for (const auto& [code, name, department, position] :
+         {std::tuple{"e01", "สมชาย", "Sales", "Clerk"}, std::tuple{"E01", "สมศรี", "sales", "clerk"}}) {
+        SaveRequest r = newEmployee(code, name);
+        r.form.department = department;
+        r.form.position = position;
+        ASSERT_EQ(saveEmployee(conn(), session_, r, now_).outcome, SaveOutcome::Saved) << code;
+    }
+    EXPECT_EQ(stored("Employee", "HumanID, PosID"), (QStringList{"E01|202", "e01|201"}));
+    ASSERT_TRUE(deleteEmployee(conn(), session_, "e01"));
+    for (const char* t : {"Employee", "Salary", "DateRelax"})
+        EXPECT_EQ(stored(t, "HumanID, ''"), QStringList{"E01|"}) << t;
+
+    // The position of "Sales" has no employee left: it goes with its week, the other stays.
+    EXPECT_TRUE(deletePosition(conn(), true, "Sales", "Clerk").done);
+    EXPECT_EQ(stored("nPosition", "PosID, PositionName"), QStringList{"202|clerk"});
+    EXPECT_EQ(stored("wSetTimeEmp", "PosID, ''"), weeks.mid(7));
+}
+
 TEST_P(Records, SchedulesAreCheckedWholeThenAddedOrEdited)
 {
     const struct {

@@ -876,6 +876,59 @@ TEST_P(ClerkChoices, TheHolidayWindowDeletesOnlyTheTickedRowOfADateStoredTwice)
     EXPECT_EQ(stored(), QStringList{"2|2569/12/10|วันหยุดชดเชย"});
 }
 
+// 1 May stored twice with one number, as another program wrote it, in a holiday table
+// whose collation takes the two descriptions as equal ('Labour' and 'labour', 'Labour' and
+// 'Labour '; a server's table made before the suite): ticking one and deleting deletes
+// that one, and editing one writes that one; the other stays as stored.
+TEST_P(ClerkChoices, TheHolidayWindowWritesTheRowShownWhateverTheTablesCollation)
+{
+    att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
+    const struct {
+        const char* collation;
+        QString a, b;
+    } tables[] = {
+        {"utf8mb4_general_ci", "Labour", "labour"},
+        {"utf8mb4_general_ci", "Labour", "Labour "},
+        {"latin1_swedish_ci", "Labour", "labour"},
+        {"utf8mb3_general_ci", "วันแรงงาน", "วันแรงงาน "},
+    };
+    for (const auto& t : tables) {
+        for (const bool deleting : {true, false}) {
+            for (const QString& target : {t.a, t.b}) {
+                const QString other = target == t.a ? t.b : t.a;
+                SCOPED_TRACE(std::string(t.collation) + (deleting ? " deleting '" : " editing '") +
+                             target.toStdString() + "'");
+                att::test::recollate(conn(), "HolidayType", t.collation);
+                conn().exec("DELETE FROM HolidayType");
+                conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/05/01', ?), "
+                            "(1, '2569/05/01', ?)",
+                            {t.a, t.b});
+                objHoliday holidays(conn(), true);
+                QTableWidget* grid = listAllHolidays(holidays);
+                ASSERT_EQ(grid->rowCount(), 2);
+                for (int row = 0; row < grid->rowCount(); ++row)
+                    if (grid->item(row, 2)->text() == target) {
+                        if (deleting)
+                            grid->item(row, 0)->setCheckState(Qt::Checked);
+                        else
+                            grid->item(row, 2)->setText("May Day");
+                    }
+                prompt_.clear();
+                if (deleting)
+                    prompt_.queueAnswer(Button::Yes);
+                QTest::mouseClick(holidays.findChild<QPushButton*>(deleting ? "cmdDelete" : "cmdEdit"),
+                                  Qt::LeftButton);
+                ASSERT_FALSE(prompt_.requests().empty());
+                EXPECT_NE(prompt_.last().title, "ข้อผิดพลาด") << prompt_.last().text.toStdString();
+                QStringList expected = deleting ? QStringList{"2569/05/01|" + other}
+                                                : QStringList{"2569/05/01|" + other, "2569/05/01|May Day"};
+                expected.sort();
+                EXPECT_EQ(storedHolidays(), expected);
+            }
+        }
+    }
+}
+
 // A delete from a window that shows an older state: since it listed 1 May, another window
 // (of another PC) deleted it and added it again with another description, or changed its
 // description while another program stored the date a second time. The ticked row is no

@@ -1690,6 +1690,29 @@ TEST_P(DayRecordDb, ADayThatShowsNoneOfItsSeveralRowsRefusesTheWholeSave)
     }
 }
 
+// A code that a table's collation takes as the grid's employee's ("e100" beside "E100"; a
+// server's table made before the suite) is another employee's: the raw grid's save of a
+// day neither writes that employee's row of the day nor takes it for the day's own row.
+TEST_P(DayRecordDb, AnotherEmployeesRowIsNotWrittenWhateverTheTablesCollation)
+{
+    model->save();  // adds wSumtime and wDateth
+    att::test::recollate(conn(), "wDravole", "utf8mb4_general_ci");
+    conn().exec("DELETE FROM wDravole");
+    conn().exec("DELETE FROM wDravoleEmp");
+    storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"08:00:00", "12:00:00", "13:00:00", "17:00:00"}, "");
+    storedDay(conn(), "wDravole", "e100", dayKey(2), "ปกติ", {"09:00", "12:00", "13:00", "18:00"}, "1", "", "", 2);
+    ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 2}, {2024, 1, 2})));
+    ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+    prompt.clear();
+    EXPECT_TRUE(model->save());
+    EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    QStringList stored;
+    for (const auto& r : conn().rows("SELECT HumanID, wRecordIN1, wRecordOUT1 FROM wDravole"))
+        stored << QStringList{r[0].toString(), r[1].toString(), r[2].toString()}.join('|');
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{"E100|08:00|12:30", "e100|09:00|12:00"}));
+}
+
 // A write the database does not carry out on exactly one row (a trigger keeps the row as
 // it was, or an SQLite file's trigger skips an added row) refuses the whole save: the day
 // written before it in the save is not kept either, the day is named and the grid keeps

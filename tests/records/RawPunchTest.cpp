@@ -136,6 +136,56 @@ TEST_P(RawPunchDb, DeleteTakesThePunchTheRowWasReadWith)
     EXPECT_EQ(all().size(), 4);
 }
 
+// Two punches of one stamp that a table's collation takes as one (a status "in" beside
+// "IN", a code with a trailing space; a server's table made before the suite): a delete or
+// a status change of one row writes that punch only, whichever of the two is stored first.
+TEST_P(RawPunchDb, AChangeOrDeleteTakesThePunchShownWhateverTheTablesCollation)
+{
+    const struct {
+        QString humanA, statA, humanB, statB;
+        int target;      // 0: the punch of A, 1: of B
+        bool deleting;   // else its status becomes OUT
+        QStringList after;  // "human|status"
+    } cases[] = {
+        {"E005", "in", "E005", "IN", 0, true, {"E005|IN"}},
+        {"E005", "in", "E005", "IN", 1, true, {"E005|in"}},
+        {"E005", "IN", "E005 ", "IN", 0, true, {"E005 |IN"}},
+        {"E005", "IN", "E005 ", "IN", 1, true, {"E005|IN"}},
+        {"E005", "IN", "E005 ", "IN", 0, false, {"E005 |IN", "E005|OUT"}},
+        {"E005", "IN", "E005 ", "IN", 1, false, {"E005 |OUT", "E005|IN"}},
+    };
+    for (const auto& c : cases) {
+        const QStringList trace{c.humanA, c.statA, c.humanB, c.statB, QString::number(c.target),
+                                c.deleting ? "delete" : "OUT"};
+        SCOPED_TRACE(trace.join(", ").toStdString());
+        att::test::recollate(conn(), "tblTransaction", "utf8mb4_general_ci");
+        conn().exec("DELETE FROM tblTransaction");
+        punch(conn(), "1", c.humanA, "2553/01/05 08:00:00", c.statA);
+        punch(conn(), "1", c.humanB, "2553/01/05 08:00:00", c.statB);
+        // Each code's own punches, as its grid shows them.
+        QStringList humans{c.humanA};
+        if (c.humanB != c.humanA)
+            humans << c.humanB;
+        std::vector<RawPunch> rows;
+        for (const QString& human : humans)
+            for (const RawPunch& p : punchesOfDay(conn(), human, "2553/01/05"))
+                if (p.humanId == human)
+                    rows.push_back(p);
+        ASSERT_EQ(rows.size(), 2u);
+        for (RawPunch& r : rows)
+            if (r.humanId == (c.target ? c.humanB : c.humanA) && r.storedStatus == (c.target ? c.statB : c.statA)) {
+                r.marked = c.deleting;
+                r.status = c.deleting ? r.status : "OUT";
+            }
+        EXPECT_EQ(c.deleting ? deleteMarked(conn(), rows) : saveStatuses(conn(), rows), 1);
+        QStringList stored;
+        for (const auto& r : conn().rows("SELECT HumanID, StampStat FROM tblTransaction"))
+            stored << r[0].toString() + '|' + r[1].toString();
+        stored.sort();
+        EXPECT_EQ(stored, c.after);
+    }
+}
+
 TEST_P(RawPunchDb, ChristianCalendarShowsTheChristianYearAndStillFindsTheStamp)
 {
     RawPunchModel model;

@@ -153,4 +153,13 @@ QString localFileConnection(const QString& path)
                                       {QStringLiteral("NoCreat"), QStringLiteral("1")}});
 }
 
+void recollate(db::Connection& conn, const QString& table, const QString& collation)
+{
+    if (conn.dialect() != db::Dialect::MariaDB)
+        return;
+    conn.exec(QStringLiteral("DELETE FROM %1").arg(table));
+    conn.exec(QStringLiteral("ALTER TABLE %1 CONVERT TO CHARACTER SET %2 COLLATE %3")
+                  .arg(table, collation.section(QLatin1Char('_'), 0, 0), collation));
+}
+
 }  // namespace att::test

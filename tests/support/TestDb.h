@@ -64,6 +64,11 @@ protected:
     std::unique_ptr<TestDb> db_;
 };
 
+// As a table made by another program may be on a server: `table`, emptied, with its texts
+// in `collation` (of the character set it names first: "latin1_swedish_ci" is latin1's).
+// Does nothing on an SQLite file.
+void recollate(db::Connection& conn, const QString& table, const QString& collation);
+
 // A program's own SQLite file (the time clock's local database, the terminal tool's work
 // database) made from its delivered script in `folder` under its usual name
 // (db::localFileName); its path. Throws db::DbError when it cannot be made.
