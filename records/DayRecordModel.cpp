@@ -668,6 +668,7 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
             if (!working && status == kStatusNormal)
                 row.back = kRowGrey;
         }
+        row.shown = savedTexts(row);
         rows.push_back(std::move(row));
     }
 
@@ -1024,17 +1025,26 @@ bool DayRecordModel::writeChangesDay(const DayRow& r, const DayState& stored) co
     return std::any_of(stored.processed.begin(), stored.processed.end(), differs);
 }
 
-QStringList DayRecordModel::tooLongTexts(const DayRow& r, bool changedOnly) const
+QStringList DayRecordModel::savedTexts(const DayRow& r)
+{
+    QStringList texts{r.cells.value(infoKey(4)).value, r.cells.value(kStatusKey).value};
+    for (int p = 1; p <= kPairs; ++p)
+        texts << r.cells.value(inKey(p)).value << r.cells.value(outKey(p)).value;
+    texts << r.cells.value(infoKey(18)).value << r.cells.value(infoKey(19)).value;
+    return texts;
+}
+
+QStringList DayRecordModel::tooLongTexts(const DayRow& r) const
 {
     QStringList out;
     const QStringList values = writtenValues(r);
-    const db::Row shown = r.stored.isEmpty() ? db::Row() : valuesIn(r.stored, stateColumns());
+    const db::Row stored = r.stored.isEmpty() ? db::Row() : valuesIn(r.stored, stateColumns());
     // wDateStatus .. wTotalOT: the grid's columns info4 .. info19.
     for (int i = 0; i < 2 + 2 * kPairs + 2; ++i) {
-        const QString& column = stateColumns()[i];
-        if (changedOnly && !shown.isEmpty() && !shown[i].isNull() && shown[i].toString() == values[i])
+        // A text shown as it was read is the stored one: written back, it changes nothing.
+        if (values[i] == r.shown.value(i) || (!stored.isEmpty() && !stored[i].isNull() && stored[i].toString() == values[i]))
             continue;
-        const std::optional<int> width = db::textWidth(QStringLiteral("wDravole"), column);
+        const std::optional<int> width = db::textWidth(QStringLiteral("wDravole"), stateColumns()[i]);
         if (width && db::characterCount(values[i]) > *width)
             out << QStringLiteral("%1: %2").arg(r.cells.value(infoKey(3)).value,
                                                 db::tooLongText(QString::fromUtf16(kColumns[i + 3].header).trimmed(),
@@ -1077,9 +1087,7 @@ DayRecordModel::SaveRun DayRecordModel::checkAndWrite(db::LockedSave& unit) cons
             run.outcome[i] = Outcome::Written;
         } else if (is.all != was.all) {
             run.outcome[i] = Outcome::LeftAsStored;
-        } else if (writeChangesDay(r, is) && tooLongTexts(r, false).isEmpty()) {
-            // A text longer than its column that a file keeps stays as stored: only an edit
-            // writes the day.
+        } else if (writeChangesDay(r, is)) {
             run.outcome[i] = Outcome::Written;
         }
     }
@@ -1197,12 +1205,12 @@ bool DayRecordModel::save()
         summarise();
     else
         summariseChangedRows();
-    // A text the user put in that is longer than its column is refused before anything
-    // is written, on every database alike.
+    // A text longer than its column that the day did not show so is refused before
+    // anything is written, on every database alike; a day that shows one as it was read
+    // writes it back and saves with the others.
     QStringList tooLong;
     for (const DayRow& r : rows_)
-        if (r.edited)
-            tooLong << tooLongTexts(r, true);
+        tooLong << tooLongTexts(r);
     if (!tooLong.isEmpty()) {
         platform::message(QStringLiteral("ผิดพลาด"), tooLong.join(QLatin1Char('\n')), platform::Icon::Critical);
         return false;
@@ -1272,6 +1280,7 @@ bool DayRecordModel::save()
                     r.cells[outKey(p)].value = QStringLiteral("");
                     r.cells[otKey(p)].value = QStringLiteral("0");
                 }
+            r.shown = savedTexts(r);
             break;
         }
     }
