@@ -1948,7 +1948,10 @@ TEST_P(DayRecordDb, ALongerTextTheDayShowsStopsNoSave)
         const auto long2 = conn().rows("SELECT wWorkStatus, wRecordIN1, wRecordOUT1, wRecordIN3, wTotalTime "
                                        "FROM wDravole WHERE HumanID = 'E100' AND wDate = ?",
                                        {dayKey(2)});
-        ASSERT_EQ(long2.size(), 1u);
+        if (long2.size() != 1) {
+            ADD_FAILURE() << long2.size() << " rows of 02/01";
+            continue;
+        }
         EXPECT_TRUE(long2[0][0].toString() == longStatus) << long2[0][0].toString().size() << " characters";
         EXPECT_EQ(str(long2[0][1].toString()), "08:00");
         EXPECT_EQ(str(long2[0][2].toString()), str(c.out1));
