@@ -1041,7 +1041,8 @@ QStringList DayRecordModel::tooLongTexts(const DayRow& r) const
     const db::Row stored = r.stored.isEmpty() ? db::Row() : valuesIn(r.stored, stateColumns());
     // wDateStatus .. wTotalOT: the grid's columns info4 .. info19.
     for (int i = 0; i < 2 + 2 * kPairs + 2; ++i) {
-        // A text shown as it was read is the stored one: written back, it changes nothing.
+        // A text the day showed as it was read, or that its row holds, is none the user put
+        // in: it is written back as it is.
         if (values[i] == r.shown.value(i) || (!stored.isEmpty() && !stored[i].isNull() && stored[i].toString() == values[i]))
             continue;
         const std::optional<int> width = db::textWidth(QStringLiteral("wDravole"), stateColumns()[i]);
