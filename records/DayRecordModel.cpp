@@ -671,6 +671,7 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
             if (!working && status == kStatusNormal)
                 row.back = kRowGrey;
         }
+        row.shown = savedTexts(row);
         rows.push_back(std::move(row));
     }
 
@@ -1030,15 +1031,26 @@ bool DayRecordModel::writeChangesDay(const DayRow& r, const DayState& stored) co
     return std::any_of(stored.processed.begin(), stored.processed.end(), differs);
 }
 
-QStringList DayRecordModel::tooLongTexts(const DayRow& r, bool changedOnly) const
+QStringList DayRecordModel::savedTexts(const DayRow& r)
+{
+    QStringList texts{r.cells.value(infoKey(4)).value, r.cells.value(kStatusKey).value};
+    for (int p = 1; p <= kPairs; ++p)
+        texts << r.cells.value(inKey(p)).value << r.cells.value(outKey(p)).value;
+    texts << r.cells.value(infoKey(18)).value << r.cells.value(infoKey(19)).value;
+    return texts;
+}
+
+QStringList DayRecordModel::tooLongTexts(const DayRow& r) const
 {
     QStringList out;
     const QStringList values = writtenValues(r);
-    const db::Row shown = r.stored.isEmpty() ? db::Row() : valuesIn(r.stored, stateColumns());
+    const db::Row stored = r.stored.isEmpty() ? db::Row() : valuesIn(r.stored, stateColumns());
     // wDateStatus .. wTotalOT: the grid's columns info4 .. info19.
     for (int i = 0; i < 2 + 2 * kPairs + 2; ++i) {
         const QString& column = stateColumns()[i];
-        if (changedOnly && !shown.isEmpty() && !shown[i].isNull() && shown[i].toString() == values[i])
+        // A text the day showed as it was read, or that its row holds, is none the user put
+        // in: it is written back as it is.
+        if (values[i] == r.shown.value(i) || (!stored.isEmpty() && !stored[i].isNull() && stored[i].toString() == values[i]))
             continue;
         if (const std::optional<QString> refusal =
                 db::tooLongFor(QString::fromUtf16(kColumns[i + 3].header).trimmed(), QStringLiteral("wDravole"), column,
@@ -1082,9 +1094,7 @@ DayRecordModel::SaveRun DayRecordModel::checkAndWrite(db::LockedSave& unit) cons
             run.outcome[i] = Outcome::Written;
         } else if (is.all != was.all) {
             run.outcome[i] = Outcome::LeftAsStored;
-        } else if (writeChangesDay(r, is) && tooLongTexts(r, false).isEmpty()) {
-            // A text longer than its column that a file keeps stays as stored: only an edit
-            // writes the day.
+        } else if (writeChangesDay(r, is)) {
             run.outcome[i] = Outcome::Written;
         }
     }
@@ -1202,12 +1212,12 @@ bool DayRecordModel::save()
         summarise();
     else
         summariseChangedRows();
-    // A text the user put in that is longer than its column is refused before anything
-    // is written, on every database alike.
+    // A text longer than its column that the day did not show so is refused before
+    // anything is written, on every database alike; a day that shows one as it was read
+    // writes it back and saves with the others.
     QStringList tooLong;
     for (const DayRow& r : rows_)
-        if (r.edited)
-            tooLong << tooLongTexts(r, true);
+        tooLong << tooLongTexts(r);
     if (!tooLong.isEmpty()) {
         platform::message(QStringLiteral("ผิดพลาด"), tooLong.join(QLatin1Char('\n')), platform::Icon::Critical);
         return false;
@@ -1277,6 +1287,7 @@ bool DayRecordModel::save()
                     r.cells[outKey(p)].value = QStringLiteral("");
                     r.cells[otKey(p)].value = QStringLiteral("0");
                 }
+            r.shown = savedTexts(r);
             break;
         }
     }

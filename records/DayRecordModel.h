@@ -147,14 +147,15 @@ public:
     //   totals are worked out again and it is written;
     // - a day not edited that changed in any way is left as stored, and counted;
     // - a day not edited and not changed is written only when that changes what is
-    //   stored (a new day, totals of a summary, the rows of a raw load), and not while it
-    //   holds a text longer than its column (a file may keep one): that stays as stored.
+    //   stored (a new day, totals of a summary, the rows of a raw load).
     // wDravole has no key: each written day goes to exactly the stored row it shows, found
     // as stored (of rows alike in every column, one); a day that shows none (a raw load,
     // no processed row) goes to its only row or is added. When a day that shows none has
     // several rows, or a write does not write exactly one row, nothing is written and the
-    // days are named. A text the user put in that is longer than its column refuses the
-    // save before anything is written.
+    // days are named. A text of a day that is longer than its column refuses the save
+    // before anything is written, naming the day, unless the day showed it so when it was
+    // read (a file may keep a longer text): that one is written back as it was shown and
+    // stops nothing.
     // Rows whose times changed since the last summary get their totals first; wSumtime
     // gets the total of the grid's days. The check and the write are one locked unit
     // (db::runLockedSave): a unit that the server ended to break a deadlock (with a
@@ -241,6 +242,9 @@ private:
         // The wDravole row the day shows, every column of it as read (NULL kept); empty
         // when the day shows none (rows of wDravoleEmp, or a day without a processed row).
         db::Row stored;
+        // The cells a save writes (savedTexts) as the load showed them, or as the last
+        // save wrote them.
+        QStringList shown;
     };
     struct DayLoad;
 
@@ -284,10 +288,14 @@ private:
     // Whether writing an unedited day would change what is stored for it: the row it shows,
     // or for a day that shows none, any of its rows.
     bool writeChangesDay(const DayRow& r, const DayState& stored) const;
+    // The cells of a row that a save writes, in the order of writtenValues() (an overtime
+    // pair's times as the cells hold them).
+    static QStringList savedTexts(const DayRow& r);
     // The texts of a row that the save would write and that are longer than their columns,
-    // each named with its day, field and limit; with `changedOnly`, a text that still holds
-    // what the row shows as stored (a file may keep a longer one) is not counted.
-    QStringList tooLongTexts(const DayRow& r, bool changedOnly) const;
+    // each named with its day, field and limit. A text the row showed so when it was read
+    // or last saved, or that its stored row holds (a file may keep a longer one), is not
+    // counted: it is written back as it is.
+    QStringList tooLongTexts(const DayRow& r) const;
     // The values of a row as the save writes them: wDateStatus, wWorkStatus, the twelve
     // times, wTotalTime, wTotalOT and wProcessed.
     QStringList writtenValues(const DayRow& r) const;

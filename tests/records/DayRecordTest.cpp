@@ -1909,50 +1909,106 @@ TEST_P(DayRecordDb, HalfACharacterIsRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(model->modified());
 }
 
-// An SQLite file keeps a text longer than its column. The grid shows it whole; a day that
-// holds it and is not edited is not written (a raw day is not added either), and a day
-// edited elsewhere keeps it as stored: neither stops the other days from saving.
-TEST_P(DayRecordDb, ALongerTextAFileKeepsStaysAsStored)
+// A day that shows a text as long as the database keeps (an SQLite file keeps one longer
+// than its column; a server at most its width), in its status and in a time cell, is saved
+// like any other: the text is written back as shown, the day's edits, totals and the
+// other days' edits are written and the save says so. A text the user put in that is
+// longer than its column still refuses the save, naming the day.
+TEST_P(DayRecordDb, ALongerTextTheDayShowsStopsNoSave)
 {
-    if (GetParam() != att::test::Backend::SQLite)
-        GTEST_SKIP() << "a server keeps no text longer than its column";
     model->save();  // adds wSumtime and wDateth
-    const QString longStatus(300, QChar(u'ข'));
+    const bool file = GetParam() == att::test::Backend::SQLite;
+    const QString longStatus(file ? 300 : 255, QChar(u'ข'));
+    const QString longTime(file ? 60 : 50, QChar(u'9'));
     struct Case {
         const char* name;
         bool processed;
-        bool editLongDay;  // 02/01, which holds the long status, gets a new OUT1 too
+        std::function<void()> edit;  // of 02/01, which holds the long texts, and 03/01
+        QString out1, total;         // what 02/01 then holds; empty when the save is refused
     };
     const Case cases[] = {
-        {"processed, the long day not edited", true, false},
-        {"processed, the long day edited elsewhere", true, true},
-        {"raw, the long day not edited", false, false},
+        {"raw, the long day and the next edited", false,
+         [&] {
+             ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+             ASSERT_TRUE(model->commitEdit(1, "info7", "12:40"));
+         },
+         "12:30", "04:30"},
+        {"raw, only the next day edited", false, [&] { ASSERT_TRUE(model->commitEdit(1, "info7", "12:40")); },
+         "12:00", "04:00"},
+        {"processed, the long day summarised only", true,
+         [&] {
+             model->summarise();
+             ASSERT_TRUE(model->commitEdit(1, "info7", "12:40"));
+         },
+         "12:00", "04:00"},
+        {"processed, the long day and the next edited", true,
+         [&] {
+             ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+             ASSERT_TRUE(model->commitEdit(1, "info7", "12:40"));
+         },
+         "12:30", "04:30"},
+        {"raw, the long status made longer", false,
+         [&] {
+             ASSERT_TRUE(model->commitEdit(0, "info5", longStatus + "x"));
+             ASSERT_TRUE(model->commitEdit(1, "info7", "12:40"));
+         },
+         {}, {}},
+        {"processed, the long status made longer", true,
+         [&] {
+             ASSERT_TRUE(model->commitEdit(0, "info5", longStatus + "x"));
+             ASSERT_TRUE(model->commitEdit(1, "info7", "12:40"));
+         },
+         {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         conn().exec("DELETE FROM wDravole");
         conn().exec("DELETE FROM wDravoleEmp");
         storedDay(conn(), c.processed ? "wDravole" : "wDravoleEmp", "E100", dayKey(2), longStatus,
-                  c.processed ? QStringList{"08:00", "12:00"} : QStringList{"08:00:00", "12:00:00"},
-                  c.processed ? "1" : "", "04:00", "00:00", 2);
+                  c.processed ? QStringList{"08:00", "12:00", "", "", longTime}
+                              : QStringList{"08:00:00", "12:00:00", "", "", longTime},
+                  c.processed ? "1" : "", "99:00", "00:00", 2);
         const QHash<QString, QStringList> before = storedRows();
         ASSERT_TRUE(model->load(weekRequest("E100", c.processed, {2024, 1, 2}, {2024, 1, 3})));
-        EXPECT_EQ(model->value(0, "info5"), longStatus);
-        ASSERT_TRUE(model->commitEdit(1, "info7", "12:40"));
-        if (c.editLongDay) {
-            ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
-        }
+        ASSERT_TRUE(model->value(0, "info5") == longStatus);
+        ASSERT_EQ(str(model->value(0, "info10")), str(longTime));
+        c.edit();
         prompt.clear();
 
+        const bool saved = model->save();
+        ASSERT_EQ(prompt.requests().size(), 1);
+        if (c.out1.isEmpty()) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(str(prompt.last().text),
+                      "02/01/2024: ข้อมูล \"การปฎิบัติ\" ยาวเกินกว่าที่ฐานข้อมูลเก็บได้ (ไม่เกิน 255 ตัวอักษร) "
+                      "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาแก้ไขให้สั้นลงแล้วบันทึกอีกครั้ง");
+            EXPECT_EQ(storedRows(), before);
+            EXPECT_TRUE(model->modified());
+            continue;
+        }
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+        const auto long2 = conn().rows("SELECT wWorkStatus, wRecordIN1, wRecordOUT1, wRecordIN3, wTotalTime "
+                                       "FROM wDravole WHERE HumanID = 'E100' AND wDate = ?",
+                                       {dayKey(2)});
+        if (long2.size() != 1) {
+            ADD_FAILURE() << long2.size() << " rows of 02/01";
+            continue;
+        }
+        EXPECT_TRUE(long2[0][0].toString() == longStatus) << long2[0][0].toString().size() << " characters";
+        EXPECT_EQ(str(long2[0][1].toString()), "08:00");
+        EXPECT_EQ(str(long2[0][2].toString()), str(c.out1));
+        EXPECT_EQ(str(long2[0][3].toString()), str(longTime));
+        EXPECT_EQ(str(long2[0][4].toString()), str(c.total));
+        EXPECT_EQ(str(model->value(0, "info18")), str(c.total));  // the grid shows what is stored
+        EXPECT_EQ(storedTimes(dayKey(3)), "|12:40||");
+        EXPECT_FALSE(model->modified());
+
+        // Saved again unchanged, the day stays as it is and nothing is refused.
+        const QHash<QString, QStringList> after = storedRows();
+        prompt.clear();
         EXPECT_TRUE(model->save());
         EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
-        EXPECT_EQ(storedTimes(dayKey(3)), "|12:40||");
-        if (c.editLongDay) {
-            EXPECT_EQ(storedTimes(dayKey(2)), "08:00|12:30||");
-            EXPECT_EQ(conn().scalar("SELECT wWorkStatus FROM wDravole WHERE wDate = ?", {dayKey(2)}).toString(),
-                      longStatus);
-        } else {
-            EXPECT_EQ(storedRows().value(dayKey(2)), before.value(dayKey(2)));
-        }
+        EXPECT_EQ(storedRows().value(dayKey(2)), after.value(dayKey(2)));
     }
 }

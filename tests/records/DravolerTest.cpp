@@ -727,6 +727,69 @@ TEST_P(DravolerWindow, ADayStoredTwiceIsSavedIntoTheRowTheWindowShows)
     }
 }
 
+// A day that shows a text as long as the database keeps (longer than its column on an
+// SQLite file) is saved through the window like any other: on raw days its own and the
+// next day's edits, on processed days the totals of a summary; the text stays as it was.
+TEST_P(DravolerWindow, ALongerTextADayShowsIsSavedBackWithTheDaysEdits)
+{
+    const QString longStatus(GetParam() == test::Backend::SQLite ? 300 : 255, QChar(u'ข'));
+    test::storedDay(conn(), "wDravoleEmp", "E001", "2566/01/05", longStatus, {"08:00:00", "12:00:00"}, "", "", "", 1);
+    test::storedDay(conn(), "wDravoleEmp", "E001", "2566/01/06", "", {"08:00:00", "12:00:00"}, "", "", "", 2);
+    auto w = open(true);
+    choose(*w, "E001", 3);
+    showRange(*w, QDate(2023, 1, 5), QDate(2023, 1, 6));
+    DayRecordModel& grid = *w->findChild<DayRecordView*>()->model();
+    ASSERT_EQ(grid.rowCountOf(), 2);
+    ASSERT_EQ(grid.value(0, "info5"), longStatus);
+    auto* view = w->findChild<QTableView*>("igEditRecordTime");
+    const auto type = [&](int row, const QString& key, const QString& keys) {
+        const QModelIndex at = grid.index(row, grid.columnOf(key));
+        view->setCurrentIndex(at);
+        view->edit(at);
+        QLineEdit* editor = nullptr;  // the open one: a closed editor goes later
+        for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, keys);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const auto save = [&] {
+        prompt.clear();
+        QTest::mouseClick(w->findChild<QWidget*>("imgSave1"), Qt::LeftButton);
+        return prompt.requests().size() == 1 ? prompt.last().text : QString("%1 messages").arg(prompt.requests().size());
+    };
+    const auto stored = [&](const QString& key) {
+        const auto r = conn().rows("SELECT wWorkStatus, wRecordOUT1, wTotalTime FROM wDravole WHERE HumanID = 'E001' "
+                                   "AND wDate = ?",
+                                   {key});
+        if (r.size() != 1)
+            return QString("%1 rows").arg(r.size()).toStdString();
+        const QString status = r[0][0].toString() == longStatus ? QString("(the long status)") : r[0][0].toString();
+        return QStringList{status, r[0][1].toString(), r[0][2].toString()}.join('|').toStdString();
+    };
+
+    // Raw days: OUT1 of the long day and of the next one.
+    type(0, "info7", "1230");
+    type(1, "info7", "1240");
+    EXPECT_EQ(save(), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(stored("2566/01/05"), "(the long status)|12:30|04:30");
+    EXPECT_EQ(stored("2566/01/06"), "ปกติ|12:40|04:40");
+
+    // Processed days: the long day's total as another program left it, then สรุปเวลา.
+    conn().exec("UPDATE wDravole SET wTotalTime = '99:00' WHERE wDate = '2566/01/05'");
+    ASSERT_TRUE(w->findChild<QRadioButton*>("opAllProcess")->isChecked());
+    QTest::mouseClick(w->findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
+    ASSERT_EQ(grid.value(0, "info18"), "99:00");
+    QTest::mouseClick(w->findChild<QWidget*>("imgEdit1"), Qt::LeftButton);
+    ASSERT_EQ(grid.value(0, "info18"), "04:30");
+    EXPECT_EQ(save(), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(stored("2566/01/05"), "(the long status)|12:30|04:30");
+    EXPECT_EQ(stored("2566/01/06"), "ปกติ|12:40|04:40");
+}
+
 TEST_P(DravolerWindow, CancelKeepsTheTreeOnTheEmployeeOnScreen)
 {
     auto w = open(true);
