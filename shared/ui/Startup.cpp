@@ -60,8 +60,9 @@ StartupResult RunStartup(const StartupOptions& options)
         }
     }
 
+    const QString connectionString = settings::GetConnectionString();
     try {
-        result.conn = db::Connection::open(settings::GetConnectionString());
+        result.conn = db::Connection::open(connectionString);
     } catch (const db::DbError& e) {
         platform::message(QStringLiteral("ผิดพลาด"),
                           QStringLiteral("ไม่สามารถเชื่อมต่อฐานข้อมูลได้\n\n"
@@ -71,6 +72,13 @@ StartupResult RunStartup(const StartupOptions& options)
         result.exitCode = 1;
         return result;
     }
+
+    // A database made before the parts the programs write now is brought up to date here,
+    // waiting only briefly for a table another PC uses; the program goes on either way.
+    if (const db::SchemaUpdateResult update =
+            db::updateSchemaAtStart(*result.conn, connectionString, db::kStartupSchemaWaitSeconds);
+        !update.missing.isEmpty())
+        platform::message(QStringLiteral("แจ้งเตือน"), db::schemaNotUpdatedText(update), platform::Icon::Warning);
 
     {
         frmlogin login(*result.conn, options.privilege, options.loginCaption);

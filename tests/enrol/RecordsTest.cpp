@@ -80,7 +80,6 @@ protected:
     {
         DbTest::SetUp();
         ensureFingerTable(conn());
-        ensureEmployeeColumns(conn());
         conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('101', 'ช่าง', 'ผลิต')");
         conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('102', 'ธุรการ', 'สำนักงาน')");
         session_.setReadWrite(true);

@@ -698,16 +698,34 @@ TEST_P(DayRecordDb, OvertimeBoxClearsTheSummaryOfRawRowsOnly)
 
 // ---- saving
 
-TEST_P(DayRecordDb, EmptyGridSavesNothingButAddsTheColumns)
+// A database made before wSumtime and wDateth, while another connection keeps a row of
+// another day locked: the save changes no table (on a server that would wait for every
+// transaction on it and hold every later statement on it up), says in Thai what is
+// missing and what to run, writes nothing and keeps the edit.
+TEST_P(DayRecordDb, ASaveOnADatabaseMadeBeforeItsColumnsChangesNoTable)
 {
-    ASSERT_FALSE(conn().columnExists("wDravole", "wSumtime"));
-    EXPECT_TRUE(model->save());
-    EXPECT_TRUE(conn().columnExists("wDravole", "wSumtime"));
-    EXPECT_TRUE(conn().columnExists("wDravole", "wDateth"));
-    EXPECT_TRUE(prompt.requests().isEmpty());
-    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wDravole").toInt(), 0);
-    // A second check finds them and adds nothing.
-    EXPECT_TRUE(model->save());
+    for (const char* column : {"wSumtime", "wDateth"})
+        conn().exec(QString("ALTER TABLE wDravole DROP COLUMN %1").arg(column));
+    if (conn().dialect() == att::db::Dialect::MariaDB)
+        conn().exec("SET SESSION lock_wait_timeout = 5");  // a change of the table would fail, not hang
+    storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"08:00:00", "12:00:00"}, "");
+    storedDay(conn(), "wDravole", "E100", dayKey(5), "ปกติ", {"08:00", "12:00"}, "1");
+    std::unique_ptr<att::db::Connection> other = testDb().openAnother();
+    other->begin();
+    other->rows("SELECT wID FROM wDravole WHERE wDate = ?" + other->lockedRead(), {dayKey(5)});
+    ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 2}, {2024, 1, 2})));
+    ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+
+    EXPECT_FALSE(model->save());
+    other->rollback();
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(str(prompt.last().title), "ผิดพลาด");
+    EXPECT_TRUE(prompt.last().text.contains("wDravole.wSumtime, wDravole.wDateth")) << str(prompt.last().text);
+    EXPECT_TRUE(prompt.last().text.contains("attdb init")) << str(prompt.last().text);
+    EXPECT_FALSE(conn().columnExists("wDravole", "wSumtime"));
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wDravole WHERE wDate = ?", {dayKey(2)}).toInt(), 0);
+    EXPECT_TRUE(model->modified());
+    EXPECT_EQ(str(model->value(0, "info7")), "12:30");
 }
 
 TEST_P(DayRecordDb, SaveWritesEveryRowAsProcessed)

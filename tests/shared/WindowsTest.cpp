@@ -36,7 +36,6 @@ protected:
     {
         DbTest::SetUp();
         resetLoginValues();
-        EnsureAdminColumns(conn());
         insertAdmins(conn(), {
             {"admin", "pw", 2, "RW"},
             {"viewer", "pw", 2, "R", "บัญชี", "พนักงาน"},
