@@ -191,9 +191,9 @@ std::vector<SchemaPart> missingSchemaParts(Connection& conn)
     const Catalogue c = readCatalogue(conn, partTables());
     std::vector<SchemaPart> out;
     for (const SchemaPart& p : schemaParts())
-        // A column of a table that is missing altogether comes with nothing: the table
-        // is one the programs open, not one they make.
-        if (!c.has(p) && (p.kind != Kind::Column || c.has({Kind::Table, p.table, p.table})))
+        // A column or index of a table that is missing altogether comes with nothing: the
+        // table is one the programs open, not one they make.
+        if (!c.has(p) && (p.kind == Kind::Table || c.has({Kind::Table, p.table, p.table})))
             out.push_back(p);
     return out;
 }
@@ -248,7 +248,9 @@ SchemaUpdateResult updateSchemaAtStart(Connection& conn, const QString& connecti
         if (conn.dialect() == Dialect::SQLite) {
             // The busy wait of this connection alone: the connection string's Timeout.
             auto attributes = connectionAttributes(connectionString);
-            std::erase_if(attributes, [](const auto& a) { return a.first.compare(QLatin1String("Timeout"), Qt::CaseInsensitive) == 0; });
+            std::erase_if(attributes, [](const auto& a) {
+                return a.first.compare(QLatin1String("Timeout"), Qt::CaseInsensitive) == 0;
+            });
             attributes.emplace_back(QStringLiteral("Timeout"), QString::number(qMax(1, waitSeconds) * 1000));
             own = Connection::open(buildConnectionString(attributes));
         } else {

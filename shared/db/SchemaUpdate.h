@@ -53,8 +53,8 @@ struct SchemaUpdateResult {
 // Makes every missing part, each with the database's own statement. On MariaDB a
 // statement waits at most `waitSeconds` for another connection's use of its table (its
 // lock wait for the statement alone); on an SQLite file it waits as the connection's busy
-// wait says. After a wait that ran out nothing more is tried, so the whole waits at most
-// once. Throws DbError only when the catalogue cannot be read.
+// wait says. After a part that could not be made nothing more is tried, so the whole
+// waits at most once. Throws DbError only when the catalogue cannot be read.
 SchemaUpdateResult updateSchema(Connection& conn, int waitSeconds);
 
 // At a program's start: when `conn` lacks a part, brings the database up to date on a

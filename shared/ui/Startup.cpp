@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 #include "shared/app/modKillProcess.h"
 #include "shared/db/Database.h"
+#include "shared/db/SchemaUpdate.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/ui/frmlogin.h"
 

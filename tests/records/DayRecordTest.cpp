@@ -799,7 +799,6 @@ TEST_P(DayRecordDb, NewRowsOnAnEmptyTableNumberFromOne)
 
 TEST_P(DayRecordDb, AFailedSaveWritesNothingAndSaysSo)
 {
-    model->save();  // adds the columns, so that the trigger below is the only obstacle
     if (GetParam() == att::test::Backend::SQLite)
         conn().exec("CREATE TRIGGER refuse_thursday BEFORE INSERT ON wDravole WHEN NEW.wDate = '2567/01/04' "
                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -993,7 +992,6 @@ TEST_P(DayRecordDb, ARunThatWritesTheDaysAgainAsTheyWereIsNoChange)
 // stored, and the save says how many such days it left.
 TEST_P(DayRecordDb, AChangeElsewhereRefusesAnEditedDayOnlyForItsStatusesAndTimes)
 {
-    model->save();  // adds wSumtime
     struct Case {
         bool raw;
         QString table, column;
@@ -1082,7 +1080,6 @@ TEST_P(DayRecordDb, AChangeElsewhereRefusesAnEditedDayOnlyForItsStatusesAndTimes
 // the other refuse only the days it edited and the first one really changed.
 TEST_P(DayRecordDb, TwoWindowsRefuseOnlyTheDaysTheOtherChanged)
 {
-    model->save();  // adds wSumtime
     const QDate first(2026, 12, 1), last(2026, 12, 15);
     std::unique_ptr<att::db::Connection> second = testDb().openAnother();
     for (bool summariseFirst : {false, true}) {
@@ -1318,7 +1315,6 @@ TEST_P(DayRecordDb, ASaveWaitsForAnotherSaveBeforeItReads)
 {
     if (GetParam() != att::test::Backend::MariaDB)
         GTEST_SKIP() << "an SQLite file's write lock does the same";
-    model->save();  // adds wSumtime
     storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"08:00:00", "12:00:00"}, "");
     ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 2}, {2024, 1, 2})));
     ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
@@ -1348,7 +1344,6 @@ TEST_P(DayRecordDb, ASaveWaitsForAnotherConnectionsChangeAndRefusesThatDay)
 {
     if (GetParam() != att::test::Backend::MariaDB)
         GTEST_SKIP() << "row locks of a server";
-    model->save();  // adds wSumtime
     storeNormalDays({2, 3});
     ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
     ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
@@ -1425,7 +1420,6 @@ TEST_P(DayRecordDb, ASaveTheServerEndsForADeadlockWithARunRunsAgainAgainstWhatTh
 {
     if (GetParam() != att::test::Backend::MariaDB)
         GTEST_SKIP() << "only a server ends a transaction for a deadlock";
-    model->save();  // adds wSumtime
     conn().exec("INSERT INTO BetweenTime VALUES ('IN', '01:00', '01:00'), ('OUT', '01:00', '01:00')");
     const QString punchSql = "INSERT INTO tblTransaction (TerminalID, HumanID, StampDateTime, StampStat, Process, "
                              "Upload) VALUES ('T1', 'E100', ?, ?, ?, '1')";
@@ -1495,7 +1489,6 @@ TEST_P(DayRecordDb, ASaveTheServerEndedRunsAgainAndTheGridTakesOnlyWhatTheLastRu
 {
     if (GetParam() != att::test::Backend::MariaDB)
         GTEST_SKIP() << "only a server ends a transaction for a deadlock";
-    model->save();  // adds wSumtime
     const auto other = testDb().openAnother();
     const att::db::DbError deadlock("Statement failed: Deadlock found when trying to get lock; try restarting transaction",
                                     "40001", "1213");
@@ -1552,7 +1545,6 @@ TEST_P(DayRecordDb, TheSaveHoldsTheSaveLockFromItsReadUntilItsCommit)
 {
     if (GetParam() != att::test::Backend::MariaDB)
         GTEST_SKIP() << "an SQLite file's write lock is the save's transaction itself";
-    model->save();  // adds wSumtime
     storeNormalDays({2});
     ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
     ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
@@ -1608,7 +1600,6 @@ const QString kEditsKept = "\nการแก้ไขในตารางย�
 // now: its next save writes the same row again.
 TEST_P(DayRecordDb, ADayStoredTwiceIsWrittenOnlyInTheRowTheGridShows)
 {
-    model->save();  // adds wSumtime and wDateth
     const QStringList early{"08:00", "12:00", "13:00", "17:00"}, late{"09:00", "12:00", "13:00", "18:00"};
     struct Case {
         const char* name;
@@ -1665,7 +1656,6 @@ TEST_P(DayRecordDb, ADayStoredTwiceIsWrittenOnlyInTheRowTheGridShows)
 // shown again, the day saves into it.
 TEST_P(DayRecordDb, ADayThatShowsNoneOfItsSeveralRowsRefusesTheWholeSave)
 {
-    model->save();  // adds wSumtime and wDateth
     for (bool processed : {false, true}) {
         SCOPED_TRACE(processed ? "processed grid, no processed row" : "raw grid");
         conn().exec("DELETE FROM wDravole");
@@ -1713,7 +1703,6 @@ TEST_P(DayRecordDb, ADayThatShowsNoneOfItsSeveralRowsRefusesTheWholeSave)
 // its edits.
 TEST_P(DayRecordDb, AWriteTheDatabaseDoesNotMakeRefusesTheWholeSave)
 {
-    model->save();  // adds wSumtime and wDateth
     const bool sqlite = GetParam() == att::test::Backend::SQLite;
     QStringList keepAll;  // a server's trigger keeps the row by setting back every column the save sets
     for (const QString c : {"wDateStatus", "wWorkStatus", "wTotalTime", "wTotalOT", "wProcessed", "wSumtime"})
@@ -1773,7 +1762,6 @@ TEST_P(DayRecordDb, AWriteTheDatabaseDoesNotMakeRefusesTheWholeSave)
 // grid shows them as they were written, not as it showed them before.
 TEST_P(DayRecordDb, AfterASaveTheGridShowsTheTotalsAsStored)
 {
-    model->save();  // adds wSumtime and wDateth
     // The stored total is not that of the times (08:00).
     storedDay(conn(), "wDravole", "E100", dayKey(2), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1", "07:59",
               "01:00", 2);
@@ -1797,7 +1785,6 @@ TEST_P(DayRecordDb, AfterASaveTheGridShowsTheTotalsAsStored)
 // written, the grid keeps its edits, and a save once the other let go writes them.
 TEST_P(DayRecordDb, ASaveWhoseLockWaitRunsOutIsToldInThaiAndKeepsTheEdits)
 {
-    model->save();  // adds the columns: nothing below waits for the table's definition
     storeNormalDays({2});
     std::unique_ptr<att::db::Connection> saver;
     if (GetParam() == att::test::Backend::MariaDB) {
@@ -1839,7 +1826,6 @@ TEST_P(DayRecordDb, ASaveWhoseLockWaitRunsOutIsToldInThaiAndKeepsTheEdits)
 // to the limit, it saves.
 TEST_P(DayRecordDb, ATextLongerThanItsColumnIsRefusedBeforeAnythingIsWritten)
 {
-    model->save();  // adds wSumtime and wDateth
     storeNormalDays({2, 3});
     const QString tooLong(256, QChar(u'ก'));
     struct Case {
@@ -1891,7 +1877,6 @@ TEST_P(DayRecordDb, ALongerTextAFileKeepsStaysAsStored)
 {
     if (GetParam() != att::test::Backend::SQLite)
         GTEST_SKIP() << "a server keeps no text longer than its column";
-    model->save();  // adds wSumtime and wDateth
     const QString longStatus(300, QChar(u'ข'));
     struct Case {
         const char* name;
