@@ -648,8 +648,6 @@ RunResult withRunStore(db::Connection& conn, StoreKind kind, Marks marks,
             refused.failure = otherRunMessage();
             return refused;
         }
-        if (marks == Marks::Set)
-            ensureMarkIndex(conn);
         if (kind == StoreKind::Query) {
             QueryStore store(conn, marks);
             return run(store);

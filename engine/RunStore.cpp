@@ -1,9 +1,5 @@
 #include "engine/RunStore.h"
 
-#include "engine/RunLock.h"
-
-#include <QDebug>
-
 namespace att::engine {
 
 const QString& dayRecordColumns()
@@ -74,37 +70,6 @@ std::vector<EmployeeRow> selectEmployees(db::Connection& conn, const Selection& 
     for (const db::Row& r : conn.rows(sql, params))
         out.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toInt() != 0});
     return out;
-}
-
-void ensureMarkIndex(db::Connection& conn)
-{
-    static const QString name = QStringLiteral("ix_tblTransaction_HumanID_Process");
-    QString create = QStringLiteral("CREATE INDEX %1 ON tblTransaction (HumanID, Process)").arg(name);
-    switch (conn.dialect()) {
-    case db::Dialect::SQLite:
-        if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {name})
-                .toInt() > 0)
-            return;
-        break;
-    case db::Dialect::MariaDB:
-        if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.statistics "
-                                       "WHERE table_schema = DATABASE() AND LOWER(table_name) = 'tbltransaction' "
-                                       "AND index_name = ?"),
-                        {name})
-                .toInt() > 0)
-            return;
-        // Building it needs the table to itself for a moment: wait for other writers
-        // as long as for another run, not the server's default of a day.
-        create = QStringLiteral("SET STATEMENT lock_wait_timeout = %1 FOR %2").arg(runLockWaitSeconds()).arg(create);
-        break;
-    default:
-        return;
-    }
-    try {
-        conn.exec(create);
-    } catch (const db::DbError& e) {
-        qWarning().noquote() << "The index" << name << "could not be made; the run goes on without it:" << e.text();
-    }
 }
 
 }  // namespace att::engine

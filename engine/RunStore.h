@@ -129,10 +129,4 @@ QString placeholders(int n);
 // The employees of a selection ordered by HumanID; one query.
 std::vector<EmployeeRow> selectEmployees(db::Connection& conn, const Selection& selection, qint64* statements);
 
-// Databases made before the index on tblTransaction (HumanID, Process) existed get it
-// here, once: the runs that write Process marks find the marks to reset through it. A
-// database that refuses it (no right to change the table, a busy file) is told in the
-// log and the run goes on without it, only slower. A failing catalogue read throws.
-void ensureMarkIndex(db::Connection& conn);
-
 }  // namespace att::engine

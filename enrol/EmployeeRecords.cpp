@@ -6,6 +6,7 @@
 #include "shared/db/ColumnWidths.h"
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
+#include "shared/db/SchemaUpdate.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -183,33 +184,25 @@ std::pair<WorkStatus, QString> readWorkStatus(const QString& text)
     return {WorkStatus::None, {}};
 }
 
-void ensureEmployeeColumns(db::Connection& conn)
-{
-    const bool maria = conn.dialect() == db::Dialect::MariaDB;
-    const struct {
-        const char* table;
-        const char* column;
-    } adds[] = {{"Salary", "ValueTime"}, {"Employee", "NumBank"}};
-    for (const auto& a : adds) {
-        try {
-            if (conn.columnExists(QLatin1String(a.table), QLatin1String(a.column)))
-                continue;
-            conn.exec(QStringLiteral("ALTER TABLE %1 ADD %2 %3")
-                          .arg(QLatin1String(a.table), QLatin1String(a.column),
-                               maria ? QStringLiteral("VARCHAR(50) NULL") : QStringLiteral("TEXT")));
-        } catch (const db::DbError&) {
-            // Another program may have added it meanwhile; the save says so if it is missing.
-        }
-    }
-}
+namespace {
+
+// The columns an employee's save writes that a database made before them lacks.
+const QStringList kBankColumn{QStringLiteral("NumBank")};
+const QStringList kHoursColumn{QStringLiteral("ValueTime")};
+
+}  // namespace
 
 std::optional<EmployeeForm> loadEmployee(db::Connection& conn, const QString& code)
 {
+    // A database made before the bank account and hours columns shows them empty.
+    const bool bankStored = db::missingColumns(conn, QStringLiteral("Employee"), kBankColumn).isEmpty();
+    const bool hoursStored = db::missingColumns(conn, QStringLiteral("Salary"), kHoursColumn).isEmpty();
     const auto rows = conn.rows(
         QStringLiteral("SELECT e.HumanID, e.InidialTH, e.Name, e.InidialEN, e.NameEN, e.Address, e.Country, e.Post, "
-                       "e.Tel, e.NumPeople, e.BirthDay, e.Blood, e.WorkStatus, e.WorkStart, e.UseKeys, e.NumBank, "
+                       "e.Tel, e.NumPeople, e.BirthDay, e.Blood, e.WorkStatus, e.WorkStart, e.UseKeys, %1, "
                        "e.PosID, p.DepartmentName, p.PositionName "
-                       "FROM Employee e LEFT JOIN nPosition p ON p.PosID = e.PosID WHERE e.HumanID = ?"),
+                       "FROM Employee e LEFT JOIN nPosition p ON p.PosID = e.PosID WHERE e.HumanID = ?")
+            .arg(bankStored ? QStringLiteral("e.NumBank") : QStringLiteral("NULL")),
         {code});
     if (rows.empty())
         return std::nullopt;
@@ -234,7 +227,9 @@ std::optional<EmployeeForm> loadEmployee(db::Connection& conn, const QString& co
     f.posId = r[16].toString();
     f.department = r[17].toString();
     f.position = r[18].toString();
-    const auto pay = conn.rows(QStringLiteral("SELECT Salary, Type_Work, ValueTime FROM Salary WHERE HumanID = ?"), {code});
+    const auto pay = conn.rows(QStringLiteral("SELECT Salary, Type_Work, %1 FROM Salary WHERE HumanID = ?")
+                                   .arg(hoursStored ? QStringLiteral("ValueTime") : QStringLiteral("NULL")),
+                               {code});
     if (!pay.empty()) {
         f.hasSalary = true;
         f.amount = pay.front()[0].toString();
@@ -397,6 +392,12 @@ SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const Save
             return refused(SaveOutcome::BadPhoto, kErrorTitle,
                            QStringLiteral("ไฟล์รูปภาพไม่ถูกต้องหรือมีขนาดเกิน 5 MB กรุณาเลือกรูปภาพใหม่"));
     }
+
+    // The save never changes a table (that would wait for every transaction on it).
+    if (const QStringList missing = db::missingColumns(conn, QStringLiteral("Employee"), kBankColumn) +
+                                    db::missingColumns(conn, QStringLiteral("Salary"), kHoursColumn);
+        !missing.isEmpty())
+        return refused(SaveOutcome::MissingColumns, kErrorTitle, db::missingSchemaText(missing));
 
     const QString oldCode = request.isNew ? code : request.loadedCode;
     const SaveResult result = db::runLockedSave(conn, [&](db::LockedSave& save) -> SaveResult {

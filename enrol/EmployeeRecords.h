@@ -52,10 +52,6 @@ QString workStatusText(WorkStatus status, const QDate& leaving);
 // The status of a stored text and, for a resigned employee, the text after the first "-".
 std::pair<WorkStatus, QString> readWorkStatus(const QString& text);
 
-// Adds Salary.ValueTime and Employee.NumBank when the catalogue lacks them, each with the
-// database's own statement. Errors are passed over.
-void ensureEmployeeColumns(db::Connection& conn);
-
 // One employee as the form holds it.
 struct EmployeeForm {
     QString code;  // HumanID
@@ -124,6 +120,7 @@ enum class SaveOutcome {
     BadPhoto,
     TooLong,
     ChangedSinceLoad,
+    MissingColumns,  // a database made before NumBank or ValueTime: run attdb init
 };
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Saved;

@@ -125,7 +125,6 @@ EnrollEmp::EnrollEmp(db::Connection& conn, TemplateStore& store, ScannerSdk& sdk
     new shared::ReopenOnInput(conn_, statusBar());
 
     try {
-        ensureEmployeeColumns(conn_);
         setUpDataNewTree();
         LoadMainDepPos();
     } catch (const db::DbError& e) {

@@ -5,6 +5,7 @@
 #include "shared/app/Convert.h"
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
+#include "shared/db/SchemaUpdate.h"
 
 #include <QSqlQuery>
 
@@ -13,27 +14,6 @@ namespace att::enrol {
 namespace {
 
 const QString kTable = QStringLiteral("DataFinger2");
-
-QString createStatement(db::Dialect dialect)
-{
-    switch (dialect) {
-    case db::Dialect::SQLite:
-        return QStringLiteral("CREATE TABLE DataFinger2 (FingerID INTEGER NOT NULL, HumanID TEXT, "
-                              "FingerTypeName TEXT, DataFinger BLOB, PRIO TEXT, Last_Update TEXT)");
-    case db::Dialect::SqlServer:
-        return QStringLiteral("CREATE TABLE [dbo].[DataFinger2] ([FingerID] [int] NOT NULL, "
-                              "[HumanID] [nvarchar] (50) NULL, [FingerTypeName] [nvarchar] (255) NULL, "
-                              "[DataFinger] [image] NULL, [PRIO] [nvarchar] (1) NULL, "
-                              "[Last_Update] [nvarchar] (19) NULL)");
-    case db::Dialect::MariaDB:
-    case db::Dialect::Unknown:
-        break;
-    }
-    return QStringLiteral("CREATE TABLE DataFinger2 (FingerID INT NOT NULL, HumanID VARCHAR(50) NULL, "
-                          "FingerTypeName VARCHAR(255) NULL, DataFinger LONGBLOB NULL, PRIO VARCHAR(1) NULL, "
-                          "Last_Update VARCHAR(19) NULL) "
-                          "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin");
-}
 
 // " WHERE" the rows of one finger of one employee, code and finger name compared as stored
 // (a table made by another program may take "e01" and "E01" for one code); its values
@@ -65,17 +45,9 @@ QByteArray decodeHexTemplate(const QString& hex)
 
 bool ensureFingerTable(db::Connection& conn)
 {
-    if (conn.tableExists(kTable))
-        return false;
-    try {
-        conn.exec(createStatement(conn.dialect()));
-    } catch (const db::DbError& e) {
-        // Another program may have made it meanwhile.
-        if (conn.tableExists(kTable))
-            return false;
-        throw;
-    }
-    return true;
+    // Made at the program's start, before anything uses the name: on a server it waits
+    // at most a few seconds all the same.
+    return db::createTableWhenMissing(conn, kTable, db::kStartupSchemaWaitSeconds);
 }
 
 int migrateOldTemplates(db::Connection& conn, const std::function<void()>& step)

@@ -29,7 +29,7 @@ QString fingerStamp(const QDateTime& time);
 // character a byte of its own; a character that is no hexadecimal digit counts 0.
 QByteArray decodeHexTemplate(const QString& hex);
 
-// Creates DataFinger2 with the database's own statement when the catalogue lacks it.
+// Creates DataFinger2 as the delivered schema declares it when the catalogue lacks it.
 // Returns true when it was created. Throws db::DbError when it can be neither found nor
 // created.
 bool ensureFingerTable(db::Connection& conn);

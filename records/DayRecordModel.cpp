@@ -7,6 +7,7 @@
 #include "shared/db/ColumnWidths.h"
 #include "shared/db/FailureText.h"
 #include "shared/db/LockedSave.h"
+#include "shared/db/SchemaUpdate.h"
 #include "shared/db/UnkeyedRows.h"
 
 #include <QRegularExpression>
@@ -928,13 +929,6 @@ void DayRecordModel::markEdited(DayRow& r, bool times)
 
 // ---------------------------------------------------------------- saving
 
-void DayRecordModel::ensureSaveColumns()
-{
-    for (const QString& column : {QStringLiteral("wSumtime"), QStringLiteral("wDateth")})
-        if (!conn_.columnExists(QStringLiteral("wDravole"), column))
-            conn_.exec(db::addTextColumnSql(conn_.dialect(), QStringLiteral("wDravole"), column, 50));
-}
-
 std::vector<db::UnkeyedRow> DayRecordModel::dayRows(db::LockedSave* unit) const
 {
     if (!lastLoad_ || humanId_.isEmpty())
@@ -1224,7 +1218,14 @@ bool DayRecordModel::save()
     }
     SaveRun run;
     try {
-        ensureSaveColumns();
+        // The save never changes the table (that would wait for every transaction on
+        // it): a database made before these columns is brought up to date elsewhere.
+        if (const QStringList missing =
+                db::missingColumns(conn_, QStringLiteral("wDravole"), {kSumtimeColumn, kDatethColumn});
+            !missing.isEmpty()) {
+            platform::message(QStringLiteral("ผิดพลาด"), db::missingSchemaText(missing), platform::Icon::Critical);
+            return false;
+        }
         sumtimeStored_ = datethStored_ = true;
         if (rows_.empty())
             return true;

@@ -258,7 +258,6 @@ private:
     void insertOvertimeColumn(int pair);
     void removeOvertimeColumn(int pair);
     bool isOvertimePair(const DayRow& r, int pair) const;
-    void ensureSaveColumns();
     // Marks a row as changed by the user; `times` when its totals need a new summary.
     void markEdited(DayRow& r, bool times);
     // The worked and overtime minutes of one row's times.
@@ -332,8 +331,8 @@ private:
     // The last load, and what the database held for its days when the grid read them.
     std::optional<DayLoadRequest> lastLoad_;
     QStringList stateEmpColumns_;  // of wDravoleEmp when the rows came from it
-    bool sumtimeStored_ = false;   // wDravole has wSumtime (a save adds it)
-    bool datethStored_ = false;    // wDravole has wDateth (a save adds it)
+    bool sumtimeStored_ = false;   // wDravole has wSumtime (a database made before it lacks it)
+    bool datethStored_ = false;    // wDravole has wDateth (likewise)
     QHash<QString, DayState> loadedState_;
     // Edited days a save refused: refused again until the rows are shown again.
     QSet<QString> refusedEdits_;

@@ -3,6 +3,7 @@
 #include "engine/DayKeys.h"
 #include "records/DayRecordModel.h"
 #include "reports/ReportBuilder.h"
+#include "shared/db/SchemaUpdate.h"
 
 #include <algorithm>
 #include <functional>
@@ -131,57 +132,11 @@ bool printable(const PrintRequest& request)
     return mappingOf(request).has_value();
 }
 
-void ensureSumTimeColumn(db::Connection& conn)
-{
-    if (!conn.columnExists(QStringLiteral("rptSumRecord"), QStringLiteral("rSumTime")))
-        conn.exec(db::addTextColumnSql(conn.dialect(), QStringLiteral("rptSumRecord"), QStringLiteral("rSumTime"), 50));
-}
-
-void ensureLateColumns(db::Connection& conn)
-{
-    // Wide enough for any code or count written into them.
-    for (const char* column : {"HumanID", "rLate1", "rLate2", "rLate3", "rSumLate"})
-        if (!conn.columnExists(QStringLiteral("rptTimeIN_OUT"), QString::fromLatin1(column)))
-            conn.exec(db::addTextColumnSql(conn.dialect(), QStringLiteral("rptTimeIN_OUT"), QString::fromLatin1(column),
-                                           255));
-}
-
-namespace {
-
-QString createSpecialTableSql(db::Dialect dialect)
-{
-    // Every text column is wider than any value written into it (a name may have 254
-    // characters); on MariaDB the table takes the character set and collation of the
-    // delivered tables.
-    const char* const columns[] = {"Name", "tDate", "sDate", "sTimeIN1", "sTimeOUT1",
-                                   "sTimeIN2", "sTimeOUT2", "sTimeIN3", "sTimeOUT3"};
-    QStringList defs;
-    for (int i = 0; i < 9; ++i) {
-        const QString name = QString::fromLatin1(columns[i]);
-        const QString notNull = i < 3 ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL");
-        defs << (dialect == db::Dialect::SqlServer ? QStringLiteral("[%1] [nvarchar](255)").arg(name)
-                                                   : QStringLiteral("%1 VARCHAR(255)").arg(name)) +
-                    notNull;
-    }
-    switch (dialect) {
-    case db::Dialect::SqlServer:
-        return QStringLiteral("CREATE TABLE [dbo].[rptRewTimeIN_OUT] (%1)").arg(defs.join(QStringLiteral(", ")));
-    case db::Dialect::MariaDB:
-        return QStringLiteral("CREATE TABLE rptRewTimeIN_OUT (%1) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
-                              "COLLATE=utf8mb4_nopad_bin")
-            .arg(defs.join(QStringLiteral(", ")));
-    case db::Dialect::SQLite:
-    case db::Dialect::Unknown: break;
-    }
-    return QStringLiteral("CREATE TABLE rptRewTimeIN_OUT (%1)").arg(defs.join(QStringLiteral(", ")));
-}
-
-}  // namespace
-
 void ensureSpecialTable(db::Connection& conn)
 {
-    if (!conn.tableExists(QStringLiteral("rptRewTimeIN_OUT")))
-        conn.exec(createSpecialTableSql(conn.dialect()));
+    // A table of its own that no other statement uses yet: making it waits for nobody; on a
+    // server its wait is bounded all the same.
+    db::createTableWhenMissing(conn, QStringLiteral("rptRewTimeIN_OUT"), db::kStartupSchemaWaitSeconds);
 }
 
 PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const PrintRequest& request,
@@ -211,10 +166,20 @@ PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const Prin
     }
     const ReportType* type = reportType(request.special ? request.specialType : request.type, request.special);
     try {
-        if (request.type == 0 && !request.special)
-            ensureSumTimeColumn(conn);
+        // Printing never changes a table that others use: a database made before the
+        // lateness columns is brought up to date elsewhere.
         if (request.type == 10 && !request.special)
-            ensureLateColumns(conn);
+            if (const QStringList missing = db::missingColumns(
+                    conn, mapping->table,
+                    {QStringLiteral("HumanID"), QStringLiteral("rLate1"), QStringLiteral("rLate2"),
+                     QStringLiteral("rLate3"), QStringLiteral("rSumLate")});
+                !missing.isEmpty()) {
+                result.ok = false;
+                result.failure = reason ? db::missingSchemaText(missing)
+                                        : QStringLiteral("The database lacks %1; run attdb init on it and print again.")
+                                              .arg(missing.join(QStringLiteral(", ")));
+                return result;
+            }
         QStringList names;
         QStringList marks;
         for (const auto& [column, source] : mapping->columns) {

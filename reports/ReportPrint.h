@@ -40,10 +40,8 @@ PrintResult printReport(db::Connection& conn, const ReportGrid& grid, const Prin
 // for the other types.
 QString dailyTitle(int type);
 
-// Adds rptSumRecord.rSumTime when the catalogue lacks it.
-void ensureSumTimeColumn(db::Connection& conn);
-
-// Creates the special reports' work table rptRewTimeIN_OUT when the catalogue lacks it.
+// Creates the special reports' work table rptRewTimeIN_OUT when the catalogue lacks it
+// (on a server waiting at most a few seconds for the table's name); throws DbError.
 void ensureSpecialTable(db::Connection& conn);
 
 }  // namespace att::reports

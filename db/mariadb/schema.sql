@@ -7,18 +7,22 @@
 -- driver refuses a bound text whose length equals the declared size.
 -- Indexed text columns stay within VARCHAR(191) to respect the index key limits.
 -- The script may run on a database that already has the tables: nothing is replaced.
+-- A database made before the later columns, tables and index (shared/db/SchemaUpdate.cpp)
+-- gets them from `attdb init` or a program's start-up, each as it is declared here.
 
 -- Users of the back office and the enrolment program; several rows per user are allowed.
--- The scope columns DepartmentName and PositionName are added by the login when missing.
+-- DepartmentName and PositionName: the user's scope (empty: everything).
 CREATE TABLE IF NOT EXISTS Admin (
     userid      VARCHAR(255),
     pwd         VARCHAR(255),
     privilege   INT,
-    data_status VARCHAR(50)
+    data_status VARCHAR(50),
+    DepartmentName VARCHAR(255),
+    PositionName VARCHAR(255)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
 -- Employees; HumanID is the employee code.
--- NumBank is added by the enrolment program when missing.
+-- NumBank: the bank account number.
 CREATE TABLE IF NOT EXISTS Employee (
     HumanID     VARCHAR(100) NOT NULL,
     InidialTH   VARCHAR(100),
@@ -39,15 +43,17 @@ CREATE TABLE IF NOT EXISTS Employee (
     WorkStatus  VARCHAR(50),
     WorkStart   VARCHAR(50),
     UseKeys     INT,
+    NumBank     VARCHAR(50),
     PRIMARY KEY (HumanID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 CREATE INDEX IF NOT EXISTS ix_Employee_PosID ON Employee (PosID);
 
--- Pay fields; ValueTime is added by the enrolment program when missing.
+-- Pay fields; ValueTime: working hours a day.
 CREATE TABLE IF NOT EXISTS Salary (
     HumanID   VARCHAR(100),
     Salary    VARCHAR(50),
-    Type_Work VARCHAR(50)
+    Type_Work VARCHAR(50),
+    ValueTime VARCHAR(50)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 CREATE INDEX IF NOT EXISTS ix_Salary_HumanID ON Salary (HumanID);
 
@@ -142,6 +148,17 @@ CREATE TABLE IF NOT EXISTS Finger_Update (
     Last_Update VARCHAR(50)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
+-- Fingerprint templates of the enrolment program: raw bytes, one row per enrolled finger;
+-- the program also makes it at its start when it is missing.
+CREATE TABLE IF NOT EXISTS DataFinger2 (
+    FingerID       INT NOT NULL,
+    HumanID        VARCHAR(100) NULL,
+    FingerTypeName VARCHAR(255) NULL,
+    DataFinger     LONGBLOB NULL,
+    PRIO           VARCHAR(1) NULL,
+    Last_Update    VARCHAR(19) NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
+
 -- Time windows around the scheduled IN and OUT times, one row per type.
 CREATE TABLE IF NOT EXISTS BetweenTime (
     Time_Type VARCHAR(50),
@@ -177,8 +194,8 @@ CREATE TABLE IF NOT EXISTS wDravoleEmp (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 CREATE INDEX IF NOT EXISTS ix_wDravoleEmp_HumanID_wDate ON wDravoleEmp (HumanID, wDate);
 
--- Processed day records, times "hh:mm". wSumtime and wDateth are added by the
--- records window's save when missing.
+-- Processed day records, times "hh:mm". wSumtime: the total of the range a save of the
+-- day-record grid summarised; wDateth: the short weekday and day of a row it added.
 CREATE TABLE IF NOT EXISTS wDravole (
     wID           INT,
     HumanID       VARCHAR(100),
@@ -202,7 +219,9 @@ CREATE TABLE IF NOT EXISTS wDravole (
     wOTstate      VARCHAR(50),
     wTotalOT      VARCHAR(50),
     comLeave_Lose VARCHAR(255),
-    wProcessed    VARCHAR(50)
+    wProcessed    VARCHAR(50),
+    wSumtime      VARCHAR(50),
+    wDateth       VARCHAR(50)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 CREATE INDEX IF NOT EXISTS ix_wDravole_HumanID_wDate ON wDravole (HumanID, wDate);
 
@@ -229,8 +248,6 @@ CREATE TABLE IF NOT EXISTS CompanyList (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
 -- Report work tables: a print replaces their whole content; no keys.
--- rptSumRecord.rSumTime and the five last columns of rptTimeIN_OUT (HumanID, rLate1,
--- rLate2, rLate3, rSumLate) are added by printing when missing.
 CREATE TABLE IF NOT EXISTS rptSumRecord (
     rID        INT,
     rDep_Pos   VARCHAR(255),
@@ -252,7 +269,8 @@ CREATE TABLE IF NOT EXISTS rptSumRecord (
     rOverTime  VARCHAR(255),
     rNoRec     VARCHAR(255),
     rSick      VARCHAR(255),
-    rSummer    VARCHAR(255)
+    rSummer    VARCHAR(255),
+    rSumTime   VARCHAR(50)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
 CREATE TABLE IF NOT EXISTS rptEmp (
@@ -269,7 +287,12 @@ CREATE TABLE IF NOT EXISTS rptTimeIN_OUT (
     rDate    VARCHAR(255),
     rIN_OUT  VARCHAR(255),
     rProcess VARCHAR(255),
-    rComm    TEXT
+    rComm    TEXT,
+    HumanID  VARCHAR(255),
+    rLate1   VARCHAR(255),
+    rLate2   VARCHAR(255),
+    rLate3   VARCHAR(255),
+    rSumLate VARCHAR(255)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
 CREATE TABLE IF NOT EXISTS rptTimeIN_OUT1 (
@@ -311,4 +334,17 @@ CREATE TABLE IF NOT EXISTS rptSumTimeIN_OUT (
     sTimeIN   VARCHAR(255),
     sTimeOUT  VARCHAR(255),
     Comment   TEXT
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
+
+-- The special reports' work table; printing also makes it when it is missing.
+CREATE TABLE IF NOT EXISTS rptRewTimeIN_OUT (
+    Name      VARCHAR(255) NOT NULL,
+    tDate     VARCHAR(255) NOT NULL,
+    sDate     VARCHAR(255) NOT NULL,
+    sTimeIN1  VARCHAR(255) NULL,
+    sTimeOUT1 VARCHAR(255) NULL,
+    sTimeIN2  VARCHAR(255) NULL,
+    sTimeOUT2 VARCHAR(255) NULL,
+    sTimeIN3  VARCHAR(255) NULL,
+    sTimeOUT3 VARCHAR(255) NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;

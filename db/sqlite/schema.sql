@@ -3,18 +3,22 @@
 -- order the programs rely on. Texts are compared byte for byte (SQLite's own BINARY
 -- collation), so codes such as HumanID match only by their exact text.
 -- The script may run on a database that already has the tables: nothing is replaced.
+-- A database made before the later columns, tables and index (shared/db/SchemaUpdate.cpp)
+-- gets them from `attdb init` or a program's start-up, each as it is declared here.
 
 -- Users of the back office and the enrolment program; several rows per user are allowed.
--- The scope columns DepartmentName and PositionName are added by the login when missing.
+-- DepartmentName and PositionName: the user's scope (empty: everything).
 CREATE TABLE IF NOT EXISTS Admin (
     userid      TEXT,
     pwd         TEXT,
     privilege   INTEGER,
-    data_status TEXT
+    data_status TEXT,
+    DepartmentName TEXT,
+    PositionName TEXT
 );
 
 -- Employees; HumanID is the employee code.
--- NumBank is added by the enrolment program when missing.
+-- NumBank: the bank account number.
 CREATE TABLE IF NOT EXISTS Employee (
     HumanID     TEXT NOT NULL PRIMARY KEY,
     InidialTH   TEXT,
@@ -34,15 +38,17 @@ CREATE TABLE IF NOT EXISTS Employee (
     Blood       TEXT,
     WorkStatus  TEXT,
     WorkStart   TEXT,
-    UseKeys     INTEGER
+    UseKeys     INTEGER,
+    NumBank     TEXT
 );
 CREATE INDEX IF NOT EXISTS ix_Employee_PosID ON Employee (PosID);
 
--- Pay fields; ValueTime is added by the enrolment program when missing.
+-- Pay fields; ValueTime: working hours a day.
 CREATE TABLE IF NOT EXISTS Salary (
     HumanID   TEXT,
     Salary    TEXT,
-    Type_Work TEXT
+    Type_Work TEXT,
+    ValueTime TEXT
 );
 CREATE INDEX IF NOT EXISTS ix_Salary_HumanID ON Salary (HumanID);
 
@@ -136,6 +142,17 @@ CREATE TABLE IF NOT EXISTS Finger_Update (
     Last_Update TEXT
 );
 
+-- Fingerprint templates of the enrolment program: raw bytes, one row per enrolled finger;
+-- the program also makes it at its start when it is missing.
+CREATE TABLE IF NOT EXISTS DataFinger2 (
+    FingerID       INTEGER NOT NULL,
+    HumanID        TEXT,
+    FingerTypeName TEXT,
+    DataFinger     BLOB,
+    PRIO           TEXT,
+    Last_Update    TEXT
+);
+
 -- Time windows around the scheduled IN and OUT times, one row per type.
 CREATE TABLE IF NOT EXISTS BetweenTime (
     Time_Type TEXT,
@@ -171,8 +188,8 @@ CREATE TABLE IF NOT EXISTS wDravoleEmp (
 );
 CREATE INDEX IF NOT EXISTS ix_wDravoleEmp_HumanID_wDate ON wDravoleEmp (HumanID, wDate);
 
--- Processed day records, times "hh:mm". wSumtime and wDateth are added by the
--- records window's save when missing.
+-- Processed day records, times "hh:mm". wSumtime: the total of the range a save of the
+-- day-record grid summarised; wDateth: the short weekday and day of a row it added.
 CREATE TABLE IF NOT EXISTS wDravole (
     wID           INTEGER,
     HumanID       TEXT,
@@ -196,7 +213,9 @@ CREATE TABLE IF NOT EXISTS wDravole (
     wOTstate      TEXT,
     wTotalOT      TEXT,
     comLeave_Lose TEXT,
-    wProcessed    TEXT
+    wProcessed    TEXT,
+    wSumtime      TEXT,
+    wDateth       TEXT
 );
 CREATE INDEX IF NOT EXISTS ix_wDravole_HumanID_wDate ON wDravole (HumanID, wDate);
 
@@ -222,8 +241,6 @@ CREATE TABLE IF NOT EXISTS CompanyList (
 );
 
 -- Report work tables: a print replaces their whole content; no keys.
--- rptSumRecord.rSumTime and the five last columns of rptTimeIN_OUT (HumanID, rLate1,
--- rLate2, rLate3, rSumLate) are added by printing when missing.
 CREATE TABLE IF NOT EXISTS rptSumRecord (
     rID        INTEGER,
     rDep_Pos   TEXT,
@@ -245,7 +262,8 @@ CREATE TABLE IF NOT EXISTS rptSumRecord (
     rOverTime  TEXT,
     rNoRec     TEXT,
     rSick      TEXT,
-    rSummer    TEXT
+    rSummer    TEXT,
+    rSumTime   TEXT
 );
 
 CREATE TABLE IF NOT EXISTS rptEmp (
@@ -262,7 +280,12 @@ CREATE TABLE IF NOT EXISTS rptTimeIN_OUT (
     rDate    TEXT,
     rIN_OUT  TEXT,
     rProcess TEXT,
-    rComm    TEXT
+    rComm    TEXT,
+    HumanID  TEXT,
+    rLate1   TEXT,
+    rLate2   TEXT,
+    rLate3   TEXT,
+    rSumLate TEXT
 );
 
 CREATE TABLE IF NOT EXISTS rptTimeIN_OUT1 (
@@ -304,4 +327,17 @@ CREATE TABLE IF NOT EXISTS rptSumTimeIN_OUT (
     sTimeIN   TEXT,
     sTimeOUT  TEXT,
     Comment   TEXT
+);
+
+-- The special reports' work table; printing also makes it when it is missing.
+CREATE TABLE IF NOT EXISTS rptRewTimeIN_OUT (
+    Name      TEXT NOT NULL,
+    tDate     TEXT NOT NULL,
+    sDate     TEXT NOT NULL,
+    sTimeIN1  TEXT,
+    sTimeOUT1 TEXT,
+    sTimeIN2  TEXT,
+    sTimeOUT2 TEXT,
+    sTimeIN3  TEXT,
+    sTimeOUT3 TEXT
 );

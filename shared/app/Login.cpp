@@ -26,19 +26,6 @@ QString textOf(const QSqlRecord& rec, const QString& column)
 
 }  // namespace
 
-void EnsureAdminColumns(db::Connection& conn)
-{
-    for (const QString& column : {QStringLiteral("DepartmentName"), QStringLiteral("PositionName")}) {
-        try {
-            if (!conn.tableExists(QStringLiteral("Admin")) || conn.columnExists(QStringLiteral("Admin"), column))
-                continue;
-            conn.exec(db::addTextColumnSql(conn.dialect(), QStringLiteral("Admin"), column, 255));
-        } catch (const db::DbError&) {
-            // The login reports a database that cannot be used.
-        }
-    }
-}
-
 LoginOutcome checkLogin(db::Connection& conn, int privilege, const QString& user, const QString& password,
                         LoginGrant* grant)
 {

@@ -4,7 +4,8 @@
 //
 // Admin holds one row per user and program: userid, pwd (a password hash), privilege
 // (2 the back office, 0 the enrolment program), data_status ("R" read only, "RW" read
-// and write) and the scope columns DepartmentName and PositionName.
+// and write) and the scope columns DepartmentName and PositionName (a database made
+// before them has none: every user's scope is then everything).
 
 #include <QString>
 
@@ -28,10 +29,6 @@ inline const QString kNoRight = QStringLiteral("ไม่ได้กำหน�
 
 inline constexpr int kPrivilegeBackOffice = 2;
 inline constexpr int kPrivilegeEnrolment = 0;
-
-// Adds Admin.DepartmentName and Admin.PositionName when the catalogue lacks them, each
-// with the statement of the database's own dialect. Errors are passed over.
-void EnsureAdminColumns(db::Connection& conn);
 
 enum class LoginOutcome {
     Granted,       // the login values are set

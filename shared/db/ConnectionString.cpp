@@ -89,17 +89,4 @@ QString connectionAttribute(const QString& connectionString, const QString& key)
     return {};
 }
 
-QString addTextColumnSql(Dialect dialect, const QString& table, const QString& column, int width)
-{
-    switch (dialect) {
-    case Dialect::SqlServer:
-        return QStringLiteral("ALTER TABLE [dbo].[%1] ADD [%2] [nvarchar](%3) NULL").arg(table, column).arg(width);
-    case Dialect::SQLite:
-        return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 VARCHAR(%3) NULL").arg(table, column).arg(width);
-    case Dialect::MariaDB:
-    case Dialect::Unknown: break;
-    }
-    return QStringLiteral("ALTER TABLE %1 ADD %2 VARCHAR(%3) NULL").arg(table, column).arg(width);
-}
-
 }  // namespace att::db

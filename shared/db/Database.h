@@ -340,11 +340,10 @@ std::vector<std::pair<QString, QString>> connectionAttributes(const QString& con
 // The value of one attribute of a connection string (key without case), unquoted.
 QString connectionAttribute(const QString& connectionString, const QString& key);
 
-// The database's own statement that adds a nullable text column of `width` characters to
-// a table (names come from the code only).
-QString addTextColumnSql(Dialect dialect, const QString& table, const QString& column, int width);
-
-// Creates the attendance database's tables and delivered rows when they are missing.
+// Creates the attendance database's tables and delivered rows when they are missing, and
+// brings a database made before the later parts of the schema up to date (see
+// SchemaUpdate.h), waiting a bounded time for tables other connections use; throws DbError
+// when a part could not be brought in.
 void provision(Connection& conn);
 
 // The SQLite files that programs keep in their own folder, each made from its delivered

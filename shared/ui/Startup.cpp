@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 #include "shared/app/modKillProcess.h"
 #include "shared/db/Database.h"
+#include "shared/db/SchemaUpdate.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/ui/frmlogin.h"
 
@@ -60,8 +61,9 @@ StartupResult RunStartup(const StartupOptions& options)
         }
     }
 
+    const QString connectionString = settings::GetConnectionString();
     try {
-        result.conn = db::Connection::open(settings::GetConnectionString());
+        result.conn = db::Connection::open(connectionString);
     } catch (const db::DbError& e) {
         platform::message(QStringLiteral("ผิดพลาด"),
                           QStringLiteral("ไม่สามารถเชื่อมต่อฐานข้อมูลได้\n\n"
@@ -72,6 +74,13 @@ StartupResult RunStartup(const StartupOptions& options)
         result.exitCode = 1;
         return result;
     }
+
+    // A database made before the parts the programs write now is brought up to date here,
+    // waiting only briefly for a table another PC uses; the program goes on either way.
+    if (const db::SchemaUpdateResult update =
+            db::updateSchemaAtStart(*result.conn, connectionString, db::kStartupSchemaWaitSeconds);
+        !update.missing.isEmpty())
+        platform::message(QStringLiteral("แจ้งเตือน"), db::schemaNotUpdatedText(update), platform::Icon::Warning);
 
     {
         frmlogin login(*result.conn, options.privilege, options.loginCaption);

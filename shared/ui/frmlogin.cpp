@@ -58,8 +58,6 @@ frmlogin::frmlogin(db::Connection& conn, int privilege, const QString& caption, 
     resize(sizeHint().expandedTo(twips(3720, 1200)));
     centreOnScreen(this);
     txtUser_->setFocus();
-
-    EnsureAdminColumns(conn_);
 }
 
 void frmlogin::keyPressEvent(QKeyEvent* event)

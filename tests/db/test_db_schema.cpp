@@ -73,23 +73,28 @@ std::vector<Column> dayRecord()
                 texts({"wTotalTime", "wOTstate", "wTotalOT", "comLeave_Lose", "wProcessed"})});
 }
 
+std::vector<Column> sixSlots()
+{
+    return texts({"sTimeIN1", "sTimeOUT1", "sTimeIN2", "sTimeOUT2", "sTimeIN3", "sTimeOUT3"});
+}
+
 std::vector<Column> inOutReport()
 {
     return cat({{whole("rID")}, texts({"rEmpName", "rDate", "rIN_OUT", "rProcess", "rComm"})});
 }
 
-// Every table a fresh database holds, with its columns in table order. Columns that the
-// programs add themselves when missing are not part of the delivered tables.
+// Every table a fresh database holds, with its columns in table order, those that came
+// later (shared/db/SchemaUpdate.cpp) included.
 const std::vector<TableSpec>& deliveredTables()
 {
     static const std::vector<TableSpec> tables = {
-        {"Admin", cat({texts({"userid", "pwd"}), {whole("privilege")}, texts({"data_status"})})},
+        {"Admin", cat({texts({"userid", "pwd"}), {whole("privilege")}, texts({"data_status", "DepartmentName", "PositionName"})})},
         {"Employee",
          cat({texts({"HumanID", "InidialTH", "Name", "PosID", "PathPicture", "StampID", "TypeWorkID",
                      "InidialEN", "NameEN", "Address", "Country", "Post", "Tel", "NumPeople",
                      "BirthDay", "Blood", "WorkStatus", "WorkStart"}),
-              {whole("UseKeys")}})},
-        {"Salary", texts({"HumanID", "Salary", "Type_Work"})},
+              {whole("UseKeys")}, texts({"NumBank"})})},
+        {"Salary", texts({"HumanID", "Salary", "Type_Work", "ValueTime"})},
         {"DateRelax", texts({"HumanID", "dRelax"})},
         {"tbl_Userimage", cat({texts({"HumanID"}), {bytes("USR_Image"), whole("Image_Size")}})},
         {"nPosition",
@@ -105,10 +110,13 @@ const std::vector<TableSpec>& deliveredTables()
         {"DataFinger",
          cat({texts({"HumanID"}), {whole("FingerID")},
               texts({"FingerTypeName", "DataFinger", "Last_Update", "PRIO"})})},
+        {"DataFinger2",
+         cat({{whole("FingerID")}, texts({"HumanID", "FingerTypeName"}), {bytes("DataFinger")},
+              texts({"PRIO", "Last_Update"})})},
         {"Finger_Update", texts({"Last_Update"})},
         {"BetweenTime", texts({"Time_Type", "Time_Del", "Time_Add"})},
         {"wDravoleEmp", dayRecord()},
-        {"wDravole", dayRecord()},
+        {"wDravole", cat({dayRecord(), texts({"wSumtime", "wDateth"})})},
         {"LeaveState", cat({{whole("LeaveID")}, texts({"LeaveType", "setColor"})})},
         {"Company", texts({"com_Name", "com_Address", "com_Tel"})},
         {"CompanyList", cat({{whole("com_index")}, texts({"com_Name", "com_Address", "com_Tel"})})},
@@ -117,9 +125,9 @@ const std::vector<TableSpec>& deliveredTables()
               texts({"rDep_Pos", "rName", "rTotalDate", "rHoliday", "rUsual", "rLose", "rBisAll",
                      "rBisMor", "rBisAfter", "rLateIn", "rLateOver", "rLateOut", "rDisAll",
                      "rDisMor", "rDisAfter", "rSeminar", "rOverTime", "rNoRec", "rSick",
-                     "rSummer"})})},
+                     "rSummer", "rSumTime"})})},
         {"rptEmp", texts({"rHumanID", "rName", "rPos", "rDep", "rComm"})},
-        {"rptTimeIN_OUT", inOutReport()},
+        {"rptTimeIN_OUT", cat({inOutReport(), texts({"HumanID", "rLate1", "rLate2", "rLate3", "rSumLate"})})},
         {"rptTimeIN_OUT1", inOutReport()},
         {"rptHoliday", cat({{whole("rNo")}, texts({"rHoliday", "rHolidayName", "rComm"})})},
         {"rptLateIN_OUT",
@@ -129,6 +137,7 @@ const std::vector<TableSpec>& deliveredTables()
          cat({{whole("rID")},
               texts({"Name", "sDate", "sTimeIN1", "sTimeOUT1", "sTimeIN2", "sTimeOUT2", "sTimeIN3",
                      "sTimeOUT3", "sTimeIN", "sTimeOUT", "Comment"})})},
+        {"rptRewTimeIN_OUT", cat({texts({"Name", "tDate", "sDate"}), sixSlots()})},
     };
     return tables;
 }
@@ -236,15 +245,6 @@ TEST_P(SchemaTest, EveryTableHasItsColumnsInOrderWithTheirKinds)
         for (int i = 0; i < rec.count(); ++i)
             EXPECT_STREQ(kindName(kindOf(rec.field(i))), kindName(t.columns[i].kind))
                 << "column " << str(rec.fieldName(i));
-    }
-}
-
-TEST_P(SchemaTest, TablesTheProgramsCreateThemselvesAreNotDelivered)
-{
-    for (const char* table : {"DataFinger2", "rptRewTimeIN_OUT"}) {
-        SCOPED_TRACE(table);
-        EXPECT_THROW(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)),
-                     att::db::DbError);
     }
 }
 

@@ -335,8 +335,10 @@ TEST_P(MultiPeriodRun, EveryOtherMarkOfTheEmployeeOutsideTheRangeGoesBackToZero)
     EXPECT_EQ(marks(), expected);
 }
 
-TEST_P(MultiPeriodRun, RunGivesAnOlderDatabaseTheMarkIndex)
+TEST_P(MultiPeriodRun, RunOnAnOlderDatabaseWithoutTheMarkIndexLeavesTheTableAsItIs)
 {
+    // Making the index would wait for every transaction on the punches; a run never does
+    // (the database is brought up to date at a program's start or by attdb init).
     const auto hasIndex = [&] {
         const QString sql = conn().dialect() == db::Dialect::MariaDB
                                 ? "SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = DATABASE() "
@@ -351,38 +353,12 @@ TEST_P(MultiPeriodRun, RunGivesAnOlderDatabaseTheMarkIndex)
                     : "DROP INDEX ix_tblTransaction_HumanID_Process");
     data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
     data_->punch("E1", "2566/01/02 07:55:00", "IN");
-    ASSERT_TRUE(run(Selection::all(), kMonday, kMonday).ok);
-    EXPECT_TRUE(hasIndex());
-    ASSERT_TRUE(run(Selection::all(), kMonday, kMonday).ok);  // found the second time
-    EXPECT_EQ(readMarks(conn()), QStringList{"E1 2566/01/02 07:55:00 IN=1"});
-}
-
-TEST_P(MultiPeriodRun, RunGoesOnWhenTheMarkIndexCannotBeMade)
-{
-    // SQLite: a table holds the index's name. MariaDB: another session keeps the table
-    // in use longer than the run waits to build the index.
-    const int wait = engine::runLockWaitSeconds();
-    std::unique_ptr<db::Connection> other;
-    if (conn().dialect() == db::Dialect::MariaDB) {
-        conn().exec("DROP INDEX ix_tblTransaction_HumanID_Process ON tblTransaction");
-        engine::setRunLockWaitSeconds(1);
-        other = db_->openAnother();
-        other->begin();
-        other->scalar("SELECT COUNT(*) FROM tblTransaction");
-    } else {
-        conn().exec("DROP INDEX ix_tblTransaction_HumanID_Process");
-        conn().exec("CREATE TABLE ix_tblTransaction_HumanID_Process (x TEXT)");
-    }
-    data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
-    data_->punch("E1", "2566/01/02 07:55:00", "IN");
     data_->punch("E1", "2566/01/01 07:55:00", "IN", "1");
     const RunResult r = run(Selection::all(), kMonday, kMonday);
-    engine::setRunLockWaitSeconds(wait);
-    if (other)
-        other->rollback();
     ASSERT_TRUE(r.ok) << r.failure.toStdString();
     EXPECT_EQ(r.daysWritten, 1);
     EXPECT_EQ(readMarks(conn()), (QStringList{"E1 2566/01/01 07:55:00 IN=0", "E1 2566/01/02 07:55:00 IN=1"}));
+    EXPECT_FALSE(hasIndex());
 }
 
 TEST_P(MultiPeriodRun, RangeAcrossTheYearEnd)

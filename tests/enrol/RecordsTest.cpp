@@ -80,7 +80,6 @@ protected:
     {
         DbTest::SetUp();
         ensureFingerTable(conn());
-        ensureEmployeeColumns(conn());
         conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('101', 'ช่าง', 'ผลิต')");
         conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('102', 'ธุรการ', 'สำนักงาน')");
         session_.setReadWrite(true);
@@ -134,6 +133,35 @@ TEST_P(Records, NewCodeByNumberIgnoringOtherCodes)
     for (const char* code : {"999", "1000", "A99999", "0050"})
         conn().exec("INSERT INTO Employee (HumanID) VALUES (?)", {QString::fromLatin1(code)});
     EXPECT_EQ(nextEmployeeCode(conn()), "1001");
+}
+
+// A database made before Employee.NumBank and Salary.ValueTime: an employee shows with
+// both empty, and a save changes no table (that would wait for every transaction on it):
+// it says in Thai what is missing and what to run, and writes nothing.
+TEST_P(Records, ADatabaseMadeBeforeTheBankAndHoursColumnsIsShownButNotChanged)
+{
+    ASSERT_EQ(saveEmployee(conn(), session_, newEmployee("001", "สมชาย"), now_).outcome, SaveOutcome::Saved);
+    conn().exec("ALTER TABLE Employee DROP COLUMN NumBank");
+    conn().exec("ALTER TABLE Salary DROP COLUMN ValueTime");
+    if (conn().dialect() == att::db::Dialect::MariaDB)
+        conn().exec("SET SESSION lock_wait_timeout = 5");  // a change of a table would fail, not hang
+    std::unique_ptr<att::db::Connection> other = testDb().openAnother();
+    other->begin();
+    other->rows("SELECT COUNT(*) FROM Salary");  // keeps the table in use
+    const std::optional<EmployeeForm> shown = loadEmployee(conn(), "001");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->name, "สมชาย");
+    EXPECT_EQ(shown->bank, "");
+    EXPECT_EQ(shown->hours, "");
+    SaveRequest r = newEmployee("002", "สมหญิง");
+    const SaveResult saved = saveEmployee(conn(), session_, r, now_);
+    other->rollback();
+    EXPECT_EQ(saved.outcome, SaveOutcome::MissingColumns);
+    EXPECT_TRUE(saved.text.contains("Employee.NumBank, Salary.ValueTime")) << saved.text.toStdString();
+    EXPECT_TRUE(saved.text.contains("attdb init")) << saved.text.toStdString();
+    EXPECT_EQ(rowsOf("002"), (QStringList{"Employee:0", "Salary:0", "DateRelax:0", "tbl_Userimage:0", "DataFinger2:0"}));
+    EXPECT_FALSE(conn().columnExists("Employee", "NumBank"));
+    EXPECT_FALSE(conn().columnExists("Salary", "ValueTime"));
 }
 
 TEST_P(Records, SaveWritesEveryRowOfTheCodeInOneGoAndRefusalsWriteNothing)

@@ -461,7 +461,6 @@ const Race* raceNamed(const QString& name)
 // The rows every race starts from.
 void storeRows(att::db::Connection& conn)
 {
-    ensureEmployeeColumns(conn);
     ensureFingerTable(conn);
     conn.exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('101', 'ช่าง', 'ผลิต'), "
               "('102', 'หัวหน้า', 'ผลิต'), ('103', 'เสมียน', 'บัญชี')");

@@ -30,7 +30,6 @@ protected:
     {
         DbTest::SetUp();
         resetLoginValues();
-        EnsureAdminColumns(conn());
         att::test::insertAdmins(conn(), {{"enrol", "pw", 0, "RW"}});
         att::test::storeConnectionSettings(testDb().connectionString());
         options_ = pellisarStartupOptions(store_);
@@ -88,6 +87,7 @@ TEST_P(PellisarStart, TheSplashCreatesFillsAndLoadsTheTemplatesBeforeTheLogin)
 TEST_P(PellisarStart, ATemplateTableThatCanBeNeitherOpenedNorCreatedEndsTheProgramWithOneMessage)
 {
     // A view by that name: the table cannot be created, nor read as a template table.
+    conn().exec("DROP TABLE DataFinger2");
     conn().exec("CREATE VIEW DataFinger2 AS SELECT 1 AS x");
     bool loginShown = false;
     auto login = att::test::whenModal("frmlogin", [&](QWidget* w) {

@@ -111,7 +111,7 @@ TEST(TemplateStoreOps, AppendDropBlankAndRename)
 
 TEST_P(FingerTable, CreatedWhenMissingWithItsColumnsInOrder)
 {
-    ASSERT_FALSE(conn().tableExists("DataFinger2"));
+    conn().exec("DROP TABLE DataFinger2");  // a database made before it
     EXPECT_TRUE(ensureFingerTable(conn()));
     EXPECT_FALSE(ensureFingerTable(conn()));
     EXPECT_EQ(conn().columns("DataFinger2"),

@@ -699,16 +699,34 @@ TEST_P(DayRecordDb, OvertimeBoxClearsTheSummaryOfRawRowsOnly)
 
 // ---- saving
 
-TEST_P(DayRecordDb, EmptyGridSavesNothingButAddsTheColumns)
+// A database made before wSumtime and wDateth, while another connection keeps a row of
+// another day locked: the save changes no table (on a server that would wait for every
+// transaction on it and hold every later statement on it up), says in Thai what is
+// missing and what to run, writes nothing and keeps the edit.
+TEST_P(DayRecordDb, ASaveOnADatabaseMadeBeforeItsColumnsChangesNoTable)
 {
-    ASSERT_FALSE(conn().columnExists("wDravole", "wSumtime"));
-    EXPECT_TRUE(model->save());
-    EXPECT_TRUE(conn().columnExists("wDravole", "wSumtime"));
-    EXPECT_TRUE(conn().columnExists("wDravole", "wDateth"));
-    EXPECT_TRUE(prompt.requests().isEmpty());
-    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wDravole").toInt(), 0);
-    // A second check finds them and adds nothing.
-    EXPECT_TRUE(model->save());
+    for (const char* column : {"wSumtime", "wDateth"})
+        conn().exec(QString("ALTER TABLE wDravole DROP COLUMN %1").arg(column));
+    if (conn().dialect() == att::db::Dialect::MariaDB)
+        conn().exec("SET SESSION lock_wait_timeout = 5");  // a change of the table would fail, not hang
+    storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"08:00:00", "12:00:00"}, "");
+    storedDay(conn(), "wDravole", "E100", dayKey(5), "ปกติ", {"08:00", "12:00"}, "1");
+    std::unique_ptr<att::db::Connection> other = testDb().openAnother();
+    other->begin();
+    other->rows("SELECT wID FROM wDravole WHERE wDate = ?" + other->lockedRead(), {dayKey(5)});
+    ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 2}, {2024, 1, 2})));
+    ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+
+    EXPECT_FALSE(model->save());
+    other->rollback();
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(str(prompt.last().title), "ผิดพลาด");
+    EXPECT_TRUE(prompt.last().text.contains("wDravole.wSumtime, wDravole.wDateth")) << str(prompt.last().text);
+    EXPECT_TRUE(prompt.last().text.contains("attdb init")) << str(prompt.last().text);
+    EXPECT_FALSE(conn().columnExists("wDravole", "wSumtime"));
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM wDravole WHERE wDate = ?", {dayKey(2)}).toInt(), 0);
+    EXPECT_TRUE(model->modified());
+    EXPECT_EQ(str(model->value(0, "info7")), "12:30");
 }
 
 TEST_P(DayRecordDb, SaveWritesEveryRowAsProcessed)
@@ -782,7 +800,6 @@ TEST_P(DayRecordDb, NewRowsOnAnEmptyTableNumberFromOne)
 
 TEST_P(DayRecordDb, AFailedSaveWritesNothingAndSaysSo)
 {
-    model->save();  // adds the columns, so that the trigger below is the only obstacle
     if (GetParam() == att::test::Backend::SQLite)
         conn().exec("CREATE TRIGGER refuse_thursday BEFORE INSERT ON wDravole WHEN NEW.wDate = '2567/01/04' "
                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -976,7 +993,6 @@ TEST_P(DayRecordDb, ARunThatWritesTheDaysAgainAsTheyWereIsNoChange)
 // stored, and the save says how many such days it left.
 TEST_P(DayRecordDb, AChangeElsewhereRefusesAnEditedDayOnlyForItsStatusesAndTimes)
 {
-    model->save();  // adds wSumtime
     struct Case {
         bool raw;
         QString table, column;
@@ -1065,7 +1081,6 @@ TEST_P(DayRecordDb, AChangeElsewhereRefusesAnEditedDayOnlyForItsStatusesAndTimes
 // the other refuse only the days it edited and the first one really changed.
 TEST_P(DayRecordDb, TwoWindowsRefuseOnlyTheDaysTheOtherChanged)
 {
-    model->save();  // adds wSumtime
     const QDate first(2026, 12, 1), last(2026, 12, 15);
     std::unique_ptr<att::db::Connection> second = testDb().openAnother();
     for (bool summariseFirst : {false, true}) {
@@ -1301,7 +1316,6 @@ TEST_P(DayRecordDb, ASaveWaitsForAnotherSaveBeforeItReads)
 {
     if (GetParam() != att::test::Backend::MariaDB)
         GTEST_SKIP() << "an SQLite file's write lock does the same";
-    model->save();  // adds wSumtime
     storedDay(conn(), "wDravoleEmp", "E100", dayKey(2), "", {"08:00:00", "12:00:00"}, "");
     ASSERT_TRUE(model->load(weekRequest("E100", false, {2024, 1, 2}, {2024, 1, 2})));
     ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
@@ -1331,7 +1345,6 @@ TEST_P(DayRecordDb, ASaveWaitsForAnotherConnectionsChangeAndRefusesThatDay)
 {
     if (GetParam() != att::test::Backend::MariaDB)
         GTEST_SKIP() << "row locks of a server";
-    model->save();  // adds wSumtime
     storeNormalDays({2, 3});
     ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
     ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
@@ -1408,7 +1421,6 @@ TEST_P(DayRecordDb, ASaveTheServerEndsForADeadlockWithARunRunsAgainAgainstWhatTh
 {
     if (GetParam() != att::test::Backend::MariaDB)
         GTEST_SKIP() << "only a server ends a transaction for a deadlock";
-    model->save();  // adds wSumtime
     conn().exec("INSERT INTO BetweenTime VALUES ('IN', '01:00', '01:00'), ('OUT', '01:00', '01:00')");
     const QString punchSql = "INSERT INTO tblTransaction (TerminalID, HumanID, StampDateTime, StampStat, Process, "
                              "Upload) VALUES ('T1', 'E100', ?, ?, ?, '1')";
@@ -1478,7 +1490,6 @@ TEST_P(DayRecordDb, ASaveTheServerEndedRunsAgainAndTheGridTakesOnlyWhatTheLastRu
 {
     if (GetParam() != att::test::Backend::MariaDB)
         GTEST_SKIP() << "only a server ends a transaction for a deadlock";
-    model->save();  // adds wSumtime
     const auto other = testDb().openAnother();
     const att::db::DbError deadlock("Statement failed: Deadlock found when trying to get lock; try restarting transaction",
                                     "40001", "1213");
@@ -1535,7 +1546,6 @@ TEST_P(DayRecordDb, TheSaveHoldsTheSaveLockFromItsReadUntilItsCommit)
 {
     if (GetParam() != att::test::Backend::MariaDB)
         GTEST_SKIP() << "an SQLite file's write lock is the save's transaction itself";
-    model->save();  // adds wSumtime
     storeNormalDays({2});
     ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
     ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
@@ -1591,7 +1601,6 @@ const QString kEditsKept = "\nการแก้ไขในตารางย�
 // now: its next save writes the same row again.
 TEST_P(DayRecordDb, ADayStoredTwiceIsWrittenOnlyInTheRowTheGridShows)
 {
-    model->save();  // adds wSumtime and wDateth
     const QStringList early{"08:00", "12:00", "13:00", "17:00"}, late{"09:00", "12:00", "13:00", "18:00"};
     struct Case {
         const char* name;
@@ -1648,7 +1657,6 @@ TEST_P(DayRecordDb, ADayStoredTwiceIsWrittenOnlyInTheRowTheGridShows)
 // shown again, the day saves into it.
 TEST_P(DayRecordDb, ADayThatShowsNoneOfItsSeveralRowsRefusesTheWholeSave)
 {
-    model->save();  // adds wSumtime and wDateth
     for (bool processed : {false, true}) {
         SCOPED_TRACE(processed ? "processed grid, no processed row" : "raw grid");
         conn().exec("DELETE FROM wDravole");
@@ -1695,7 +1703,6 @@ TEST_P(DayRecordDb, ADayThatShowsNoneOfItsSeveralRowsRefusesTheWholeSave)
 // day neither writes that employee's row of the day nor takes it for the day's own row.
 TEST_P(DayRecordDb, AnotherEmployeesRowIsNotWrittenWhateverTheTablesCollation)
 {
-    model->save();  // adds wSumtime and wDateth
     att::test::recollate(conn(), "wDravole", "utf8mb4_general_ci");
     conn().exec("DELETE FROM wDravole");
     conn().exec("DELETE FROM wDravoleEmp");
@@ -1719,7 +1726,6 @@ TEST_P(DayRecordDb, AnotherEmployeesRowIsNotWrittenWhateverTheTablesCollation)
 // its edits.
 TEST_P(DayRecordDb, AWriteTheDatabaseDoesNotMakeRefusesTheWholeSave)
 {
-    model->save();  // adds wSumtime and wDateth
     const bool sqlite = GetParam() == att::test::Backend::SQLite;
     QStringList keepAll;  // a server's trigger keeps the row by setting back every column the save sets
     for (const QString c : {"wDateStatus", "wWorkStatus", "wTotalTime", "wTotalOT", "wProcessed", "wSumtime"})
@@ -1779,7 +1785,6 @@ TEST_P(DayRecordDb, AWriteTheDatabaseDoesNotMakeRefusesTheWholeSave)
 // grid shows them as they were written, not as it showed them before.
 TEST_P(DayRecordDb, AfterASaveTheGridShowsTheTotalsAsStored)
 {
-    model->save();  // adds wSumtime and wDateth
     // The stored total is not that of the times (08:00).
     storedDay(conn(), "wDravole", "E100", dayKey(2), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1", "07:59",
               "01:00", 2);
@@ -1803,7 +1808,6 @@ TEST_P(DayRecordDb, AfterASaveTheGridShowsTheTotalsAsStored)
 // written, the grid keeps its edits, and a save once the other let go writes them.
 TEST_P(DayRecordDb, ASaveWhoseLockWaitRunsOutIsToldInThaiAndKeepsTheEdits)
 {
-    model->save();  // adds the columns: nothing below waits for the table's definition
     storeNormalDays({2});
     std::unique_ptr<att::db::Connection> saver;
     if (GetParam() == att::test::Backend::MariaDB) {
@@ -1845,7 +1849,6 @@ TEST_P(DayRecordDb, ASaveWhoseLockWaitRunsOutIsToldInThaiAndKeepsTheEdits)
 // to the limit, it saves.
 TEST_P(DayRecordDb, ATextLongerThanItsColumnIsRefusedBeforeAnythingIsWritten)
 {
-    model->save();  // adds wSumtime and wDateth
     storeNormalDays({2, 3});
     const QString tooLong(256, QChar(u'ก'));
     struct Case {
@@ -1895,7 +1898,6 @@ TEST_P(DayRecordDb, ATextLongerThanItsColumnIsRefusedBeforeAnythingIsWritten)
 // no database would keep it as the grid shows it.
 TEST_P(DayRecordDb, HalfACharacterIsRefusedBeforeAnythingIsWritten)
 {
-    model->save();  // a first save may make the columns it writes
     storeNormalDays({2, 3});
     ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 4})));
     ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
@@ -1916,7 +1918,6 @@ TEST_P(DayRecordDb, HalfACharacterIsRefusedBeforeAnythingIsWritten)
 // longer than its column still refuses the save, naming the day.
 TEST_P(DayRecordDb, ALongerTextTheDayShowsStopsNoSave)
 {
-    model->save();  // adds wSumtime and wDateth
     const bool file = GetParam() == att::test::Backend::SQLite;
     const QString longStatus(file ? 300 : 255, QChar(u'ข'));
     const QString longTime(file ? 60 : 50, QChar(u'9'));

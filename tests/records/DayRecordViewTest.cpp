@@ -291,7 +291,6 @@ TEST_P(DayRecordViewDb, AFacePastTheWidthOfTheStatusIsStoredAsTheGridShowsIt)
     const QString face = QString::fromUtf8("\U0001F600");
     const QString start(252, QChar(u'ค'));
     const QString shown = start + face + face + "o";
-    view->model()->save();  // a first save may make the columns it writes
     for (const bool typed : {false, true}) {
         SCOPED_TRACE(typed ? "typed" : "pasted");
         conn().exec("DELETE FROM wDravole");

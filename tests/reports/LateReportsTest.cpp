@@ -142,8 +142,6 @@ TEST_P(LateReports, LatenessInMinutes)
     EXPECT_EQ(grid.cellColour(3, 1), kRowCream);  // the totals take the last day's colour
     EXPECT_EQ(grid.cellColour(5, 1), kRowGreen);
 
-    // The delivered table lacks the lateness columns: the print adds them once.
-    ASSERT_FALSE(c.columnExists("rptTimeIN_OUT", "rLate1"));
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(print(10).viewer, "rptLateTimeMin");
         EXPECT_EQ(tableRows(c, "SELECT rID, HumanID, rEmpName, rDate, rLate1, rLate2, rLate3, rSumLate FROM "
@@ -159,6 +157,32 @@ TEST_P(LateReports, LatenessInMinutes)
     for (const QString& s : {QString("รายงานสรุปมาสายเป็นนาที"), QString("ระหว่างวันที่ 01/01/2024 ถึง 07/01/2024"),
                              QString("E10 สมศรี 02/01/2024 20 0 0 20"), QString("----รวม----- 55 0 0 55")})
         EXPECT_TRUE(text.contains(test::foldThai(s))) << s.toStdString();
+}
+
+// A database made before the lateness columns: printing type 10 changes no table (that
+// would wait for every transaction on it); it says what is missing and what to run, in
+// Thai for a window and in English for the tool, and writes nothing.
+TEST_P(LateReports, TypeTenOnADatabaseWithoutItsColumnsSaysWhatToRunAndWritesNothing)
+{
+    auto& c = conn();
+    for (const char* column : {"HumanID", "rLate1", "rLate2", "rLate3", "rSumLate"})
+        c.exec(QString("ALTER TABLE rptTimeIN_OUT DROP COLUMN %1").arg(column));
+    c.exec("INSERT INTO rptTimeIN_OUT (rID, rEmpName) VALUES (9, 'an earlier report')");
+    grid.setColumns(reportType(10)->columns);
+    grid.addRow();
+    grid.setValue(1, "rpt1", "E10");
+    for (const bool window : {true, false}) {
+        const PrintResult r = printReport(c, grid, {10, false, -1},
+                                          window ? std::function<QString(const db::DbError&)>(
+                                                       [](const db::DbError& e) { return e.text(); })
+                                                 : nullptr);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.failure.contains("rptTimeIN_OUT.rLate1")) << r.failure.toStdString();
+        EXPECT_TRUE(r.failure.contains("attdb init")) << r.failure.toStdString();
+        EXPECT_EQ(r.failure.contains("ฐานข้อมูลนี้ยังไม่มี"), window) << r.failure.toStdString();
+    }
+    EXPECT_FALSE(c.columnExists("rptTimeIN_OUT", "rLate1"));
+    EXPECT_EQ(tableRows(c, "SELECT rEmpName FROM rptTimeIN_OUT"), QStringList{"an earlier report"});
 }
 
 ATT_INSTANTIATE_DB_TEST(LateReports);

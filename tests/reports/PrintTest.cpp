@@ -63,20 +63,26 @@ protected:
     ReportGrid sum, holiday;
 };
 
-TEST_P(Printing, TypeZeroFillsTheSummaryTableAndAddsItsColumnOnce)
+TEST_P(Printing, TypeZeroFillsTheSummaryTableWhetherOrNotItHasItsTotalColumn)
 {
     conn().exec("INSERT INTO rptSumRecord (rID, rName) VALUES (9, 'an earlier report')");
-    ASSERT_FALSE(conn().columnExists("rptSumRecord", "rSumTime"));
+    const QStringList rows{"1|ขาย|O'Neil \"สมศรี\"|7|4|4.5|1|2|4|5|6|7|8|9|10|11|13|04:15|12|3|0.5",
+                           "1|ขาย|มานะ|7|4|" + QString("0|").repeated(12) + "00:00|0|0|0"};
     for (int round = 0; round < 2; ++round) {
         const PrintResult r = printReport(conn(), sum, {0, false, -1});
         ASSERT_TRUE(r.ok) << r.failure.toStdString();
         EXPECT_EQ(r.rows, 2);
         EXPECT_EQ(r.viewer, "rptSumReport");
-        EXPECT_TRUE(conn().columnExists("rptSumRecord", "rSumTime"));
         EXPECT_EQ(tableRows(conn(), "SELECT " + kSumColumns + ", rSumTime FROM rptSumRecord ORDER BY rName"),
-                  (QStringList{"1|ขาย|O'Neil \"สมศรี\"|7|4|4.5|1|2|4|5|6|7|8|9|10|11|13|04:15|12|3|0.5|",
-                               "1|ขาย|มานะ|7|4|" + QString("0|").repeated(12) + "00:00|0|0|0|"}));
+                  (QStringList{rows[0] + "|", rows[1] + "|"}));
     }
+    // A database made before rSumTime, which printing leaves empty: printed all the same,
+    // and the table is left as it is.
+    conn().exec("ALTER TABLE rptSumRecord DROP COLUMN rSumTime");
+    const PrintResult r = printReport(conn(), sum, {0, false, -1});
+    ASSERT_TRUE(r.ok) << r.failure.toStdString();
+    EXPECT_EQ(tableRows(conn(), "SELECT " + kSumColumns + " FROM rptSumRecord ORDER BY rName"), rows);
+    EXPECT_FALSE(conn().columnExists("rptSumRecord", "rSumTime"));
 }
 
 TEST_P(Printing, TypeThreeFillsTheHolidayTableAndNothingHappensWithoutAType)

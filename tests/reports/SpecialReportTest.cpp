@@ -80,7 +80,7 @@ TEST_P(SpecialReport, RunDaysWithTheWeekdayAndTheDayKeysYear)
 TEST_P(SpecialReport, PrintingCreatesTheTableOnceAndSpecialOneCopiesNothing)
 {
     auto& c = conn();
-    ASSERT_FALSE(c.tableExists("rptRewTimeIN_OUT"));
+    c.exec("DROP TABLE rptRewTimeIN_OUT");  // a database made before it
     // Special 1 makes the table but adds no row and names no viewer.
     PrintResult r = printReport(c, grid, {-1, true, 1});
     ASSERT_TRUE(r.ok) << r.failure.toStdString();

@@ -22,39 +22,26 @@ protected:
     }
 };
 
-TEST_P(Login, EnsureAdminColumnsAddsWhatIsMissingOnce)
+TEST_P(Login, AnAdminTableMadeBeforeTheScopeColumnsGrantsEverything)
 {
-    ASSERT_FALSE(conn().columnExists("Admin", "DepartmentName"));
-    EnsureAdminColumns(conn());
-    EXPECT_TRUE(conn().columnExists("Admin", "DepartmentName"));
-    EXPECT_TRUE(conn().columnExists("Admin", "PositionName"));
-    const QStringList before = conn().columns("Admin");
-    EnsureAdminColumns(conn());  // a second run leaves the table as it is
-    EXPECT_EQ(conn().columns("Admin"), before);
-    // Thai department names fit.
-    conn().exec("INSERT INTO Admin (userid, DepartmentName) VALUES (?, ?)", {"u", "ฝ่ายบุคคล"});
-    EXPECT_EQ(conn().scalar("SELECT DepartmentName FROM Admin WHERE userid = ?", {"u"}).toString(), "ฝ่ายบุคคล");
-}
-
-TEST_P(Login, EnsureAdminColumnsAddsTheOneThatIsMissing)
-{
-    conn().exec("ALTER TABLE Admin ADD PositionName VARCHAR(255) NULL");
-    conn().exec("INSERT INTO Admin (userid, PositionName) VALUES (?, ?)", {"u", "kept"});
-    EnsureAdminColumns(conn());
-    EXPECT_TRUE(conn().columnExists("Admin", "DepartmentName"));
-    EXPECT_EQ(conn().scalar("SELECT PositionName FROM Admin WHERE userid = ?", {"u"}).toString(), "kept");
-}
-
-TEST_P(Login, EnsureAdminColumnsWithoutTheTablePassesOver)
-{
+    // The login itself never changes the table: a user of such a database sees all.
     conn().exec("DROP TABLE Admin");
-    EXPECT_NO_THROW(EnsureAdminColumns(conn()));
-    EXPECT_FALSE(conn().tableExists("Admin"));
+    conn().exec(conn().dialect() == att::db::Dialect::MariaDB
+                    ? "CREATE TABLE Admin (userid VARCHAR(255), pwd VARCHAR(255), privilege INT, data_status VARCHAR(50))"
+                    : "CREATE TABLE Admin (userid TEXT, pwd TEXT, privilege INTEGER, data_status TEXT)");
+    conn().exec("INSERT INTO Admin (userid, pwd, privilege, data_status) VALUES (?, ?, ?, ?)",
+                {"old", att::security::hashPassword("pw"), 2, "R"});
+    const QStringList before = conn().columns("Admin");
+    LoginGrant g;
+    ASSERT_EQ(checkLogin(conn(), 2, "old", "pw", &g), LoginOutcome::Granted);
+    EXPECT_TRUE(g.readOnly);
+    EXPECT_EQ(g.departmentName, kScopeAll);
+    EXPECT_EQ(g.positionName, kScopeAll);
+    EXPECT_EQ(conn().columns("Admin"), before);
 }
 
 TEST_P(Login, RightsAndScope)
 {
-    EnsureAdminColumns(conn());
     insertAdmins(conn(), {
         {"rw", "pw", 2, "RW"},
         {"ro", "pw", 2, "R", "บัญชี", "พนักงาน"},
@@ -120,7 +107,6 @@ TEST_P(Login, RightsAndScope)
 
 TEST_P(Login, ValuesAreSetOnlyBySuccess)
 {
-    EnsureAdminColumns(conn());
     insertAdmins(conn(), {{"ro", "pw", 2, "R", "บัญชี", "พนักงาน"}, {"enrol", "pw", 0, "RW"}});
     EXPECT_EQ(login(conn(), 2, "enrol", "pw"), LoginOutcome::NoRight);
     EXPECT_FALSE(gLoginOK);

@@ -39,7 +39,6 @@ TEST(Screens, SplashAndLogin)
     QDir().mkpath(shotDir());
 
     att::test::TestDb db(att::test::Backend::SQLite);
-    att::shared::EnsureAdminColumns(db.conn());
     att::test::insertAdmins(db.conn(), {{"admin", "pw", 2, "RW"}, {"enrol", "pw", 0, "RW"}});
     att::test::storeConnectionSettings(db.connectionString());
 

@@ -32,7 +32,6 @@ protected:
     {
         DbTest::SetUp();
         resetLoginValues();
-        EnsureAdminColumns(conn());
         att::test::insertAdmins(conn(), {{"admin", "pw", 2, "RW", "ผลิต", "หัวหน้า"}, {"enrol", "pw", 0, "RW"}});
         att::test::storeConnectionSettings(testDb().connectionString());
         tag_ = QUuid::createUuid().toString(QUuid::Id128).left(8);
@@ -122,6 +121,43 @@ TEST_P(Startup, EnrolmentProgramLogsInWithPrivilegeZero)
     ASSERT_EQ(prompt_.requests().size(), 1);
     EXPECT_EQ(prompt_.last().text, kNoRight);
     EXPECT_EQ(gDepartmentName, "All");
+}
+
+// A database made before wDravole.wSumtime: the start brings it up to date; while another
+// connection keeps the table in use it gives up at its short wait, tells in Thai what is
+// missing and what to run, leaves nothing waiting on the server and goes on to the login.
+TEST_P(Startup, AnOlderDatabaseIsBroughtUpToDateOrTheUserIsToldWhatIsMissing)
+{
+    conn().exec("ALTER TABLE wDravole DROP COLUMN wSumtime");
+    std::unique_ptr<att::db::Connection> other = testDb().openAnother();
+    if (conn().dialect() == att::db::Dialect::MariaDB) {
+        other->begin();
+        other->rows("SELECT COUNT(*) FROM wDravole");
+    } else {
+        other->beginWrite();
+    }
+    {
+        const auto login = loginWith("admin", "pw");
+        StartupResult r = RunStartup(options_);
+        EXPECT_TRUE(r.goOn);
+        ASSERT_EQ(prompt_.requests().size(), 1);
+        EXPECT_EQ(prompt_.last().title, "แจ้งเตือน");
+        EXPECT_TRUE(prompt_.last().text.contains("wDravole.wSumtime")) << prompt_.last().text.toStdString();
+        EXPECT_TRUE(prompt_.last().text.contains("attdb init")) << prompt_.last().text.toStdString();
+        if (conn().dialect() == att::db::Dialect::MariaDB)
+            EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE id <> CONNECTION_ID() "
+                                    "AND db = DATABASE() AND (state LIKE '%metadata lock%' OR info LIKE '%ALTER TABLE%')")
+                          .toInt(),
+                      0);
+        EXPECT_FALSE(conn().columnExists("wDravole", "wSumtime"));
+    }
+    other->rollback();
+    resetLoginValues();
+    const auto login = loginWith("admin", "pw");
+    StartupResult r = RunStartup(options_);
+    EXPECT_TRUE(r.goOn);
+    EXPECT_EQ(prompt_.requests().size(), 1);  // nothing more to tell
+    EXPECT_TRUE(conn().columnExists("wDravole", "wSumtime"));
 }
 
 // The process's notice of save waits, as installed now.

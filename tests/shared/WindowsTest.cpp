@@ -36,7 +36,6 @@ protected:
     {
         DbTest::SetUp();
         resetLoginValues();
-        EnsureAdminColumns(conn());
         insertAdmins(conn(), {
             {"admin", "pw", 2, "RW"},
             {"viewer", "pw", 2, "R", "บัญชี", "พนักงาน"},
@@ -171,13 +170,16 @@ TEST_P(LoginWindow, DatabaseFailingMidLoginIsToldAndEndsTheWindow)
     EXPECT_FALSE(gLoginOK);
 }
 
-TEST_P(LoginWindow, LoadAddsTheScopeColumns)
+// The window changes no table: a database made before the scope columns is brought up to
+// date by the program's start or attdb init.
+TEST_P(LoginWindow, LoadLeavesAnOlderAdminTableAsItIs)
 {
-    auto fresh = std::make_unique<att::test::TestDb>(GetParam());
-    ASSERT_FALSE(fresh->conn().columnExists("Admin", "DepartmentName"));
-    frmlogin w(fresh->conn());
-    EXPECT_TRUE(fresh->conn().columnExists("Admin", "DepartmentName"));
-    EXPECT_TRUE(fresh->conn().columnExists("Admin", "PositionName"));
+    auto older = std::make_unique<att::test::TestDb>(GetParam());
+    for (const char* column : {"DepartmentName", "PositionName"})
+        older->conn().exec(QString("ALTER TABLE Admin DROP COLUMN %1").arg(column));
+    frmlogin w(older->conn());
+    EXPECT_FALSE(older->conn().columnExists("Admin", "DepartmentName"));
+    EXPECT_FALSE(older->conn().columnExists("Admin", "PositionName"));
 }
 
 ATT_INSTANTIATE_DB_TEST(LoginWindow);

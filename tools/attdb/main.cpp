@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "shared/db/Database.h"
+#include "shared/db/SchemaUpdate.h"
 #include "tools/attdb/DemoCompany.h"
 #include "shared/security/PasswordHash.h"
 #include "shared/settings/ConnectionSettings.h"
@@ -47,6 +48,9 @@ int usage(const QString& problem = {})
         std::fprintf(stderr, "attdb: %s\n", qUtf8Printable(problem));
     std::fprintf(stderr,
                  "usage: attdb init [CONNECTION]\n"
+                 "         creates the tables that are missing and brings a database made before the\n"
+                 "         later columns, tables and index up to date; on a server it waits at most %d s\n"
+                 "         for a table another program uses (exit status 1 when it gave up).\n"
                  "       attdb passwd [CONNECTION] USER PRIVILEGE RIGHT\n"
                  "         PRIVILEGE is 2 (back office) or 0 (enrolment), RIGHT is R or RW;\n"
                  "         the password is read from standard input.\n"
@@ -71,7 +75,7 @@ int usage(const QString& problem = {})
                  "%s"
                  "Exit status: 0 done; 1 failed (the reason on standard error); 2 the command line\n"
                  "             is wrong; 3 configure --unless-elsewhere left other settings in place.\n",
-                 tools::kConnectUsage, tools::kConnectionHelp);
+                 db::kProvisionWaitSeconds, tools::kConnectUsage, tools::kConnectionHelp);
     return 2;
 }
 
@@ -132,7 +136,7 @@ int init(const QString& cs)
     const QString created = createContainer(cs);
     try {
         auto conn = db::Connection::open(cs);
-        db::provision(*conn);
+        db::provision(*conn, db::kProvisionWaitSeconds);
     } catch (const db::DbError&) {
         if (!created.isEmpty())
             QFile::remove(created);
