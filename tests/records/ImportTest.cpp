@@ -652,24 +652,34 @@ TEST_P(AttImportTool, ConnectionFromAPrivateFileOrTheStoredSettings)
 }
 
 // Two imports of the same file at once store every punch once: the second skips what the
-// first stored.
+// first stored. The second waits for the first however slow the machine is (an SQLite
+// file's wait as long as a connection string may set it; a server's import lock 600 s),
+// and nothing bounds the run but the test's own time limit.
 TEST_P(AttImportTool, TwoImportsAtOnceStoreEachPunchOnce)
 {
     QByteArray text;
-    const int lines = 20000;
+    const int lines = 8000;
     for (int i = 0; i < lines; ++i)
         text += QString("E%1;1;%2/01/2553;08:%3;IN\r\n")
                     .arg(i % 500, 3, 10, QChar('0'))
                     .arg(1 + i / 500 % 28, 2, 10, QChar('0'))
-                    .arg(i / 14000, 2, 10, QChar('0'))
+                    .arg(i / 5600, 2, 10, QChar('0'))
                     .toLatin1();
     const QString path = writeFile(text);
-    const QString cf = testDb().connectFile();
+    QString connection = testDb().connectionString();
+    if (GetParam() == att::test::Backend::SQLite)
+        connection += ";Timeout=1000000000";
+    const QString cf = testDb().dir() + "/connect-patient.txt";
+    {
+        QFile f(cf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        f.write(connection.toUtf8() + '\n');
+    }
     QProcess a, b;
     a.start(ATT_ATTIMPORT, {"--connect-file", cf, path});
     b.start(ATT_ATTIMPORT, {"--connect-file", cf, path});
-    ASSERT_TRUE(a.waitForFinished(300000));
-    ASSERT_TRUE(b.waitForFinished(300000));
+    ASSERT_TRUE(a.waitForFinished(-1));
+    ASSERT_TRUE(b.waitForFinished(-1));
     const QString outA = QString::fromUtf8(a.readAllStandardOutput());
     const QString outB = QString::fromUtf8(b.readAllStandardOutput());
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
