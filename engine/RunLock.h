@@ -7,6 +7,7 @@
 
 #include "platform/InstallScope.h"
 #include "shared/db/Database.h"
+#include "shared/db/LockedSave.h"
 
 #include <QString>
 
@@ -22,21 +23,15 @@ namespace att::engine {
 // of a lock that was free, nor on an SQLite file (no such lock there). The window that
 // starts the work installs its notice for the work's time; the command-line tools say the
 // same wait through their LockWaitWatch.
-class OtherWorkWaitNotice {
-public:
-    virtual ~OtherWorkWaitNotice() = default;
-    virtual void waitBegins(int upToSeconds) = 0;
-    virtual void stillWaiting() {}
-    virtual void waitEnded() = 0;
-};
+using OtherWorkWaitNotice = db::SaveWaitNotice;
 // Installs the process's notice (none: nullptr) and returns the one it replaces.
 OtherWorkWaitNotice* setOtherWorkWaitNotice(OtherWorkWaitNotice* notice);
 using OtherWorkWaitNoticeScope = platform::InstallScope<OtherWorkWaitNotice, &setOtherWorkWaitNotice>;
 
 // Takes the server's named lock `name` (an SQL expression) for the connection's session,
-// waiting up to `seconds` for another connection that holds it, a second at a time, told
-// to the process's OtherWorkWaitNotice and marked for a LockWaitWatch as `waitingFor`.
-enum class NamedLockTaken { Taken, HeldPastWait, NotGiven };
+// waiting up to `seconds` for another connection that holds it, told to the process's
+// OtherWorkWaitNotice (db::takeNamedLock).
+using db::NamedLockTaken;
 NamedLockTaken takeNamedLock(db::Connection& conn, const QString& name, int seconds, const QString& waitingFor);
 
 // Begins a transaction that takes the write lock at once (SQLite: BEGIN IMMEDIATE; a

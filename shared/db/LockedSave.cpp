@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
 
 namespace att::db {
@@ -13,15 +14,15 @@ namespace {
 
 std::atomic<SaveWaitNotice*> installedNotice{nullptr};
 
-// The process's notice told of one wait, from its start to its end however it ends.
-class SaveWaitTold {
+// A notice told of one wait, from its start to its end however it ends.
+class WaitTold {
 public:
-    explicit SaveWaitTold(int upToSeconds) : notice_(installedNotice.load())
+    WaitTold(SaveWaitNotice* notice, int upToSeconds) : notice_(notice)
     {
         if (notice_)
             notice_->waitBegins(upToSeconds);
     }
-    ~SaveWaitTold()
+    ~WaitTold()
     {
         if (notice_)
             notice_->waitEnded();
@@ -31,18 +32,20 @@ public:
         if (notice_)
             notice_->stillWaiting();
     }
-    SaveWaitTold(const SaveWaitTold&) = delete;
-    SaveWaitTold& operator=(const SaveWaitTold&) = delete;
+    WaitTold(const WaitTold&) = delete;
+    WaitTold& operator=(const WaitTold&) = delete;
 
 private:
     SaveWaitNotice* notice_;
 };
 
-// Whether GET_LOCK answered 1 (taken) or 0 (waited out). NULL (the server failed, or the
-// wait was ended on the server) or no row at all: the lock was not given.
-bool answered(const QVariant& got)
+// GET_LOCK's answer: 1 taken, 0 waited out; NULL (the server failed, or the wait was ended
+// on the server) or no row at all: not given.
+NamedLockTaken answerOf(const QVariant& got)
 {
-    return got.isValid() && !got.isNull();
+    if (!got.isValid() || got.isNull())
+        return NamedLockTaken::NotGiven;
+    return got.toInt() == 1 ? NamedLockTaken::Taken : NamedLockTaken::HeldPastWait;
 }
 
 std::function<void(LockedStep)>& stepHook()
@@ -63,33 +66,46 @@ const QString kSaveLockName = QStringLiteral("CONCAT('att_save_', MD5(COALESCE(D
 
 }  // namespace
 
+NamedLockTaken takeNamedLock(Connection& conn, const QString& name, const std::function<int()>& seconds,
+                             const QString& waitingFor, SaveWaitNotice* notice)
+{
+    // Free at once, as it mostly is.
+    NamedLockTaken taken = answerOf(conn.scalar(QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(name)));
+    if (taken != NamedLockTaken::HeldPastWait)
+        return taken;
+    const int wait = seconds();
+    if (wait <= 0)
+        return taken;
+    const WaitTold told(notice, wait);
+    const NamedLockWait marked(waitingFor, wait);
+    // A second at a time, so that the notice can be kept on the screen in between.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const qint64 left = qint64(wait) * 1000 - waited.elapsed();
+        const int step = int(std::clamp<qint64>((left + 999) / 1000, 0, 1));
+        taken = answerOf(conn.scalar(QStringLiteral("SELECT GET_LOCK(%1, %2)").arg(name).arg(step)));
+        if (taken != NamedLockTaken::HeldPastWait || waited.elapsed() >= qint64(wait) * 1000)
+            return taken;
+        told.stillWaiting();
+    }
+}
+
 SaveLock::SaveLock(Connection& conn) : conn_(conn)
 {
     if (conn.dialect() != Dialect::MariaDB)
         return;
-    // Free at once, as it mostly is; otherwise waited for as long as a row lock would be.
-    QVariant got = conn.scalar(QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(kSaveLockName));
-    if (answered(got) && got.toInt() == 0) {
-        const int seconds = conn.scalar(QStringLiteral("SELECT @@innodb_lock_wait_timeout")).toInt();
-        const SaveWaitTold told(seconds);
-        const NamedLockWait wait(QStringLiteral("another save on the attendance database to end"), seconds);
-        // A second at a time, so that the notice can be kept on the screen in between.
-        QElapsedTimer waited;
-        waited.start();
-        for (;;) {
-            got = conn.scalar(QStringLiteral("SELECT GET_LOCK(%1, 1)").arg(kSaveLockName));
-            if (!answered(got) || got.toInt() != 0)
-                break;
-            told.stillWaiting();
-            if (waited.elapsed() >= qint64(seconds) * 1000)
-                break;
-        }
-        if (answered(got) && got.toInt() == 0)
-            throw DbError(QStringLiteral("การบันทึกอื่นบนฐานข้อมูลนี้ยังไม่เสร็จภายใน %1 วินาที "
-                                         "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้ง")
-                              .arg(seconds));
-    }
-    if (!answered(got) || got.toInt() != 1)
+    // Waited for as long as a row lock would be.
+    int seconds = 0;
+    const NamedLockTaken taken = takeNamedLock(
+        conn, kSaveLockName,
+        [&] { return seconds = conn.scalar(QStringLiteral("SELECT @@innodb_lock_wait_timeout")).toInt(); },
+        QStringLiteral("another save on the attendance database to end"), installedNotice.load());
+    if (taken == NamedLockTaken::HeldPastWait)
+        throw DbError(QStringLiteral("การบันทึกอื่นบนฐานข้อมูลนี้ยังไม่เสร็จภายใน %1 วินาที "
+                                     "จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาลองบันทึกอีกครั้ง")
+                          .arg(seconds));
+    if (taken != NamedLockTaken::Taken)
         throw DbError(QStringLiteral("ล็อกฐานข้อมูลเพื่อการบันทึกไม่ได้ จึงยังไม่ได้บันทึกข้อมูลใด ๆ"));
     keep_.emplace(conn);
 }

@@ -73,6 +73,14 @@ SaveWaitNotice* saveWaitNotice();
 // Installs a notice for the lifetime of this object: `SaveWaitNoticeScope scope(notice);`
 using SaveWaitNoticeScope = platform::InstallScope<SaveWaitNotice, &setSaveWaitNotice>;
 
+// Takes the server's named lock `name` (an SQL expression) for the connection's session.
+// Free, it is taken at once; held by another connection, it is waited for up to
+// `seconds()` (asked only then), a second at a time, told to `notice` (none: nullptr) from
+// the start of the wait to its end, and marked for a LockWaitWatch as `waitingFor`.
+enum class NamedLockTaken { Taken, HeldPastWait, NotGiven };
+NamedLockTaken takeNamedLock(Connection& conn, const QString& name, const std::function<int()>& seconds,
+                             const QString& waitingFor, SaveWaitNotice* notice);
+
 class LockedSave {
 public:
     // Takes the database's save lock (SaveLock), then begins the unit's transaction
