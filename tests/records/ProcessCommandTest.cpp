@@ -70,6 +70,30 @@ void pick(QComboBox* combo, const QString& text)
     emit combo->activated(i);
 }
 
+// Shows the chosen raw punches, changes the first one's status and saves it (the question
+// answered yes).
+void saveFirstRawPunchAsOut(Dravoler* w, platform::ScriptedPrompt& prompt)
+{
+    QTest::mouseClick(w->findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
+    RawPunchModel& m = *w->rawPunchModel();
+    ASSERT_EQ(m.rowCount(), 2);
+    m.setData(m.index(0, RawPunchModel::Status), "OUT");
+    prompt.queueAnswer(Button::Yes);
+    QTest::mouseClick(w->findChild<QPushButton*>("XPButton2"), Qt::LeftButton);
+}
+
+// Opens the time windows, sets every time to 01:30 and saves them.
+void saveTimeWindows(Dravoler* w)
+{
+    test::onModal<objBetween_Time>([&](objBetween_Time* d) {
+        for (int i = 1; i <= 4; ++i)
+            d->findChild<QLineEdit*>(QString("MskTime%1").arg(i))->setText("0130");
+        click(d, "Command1");
+        d->reject();
+    });
+    QTest::mouseClick(w->findChild<QToolButton*>("btnSetting"), Qt::LeftButton);
+}
+
 void current(QTreeWidget* view, int row)
 {
     view->setCurrentItem(view->topLevelItem(row));
@@ -865,24 +889,11 @@ TEST_P(ProcessCommand, WritesThatWaitPastTheLockWaitAreToldInThai)
              w->findChild<QCheckBox*>("chkPos")->setChecked(true);
              w->findChild<QDateEdit*>("dtpBegin")->setDate(QDate(2023, 1, 5));
              w->findChild<QDateEdit*>("dtpEnd")->setDate(QDate(2023, 1, 5));
-             QTest::mouseClick(w->findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
-             RawPunchModel& m = *w->rawPunchModel();
-             ASSERT_EQ(m.rowCount(), 2);
-             m.setData(m.index(0, RawPunchModel::Status), "OUT");
-             prompt.queueAnswer(Button::Yes);
-             QTest::mouseClick(w->findChild<QPushButton*>("XPButton2"), Qt::LeftButton);
+             saveFirstRawPunchAsOut(w.get(), prompt);
          },
          "แก้ไขข้อมูลไม่สำเร็จ\n" + waited},
         {"the time windows", "BetweenTime",
-         [&] {
-             test::onModal<objBetween_Time>([&](objBetween_Time* d) {
-                 for (int i = 1; i <= 4; ++i)
-                     d->findChild<QLineEdit*>(QString("MskTime%1").arg(i))->setText("0130");
-                 click(d, "Command1");
-                 d->reject();
-             });
-             QTest::mouseClick(w->findChild<QToolButton*>("btnSetting"), Qt::LeftButton);
-         },
+         [&] { saveTimeWindows(w.get()); },
          "บันทึกช่วงเวลาไม่สำเร็จ ข้อมูลเดิมยังอยู่\n" + waited},
         {"the punch import", "tblTransaction",
          [&] {
@@ -960,24 +971,11 @@ TEST_P(ProcessCommand, OnAnSQLiteFileAnotherProgramHoldsEveryWriteWaitsUpToItsFi
          [&] {
              w->findChild<QCheckBox*>("chkPos")->setChecked(true);
              w->findChild<QRadioButton*>("opRawData")->setChecked(true);
-             QTest::mouseClick(w->findChild<QPushButton*>("cmdRecordTime"), Qt::LeftButton);
-             RawPunchModel& m = *w->rawPunchModel();
-             ASSERT_EQ(m.rowCount(), 2);
-             m.setData(m.index(0, RawPunchModel::Status), "OUT");
-             prompt.queueAnswer(Button::Yes);
-             QTest::mouseClick(w->findChild<QPushButton*>("XPButton2"), Qt::LeftButton);
+             saveFirstRawPunchAsOut(w.get(), prompt);
          },
          [] {}},
         {"the time windows",
-         [&] {
-             test::onModal<objBetween_Time>([&](objBetween_Time* d) {
-                 for (int i = 1; i <= 4; ++i)
-                     d->findChild<QLineEdit*>(QString("MskTime%1").arg(i))->setText("0130");
-                 click(d, "Command1");
-                 d->reject();
-             });
-             QTest::mouseClick(w->findChild<QToolButton*>("btnSetting"), Qt::LeftButton);
-         },
+         [&] { saveTimeWindows(w.get()); },
          [] {}},
         {"a processing run", [&] { runOver(w.get(), QDate(2023, 1, 6), QDate(2023, 1, 6)); }, [] {}},
     };
