@@ -202,7 +202,7 @@ QSet<QString> existingKeys(db::Connection& hv, const QStringList& users, const Q
 
 HvResult writeToAttendance(db::Connection& hv, const std::vector<WorkRow>& rows, const Progress& progress)
 {
-    // Rows per delete statement: three values each.
+    // Rows per delete statement.
     constexpr int kDeleteRows = 10;
     HvResult result;
     db::Transaction tx(hv);
@@ -245,31 +245,42 @@ HvResult writeToAttendance(db::Connection& hv, const std::vector<WorkRow>& rows,
     // only those that exist are looked for.
     if (!punches.empty()) {
         const QSet<QString> existing = existingKeys(hv, QStringList(users.begin(), users.end()), first, last);
+        // Each of the three compared as stored (a table made by another program may take
+        // "E01", "e01" and "E01 " for one code), which binds each value once or twice.
+        QVariantList probe;
+        const QString part = QStringLiteral("(%1 AND %2 AND %3)")
+                                 .arg(hv.sameAsStored(QStringLiteral("TerminalID"), QStringLiteral("0"), probe),
+                                      hv.sameAsStored(QStringLiteral("HumanID"), QStringLiteral("0"), probe),
+                                      hv.sameAsStored(QStringLiteral("StampDateTime"), QStringLiteral("0"), probe));
+        const qsizetype bound = probe.size() / 3;
+        const qsizetype perRow = probe.size();
         QStringList values;
-        auto deleteSql = [](qsizetype n) {
+        auto deleteSql = [&part](qsizetype n) {
             QStringList parts;
             for (qsizetype i = 0; i < n; ++i)
-                parts << QStringLiteral("(TerminalID = ? AND HumanID = ? AND StampDateTime = ?)");
+                parts << part;
             return QStringLiteral("DELETE FROM tblTransaction WHERE ") + parts.join(QStringLiteral(" OR "));
         };
         std::unique_ptr<db::TextStatement> fullDelete;
         auto flush = [&] {
             if (values.isEmpty())
                 return;
-            if (values.size() == kDeleteRows * 3) {
+            if (values.size() == kDeleteRows * perRow) {
                 if (!fullDelete)
                     fullDelete = std::make_unique<db::TextStatement>(hv, deleteSql(kDeleteRows));
                 fullDelete->run(values);
             } else {
-                db::TextStatement(hv, deleteSql(values.size() / 3)).run(values);
+                db::TextStatement(hv, deleteSql(values.size() / perRow)).run(values);
             }
             values.clear();
         };
         for (const Punch& p : punches) {
             if (!existing.contains(punchKey(p.fid, p.hid, p.stamp)))
                 continue;
-            values << p.fid << p.hid << p.stamp;
-            if (values.size() == kDeleteRows * 3)
+            for (const QString& v : {p.fid, p.hid, p.stamp})
+                for (qsizetype i = 0; i < bound; ++i)
+                    values << v;
+            if (values.size() == kDeleteRows * perRow)
                 flush();
         }
         flush();

@@ -418,6 +418,27 @@ TEST_P(HvExportTest, TwiceGivesOneRowPerPunchAndResetsProcess)
                                 "3|15|2552/07/09 14:48:33|OUT|1|1", "2|15|2552/07/09 18:00:00|OUT|0|1"}));
 }
 
+// A table made by another program may compare codes and stamps without case or trailing
+// spaces: a punch stored again replaces only the row stored exactly as it, never another
+// employee's punch whose code differs by case or a trailing space.
+TEST_P(HvExportTest, APunchStoredAgainReplacesOnlyItsOwnRow)
+{
+    for (const char* collation : {"utf8mb4_general_ci", "utf8mb3_general_ci", "latin1_swedish_ci"}) {
+        SCOPED_TRACE(collation);
+        test::recollate(conn(), "tblTransaction", collation);
+        conn().exec("DELETE FROM tblTransaction");
+        conn().exec("INSERT INTO tblTransaction VALUES ('2','E15','2552/07/09 14:48:33','OUT','1','1'),"
+                    "('2','e15','2552/07/09 14:48:33','OUT','1','1'),('2','E15 ','2552/07/09 14:48:33','OUT','1','1')");
+        const std::vector<WorkRow> r = {{"E15", "2", "0", "2009/07/09", "14:48:33", "1"}};
+        EXPECT_EQ(writeToAttendance(conn(), r).written, 1);
+        QStringList got;
+        for (const auto& row : conn().readText("SELECT HumanID, StampStat, Process FROM tblTransaction"))
+            got << "[" + row.join("]|");
+        got.sort();
+        EXPECT_EQ(got, (QStringList{"[E15 ]|OUT|1", "[E15]|IN|0", "[e15]|OUT|1"}));
+    }
+}
+
 // Exports of the same punches with different choices label them differently (IN and OUT
 // in turn over the chosen punches); each export replaces the rows of the one before, so a
 // punch is stored once, with the direction of the last export.
