@@ -85,9 +85,11 @@ NamedLockTaken takeNamedLock(Connection& conn, const QString& name, const std::f
         const qint64 left = qint64(wait) * 1000 - waited.elapsed();
         const int step = int(std::clamp<qint64>((left + 999) / 1000, 0, 1));
         taken = answerOf(conn.scalar(QStringLiteral("SELECT GET_LOCK(%1, %2)").arg(name).arg(step)));
-        if (taken != NamedLockTaken::HeldPastWait || waited.elapsed() >= qint64(wait) * 1000)
+        if (taken != NamedLockTaken::HeldPastWait)
             return taken;
         told.stillWaiting();
+        if (waited.elapsed() >= qint64(wait) * 1000)
+            return taken;
     }
 }
 
