@@ -103,12 +103,16 @@ std::vector<DayRow> readDay(db::Connection& conn, const QString& table, const QS
                             const QString& dayKey)
 {
     std::vector<DayRow> out;
+    // The employee's own rows, whatever the table's collation takes as the same code.
+    QVariantList params;
+    const QString employee = conn.sameAsStored(QStringLiteral("HumanID"), humanId, params);
+    params << dayKey;
     const auto rows = conn.rows(
         QStringLiteral("SELECT wDateType, wDateStatus, wWorkStatus, wProcessed, wRecordIN1, wRecordOUT1, "
                        "wRecordIN2, wRecordOUT2, wRecordIN3, wRecordOUT3, wRecordIN4, wRecordOUT4, wRecordIN5, "
-                       "wRecordOUT5, wRecordIN6, wRecordOUT6 FROM %1 WHERE HumanID = ? AND wDate = ?")
-            .arg(table),
-        {humanId, dayKey});
+                       "wRecordOUT5, wRecordIN6, wRecordOUT6 FROM %1 WHERE %2 AND wDate = ?")
+            .arg(table, employee),
+        params);
     for (const auto& r : rows) {
         DayRow d{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(), {}};
         for (int i = 4; i < 16; ++i)

@@ -431,11 +431,15 @@ TEST_P(RunKinds, ABlockWhoseCommitFailsIsNamedUndone)
         EXPECT_EQ(r.daysWritten, 2);
         EXPECT_EQ(r.employeesNotReached, 6 - 2 - int(undone.size()));
         EXPECT_EQ(r.employeesChosen, 6);
+        // A server's connection lost at the commit: the run cannot know whether the server
+        // stored the block, and says so; a commit the file refused undid the block.
+        const QString blockLine =
+            server ? QString("ไม่ทราบว่าฐานข้อมูลเก็บผลการประมวลผลของพนักงาน %1 คน (รหัส %2) ไว้หรือไม่ "
+                             "เพราะการเชื่อมต่อขาดไปก่อนเซิร์ฟเวอร์ตอบ กรุณาประมวลผลพนักงานเหล่านี้อีกครั้ง")
+                   : QString("ยกเลิกการประมวลผลของพนักงาน %1 คน (รหัส %2) ข้อมูลของพนักงานเหล่านี้ยังเป็นข้อมูลเดิม");
         EXPECT_EQ(runFailureAccount(r),
                   (QStringList{"บันทึกผลการประมวลผลแล้ว พนักงาน 2 คน 2 วัน",
-                               QString("ยกเลิกการประมวลผลของพนักงาน %1 คน (รหัส %2) ข้อมูลของพนักงานเหล่านี้ยังเป็นข้อมูลเดิม")
-                                   .arg(undone.size())
-                                   .arg(undone.join(", ")),
+                               blockLine.arg(undone.size()).arg(undone.join(", ")),
                                QString("ยังไม่ได้ประมวลผลพนักงานอีก %1 คน").arg(r.employeesNotReached)}));
         expectStoredOnly({"E1", "E2"}, before);
     }

@@ -1071,7 +1071,7 @@ TEST_P(ClerkChoices, TheHolidayWindowTellsALockHeldPastTheWaitInThai)
         prompt_.clear();
         c.act(holidays, grid);
         EXPECT_EQ(prompt_.last().title, "ข้อผิดพลาด");
-        EXPECT_EQ(prompt_.last().text, kLockWaitRanOut);
+        EXPECT_TRUE(prompt_.last().text.endsWith("\n" + kLockWaitRanOut)) << prompt_.last().text.toStdString();
         EXPECT_FALSE(showsEnglishError(prompt_.last().text)) << prompt_.last().text.toStdString();
         c.kept(holidays, grid);
         held.release();

@@ -433,7 +433,7 @@ TEST_P(HvExportTest, APunchStoredAgainReplacesOnlyItsOwnRow)
         EXPECT_EQ(writeToAttendance(conn(), r).written, 1);
         QStringList got;
         for (const auto& row : conn().readText("SELECT HumanID, StampStat, Process FROM tblTransaction"))
-            got << "[" + row.join("]|");
+            got << "[" + row.value(0) + "]|" + row.value(1) + "|" + row.value(2);
         got.sort();
         EXPECT_EQ(got, (QStringList{"[E15 ]|OUT|1", "[E15]|IN|0", "[e15]|OUT|1"}));
     }
