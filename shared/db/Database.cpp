@@ -5,6 +5,8 @@
 #include "shared/db/OdbcHandle.h"
 #include "platform/OutputFile.h"
 #include "shared/settings/ConnectionSettings.h"
+#include "shared/settings/ProtectedDatabases.h"
+#include "platform/OdbcSources.h"
 #include "shared/settings/RegEdit.h"
 
 #include <QAtomicInt>
@@ -179,10 +181,14 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         cs.chop(1);
     const QString secret = connectionAttribute(cs, QStringLiteral("PWD"));
     const QString driver = connectionAttribute(cs, QStringLiteral("Driver"));
+    // An SQLite file, named by its driver or through a data source of the SQLite driver:
+    // both get the same checks and the same busy wait.
+    const settings::SqliteTarget target = settings::sqliteTargetOf(cs);
+    const bool sqlite = target.sqlite || isSqliteDriver(driver);
     int busyWaitMs = 0;
-    if (isSqliteDriver(driver)) {
+    if (sqlite) {
         // The SQLite driver would create a missing file; a missing database is an error.
-        const QString file = connectionAttribute(cs, QStringLiteral("Database"));
+        const QString file = target.file;
         if (file.isEmpty())
             throw DbError(QStringLiteral("No database file is set in the connection settings."));
         QFileInfo info(file);
@@ -193,14 +199,17 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         // The SQLite driver takes a value up to the next ";" and knows no braces: the path
         // goes over as it stands (a path in braces, as the connection strings are written,
         // would name another file). A path holding ";" cannot be handed over at all.
-        if (file.contains(QLatin1Char(';')))
+        if (!connectionAttribute(cs, QStringLiteral("Database")).isEmpty() && file.contains(QLatin1Char(';')))
             throw DbError(QStringLiteral("The SQLite driver cannot open a file whose path holds \";\": \"%1\".")
                               .arg(file));
         // The busy wait: the string's Timeout (milliseconds), else the setting. SQLite
         // waits through this layer's handler (see BusyWait); the driver gets 1 ms, since it
         // retries a statement that SQLite gave up on for its own Timeout again (0 would be
         // its default of 100 s).
-        const QString timeout = connectionAttribute(cs, QStringLiteral("Timeout")).trimmed();
+        // A data source's own Timeout counts as the string's.
+        QString timeout = connectionAttribute(cs, QStringLiteral("Timeout")).trimmed();
+        if (timeout.isEmpty() && !target.dataSource.isEmpty())
+            timeout = platform::dataSourceValue(target.dataSource, QStringLiteral("Timeout")).trimmed();
         if (isWholeNumber(timeout) && aboveLimit(timeout, qint64(kLongestWaitSeconds) * 1000))
             throw DbError(QStringLiteral("The connection string's Timeout (%1 ms) is longer than the longest wait "
                                          "taken, %2 ms (%3 s).")
@@ -251,7 +260,6 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     // every answer of the server wait a bounded time (settings, generous by default). A
     // string that sets its own waits keeps them.
     // (An SQLite file has no server: its waits are the busy wait's.)
-    const bool sqlite = isSqliteDriver(driver);
     const int loginWait = sqlite ? kDefaultLoginWait : serverLoginWaitSeconds();
     const int answerWait = sqlite ? kDefaultAnswerWait : serverAnswerWaitSeconds();
     if (isMariaDbDriver(driver)) {
@@ -295,8 +303,8 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     if (conn->dialect() == Dialect::SQLite) {
         // A statement that finds the file written by another program waits, up to the
         // busy wait; a watch makes that the limit of all the process's waits together.
-        if (isSqliteDriver(driver)) {
-            conn->lockFile_ = connectionAttribute(cs, QStringLiteral("Database"));
+        if (sqlite) {
+            conn->lockFile_ = target.file;
             conn->busyWaitSeconds_ = (busyWaitMs + 999) / 1000;
             if (handle) {
                 conn->busyWait_ = std::make_unique<detail::BusyWait>(busyWaitMs);
@@ -669,6 +677,17 @@ Statement Connection::prepare(const QString& sql)
 void Connection::begin()
 {
     checkWritable();
+    if (dialect_ == Dialect::SQLite) {
+        // SQLite's driver takes no lock at the start of its own transactions (a deferred
+        // BEGIN). A transaction that read first and then writes would have to turn its
+        // read into a write while another program holds the write lock; SQLite refuses
+        // that at once, without the busy wait (waiting could not help: what it read may be
+        // old by then). Every transaction therefore takes the write lock at its start,
+        // waiting for it as a statement waits: begun by statement, and ended by one.
+        run(QStringLiteral("BEGIN IMMEDIATE"), {}, QStringLiteral("Cannot begin a transaction"));
+        inTransaction_ = statementTransaction_ = true;
+        return;
+    }
     stepStarts();
     answerWaitStarts();
     if (!db_.transaction())
@@ -678,15 +697,7 @@ void Connection::begin()
 
 void Connection::beginWrite()
 {
-    if (dialect_ != Dialect::SQLite) {
-        begin();
-        return;
-    }
-    checkWritable();
-    // SQLite's driver takes no lock at the start of its own transactions (a deferred
-    // BEGIN): the transaction is begun by statement instead, and ended by one.
-    run(QStringLiteral("BEGIN IMMEDIATE"), {}, QStringLiteral("Cannot begin a transaction"));
-    inTransaction_ = statementTransaction_ = true;
+    begin();
 }
 
 QString Connection::lockedRead() const

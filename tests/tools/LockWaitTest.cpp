@@ -5,6 +5,7 @@
 // and the database as it was. A tool that is not held up says nothing of the kind.
 
 #include "export/ExportLayout.h"
+#include "platform/OdbcSources.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/settings/RegEdit.h"
 #include "terminaltool/LogConversion.h"
@@ -228,8 +229,25 @@ TEST_P(ToolLockWait, HeldPastTheLimitItGivesUpThereAndChangesNothing)
         f.write(cs.readLine().trimmed() + ";Timeout=3000\n");
     }
     att::settings::RegWritePath(att::settings::kMesqinKey + "\\LockTimeout", "3");
-    for (const Tool& t : tools(shortWait)) {
+    // The attendance file named through a data source of the SQLite driver: the figure is
+    // LockTimeout, as for a connection string without Timeout.
+    const QString file = att::db::connectionAttribute(testDb().connectionString(), "Database");
+    ASSERT_TRUE(att::platform::writeDataSource(att::platform::DsnScope::User, "held_attendance", "SQLite3",
+                                               {{"Database", file}}));
+    const QString byDataSource = testDb().dir() + "/connect-dsn.txt";
+    {
+        QFile f(byDataSource);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        f.write("DSN=held_attendance\n");
+    }
+    std::vector<Tool> all = tools(shortWait);
+    for (const Tool& t : tools(byDataSource))
+        if (t.held == Held::Attendance)
+            all.push_back(t);
+    for (const Tool& t : all) {
         SCOPED_TRACE(t.program);
+        SCOPED_TRACE(t.args.join(' ').toStdString());
         auto holder = holderFor(t);
         const QStringList before = contents(*holder);
         ASSERT_FALSE(before.isEmpty());
