@@ -3,6 +3,7 @@
 #include "shared/db/ServerWaits.h"
 #include "shared/db/LockWait.h"
 #include "shared/db/OdbcHandle.h"
+#include "platform/OdbcSources.h"
 #include "platform/OutputFile.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/settings/RegEdit.h"
@@ -180,6 +181,7 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     const QString secret = connectionAttribute(cs, QStringLiteral("PWD"));
     const QString driver = connectionAttribute(cs, QStringLiteral("Driver"));
     int busyWaitMs = 0;
+    QString driverString;  // what the driver is handed, when it is not `cs`
     if (isSqliteDriver(driver)) {
         // The SQLite driver would create a missing file; a missing database is an error.
         const QString file = connectionAttribute(cs, QStringLiteral("Database"));
@@ -190,12 +192,6 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
             throw DbError(QStringLiteral("The database file \"%1\" does not exist.").arg(file));
         if (!info.isFile() || !info.isReadable())
             throw DbError(QStringLiteral("The database file \"%1\" cannot be read.").arg(file));
-        // The SQLite driver takes a value up to the next ";" and knows no braces: the path
-        // goes over as it stands (a path in braces, as the connection strings are written,
-        // would name another file). A path holding ";" cannot be handed over at all.
-        if (file.contains(QLatin1Char(';')))
-            throw DbError(QStringLiteral("The SQLite driver cannot open a file whose path holds \";\": \"%1\".")
-                              .arg(file));
         // The busy wait: the string's Timeout (milliseconds), else the setting. SQLite
         // waits through this layer's handler (see BusyWait); the driver gets 1 ms, since it
         // retries a statement that SQLite gave up on for its own Timeout again (0 would be
@@ -211,19 +207,19 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         busyWaitMs = timeout.toInt(&ok);
         if (!ok || busyWaitMs < 0)
             busyWaitMs = lockWaitSeconds() * 1000;
+        // The driver is handed the file as a URI (see sqliteDriverDatabase); `cs` keeps
+        // the path as named, for everything that reads it back.
         QStringList parts;
         for (const auto& [key, value] : connectionAttributes(cs)) {
             if (key.compare(QLatin1String("Timeout"), Qt::CaseInsensitive) == 0)
                 continue;
-            parts << key + QLatin1Char('=') +
-                         (key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0 ? value
-                                                                                           : quoteOdbcValue(value));
+            const bool database = key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0;
+            parts << key + QLatin1Char('=') + (database ? sqliteDriverDatabase(file) : quoteOdbcValue(value));
         }
         parts << QStringLiteral("Timeout=1");
-        cs = parts.join(QLatin1Char(';'));
-        if (connectionAttribute(cs, QStringLiteral("NoCreat")).isEmpty()) {
-            cs += QStringLiteral(";NoCreat=1");
-        }
+        if (connectionAttribute(cs, QStringLiteral("NoCreat")).isEmpty())
+            parts << QStringLiteral("NoCreat=1");
+        driverString = parts.join(QLatin1Char(';'));
         registerHandleCapture();
     }
     // Qt's ODBC driver puts "DSN=" in front of a string that names neither a driver nor a
@@ -241,10 +237,17 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         if (cs.isEmpty() || (dsn != pairs.end() && dsn->second.trimmed().isEmpty()))
             throw DbError(QStringLiteral("No data source or driver is named in the connection settings."));
         if (dsn != pairs.end()) {
-            const QString first = quoteOdbcValue(dsn->second);
+            // A file named beside a data source of the SQLite driver goes over as that
+            // driver takes it (see sqliteDriverDatabase), as it does beside the driver.
+            const bool sqliteSource = isSqliteDriver(platform::dataSourceValue(dsn->second, QStringLiteral("Driver")));
+            QStringList parts = {quoteOdbcValue(dsn->second)};
             pairs.erase(dsn);
-            const QString rest = buildConnectionString(pairs);
-            cs = rest.isEmpty() ? first : first + QLatin1Char(';') + rest;
+            for (const auto& [key, value] : pairs) {
+                const bool file = sqliteSource && key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0;
+                if (!value.isEmpty())
+                    parts << key + QLatin1Char('=') + (file ? sqliteDriverDatabase(value) : quoteOdbcValue(value));
+            }
+            cs = parts.join(QLatin1Char(';'));
         }
     }
     // A server that stops answering must not block a program for ever: the login and
@@ -269,7 +272,7 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     sqlite3* handle = nullptr;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-        db.setDatabaseName(cs);
+        db.setDatabaseName(driverString.isEmpty() ? cs : driverString);
         if (!sqlite)
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginWait));
         QElapsedTimer waited;
