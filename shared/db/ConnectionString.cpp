@@ -1,4 +1,5 @@
 #include "shared/db/Database.h"
+#include "shared/db/ConnectionString.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -1,4 +1,5 @@
 #include "shared/db/Database.h"
+#include "shared/db/ConnectionString.h"
 #include "shared/db/ColumnWidths.h"
 #include "shared/db/ServerWaits.h"
 #include "shared/db/LockWait.h"

@@ -339,15 +339,6 @@ QString buildConnectionString(const std::vector<std::pair<QString, QString>>& pa
 std::vector<std::pair<QString, QString>> connectionAttributes(const QString& connectionString);
 // The value of one attribute of a connection string (key without case), unquoted.
 QString connectionAttribute(const QString& connectionString, const QString& key);
-// The Database value of a connection string as the SQLite driver is handed it: the file
-// `path` as an SQLite "file:" URI, percent-encoded byte by byte and opened read-write
-// without ever being created ("mode=rw"). The driver keeps every value of the string up
-// to the next ";" and knows no braces, and the driver manager's wide connect keeps only
-// the low byte of each character: the URI, all ASCII and without ";", names any path the
-// file system holds (Thai, spaces, '%', '?', '#', ';', braces). Throws DbError naming the
-// file when the URI is longer than the driver keeps (it would cut it short and name
-// another file).
-QString sqliteDriverDatabase(const QString& path);
 
 // Creates the attendance database's tables and delivered rows when they are missing, and
 // brings a database made before the later parts of the schema up to date (see

@@ -1,3 +1,4 @@
+#include "shared/db/ConnectionString.h"
 #include "shared/db/Database.h"
 #include "shared/db/ServerWaits.h"
 #include "shared/db/TextStatement.h"
