@@ -2,6 +2,7 @@
 // init creates.
 
 #include "shared/db/Database.h"
+#include "shared/security/PasswordHash.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "tests/support/HostileTargets.h"
 #include "tests/support/PathState.h"
@@ -18,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -138,6 +140,48 @@ TEST_P(AttdbConnection, FromAPrivateFileOrTheStoredSettings)
     r = attdb({"passwd", "clerk", "2", "R"}, "secret\n");
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(conn().scalar("SELECT data_status FROM Admin WHERE userid = ?", {"clerk"}).toString(), "R");
+}
+
+// attdb passwd sets the password of the user named as stored: on a server's Admin table
+// that takes "admin" for "Admin" (made before the suite), "admin" is created or set and
+// Admin's password and right stay as they were.
+TEST_P(AttdbConnection, PasswdSetsOnlyTheUserNamedAsStored)
+{
+    const QString cf = testDb().connectFile();
+    // user -> password hash and right, as stored
+    auto admins = [&] {
+        std::map<QString, std::pair<QString, QString>> out;
+        for (const QStringList& r : conn().readText("SELECT userid, pwd, data_status FROM Admin"))
+            out[r[0]] = {r[1], r[2]};
+        return out;
+    };
+    for (const char* collation : {"utf8mb4_general_ci", "tis620_thai_ci"}) {
+        SCOPED_TRACE(collation);
+        att::test::recollate(conn(), "Admin", collation);
+        conn().exec("DELETE FROM Admin");
+        ToolRun r = attdb({"passwd", "--connect-file", cf, "Admin", "2", "RW"}, "one\n");
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const auto before = admins();
+        ASSERT_EQ(before.size(), 1u);
+
+        r = attdb({"passwd", "--connect-file", cf, "admin", "2", "R"}, "two\n");
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith("Created user \"admin\"")) << r.out.toStdString();
+        auto after = admins();
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after["Admin"], before.at("Admin"));
+        EXPECT_TRUE(att::security::verifyPassword(after["admin"].first, "two"));
+        EXPECT_EQ(after["admin"].second, "R");
+
+        r = attdb({"passwd", "--connect-file", cf, "admin", "2", "RW"}, "three\n");
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith("Updated user \"admin\"")) << r.out.toStdString();
+        after = admins();
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after["Admin"], before.at("Admin"));
+        EXPECT_TRUE(att::security::verifyPassword(after["admin"].first, "three"));
+        EXPECT_EQ(after["admin"].second, "RW");
+    }
 }
 
 // attdb configure stores only what the connection settings hold: a string with any other

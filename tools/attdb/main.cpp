@@ -167,9 +167,13 @@ int passwd(const QString& cs, const QString& user, const QString& privilegeText,
     }
     auto conn = db::Connection::open(cs);
     db::Transaction tx(*conn);
+    // The user's own row, its name as stored: a server's table may take "admin" for
+    // "Admin", whose password stays as it is.
+    QVariantList params{hash, right};
+    const QString named = conn->sameAsStored(QStringLiteral("userid"), user, params);
+    params << privilege;
     const int changed = conn->exec(
-        QStringLiteral("UPDATE Admin SET pwd = ?, data_status = ? WHERE userid = ? AND privilege = ?"),
-        {hash, right, user, privilege});
+        QStringLiteral("UPDATE Admin SET pwd = ?, data_status = ? WHERE %1 AND privilege = ?").arg(named), params);
     if (changed == 0)
         conn->exec(QStringLiteral("INSERT INTO Admin (userid, pwd, privilege, data_status) VALUES (?, ?, ?, ?)"),
                    {user, hash, privilege, right});
