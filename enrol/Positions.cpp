@@ -153,7 +153,7 @@ QStringList departmentNames(db::Connection& conn, const records::UserScope& scop
 {
     QString sql = QStringLiteral("SELECT DepartmentName FROM nPosition WHERE 1 = 1");
     QVariantList params;
-    scope.limitToDepartment(sql, params);
+    scope.limitToDepartment(conn, sql, params);
     sql += QStringLiteral(" GROUP BY DepartmentName ORDER BY DepartmentName");
     QStringList out;
     for (const db::Row& r : conn.rows(sql, params))

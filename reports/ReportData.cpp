@@ -91,7 +91,7 @@ std::vector<EmployeeInfo> ReportData::employeesOf(Tab tab, const QString& item, 
     }
     QVariantList params;
     sql += conn_.sameAsStored(column, item, params);
-    scope.limitToDepartment(sql, params);
+    scope.limitToDepartment(conn_, sql, params);
     sql += QStringLiteral(" ORDER BY e.HumanID");
     std::vector<EmployeeInfo> out;
     for (const QStringList& r : read(sql, params))
