@@ -11,6 +11,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
@@ -116,7 +117,12 @@ TEST_P(TwoRunsAtOnce, GiveTheRowsOfOneRun)
                 EXPECT_TRUE(out.contains(": 150 employees, 1500 employee-days written")) << out.toStdString();
             } else {
                 // Only a run that waited in vain for the other may give up, and says so.
-                EXPECT_EQ(err, "attprocess: " + engine::otherRunMessage() + '\n');
+                EXPECT_TRUE(QRegularExpression("^(attprocess: waiting for [^\n]*\n)?attprocess: gave up after waiting "
+                                               "[0-9]+ s for another processing run on the attendance database "
+                                               "to end; nothing was written\n$")
+                                .match(err)
+                                .hasMatch())
+                    << err.toStdString();
                 EXPECT_TRUE(out.isEmpty());
             }
         }
@@ -264,7 +270,7 @@ TEST_P(RunLockNotGiven, TheRunEndsInThaiWithoutWriting)
              // What it prints may begin with the wait it announced.
              const QString said = QString::fromUtf8(tool.readAllStandardError());
              EXPECT_TRUE(said.endsWith("attprocess: " + notGiven +
-                                       "\nattprocess: stopped before any employee's work was stored; the day records "
+                                       "; stopped before any employee's work was stored; the day records "
                                        "are as before\n"))
                  << said.toStdString();
          }},
