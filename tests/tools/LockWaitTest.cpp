@@ -304,6 +304,17 @@ TEST_P(ToolLockWait, HeldByAnotherProgramEachToolSaysOnceInEnglishThatNothingWas
     cases.push_back({localdb, attendance, "exists already; it is left as it is", false});
     const Tool workdb{ATT_ATTDB, {"workdb", workdb_}, Held::Work, nullptr, "", {}};
     cases.push_back({workdb, workdb_, "exists already; it is left as it is", false});
+    // A file made empty beforehand, for attdb init: SQLite refuses its first write at once
+    // (waiting could never end there), or after the wait.
+    const QString blank = testDb().dir() + "/blank.db";
+    {
+        QFile f(blank);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    const QString blankCf = connectFile("connect-blank.txt", "Driver=SQLite3;Database=" + blank.toUtf8() + ";Timeout=3000");
+    const Tool initBlank{ATT_ATTDB, {"init", "--connect-file", blankCf}, Held::Attendance, nullptr, "", {}};
+    cases.push_back({initBlank, blank, "", false});
 
     for (const Case& c : cases) {
         const QString program = QFileInfo(c.tool.program).fileName();
@@ -313,7 +324,7 @@ TEST_P(ToolLockWait, HeldByAnotherProgramEachToolSaysOnceInEnglishThatNothingWas
             return contents(*conn);
         };
         const QStringList before = readBack();
-        ASSERT_FALSE(before.isEmpty());
+        ASSERT_EQ(before.isEmpty(), c.held == blank);
         att::test::SqliteFileHolder holder(c.held);
         ASSERT_EQ(holder.failure(), "");
         QProcess p;
@@ -328,18 +339,31 @@ TEST_P(ToolLockWait, HeldByAnotherProgramEachToolSaysOnceInEnglishThatNothingWas
         if (c.waits) {
             ASSERT_FALSE(lines.isEmpty());
             EXPECT_EQ(lines.takeFirst() + "\n", notice(c.tool, 3));
+        } else if (!lines.isEmpty() && lines.first().contains(" (up to 3 s)...")) {
+            lines.removeFirst();  // a wait it may take first
         }
         EXPECT_EQ(lines.size(), 1) << err.toStdString();
         const QString line = lines.isEmpty() ? QString() : lines.last();
         EXPECT_TRUE(line.startsWith(program + ": ")) << err.toStdString();
         EXPECT_TRUE(line.contains(c.says)) << err.toStdString();
-        if (c.waits) {
+        if (c.waits || c.says.isEmpty()) {
             EXPECT_TRUE(line.contains("not saved") || line.contains("nothing was")) << err.toStdString();
         }
         EXPECT_FALSE(err.contains(QRegularExpression("[\\x{0E00}-\\x{0E7F}]"))) << err.toStdString();
         EXPECT_EQ(readBack(), before);
         EXPECT_FALSE(QFile::exists(out_));
     }
+    EXPECT_EQ(QFileInfo(blank).size(), 0);
+
+    // Storing the connection settings writes nothing into the database: the held file is
+    // no hindrance, and nothing is said but that they are stored.
+    att::test::SqliteFileHolder holder(attendance);
+    ASSERT_EQ(holder.failure(), "");
+    const auto configure = runTool(ATT_ATTDB, {"configure", "--connect", "Driver=SQLite3;Database=" + attendance});
+    holder.letGo();
+    EXPECT_EQ(configure.status, 0) << configure.err.toStdString();
+    EXPECT_EQ(configure.err, "");
+    EXPECT_EQ(configure.out, "The connection settings are stored.\n");
 }
 
 // A wait too large to count stops every tool it concerns before it does anything: exit 1,
