@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -364,6 +365,63 @@ TEST_P(ToolLockWait, HeldByAnotherProgramEachToolSaysOnceInEnglishThatNothingWas
     EXPECT_EQ(configure.status, 0) << configure.err.toStdString();
     EXPECT_EQ(configure.err, "");
     EXPECT_EQ(configure.out, "The connection settings are stored.\n");
+}
+
+// On a server, the wait of a processing run or an import for another's named lock that an
+// administrator ends there (KILL QUERY: the server does not give the lock) ends the tool
+// with one English line after the line that it waits: the lock not given, nothing written;
+// exit status 1, the database as it was.
+TEST_P(ToolLockWait, ALockTheServerDoesNotGiveIsToldInOneEnglishLine)
+{
+    if (GetParam() != Backend::MariaDB)
+        GTEST_SKIP() << "an SQLite file has no named locks";
+    const struct {
+        const char* program;
+        const char* says;
+    } said[] = {
+        {ATT_ATTPROCESS, "attprocess: the server did not give the processing run its lock on the attendance "
+                         "database (the wait for it was ended there); nothing was processed or written"},
+        {ATT_ATTIMPORT, "attimport: another punch import into the attendance database did not end within 600 s, "
+                        "or the server ended the wait for its lock; nothing was imported"},
+    };
+    const auto counts = [&] {
+        auto conn = testDb().openAnother();
+        return QStringList{conn->scalar("SELECT COUNT(*) FROM tblTransaction").toString(),
+                           conn->scalar("SELECT COUNT(*) FROM wDravole").toString()};
+    };
+    for (const Tool& t : tools(testDb().connectFile())) {
+        const auto expected = std::find_if(std::begin(said), std::end(said),
+                                           [&](const auto& s) { return QByteArray(s.program) == t.program; });
+        ASSERT_NE(expected, std::end(said)) << t.program;
+        SCOPED_TRACE(t.program);
+        const QStringList before = counts();
+        auto holder = holderFor(t);
+        hold(*holder, t);
+        QProcess p;
+        start(p, t);
+        QString err = untilItWaits(p);
+        // The tool's wait ended on the server (only a wait on this test's database).
+        auto admin = testDb().openAnother();
+        QVariant waiting;
+        for (int i = 0; i < 6000 && p.state() == QProcess::Running; ++i) {
+            waiting = admin->scalar(QString("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                                            "AND STATE = 'User lock' AND INFO LIKE '%%%1%%' AND ID <> ?")
+                                        .arg(t.serverLock),
+                                    {admin->scalar("SELECT CONNECTION_ID()")});
+            if (waiting.isValid() && !waiting.isNull())
+                break;
+            p.waitForFinished(10);
+        }
+        ASSERT_TRUE(waiting.isValid() && !waiting.isNull()) << "the tool was never seen waiting";
+        admin->exec("KILL QUERY ?", {waiting});
+        endOf(p, "the tool did not end after its wait was ended");
+        release(*holder, t);
+        err += QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_EQ(err.toStdString(),
+                  (notice(t, t.serverLock == QByteArray("att_run_") ? 60 : 600) + expected->says + "\n").toStdString());
+        EXPECT_EQ(counts(), before);
+    }
 }
 
 // A wait too large to count stops every tool it concerns before it does anything: exit 1,

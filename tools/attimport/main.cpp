@@ -3,6 +3,7 @@
 
 #include "records/PunchImport.h"
 #include "shared/db/Database.h"
+#include "shared/db/FailureText.h"
 #include "tools/common/ToolArgs.h"
 #include "tools/common/ToolConnection.h"
 #include "tools/common/ToolStartup.h"
@@ -84,7 +85,14 @@ int main(int argc, char** argv)
         });
     std::printf("imported %d\nskipped %d\n", out.result.imported, out.result.skipped);
     if (failed) {
-        const QString& text = failed->text();
+        // The one refusal an import words itself, for the windows: on a server, another
+        // import's lock that was not given in time.
+        const QString text =
+            att::db::isThaiText(*failed)
+                ? QStringLiteral("another punch import into the attendance database did not end within %1 s, or "
+                                 "the server ended the wait for its lock")
+                      .arg(att::records::kImportWaitSeconds)
+                : failed->text();
         std::fprintf(stderr, "attimport: %s%s\n", qUtf8Printable(text),
                      failed->busyWaitRanOut() ? "" : "; nothing was imported");
         return 1;

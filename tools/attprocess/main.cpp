@@ -8,6 +8,7 @@
 #include "engine/RunLock.h"
 #include "engine/TwoPeriod.h"
 #include "shared/db/Database.h"
+#include "shared/db/FailureText.h"
 #include "tools/common/ToolArgs.h"
 #include "tools/common/ToolConnection.h"
 #include "tools/common/ToolSelection.h"
@@ -208,6 +209,11 @@ int main(int argc, char** argv)
         if (r.noTimeWindows) {
             told = QStringLiteral("the time windows of the processing (table BetweenTime) lack their IN or OUT row; "
                                   "nothing was processed or written");
+        } else if (r.error && db::isThaiText(*r.error)) {
+            // The one refusal a run words itself, for the windows: the server did not give
+            // it the run lock (an administrator ended its wait), before anything was read.
+            told = QStringLiteral("the server did not give the processing run its lock on the attendance database "
+                                  "(the wait for it was ended there); nothing was processed or written");
         } else if (r.otherRun) {
             told = QStringLiteral("gave up after waiting %1 s for another processing run on the attendance database "
                                   "to end; nothing was written")
