@@ -324,7 +324,7 @@ SchemaUpdateResult updateParts(Connection& conn, const WaitBound& bound, bool af
                 continue;
             result.missing << part.label();
             result.reason = e.text();
-            result.gaveUpWaiting = lockWaitRanOut(conn, e);
+            result.gaveUpWaiting = result.gaveUpWaiting || lockWaitRanOut(conn, e);
             stopped = true;
         }
     }
