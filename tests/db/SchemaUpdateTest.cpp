@@ -12,10 +12,12 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -100,13 +102,15 @@ protected:
         return other;
     }
 
-    // The statements of other connections of the server that wait for a table's metadata
+    // The other connections of the server whose statement waits for a table's metadata
     // lock (a change of a table waiting for it, or anything queued behind one).
-    int pendingOnServer(Connection& c)
+    QList<qint64> pendingOnServer(Connection& c)
     {
-        return c.scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE id <> CONNECTION_ID() "
-                        "AND db = DATABASE() AND state LIKE '%metadata lock%'")
-            .toInt();
+        QList<qint64> ids;
+        for (const auto& r : c.rows("SELECT id FROM information_schema.processlist WHERE id <> CONNECTION_ID() "
+                                    "AND db = DATABASE() AND state LIKE '%metadata lock%'"))
+            ids << r.value(0).toLongLong();
+        return ids;
     }
 
     // The wait the Thai notice tells, in milliseconds; -1 when it tells none.
@@ -124,10 +128,17 @@ protected:
         QString failure;
     };
 
-    // Runs `work` for two PCs at once, on two threads each with a connection of its own
-    // opened first, while this thread counts on the server the changes waiting at a time
-    // (the most it saw in `most`).
-    std::array<Run, 2> atOnce(const std::function<void(int, Connection&)>& work, int& most)
+    // What the server showed while two PCs worked: the most changes waiting at a time, and
+    // how many connections had one waiting in all.
+    struct Pending {
+        int most = 0;
+        int connections = 0;
+    };
+
+    // Runs `work` for two PCs, the second `laterMs` after the first, on two threads each
+    // with a connection of its own opened first, while this thread watches the changes
+    // waiting on the server.
+    std::array<Run, 2> atOnce(const std::function<void(int, Connection&)>& work, Pending& pending, int laterMs = 0)
     {
         std::array<Run, 2> runs;
         std::atomic<int> running{2};
@@ -135,6 +146,7 @@ protected:
         const QString cs = testDb().connectionString();
         for (int i = 0; i < 2; ++i)
             threads[i] = std::thread([&, i] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(i * laterMs));
                 try {
                     const auto pc = Connection::open(cs);
                     QElapsedTimer clock;
@@ -150,14 +162,19 @@ protected:
                 }
                 --running;
             });
-        most = 0;
+        QSet<qint64> waited;
+        pending = {};
         while (running > 0) {
-            if (conn().dialect() == Dialect::MariaDB)
-                most = std::max(most, pendingOnServer(conn()));
+            if (conn().dialect() == Dialect::MariaDB) {
+                const QList<qint64> now = pendingOnServer(conn());
+                pending.most = std::max(pending.most, int(now.size()));
+                waited.unite(QSet<qint64>(now.begin(), now.end()));
+            }
             QThread::msleep(20);
         }
         for (std::thread& t : threads)
             t.join();
+        pending.connections = int(waited.size());
         return runs;
     }
 };
@@ -273,36 +290,48 @@ TEST_P(SchemaUpdate, StartUpWaitsAtMostItsBoundInAll)
         << english.toStdString();
 }
 
-// Two PCs start at once on a database made before the later parts while a third keeps a
-// table in use: each gives up within its bound and tells its own wait, and the server never
-// has more than one change of a table waiting (every later statement on the table would
-// wait behind each in turn).
+// Two PCs start on a database made before the later parts, at once or the second a little
+// later, while a third keeps a table in use: each gives up within its bound and tells its
+// own wait. The server never has more than one change of a table waiting (every later
+// statement on the table would wait behind each in turn), and once the first PC gave up on
+// the table the second does not wait for it again, which would keep it closed to everyone
+// for a second wait in a row.
 TEST_P(SchemaUpdate, TwoStartsAtOnceEachWaitAtMostTheirBound)
 {
-    makeOld();
-    const auto other = holding({"wDravole"});
-    constexpr int kBound = att::db::kStartupSchemaWaitSeconds;
-    std::array<att::db::SchemaUpdateResult, 2> results;
-    int most = 0;
-    const std::array<Run, 2> runs = atOnce(
-        [&](int i, Connection& pc) { results[i] = att::db::updateSchemaAtStart(pc, testDb().connectionString(), kBound); },
-        most);
-    other->rollback();
+    for (const int laterMs : {0, 2000}) {
+        if (laterMs > 0 && conn().dialect() != Dialect::MariaDB)
+            continue;  // an SQLite file keeps no change waiting: its write lock is had first
+        SCOPED_TRACE(laterMs);
+        makeOld();
+        const auto other = holding({"wDravole"});
+        constexpr int kBound = att::db::kStartupSchemaWaitSeconds;
+        std::array<att::db::SchemaUpdateResult, 2> results;
+        Pending pending;
+        const std::array<Run, 2> runs = atOnce(
+            [&](int i, Connection& pc) {
+                results[i] = att::db::updateSchemaAtStart(pc, testDb().connectionString(), kBound);
+            },
+            pending, laterMs);
+        other->rollback();
 
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(runs[i].failure.isEmpty()) << runs[i].failure.toStdString();
-        EXPECT_LE(runs[i].elapsed, (kBound + 3) * 1000);
-        EXPECT_TRUE(results[i].missing.contains("wDravole.wSumtime")) << results[i].missing.join(", ").toStdString();
-        EXPECT_TRUE(results[i].gaveUpWaiting);
-        const QString thai = att::db::schemaNotUpdatedText(results[i]);
-        const qint64 told = toldWaitMs(thai);
-        EXPECT_LE(told, runs[i].elapsed + 100) << thai.toStdString();
-        EXPECT_GE(told, runs[i].elapsed - 1500) << thai.toStdString();
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(runs[i].failure.isEmpty()) << runs[i].failure.toStdString();
+            EXPECT_LE(runs[i].elapsed, (kBound + 3) * 1000);
+            EXPECT_TRUE(results[i].missing.contains("wDravole.wSumtime")) << results[i].missing.join(", ").toStdString();
+            EXPECT_TRUE(results[i].gaveUpWaiting);
+            const QString thai = att::db::schemaNotUpdatedText(results[i]);
+            const qint64 told = toldWaitMs(thai);
+            EXPECT_LE(told, runs[i].elapsed + 100) << thai.toStdString();
+            EXPECT_GE(told, runs[i].elapsed - 1500) << thai.toStdString();
+        }
+        if (conn().dialect() == Dialect::MariaDB) {
+            // The first change waited, and only it.
+            EXPECT_EQ(pending.most, 1);
+            EXPECT_EQ(pending.connections, 1);
+        }
+        EXPECT_FALSE(conn().columnExists("wDravole", "wSumtime"));
+        att::db::provision(conn());
     }
-    if (conn().dialect() == Dialect::MariaDB) {
-        EXPECT_EQ(most, 1);  // the first change waited, and only it
-    }
-    EXPECT_FALSE(conn().columnExists("wDravole", "wSumtime"));
 }
 
 // `attdb init` twice at once: with nobody else on the database both end with it up to
@@ -315,9 +344,9 @@ TEST_P(SchemaUpdate, TwoInitsAtOnceEachEndWithinTheBound)
         SCOPED_TRACE(held ? "a table kept in use" : "nobody else");
         makeOld();
         const auto other = held ? holding({"wDravole"}) : nullptr;
-        int most = 0;
+        Pending pending;
         const std::array<Run, 2> runs =
-            atOnce([](int, Connection& pc) { att::db::provision(pc, att::db::kProvisionWaitSeconds); }, most);
+            atOnce([](int, Connection& pc) { att::db::provision(pc, att::db::kProvisionWaitSeconds); }, pending);
         if (other)
             other->rollback();
         for (const Run& run : runs) {
@@ -328,7 +357,7 @@ TEST_P(SchemaUpdate, TwoInitsAtOnceEachEndWithinTheBound)
                 EXPECT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
             }
         }
-        EXPECT_LE(most, 1);
+        EXPECT_LE(pending.most, 1);
         if (held) {
             // The one that waited for the table waited init's whole seconds.
             EXPECT_GE(std::max(runs[0].elapsed, runs[1].elapsed), (att::db::kProvisionWaitSeconds - 1) * 1000);
