@@ -126,8 +126,15 @@ QString createContainer(const QString& cs)
         for (const QString& k : keys)
             pairs.emplace_back(k, db::connectionAttribute(cs, k));
         auto server = db::Connection::open(db::buildConnectionString(pairs));
-        server->exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")
-                         .arg(database));
+        // A database that is there is left alone: even "IF NOT EXISTS" waits for every
+        // change of one of its tables under way (another PC's start bringing it up to date).
+        if (server->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = ?"),
+                           {database})
+                .toInt() == 0)
+            server->exec(QStringLiteral("SET STATEMENT lock_wait_timeout = %1 FOR CREATE DATABASE IF NOT EXISTS %2 "
+                                        "CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")
+                             .arg(db::kProvisionWaitSeconds)
+                             .arg(database));
     }
     return {};
 }
