@@ -343,6 +343,17 @@ SchemaUpdateResult lockNotHad(Connection& conn, const SchemaLock& lock)
     return result;
 }
 
+// Makes the parts `conn` lacks under the schema lock, all within `bound`.
+SchemaUpdateResult updateUnderSchemaLock(Connection& conn, const WaitBound& bound)
+{
+    SchemaLock lock(conn, bound);
+    if (!lock.taken())
+        return lockNotHad(conn, lock);
+    SchemaUpdateResult result = updateParts(conn, bound, lock.state() == SchemaLock::State::AfterAnother);
+    lock.commit();
+    return result;
+}
+
 }  // namespace
 
 QString SchemaPart::label() const
@@ -406,16 +417,7 @@ QStringList missingColumns(Connection& conn, const QString& table, const QString
 SchemaUpdateResult updateSchema(Connection& conn, int waitSeconds)
 {
     const WaitBound bound(waitSeconds);
-    SchemaUpdateResult result;
-    {
-        SchemaLock lock(conn, bound);
-        if (!lock.taken()) {
-            result = lockNotHad(conn, lock);
-        } else {
-            result = updateParts(conn, bound, lock.state() == SchemaLock::State::AfterAnother);
-            lock.commit();
-        }
-    }
+    SchemaUpdateResult result = updateUnderSchemaLock(conn, bound);
     result.waitedMs = bound.elapsedMs();
     return result;
 }
@@ -447,13 +449,7 @@ SchemaUpdateResult updateSchemaAtStart(Connection& conn, const QString& connecti
         } else {
             own = Connection::open(connectionString);
         }
-        SchemaLock lock(*own, bound);
-        if (!lock.taken()) {
-            result = lockNotHad(*own, lock);
-        } else {
-            result = updateParts(*own, bound, lock.state() == SchemaLock::State::AfterAnother);
-            lock.commit();
-        }
+        result = updateUnderSchemaLock(*own, bound);
     } catch (const DbError& e) {
         result = {};
         for (const SchemaPart& p : missing)
@@ -467,12 +463,8 @@ SchemaUpdateResult updateSchemaAtStart(Connection& conn, const QString& connecti
 
 void provision(Connection& conn, int waitSeconds)
 {
-    QString dialect;
-    switch (conn.dialect()) {
-    case Dialect::SQLite: dialect = QStringLiteral("sqlite"); break;
-    case Dialect::MariaDB: dialect = QStringLiteral("mariadb"); break;
-    default: throw DbError(QStringLiteral("This kind of database cannot be set up by this tool."));
-    }
+    if (conn.dialect() != Dialect::SQLite && conn.dialect() != Dialect::MariaDB)
+        throw DbError(QStringLiteral("This kind of database cannot be set up by this tool."));
     const WaitBound bound(waitSeconds);
     if (conn.dialect() == Dialect::SQLite) {
         // A write-ahead log: readers never wait for a writer, and a commit costs one append.
