@@ -8,9 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-
-#include <optional>
 
 static void initDbResources()
 {
@@ -57,39 +54,6 @@ QStringList statements(const QString& script)
     return out;
 }
 
-// The table or index a CREATE statement of the delivered script makes (lower case).
-QString schemaObjectOf(const QString& statement)
-{
-    static const QRegularExpression create(QStringLiteral(R"(^\s*CREATE\s+(?:TABLE|INDEX)\s+IF NOT EXISTS\s+(\w+))"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const auto m = create.match(statement);
-    return m.hasMatch() ? m.captured(1).toLower() : QString();
-}
-
-// The server's wait for a table another connection uses, for this session while it lives.
-class SessionLockWait {
-public:
-    SessionLockWait(Connection& conn, int seconds) : conn_(conn)
-    {
-        before_ = conn_.scalar(QStringLiteral("SELECT @@SESSION.lock_wait_timeout"));
-        conn_.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(qMax(1, seconds)));
-    }
-    ~SessionLockWait()
-    {
-        try {
-            conn_.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(before_.toLongLong()));
-        } catch (const DbError&) {
-            // A connection that no longer answers keeps nothing of its session.
-        }
-    }
-    SessionLockWait(const SessionLockWait&) = delete;
-    SessionLockWait& operator=(const SessionLockWait&) = delete;
-
-private:
-    Connection& conn_;
-    QVariant before_;
-};
-
 }  // namespace
 
 namespace detail {
@@ -109,46 +73,6 @@ QStringList scriptStatements(const QString& script)
 void provision(Connection& conn)
 {
     provision(conn, kProvisionWaitSeconds);
-}
-
-void provision(Connection& conn, int waitSeconds)
-{
-    QString dialect;
-    switch (conn.dialect()) {
-    case Dialect::SQLite: dialect = QStringLiteral("sqlite"); break;
-    case Dialect::MariaDB: dialect = QStringLiteral("mariadb"); break;
-    default: throw DbError(QStringLiteral("This kind of database cannot be set up by this tool."));
-    }
-    if (conn.dialect() == Dialect::SQLite) {
-        // A write-ahead log: readers never wait for a writer, and a commit costs one append.
-        conn.scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
-    }
-    // On a server, making a table's index waits for every open transaction that used the
-    // table, and every later statement on it waits behind: no longer than `waitSeconds`.
-    std::optional<SessionLockWait> bounded;
-    if (conn.dialect() == Dialect::MariaDB)
-        bounded.emplace(conn, waitSeconds);
-    // Tables and indexes that exist are kept as they are (the script makes only what is
-    // missing); the parts added to the schema since are then brought in, each told when it
-    // could not be.
-    QStringList parts;
-    for (const SchemaPart& p : schemaParts())
-        if (p.kind != SchemaPart::Kind::Column)
-            parts << p.name.toLower();
-    for (const QString& s : statements(readResource(QStringLiteral(":/db/%1/schema.sql").arg(dialect))))
-        if (!parts.contains(schemaObjectOf(s)))
-            conn.exec(s);
-    const SchemaUpdateResult update = updateSchema(conn, waitSeconds);
-    bounded.reset();
-
-    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM LeaveState")).toInt() == 0) {
-        Transaction tx(conn);
-        for (const QString& s : statements(readResource(QStringLiteral(":/db/rows.sql"))))
-            conn.exec(s);
-        tx.commit();
-    }
-    if (!update.missing.isEmpty())
-        throw DbError(schemaNotUpdatedEnglish(update));
 }
 
 QString localFileName(LocalFile which)

@@ -38,44 +38,58 @@ const std::vector<SchemaPart>& schemaParts();
 std::vector<SchemaPart> missingSchemaParts(Connection& conn);
 
 // The columns of `table` among `columns` that the database lacks ("Table.Column" each),
-// read from its catalogue.
+// read from its catalogue; the table alone ("Table") when it lacks the whole table.
 QStringList missingColumns(Connection& conn, const QString& table, const QStringList& columns);
 
 struct SchemaUpdateResult {
     QStringList added;    // labels of the parts made now
     QStringList missing;  // labels of the parts still missing
     // Why the first missing part could not be made (the database's reason); empty when
-    // nothing is missing.
+    // nothing is missing, or when it was not tried (see gaveUpWaiting).
     QString reason;
-    bool gaveUpWaiting = false;  // another connection kept a table in use past the wait
+    // Another connection kept a table in use past the wait, or another program had just
+    // given up waiting for the same table (a new change of it is not begun then).
+    bool gaveUpWaiting = false;
+    // Another program was bringing the database up to date for longer than the wait.
+    bool anotherUpdating = false;
+    // How long it took in all when parts were missing, its waits included.
+    qint64 waitedMs = 0;
 };
 
-// Makes every missing part, each with the database's own statement. On MariaDB a
-// statement waits at most `waitSeconds` for another connection's use of its table (its
-// lock wait for the statement alone); on an SQLite file it waits as the connection's busy
-// wait says. After a part that could not be made nothing more is tried, so the whole
-// waits at most once. Throws DbError only when the catalogue cannot be read.
+// Programs that bring one database up to date at once do it one after the other: on a
+// server each holds the database's schema lock (a named lock of the server) while it works,
+// so that only one change of a table ever waits there, and a table that another program
+// has just given up waiting for is not waited for again (it is told missing); on an SQLite
+// file each holds the file's write lock, and nothing inside waits. Every wait (for that
+// lock, for a table) takes only what is left of the bound, so that the whole waits at most
+// the bound; a server's lock wait is given in whole seconds, so a change may give up to a
+// second before the bound rather than after it. After a part that could not be made
+// nothing more is tried.
+
+// Makes every missing part, each with the database's own statement, within `waitSeconds`
+// in all. On an SQLite file the write lock is waited for as the connection's busy wait
+// says. Throws DbError only when the catalogue cannot be read.
 SchemaUpdateResult updateSchema(Connection& conn, int waitSeconds);
 
 // At a program's start: when `conn` lacks a part, brings the database up to date on a
-// connection of its own opened from `connectionString` that waits at most `waitSeconds`
-// (the server's lock wait, an SQLite file's busy wait) and closes it again. A failure to
-// open it is told as a missing part with the reason.
+// connection of its own opened from `connectionString` (an SQLite file's busy wait made what
+// is left of the bound) and closes it again, within `waitSeconds` in all. A failure to open
+// it is told as a missing part with the reason.
 SchemaUpdateResult updateSchemaAtStart(Connection& conn, const QString& connectionString, int waitSeconds);
 
 // Creates the attendance database's tables and delivered rows when they are missing, and
-// brings a database made before the parts above up to date (`attdb init`); on a server
-// each change of a table waits at most `waitSeconds` for another connection's use of it,
-// only for this session, whose own wait is restored. Throws DbError, in English, naming
-// the parts still missing when one could not be made (and for any other failure).
+// brings a database made before the parts above up to date (`attdb init`), all under the
+// schema lock and within `waitSeconds` in all on a server (an SQLite file's write lock is
+// waited for as the connection's busy wait says). Throws DbError, in English, naming the
+// parts still missing when one could not be made (and for any other failure).
 inline constexpr int kProvisionWaitSeconds = 10;
 void provision(Connection& conn, int waitSeconds);
 
-// How long the programs' start-up waits for a table another connection uses.
+// How long the programs' start-up waits in all for a table another connection uses.
 inline constexpr int kStartupSchemaWaitSeconds = 5;
 
 // Makes one table of schemaParts() when the catalogue lacks it (the system creates it
-// when missing), waiting as updateSchema does. Returns whether it made it; throws
+// when missing); on a server its statement waits at most `waitSeconds` for the name. Returns whether it made it; throws
 // DbError when it could not.
 bool createTableWhenMissing(Connection& conn, const QString& table, int waitSeconds);
 
@@ -83,9 +97,11 @@ bool createTableWhenMissing(Connection& conn, const QString& table, int waitSeco
 // serve cannot be saved until `attdb init` is run on it (or a program is started again
 // while no other PC uses the database).
 QString missingSchemaText(const QStringList& labels);
-// The start-up's Thai notice when it could not bring the database up to date.
+// The start-up's Thai notice when it could not bring the database up to date: what is
+// missing, why and how long it waited, what still works, and the database's own reason on
+// a last line ("รายละเอียด: ...").
 QString schemaNotUpdatedText(const SchemaUpdateResult& result);
-// The same in English for the command-line tools.
+// The same in English for the command-line tools, with the wait.
 QString schemaNotUpdatedEnglish(const SchemaUpdateResult& result);
 
 }  // namespace att::db

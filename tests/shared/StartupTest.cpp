@@ -4,6 +4,7 @@
 #include "shared/app/Login.h"
 #include "shared/db/Database.h"
 #include "shared/db/LockedSave.h"
+#include "shared/db/SchemaUpdate.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/ui/Startup.h"
 #include "tests/shared/LoginTestUtil.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -124,10 +126,13 @@ TEST_P(Startup, EnrolmentProgramLogsInWithPrivilegeZero)
 }
 
 // A database made before wDravole.wSumtime: the start brings it up to date; while another
-// connection keeps the table in use it gives up at its short wait, tells in Thai what is
-// missing and what to run, leaves nothing waiting on the server and goes on to the login.
+// connection keeps the table in use it gives up at its short wait (its own, not the far
+// longer wait the settings give the programs' other statements), tells in Thai what is
+// missing and what to run with the database's reason on a last line, leaves nothing
+// waiting on the server and goes on to the login.
 TEST_P(Startup, AnOlderDatabaseIsBroughtUpToDateOrTheUserIsToldWhatIsMissing)
 {
+    settings::RegWritePath(settings::kMesqinKey + "\\LockTimeout", "20");
     conn().exec("ALTER TABLE wDravole DROP COLUMN wSumtime");
     std::unique_ptr<att::db::Connection> other = testDb().openAnother();
     if (conn().dialect() == att::db::Dialect::MariaDB) {
@@ -138,17 +143,23 @@ TEST_P(Startup, AnOlderDatabaseIsBroughtUpToDateOrTheUserIsToldWhatIsMissing)
     }
     {
         const auto login = loginWith("admin", "pw");
+        QElapsedTimer clock;
+        clock.start();
         StartupResult r = RunStartup(options_);
+        EXPECT_LE(clock.elapsed(), (att::db::kStartupSchemaWaitSeconds + 6) * 1000);
         EXPECT_TRUE(r.goOn);
         ASSERT_EQ(prompt_.requests().size(), 1);
         EXPECT_EQ(prompt_.last().title, "แจ้งเตือน");
+        EXPECT_TRUE(prompt_.last().text.split('\n').last().startsWith("รายละเอียด: "))
+            << prompt_.last().text.toStdString();
         EXPECT_TRUE(prompt_.last().text.contains("wDravole.wSumtime")) << prompt_.last().text.toStdString();
         EXPECT_TRUE(prompt_.last().text.contains("attdb init")) << prompt_.last().text.toStdString();
-        if (conn().dialect() == att::db::Dialect::MariaDB)
+        if (conn().dialect() == att::db::Dialect::MariaDB) {
             EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE id <> CONNECTION_ID() "
                                     "AND db = DATABASE() AND (state LIKE '%metadata lock%' OR info LIKE '%ALTER TABLE%')")
                           .toInt(),
                       0);
+        }
         EXPECT_FALSE(conn().columnExists("wDravole", "wSumtime"));
     }
     other->rollback();

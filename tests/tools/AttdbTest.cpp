@@ -2,6 +2,7 @@
 // init creates.
 
 #include "shared/db/Database.h"
+#include "shared/db/SchemaUpdate.h"
 #include "shared/security/PasswordHash.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "tests/support/HostileTargets.h"
@@ -10,6 +11,7 @@
 #include "tests/support/TestDb.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -19,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -113,6 +116,59 @@ TEST(AttdbInit, CreatesAPrivateFileAtThePathTheStringNames)
 
 class AttdbConnection : public att::test::DbTest {};
 ATT_INSTANTIATE_DB_TEST(AttdbConnection);
+
+// Two inits at once on a database made before wDravole.wSumtime while another PC keeps the
+// table in use (on a server the second starts while the first one's change waits): each
+// ends within init's wait (plus the time a program takes to start),
+// however long the connection string would let a statement wait, and names what is still
+// missing.
+TEST_P(AttdbConnection, TwoInitsAtOnceEachEndWithinTheirWait)
+{
+    conn().exec("ALTER TABLE wDravole DROP COLUMN wSumtime");
+    const auto other = testDb().openAnother();
+    QStringList connect = {"--connect-file", testDb().connectFile()};
+    if (conn().dialect() == att::db::Dialect::MariaDB) {
+        other->begin();
+        other->rows("SELECT COUNT(*) FROM wDravole");
+    } else {
+        other->beginWrite();
+        connect = QStringList{"--connect", testDb().connectionString() + ";Timeout=60000"};
+    }
+    std::array<QProcess, 2> inits;
+    std::array<QElapsedTimer, 2> clocks;
+    std::array<qint64, 2> ended{-1, -1};
+    const auto start = [&](int i) {
+        clocks[i].start();
+        inits[i].start(ATT_ATTDB, QStringList{"init"} + connect);
+    };
+    start(0);
+    // On a server the second starts once the first one's change of the table waits there
+    // (every later statement on the table then waits behind it).
+    if (conn().dialect() == att::db::Dialect::MariaDB) {
+        QElapsedTimer waited;
+        waited.start();
+        while (conn().scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE db = DATABASE() "
+                             "AND state LIKE '%metadata lock%'")
+                       .toInt() == 0 &&
+               waited.elapsed() < 30000)
+            inits[0].waitForFinished(20);
+    }
+    start(1);
+    while ((ended[0] < 0 || ended[1] < 0) && clocks[0].elapsed() < 120000) {
+        for (int i = 0; i < 2; ++i)
+            if (ended[i] < 0 && inits[i].waitForFinished(20))
+                ended[i] = clocks[i].elapsed();
+    }
+    other->rollback();
+    for (int i = 0; i < 2; ++i) {
+        inits[i].waitForFinished(120000);
+        const QString err = QString::fromUtf8(inits[i].readAllStandardError());
+        EXPECT_EQ(inits[i].exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains("still missing: wDravole.wSumtime")) << err.toStdString();
+        EXPECT_GE(ended[i], 0);
+        EXPECT_LE(ended[i], (att::db::kProvisionWaitSeconds + 4) * 1000) << err.toStdString();
+    }
+}
 
 // A password stays off the command line: the string comes from a private file, or from
 // the stored settings.

@@ -49,8 +49,9 @@ int usage(const QString& problem = {})
     std::fprintf(stderr,
                  "usage: attdb init [CONNECTION]\n"
                  "         creates the tables that are missing and brings a database made before the\n"
-                 "         later columns, tables and index up to date; on a server it waits at most %d s\n"
-                 "         for a table another program uses (exit status 1 when it gave up).\n"
+                 "         later columns, tables and index up to date; it waits at most %d s in all for\n"
+                 "         a table another program uses or for another program bringing the database up\n"
+                 "         to date (exit status 1 when it gave up).\n"
                  "       attdb passwd [CONNECTION] USER PRIVILEGE RIGHT\n"
                  "         PRIVILEGE is 2 (back office) or 0 (enrolment), RIGHT is R or RW;\n"
                  "         the password is read from standard input.\n"
@@ -137,8 +138,15 @@ QString createContainer(const QString& cs)
         for (const QString& k : keys)
             pairs.emplace_back(k, db::connectionAttribute(cs, k));
         auto server = db::Connection::open(db::buildConnectionString(pairs));
-        server->exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")
-                         .arg(database));
+        // A database that is there is left alone: even "IF NOT EXISTS" waits for every
+        // change of one of its tables under way (another PC's start bringing it up to date).
+        if (server->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = ?"),
+                           {database})
+                .toInt() == 0)
+            server->exec(QStringLiteral("SET STATEMENT lock_wait_timeout = %1 FOR CREATE DATABASE IF NOT EXISTS %2 "
+                                        "CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")
+                             .arg(db::kProvisionWaitSeconds)
+                             .arg(database));
     }
     return {};
 }
@@ -146,8 +154,19 @@ QString createContainer(const QString& cs)
 int init(const QString& cs)
 {
     const QString created = createContainer(cs);
+    // On an SQLite file the one wait, for the file's write lock, is init's own bound rather
+    // than the busy wait the string or the settings give the programs.
+    QString bounded = cs;
+    if (db::connectionAttribute(cs, QStringLiteral("Driver")).contains(QLatin1String("sqlite"), Qt::CaseInsensitive)) {
+        auto attributes = db::connectionAttributes(cs);
+        std::erase_if(attributes, [](const auto& a) {
+            return a.first.compare(QLatin1String("Timeout"), Qt::CaseInsensitive) == 0;
+        });
+        attributes.emplace_back(QStringLiteral("Timeout"), QString::number(db::kProvisionWaitSeconds * 1000));
+        bounded = db::buildConnectionString(attributes);
+    }
     try {
-        auto conn = db::Connection::open(cs);
+        auto conn = db::Connection::open(bounded);
         db::provision(*conn, db::kProvisionWaitSeconds);
     } catch (const db::DbError&) {
         if (!created.isEmpty())
