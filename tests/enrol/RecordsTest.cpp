@@ -733,6 +733,38 @@ TEST_P(Records, AStoredWeekIsWrittenOnlyInTheRowsTheWindowChanged)
     EXPECT_EQ(stored(5), (QStringList{"", "", "12:00:00", "", "", "17:00:00", ""}));
 }
 
+// A cell of a changed week row that shows what is stored keeps the form it is stored in: a
+// blob another program left (on an SQLite file), NULL under an empty cell.
+TEST_P(Records, AnUntouchedCellOfAChangedWeekRowKeepsItsStoredForm)
+{
+    const bool file = GetParam() == att::test::Backend::SQLite;
+    Schedule s = loadSchedule(conn(), "ผลิต", "ช่าง");
+    for (ScheduleRow& r : s.rows)
+        r[4] = "08:00";
+    ASSERT_EQ(saveScheduleOf(conn(), true, s.posId, s.rows, loadSchedule(conn(), "ผลิต", "ช่าง").rows).outcome,
+              ScheduleOutcome::Saved);
+    conn().exec(QString("UPDATE wSetTimeEmp SET wRecordIN2 = %1, wRecordOUT2 = NULL WHERE PosID = '101'")
+                    .arg(file ? "X'31333A30303A3030'" : "'13:00:00'"));
+    const auto form = [&](const char* column) {
+        QStringList out;
+        for (const auto& r : conn().rows(QString("SELECT %1, CASE WHEN %2 IS NULL THEN 'NULL' ELSE HEX(%2) END "
+                                                 "FROM wSetTimeEmp WHERE PosID = '101' ORDER BY wID")
+                                             .arg(file ? QString("typeof(%1)").arg(column) : QString("''"), column)))
+            out << r[0].toString() + " " + r[1].toString();
+        return out.join(',').toStdString();
+    };
+    const std::string in2 = form("wRecordIN2"), out2 = form("wRecordOUT2");
+    ASSERT_NE(in2.find(file ? "blob 31333A30303A3030" : " 31333A30303A3030"), std::string::npos);
+
+    const Schedule shown = loadSchedule(conn(), "ผลิต", "ช่าง");
+    std::vector<ScheduleRow> rows = shown.rows;
+    rows[0][4] = "07:30";
+    ASSERT_EQ(saveScheduleOf(conn(), true, shown.posId, rows, shown.rows).outcome, ScheduleOutcome::Saved);
+    EXPECT_EQ(loadSchedule(conn(), "ผลิต", "ช่าง").rows[0][4], "07:30:00");
+    EXPECT_EQ(form("wRecordIN2"), in2);
+    EXPECT_EQ(form("wRecordOUT2"), out2);
+}
+
 // The week reads Monday to Sunday whatever order the database returns the rows in: after
 // a save (SQLite's index on the weekday returns the Thai names' order) and for rows that
 // another program wrote Sunday first.
