@@ -8,6 +8,7 @@
 #include "shared/db/ColumnWidths.h"
 #include "tests/enrol/StoredWeek.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/StoredForms.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -391,15 +392,8 @@ TEST_P(Records, AnUntouchedPositionKeepsItsIdWhenTwinsShareItsName)
 // are neither checked nor rewritten. A field the user changes is written as before.
 TEST_P(Records, FieldsNobodyChangedKeepTheFormTheyAreStoredIn)
 {
-    const bool file = GetParam() == att::test::Backend::SQLite;
     ASSERT_EQ(saveEmployee(conn(), session_, newEmployee("001", "สมชาย"), now_).outcome, SaveOutcome::Saved);
-    struct Field {
-        const char* table;
-        const char* column;
-        const char* stored;  // an SQL literal
-        bool fileOnly;       // a server keeps no such value in the column
-    };
-    const Field fields[] = {
+    const std::vector<att::test::StoredValue> fields = {
         {"Employee", "Address", "X'E0B881E0B8A3E0B8B8E0B887E0B980E0B897E0B89E'", false},
         {"Employee", "Tel", "NULL", false},
         {"Employee", "UseKeys", "'yes'", true},
@@ -409,19 +403,7 @@ TEST_P(Records, FieldsNobodyChangedKeepTheFormTheyAreStoredIn)
         {"Salary", "Type_Work", "X'31'", true},
         {"DateRelax", "dRelax", "NULL", false},
     };
-    const auto form = [&](const Field& f) {
-        const auto r = conn().rows(QString("SELECT %1, CASE WHEN %2 IS NULL THEN 'NULL' ELSE HEX(%2) END FROM %3 "
-                                           "WHERE HumanID = '001'")
-                                       .arg(file ? QString("typeof(%1)").arg(f.column) : QString("''"), f.column, f.table),
-                                   {});
-        return r.size() == 1 ? (r[0][0].toString() + " " + r[0][1].toString()).toStdString() : "not one row";
-    };
-    std::vector<std::string> before;
-    for (const Field& f : fields) {
-        if (!f.fileOnly || file)
-            conn().exec(QString("UPDATE %1 SET %2 = %3").arg(f.table, f.column, f.stored));
-        before.push_back(form(f));
-    }
+    const std::vector<std::string> before = att::test::storeForms(conn(), fields, "HumanID = '001'");
     const std::optional<EmployeeForm> loaded = loadEmployee(conn(), "001");
     ASSERT_TRUE(loaded);
     SaveRequest r;
@@ -433,10 +415,7 @@ TEST_P(Records, FieldsNobodyChangedKeepTheFormTheyAreStoredIn)
     const SaveResult saved = saveEmployee(conn(), session_, r, now_);
     ASSERT_EQ(saved.outcome, SaveOutcome::Saved) << saved.text.toStdString();
     EXPECT_EQ(conn().scalar("SELECT Name FROM Employee WHERE HumanID = '001'").toString(), "สมชาย ใจดี");
-    for (size_t i = 0; i < std::size(fields); ++i) {
-        SCOPED_TRACE(std::string(fields[i].table) + "." + fields[i].column);
-        EXPECT_EQ(form(fields[i]), before[i]);
-    }
+    EXPECT_EQ(att::test::storedForms(conn(), fields, "HumanID = '001'"), before);
 
     // Changed, pay and hours are checked and written in the system's own forms.
     r.loaded = loadEmployee(conn(), "001");
@@ -449,7 +428,7 @@ TEST_P(Records, FieldsNobodyChangedKeepTheFormTheyAreStoredIn)
     EXPECT_EQ(conn().scalar("SELECT ValueTime FROM Salary WHERE HumanID = '001'").toString(), *NormaliseHours("9"));
     EXPECT_EQ(conn().scalar("SELECT Salary FROM Salary WHERE HumanID = '001'").toString(), "16000");
     EXPECT_EQ(conn().scalar("SELECT Tel FROM Employee WHERE HumanID = '001'").toString(), "0812345678");
-    EXPECT_EQ(form(fields[0]), before[0]);
+    EXPECT_EQ(att::test::storedForms(conn(), {fields[0]}, "HumanID = '001'"), std::vector{before[0]});
     r.loaded = loadEmployee(conn(), "001");
     r.form = *r.loaded;
     r.form.hours = "x";

@@ -10,6 +10,7 @@
 #include "shared/db/ColumnWidths.h"
 #include "shared/db/LockedSave.h"
 #include "tests/records/DayRecordFixture.h"
+#include "tests/support/StoredForms.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -2022,13 +2023,9 @@ TEST_P(DayRecordDb, ALongerTextTheDayShowsStopsNoSave)
 TEST_P(DayRecordDb, AValueNobodyChangedKeepsTheFormItIsStoredIn)
 {
     const bool file = GetParam() == att::test::Backend::SQLite;
-    // The column's stored form of E100's day: its storage type on an SQLite file, its bytes.
+    // The column's stored form in E100's day.
     const auto form = [&](const QString& column, int day) {
-        const auto r = conn().rows(QString("SELECT %1, CASE WHEN %2 IS NULL THEN 'NULL' ELSE HEX(%2) END FROM wDravole "
-                                           "WHERE HumanID = 'E100' AND wDate = ?")
-                                       .arg(file ? QString("typeof(%1)").arg(column) : QString("''"), column),
-                                   {dayKey(day)});
-        return r.size() == 1 ? str(r[0][0].toString() + " " + r[0][1].toString()) : std::to_string(r.size()) + " rows";
+        return att::test::storedForm(conn(), "wDravole", column, "HumanID = 'E100' AND wDate = ?", {dayKey(day)});
     };
     struct Case {
         const char* name;
