@@ -13,6 +13,7 @@ std::atomic<OtherWorkWaitNotice*> installedNotice{nullptr};
 // The name of a database's run lock: named locks are shared by the whole server, so the
 // name carries the database (hashed: a name is at most 64 characters).
 const QString kLockName = QStringLiteral("CONCAT('att_run_', MD5(COALESCE(DATABASE(), '')))");
+const QString kImportLockName = QStringLiteral("CONCAT('att_import_', MD5(COALESCE(DATABASE(), '')))");
 
 }  // namespace
 
@@ -81,6 +82,29 @@ RunLock::~RunLock()
         return;
     try {
         conn_.scalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(kLockName));
+    } catch (...) {
+        // The server gives the lock back when the connection ends.
+    }
+}
+
+PunchImportLock::PunchImportLock(db::Connection& conn, int seconds) : conn_(conn)
+{
+    if (conn.dialect() != db::Dialect::MariaDB)
+        return;
+    if (takeNamedLock(conn, kImportLockName, seconds,
+                      QStringLiteral("another punch import into the attendance database to end")) !=
+        NamedLockTaken::Taken)
+        throw db::DbError(QStringLiteral("มีการนำเข้าข้อมูลลงเวลาอื่นกำลังทำงานอยู่ในฐานข้อมูลนี้ "
+                                         "ลองใหม่อีกครั้งเมื่อการนำเข้านั้นเสร็จ"));
+    keep_.emplace(conn);
+}
+
+PunchImportLock::~PunchImportLock()
+{
+    if (!keep_)
+        return;
+    try {
+        conn_.scalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(kImportLockName));
     } catch (...) {
         // The server gives the lock back when the connection ends.
     }

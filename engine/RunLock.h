@@ -69,4 +69,25 @@ private:
     std::optional<db::KeepSession> keep_;  // the lock lives as long as the session
 };
 
+// Punches written into tblTransaction by an import (the back office's punch import, the
+// terminal tool's export into the attendance database) are checked against the punches
+// stored before they are written. Such writes into one server database run one after the
+// other, so that each reads what the one before stored: a named lock of the database, held
+// from before the write's transaction to after its end, waited for up to `seconds` and
+// told to the process's OtherWorkWaitNotice. Nothing on an SQLite file, whose transaction
+// takes the file's write lock before anything is read. Throws DbError, in Thai, when
+// another import holds it past the wait or the server does not give it.
+inline constexpr int kPunchImportWaitSeconds = 600;
+class PunchImportLock {
+public:
+    explicit PunchImportLock(db::Connection& conn, int seconds = kPunchImportWaitSeconds);
+    ~PunchImportLock();
+    PunchImportLock(const PunchImportLock&) = delete;
+    PunchImportLock& operator=(const PunchImportLock&) = delete;
+
+private:
+    db::Connection& conn_;
+    std::optional<db::KeepSession> keep_;  // the lock lives as long as the session
+};
+
 }  // namespace att::engine

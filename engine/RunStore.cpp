@@ -1,5 +1,7 @@
 #include "engine/RunStore.h"
 
+#include <QSet>
+
 namespace att::engine {
 
 const QString& dayRecordColumns()
@@ -36,8 +38,12 @@ QString placeholders(int n)
 
 std::vector<EmployeeRow> selectEmployees(db::Connection& conn, const Selection& selection, qint64* statements)
 {
+    // The fourth column is the text the selection's items name; a server's table may take
+    // other texts for them ("sales" for "Sales", "a1" for "A1"), whose employees were not
+    // chosen: only the rows whose text is an item as stored are taken.
     static const QString columns =
-        QStringLiteral("SELECT e.HumanID, e.PosID, CASE WHEN e.PosID IS NULL THEN 1 ELSE 0 END FROM Employee e ");
+        QStringLiteral("SELECT e.HumanID, e.PosID, CASE WHEN e.PosID IS NULL THEN 1 ELSE 0 END, %2 FROM Employee e ");
+    QString key = QStringLiteral("e.HumanID");
     QString sql;
     QVariantList params;
     for (const QString& item : selection.items)
@@ -47,10 +53,12 @@ std::vector<EmployeeRow> selectEmployees(db::Connection& conn, const Selection& 
         sql = columns + QStringLiteral("ORDER BY e.HumanID ASC");
         break;
     case Selection::Kind::Departments:
+        key = QStringLiteral("p.DepartmentName");
         sql = columns + QStringLiteral("INNER JOIN nPosition p ON e.PosID = p.PosID "
                                        "WHERE p.DepartmentName IN (%1) ORDER BY e.HumanID ASC");
         break;
     case Selection::Kind::Positions:
+        key = QStringLiteral("e.PosID");
         sql = columns + QStringLiteral("WHERE e.PosID IN (%1) ORDER BY e.HumanID ASC");
         break;
     case Selection::Kind::Employees:
@@ -59,16 +67,22 @@ std::vector<EmployeeRow> selectEmployees(db::Connection& conn, const Selection& 
     case Selection::Kind::None:
         return {};
     }
+    QSet<QString> chosen;
     if (selection.kind != Selection::Kind::All) {
         if (params.isEmpty())
             return {};
-        sql = sql.arg(placeholders(int(params.size())));
+        sql = sql.arg(placeholders(int(params.size())), key);
+        for (const QVariant& p : std::as_const(params))
+            chosen.insert(p.toString());
+    } else {
+        sql = sql.arg(key);
     }
     std::vector<EmployeeRow> out;
     if (statements)
         ++*statements;
     for (const db::Row& r : conn.rows(sql, params))
-        out.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toInt() != 0});
+        if (selection.kind == Selection::Kind::All || chosen.contains(r.value(3).toString()))
+            out.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toInt() != 0});
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -74,7 +75,66 @@ QString waitBound(int seconds)
     return QStringLiteral("%1 วินาที").arg(seconds);
 }
 
-ProcessWindowScope::ProcessWindowScope(QWidget* owner) : window_(new objProcess(owner))
+namespace {
+
+// Widgets are touched only on the thread of the program's windows.
+bool onWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return qobject_cast<const QApplication*>(app) && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+QString objProcess::otherWriteText(int upToSeconds)
+{
+    return QStringLiteral("กำลังรอให้งานอื่นบนฐานข้อมูลนี้เขียนข้อมูลเสร็จ\n(ไม่เกิน %1)...").arg(waitBound(upToSeconds));
+}
+
+WaitInProcessWindow::WaitInProcessWindow(objProcess* window, std::function<QString(int)> text)
+    : window_(window), text_(std::move(text))
+{
+}
+
+WaitInProcessWindow::~WaitInProcessWindow()
+{
+    waitEnded();
+}
+
+void WaitInProcessWindow::waitBegins(int upToSeconds)
+{
+    if (waiting_ || !onWindowThread())
+        return;
+    waiting_ = true;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (window_)
+        window_->showText(text_(upToSeconds));
+    stillWaiting();
+}
+
+void WaitInProcessWindow::stillWaiting()
+{
+    // The work runs on the window thread: the windows are painted meanwhile, and nothing
+    // the user does is taken.
+    if (onWindowThread())
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void WaitInProcessWindow::waitEnded()
+{
+    if (!waiting_)
+        return;
+    waiting_ = false;
+    QGuiApplication::restoreOverrideCursor();
+    if (window_)
+        window_->showText(objProcess::workingText());
+    stillWaiting();
+}
+
+ProcessWindowScope::ProcessWindowScope(QWidget* owner)
+    : window_(new objProcess(owner)),
+      writeWaits_(window_, &objProcess::otherWriteText),
+      previous_(db::setSaveWaitNotice(&writeWaits_))
 {
     window_->setAttribute(Qt::WA_DeleteOnClose);
     window_->show();
@@ -84,11 +144,13 @@ ProcessWindowScope::ProcessWindowScope(QWidget* owner) : window_(new objProcess(
 
 ProcessWindowScope::~ProcessWindowScope()
 {
+    db::setSaveWaitNotice(previous_);
+    writeWaits_.waitEnded();
     window_->close();
 }
 
 PleaseWaitForOther::PleaseWaitForOther(objProcess* window, std::function<QString(int)> text)
-    : window_(window), text_(std::move(text)), previous_(setOtherWorkWaitNotice(this))
+    : WaitInProcessWindow(window, std::move(text)), previous_(setOtherWorkWaitNotice(this))
 {
 }
 
@@ -96,35 +158,6 @@ PleaseWaitForOther::~PleaseWaitForOther()
 {
     waitEnded();
     setOtherWorkWaitNotice(previous_);
-}
-
-void PleaseWaitForOther::waitBegins(int upToSeconds)
-{
-    if (waiting_)
-        return;
-    waiting_ = true;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (window_)
-        window_->showText(text_(upToSeconds));
-    stillWaiting();
-}
-
-void PleaseWaitForOther::stillWaiting()
-{
-    // The work runs on the window thread: the windows are painted meanwhile, and nothing
-    // the user does is taken.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void PleaseWaitForOther::waitEnded()
-{
-    if (!waiting_)
-        return;
-    waiting_ = false;
-    QGuiApplication::restoreOverrideCursor();
-    if (window_)
-        window_->showText(objProcess::workingText());
-    stillWaiting();
 }
 
 }  // namespace att::engine

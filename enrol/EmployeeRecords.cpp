@@ -197,13 +197,15 @@ std::optional<EmployeeForm> loadEmployee(db::Connection& conn, const QString& co
     // A database made before the bank account and hours columns shows them empty.
     const bool bankStored = db::missingColumns(conn, QStringLiteral("Employee"), kBankColumn).isEmpty();
     const bool hoursStored = db::missingColumns(conn, QStringLiteral("Salary"), kHoursColumn).isEmpty();
+    QVariantList employeeOf;
     const auto rows = conn.rows(
         QStringLiteral("SELECT e.HumanID, e.InidialTH, e.Name, e.InidialEN, e.NameEN, e.Address, e.Country, e.Post, "
                        "e.Tel, e.NumPeople, e.BirthDay, e.Blood, e.WorkStatus, e.WorkStart, e.UseKeys, %1, "
                        "e.PosID, p.DepartmentName, p.PositionName "
-                       "FROM Employee e LEFT JOIN nPosition p ON p.PosID = e.PosID WHERE e.HumanID = ?")
-            .arg(bankStored ? QStringLiteral("e.NumBank") : QStringLiteral("NULL")),
-        {code});
+                       "FROM Employee e LEFT JOIN nPosition p ON p.PosID = e.PosID WHERE %2")
+            .arg(bankStored ? QStringLiteral("e.NumBank") : QStringLiteral("NULL"),
+                 conn.sameAsStored(QStringLiteral("e.HumanID"), code, employeeOf)),
+        employeeOf);
     if (rows.empty())
         return std::nullopt;
     const db::Row& r = rows.front();
@@ -227,16 +229,21 @@ std::optional<EmployeeForm> loadEmployee(db::Connection& conn, const QString& co
     f.posId = r[16].toString();
     f.department = r[17].toString();
     f.position = r[18].toString();
-    const auto pay = conn.rows(QStringLiteral("SELECT Salary, Type_Work, %1 FROM Salary WHERE HumanID = ?")
-                                   .arg(hoursStored ? QStringLiteral("ValueTime") : QStringLiteral("NULL")),
-                               {code});
+    // The employee's own rows, by its code as stored (another code a table's collation
+    // takes as equal has rows of its own).
+    QVariantList payOf;
+    const auto pay = conn.rows(QStringLiteral("SELECT Salary, Type_Work, %1 FROM Salary")
+                                       .arg(hoursStored ? QStringLiteral("ValueTime") : QStringLiteral("NULL")) +
+                                   ofCode(conn, code, payOf),
+                               payOf);
     if (!pay.empty()) {
         f.hasSalary = true;
         f.amount = pay.front()[0].toString();
         f.payType = pay.front()[1].toString();
         f.hours = pay.front()[2].toString();
     }
-    const auto relax = conn.rows(QStringLiteral("SELECT dRelax FROM DateRelax WHERE HumanID = ?"), {code});
+    QVariantList relaxOf;
+    const auto relax = conn.rows(QStringLiteral("SELECT dRelax FROM DateRelax") + ofCode(conn, code, relaxOf), relaxOf);
     if (!relax.empty())
         f.vacationDays = relax.front()[0].toString();
     return f;
@@ -244,7 +251,9 @@ std::optional<EmployeeForm> loadEmployee(db::Connection& conn, const QString& co
 
 std::optional<QByteArray> loadPhoto(db::Connection& conn, const QString& code)
 {
-    const auto rows = conn.rows(QStringLiteral("SELECT USR_Image, Image_Size FROM tbl_Userimage WHERE HumanID = ?"), {code});
+    QVariantList params;
+    const auto rows =
+        conn.rows(QStringLiteral("SELECT USR_Image, Image_Size FROM tbl_Userimage") + ofCode(conn, code, params), params);
     if (rows.empty())
         return std::nullopt;
     const QByteArray bytes = rows.front()[0].toByteArray();
@@ -444,8 +453,14 @@ SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const Save
             if (other == code || sameNumber(other, code))
                 return refused(SaveOutcome::DuplicateCode, kErrorTitle, QStringLiteral("รหัสพนักงานซ้ำกับข้อมูลเดิม"));
         }
+        // A name is taken only by the same text as stored: a table's collation may take
+        // names that differ in case, trailing spaces or tone marks for one.
+        QVariantList nameOf;
         if (request.isNew
-            && conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE Name = ?"), {f.name}).toLongLong() > 0)
+            && conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE ") +
+                               conn.sameAsStored(QStringLiteral("Name"), f.name, nameOf),
+                           nameOf)
+                       .toLongLong() > 0)
             return refused(SaveOutcome::DuplicateName, QStringLiteral("ขอบเขตข้อมูลซ้ำ"),
                            QStringLiteral("ชื่อพนักงานนี้มีอยู่แล้วในฐานข้อมูลกรุณากำหนดใหม่อีกครั้ง"));
 

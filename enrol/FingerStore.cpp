@@ -119,7 +119,12 @@ int deleteEmployeeFingerRows(db::Connection& conn, const QString& code)
 QList<QString> storedFingerNames(db::Connection& conn, const QString& code)
 {
     QList<QString> names;
-    conn.forEach(QStringLiteral("SELECT FingerTypeName FROM DataFinger2 WHERE HumanID = ?"), {code},
+    // The employee's own fingers: another code a table's collation takes as equal has
+    // fingers of its own.
+    QVariantList params;
+    conn.forEach(QStringLiteral("SELECT FingerTypeName FROM DataFinger2 WHERE ") +
+                     conn.sameAsStored(QStringLiteral("HumanID"), code, params),
+                 params,
                  [&](const QSqlQuery& q) {
                      names << q.value(0).toString();
                      return true;

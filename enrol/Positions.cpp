@@ -126,7 +126,11 @@ PositionResult deletePosition(db::Connection& conn, bool readWrite, const QStrin
             return result;
         }
         for (const db::Row& id : ids) {
-            if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE PosID = ?"), {id[0]}).toLongLong() > 0) {
+            QVariantList inIt;
+            if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE ") +
+                                conn.sameAsStored(QStringLiteral("PosID"), id[0], inIt),
+                            inIt)
+                    .toLongLong() > 0) {
                 result.title = QStringLiteral("คำเตือน");
                 result.text = QStringLiteral("ไม่สามารถลบข้อมูลตำแหน่งได้เนื่องจากมีการเชื่อมโยงกับพนักงานในฐานข้อมูล");
                 return result;
@@ -149,7 +153,7 @@ QStringList departmentNames(db::Connection& conn, const records::UserScope& scop
 {
     QString sql = QStringLiteral("SELECT DepartmentName FROM nPosition WHERE 1 = 1");
     QVariantList params;
-    scope.limitToDepartment(sql, params);
+    scope.limitToDepartment(conn, sql, params);
     sql += QStringLiteral(" GROUP BY DepartmentName ORDER BY DepartmentName");
     QStringList out;
     for (const db::Row& r : conn.rows(sql, params))
@@ -199,7 +203,11 @@ MoveResult moveEmployees(db::Connection& conn, bool readWrite, const QString& ta
         for (const db::Row& e : save.lockedRows(QStringLiteral("SELECT HumanID, PosID FROM Employee")))
             positionOf.insert(e[0].toString(), e[1].toString());
         MoveResult result;
-        if (save.lockedRows(QStringLiteral("SELECT PosID FROM nPosition WHERE PosID = ?"), {targetPosId}).empty()) {
+        QVariantList target;
+        if (save.lockedRows(QStringLiteral("SELECT PosID FROM nPosition WHERE ") +
+                                conn.sameAsStored(QStringLiteral("PosID"), targetPosId, target),
+                            target)
+                .empty()) {
             result.outcome = MoveOutcome::TargetGone;
             result.title = QStringLiteral("ข้อผิดพลาด");
             result.text = QStringLiteral("ไม่พบตำแหน่งงานที่เลือกในแผนกนี้ อาจถูกลบไปหลังจากเปิดขึ้นมาแสดง "

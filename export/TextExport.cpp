@@ -1,6 +1,7 @@
 #include "export/TextExport.h"
 
 #include "engine/DayKeys.h"
+#include "engine/RunLock.h"
 #include "terminaltool/BatchInsert.h"
 #include "shared/db/TextStatement.h"
 
@@ -205,6 +206,9 @@ HvResult writeToAttendance(db::Connection& hv, const std::vector<WorkRow>& rows,
     // Rows per delete statement.
     constexpr int kDeleteRows = 10;
     HvResult result;
+    // What is stored is read before the punches are written: another import or export
+    // into a server database waits until this one has ended.
+    const engine::PunchImportLock serial(hv);
     db::Transaction tx(hv);
 
     // The punches of the run, each once, in order.

@@ -8,6 +8,9 @@
 #include "terminaltool/MDIForm1.h"
 #include "terminaltool/ToolHelpers.h"
 #include "terminaltool/ToolWindows.h"
+#include "engine/RunLock.h"
+#include "shared/db/LockedSave.h"
+#include "shared/ui/QtSaveWaitNotice.h"
 #include "shared/ui/WrappingHeader.h"
 
 #include <QApplication>
@@ -490,6 +493,10 @@ void frmExport::runAttendance(bool server)
         platform::message(kProgramTitle, QStringLiteral("The database of the export is not open."), platform::Icon::Critical);
         return;
     }
+    // A wait for another program's lock on the attendance database (another program
+    // writing its file, another import into the server database) shows in the window.
+    shared::QtSaveWaitNotice otherWork;
+    const engine::OtherWorkWaitNoticeScope otherWorkScope(otherWork);
     runBusy(QStringLiteral("Nothing was written: "), [&] {
         ExportChoices c = choices();
         c.processed = true;  // punches go into the attendance database labelled IN or OUT
@@ -505,6 +512,18 @@ void frmExport::runAttendance(bool server)
     });
 }
 
+QString frmExport::failureText(const db::DbError& e) const
+{
+    // Another program's lock on the attendance database that outlasted the wait: said
+    // as such, not with the driver's words.
+    db::Connection* hv = shell_.connections().cnHV();
+    if (hv && db::lockWaitRanOut(*hv, e))
+        return QStringLiteral("another program kept the attendance database locked for longer than this program "
+                              "waits for it. Export again once that program has finished.\nDetail: %1")
+            .arg(e.text());
+    return e.text();
+}
+
 void frmExport::runBusy(const QString& failurePrefix, const std::function<void()>& work)
 {
     setRunning(true);
@@ -512,7 +531,7 @@ void frmExport::runBusy(const QString& failurePrefix, const std::function<void()
         work();
     } catch (const db::DbError& e) {
         setRunning(false);
-        platform::message(kProgramTitle, failurePrefix + e.text(), platform::Icon::Critical);
+        platform::message(kProgramTitle, failurePrefix + failureText(e), platform::Icon::Critical);
     } catch (const std::exception& e) {
         setRunning(false);
         platform::message(kProgramTitle, failurePrefix + QString::fromStdString(e.what()), platform::Icon::Critical);

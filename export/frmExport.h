@@ -93,6 +93,8 @@ private:
     // Runs `work` with the window busy; a failure ends the run and is told, after
     // `failurePrefix`.
     void runBusy(const QString& failurePrefix, const std::function<void()>& work);
+    // How a run's failure is told after its prefix.
+    QString failureText(const db::DbError& e) const;
 
     terminaltool::MDIForm1& shell_;
     terminaltool::ExportMode mode_;

@@ -88,18 +88,15 @@ std::vector<TreeNode> buildEmployeeTree(db::Connection& conn, const UserScope& s
 
         QString depSql = QStringLiteral("SELECT DepartmentName FROM nPosition WHERE WorkID = ?");
         QVariantList depParams{workId};
-        scope.limitToDepartment(depSql, depParams);
+        scope.limitToDepartment(conn, depSql, depParams);
         depSql += QStringLiteral(" GROUP BY DepartmentName ORDER BY DepartmentName");
 
         for (const db::Row& dep : conn.rows(depSql, depParams)) {
             TreeNode depNode{1, dep[0].toString(), QString(), {}, {}, {}};
-            QString posSql = QStringLiteral("SELECT PosID, PositionName FROM nPosition "
-                                            "WHERE WorkID = ? AND DepartmentName = ?");
-            QVariantList posParams{workId, dep[0]};
-            if (!scope.allPositions()) {
-                posSql += QStringLiteral(" AND PositionName = ?");
-                posParams << scope.position;
-            }
+            QString posSql = QStringLiteral("SELECT PosID, PositionName FROM nPosition WHERE WorkID = ? AND ");
+            QVariantList posParams{workId};
+            posSql += conn.sameAsStored(QStringLiteral("DepartmentName"), dep[0], posParams);
+            scope.limitToPosition(conn, posSql, posParams);
             posSql += QStringLiteral(" ORDER BY PosID");
 
             for (const db::Row& pos : conn.rows(posSql, posParams)) {

@@ -405,17 +405,23 @@ ImportResult importPunches(db::Connection& conn, const std::vector<FilePunch>& p
     db::Transaction tx(conn);
     serial.takeWriteLock();
     QHash<QString, QSet<QString>> known;  // HumanID -> punch keys stored or written
+    // A server's table may compare codes without case, trailing spaces or tone marks
+    // ("e1" beside "E1"): the read goes through the index by the column's collation, and
+    // only the rows whose code is the line's, as stored, count. The other texts of a
+    // punch are compared exactly in its key.
     db::Statement storedOf = conn.prepare(
-        QStringLiteral("SELECT TerminalID, StampDateTime, StampStat FROM tblTransaction "
+        QStringLiteral("SELECT TerminalID, StampDateTime, StampStat, HumanID FROM tblTransaction "
                        "WHERE HumanID = ? AND StampDateTime >= ? AND StampDateTime <= ?"));
     int sinceTick = 0;
     for (const auto& [human, range] : ranges) {
         QSet<QString>& keys = known[human];
         storedOf.run({human, range.first, range.last});
         while (storedOf.next()) {
+            ++sinceTick;
+            if (storedOf.value(3).toString() != human)
+                continue;
             keys.insert(punchKey(storedOf.value(0).toString(), storedOf.value(1).toString(),
                                  storedOf.value(2).toString()));
-            ++sinceTick;
         }
         if (tick && ++sinceTick >= 2000) {
             sinceTick = 0;

@@ -16,14 +16,16 @@ QStringList terminalNames(db::Connection& conn)
 std::vector<RawPunch> punchesOfDay(db::Connection& conn, const QString& humanId, const QString& dayKey,
                                    const std::optional<QString>& terminal)
 {
-    QString sql = QStringLiteral("SELECT TerminalID, HumanID, StampDateTime, StampStat FROM tblTransaction "
-                                 "WHERE HumanID = ? AND StampDateTime LIKE ?");
+    // The employee's and the terminal's codes as stored: a server table whose collation
+    // takes "E1" and "e1" for one code still shows only the employee's own punches.
+    QVariantList params;
+    QString sql = QStringLiteral("SELECT TerminalID, HumanID, StampDateTime, StampStat FROM tblTransaction WHERE ") +
+                  conn.sameAsStored(QStringLiteral("HumanID"), humanId, params) +
+                  QStringLiteral(" AND StampDateTime LIKE ?");
     // The day key is made by the program ("yyyy/mm/dd"), so it holds no pattern character.
-    QVariantList params{humanId, QLatin1Char('%') + dayKey + QLatin1Char('%')};
-    if (terminal) {
-        sql += QStringLiteral(" AND TerminalID = ?");
-        params << *terminal;
-    }
+    params << QLatin1Char('%') + dayKey + QLatin1Char('%');
+    if (terminal)
+        sql += QStringLiteral(" AND ") + conn.sameAsStored(QStringLiteral("TerminalID"), *terminal, params);
     sql += QStringLiteral(" ORDER BY StampDateTime");
     std::vector<RawPunch> out;
     for (const db::Row& r : conn.rows(sql, params)) {

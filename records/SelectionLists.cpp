@@ -10,7 +10,7 @@ QStringList scopedDepartments(db::Connection& conn, const UserScope& scope)
 {
     QString sql = QStringLiteral("SELECT DepartmentName FROM nPosition WHERE 1 = 1");
     QVariantList params;
-    scope.limitToDepartment(sql, params);
+    scope.limitToDepartment(conn, sql, params);
     sql += QStringLiteral(" GROUP BY DepartmentName ORDER BY DepartmentName");
     QStringList out;
     for (const db::Row& r : conn.rows(sql, params))
@@ -22,12 +22,10 @@ namespace {
 
 // The position limit of the lists: only when the scope names both a department and a
 // position.
-void positionLimit(QString& sql, QVariantList& params, const UserScope& scope)
+void positionLimit(const db::Connection& conn, QString& sql, QVariantList& params, const UserScope& scope)
 {
-    if (!scope.allDepartments() && !scope.allPositions()) {
-        sql += QStringLiteral(" AND PositionName = ?");
-        params << scope.position;
-    }
+    if (!scope.allDepartments())
+        scope.limitToPosition(conn, sql, params);
 }
 
 }  // namespace
@@ -35,9 +33,10 @@ void positionLimit(QString& sql, QVariantList& params, const UserScope& scope)
 std::vector<ListItem> positionsOfDepartment(db::Connection& conn, const QString& department,
                                             const UserScope& scope)
 {
-    QString sql = QStringLiteral("SELECT PosID, PositionName, DepartmentName FROM nPosition WHERE DepartmentName = ?");
-    QVariantList params{department};
-    positionLimit(sql, params, scope);
+    QString sql = QStringLiteral("SELECT PosID, PositionName, DepartmentName FROM nPosition WHERE ");
+    QVariantList params;
+    sql += conn.sameAsStored(QStringLiteral("DepartmentName"), department, params);
+    positionLimit(conn, sql, params, scope);
     sql += QStringLiteral(" ORDER BY PosID");
     std::vector<ListItem> out;
     for (const db::Row& r : conn.rows(sql, params))
@@ -47,9 +46,10 @@ std::vector<ListItem> positionsOfDepartment(db::Connection& conn, const QString&
 
 QStringList positionNamesOfDepartment(db::Connection& conn, const QString& department, const UserScope& scope)
 {
-    QString sql = QStringLiteral("SELECT PositionName FROM nPosition WHERE DepartmentName = ?");
-    QVariantList params{department};
-    positionLimit(sql, params, scope);
+    QString sql = QStringLiteral("SELECT PositionName FROM nPosition WHERE ");
+    QVariantList params;
+    sql += conn.sameAsStored(QStringLiteral("DepartmentName"), department, params);
+    positionLimit(conn, sql, params, scope);
     sql += QStringLiteral(" ORDER BY PositionName");
     QStringList out;
     for (const db::Row& r : conn.rows(sql, params))

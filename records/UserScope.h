@@ -3,6 +3,8 @@
 // right switches the commands that change data, the scope limits the departments and
 // positions that the tree and the selection lists show.
 
+#include "shared/db/Database.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -18,16 +20,21 @@ struct UserScope {
 
     // Appends to a query on nPosition whose WHERE is begun the conditions that keep its
     // rows in the scope's department and, when the scope names one, position.
-    void limitToDepartment(QString& sql, QVariantList& params) const
+    // Departments and positions are compared as stored (a server table whose collation
+    // takes "Sales" and "sales" for one name still keeps them apart).
+    void limitToDepartment(const db::Connection& conn, QString& sql, QVariantList& params) const
     {
         if (allDepartments())
             return;
-        sql += QStringLiteral(" AND DepartmentName = ?");
-        params << department;
-        if (!allPositions()) {
-            sql += QStringLiteral(" AND PositionName = ?");
-            params << position;
-        }
+        sql += QStringLiteral(" AND ") + conn.sameAsStored(QStringLiteral("DepartmentName"), department, params);
+        limitToPosition(conn, sql, params);
+    }
+    // Appends the condition that keeps a query's rows in the scope's position, when the
+    // scope names one.
+    void limitToPosition(const db::Connection& conn, QString& sql, QVariantList& params) const
+    {
+        if (!allPositions())
+            sql += QStringLiteral(" AND ") + conn.sameAsStored(QStringLiteral("PositionName"), position, params);
     }
 
     // The values the login left (gReadWrite, gDepartmentName, gPositionName).

@@ -81,13 +81,17 @@ std::vector<EmployeeInfo> ReportData::employeesOf(Tab tab, const QString& item, 
     QString sql = QStringLiteral(
         "SELECT e.HumanID, e.Name, p.DepartmentName, p.PositionName, p.PosID FROM Employee e "
         "INNER JOIN nPosition p ON e.PosID = p.PosID WHERE ");
+    // The item as stored: a server's table may take "สมชาย " or "Sales" for "สมชาย" or
+    // "sales", which are other employees and departments.
+    QString column;
     switch (tab) {
-    case Tab::Department: sql += QStringLiteral("p.DepartmentName = ?"); break;
-    case Tab::Position: sql += QStringLiteral("p.PositionName = ?"); break;
-    case Tab::Employee: sql += byCode ? QStringLiteral("e.HumanID = ?") : QStringLiteral("e.Name = ?"); break;
+    case Tab::Department: column = QStringLiteral("p.DepartmentName"); break;
+    case Tab::Position: column = QStringLiteral("p.PositionName"); break;
+    case Tab::Employee: column = byCode ? QStringLiteral("e.HumanID") : QStringLiteral("e.Name"); break;
     }
-    QVariantList params{item};
-    scope.limitToDepartment(sql, params);
+    QVariantList params;
+    sql += conn_.sameAsStored(column, item, params);
+    scope.limitToDepartment(conn_, sql, params);
     sql += QStringLiteral(" ORDER BY e.HumanID");
     std::vector<EmployeeInfo> out;
     for (const QStringList& r : read(sql, params))

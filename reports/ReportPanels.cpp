@@ -42,7 +42,7 @@ QStringList panelDepartments(db::Connection& conn, const records::UserScope& sco
 {
     QString sql = QStringLiteral("SELECT DepartmentName FROM nPosition WHERE DepartmentName IS NOT NULL");
     QVariantList params;
-    scope.limitToDepartment(sql, params);
+    scope.limitToDepartment(conn, sql, params);
     sql += QStringLiteral(" GROUP BY DepartmentName ORDER BY DepartmentName");
     return firstColumn(conn, sql, params);
 }
@@ -55,7 +55,7 @@ QStringList panelPositions(db::Connection& conn, const records::UserScope& scope
         sql += QStringLiteral(" AND DepartmentName = ?");
         params << department;
     }
-    scope.limitToDepartment(sql, params);
+    scope.limitToDepartment(conn, sql, params);
     sql += QStringLiteral(" ORDER BY PosID");
     return firstColumn(conn, sql, params);
 }
@@ -84,7 +84,7 @@ EmployeeTabLists employeeTabForDepartment(db::Connection& conn, const records::U
         sql += QStringLiteral(" AND p.DepartmentName = ?");
         params << combo7;
     }
-    scope.limitToDepartment(sql, params);
+    scope.limitToDepartment(conn, sql, params);
     sql += QStringLiteral(" ORDER BY e.HumanID");
     out.employees = firstColumn(conn, sql, params);
     if (out.employees.isEmpty())
@@ -108,7 +108,7 @@ QStringList employeesForPosition(db::Connection& conn, const records::UserScope&
         sql += QStringLiteral(" AND p.PositionName = ?");
         params << combo8;
     }
-    scope.limitToDepartment(sql, params);
+    scope.limitToDepartment(conn, sql, params);
     sql += QStringLiteral(" ORDER BY e.HumanID");
     QStringList names;
     const auto rows = conn.readText(sql, params);

@@ -43,9 +43,12 @@ bool CentralLink::GetPunchInfoCentral(const QString& humanId, const std::vector<
     if (!connected())
         return false;
     try {
+        // The code as stored: a centre's table may take "e1" for "E1".
+        QVariantList params;
         const auto rows = conn_->rows(QStringLiteral("SELECT InidialTH, Name, PositionName, DepartmentName, StampID "
-                                                     "FROM Employee WHERE HumanID = ?"),
-                                      {humanId});
+                                                     "FROM Employee WHERE ") +
+                                          conn_->sameAsStored(QStringLiteral("HumanID"), humanId, params),
+                                      params);
         if (rows.empty())
             return false;
         info = PunchInfo{};
@@ -260,7 +263,13 @@ std::vector<QByteArray> CentralLink::ReadTemplates()
 
 std::vector<QByteArray> CentralLink::ReadTemplatesOf(const QString& humanId)
 {
-    return readTemplates(QStringLiteral(" WHERE HumanID = ?"), {humanId});
+    // Only the employee's own templates, its code as stored: a centre's table may take
+    // "e1" for "E1", whose finger must not pass as E1's.
+    if (!connected())
+        return {};
+    QVariantList params;
+    const QString where = QStringLiteral(" WHERE ") + conn_->sameAsStored(QStringLiteral("HumanID"), humanId, params);
+    return readTemplates(where, params);
 }
 
 std::vector<QByteArray> CentralLink::ReadTemplatesByPrio(const QString& from, const QString& to)

@@ -63,13 +63,17 @@ UploadResult CheckUploadTransactions(const UpdateConnections& connections, RunFl
             last = std::max(last, p.stamp);
         }
         QHash<QString, int> held;
+        // The server's table may take other codes for this one ("e1" beside "E1", a
+        // trailing space, other tone marks): only the rows of this code as stored count.
         const auto heldRows = onServer([&] {
-            return server->readText(QStringLiteral("SELECT TerminalID, StampDateTime, StampStat FROM tblTransaction "
-                                                   "WHERE HumanID = ? AND StampDateTime >= ? AND StampDateTime <= ?"),
-                                    {humanId, first, last});
+            return server->readText(
+                QStringLiteral("SELECT TerminalID, StampDateTime, StampStat, HumanID FROM tblTransaction "
+                               "WHERE HumanID = ? AND StampDateTime >= ? AND StampDateTime <= ?"),
+                {humanId, first, last});
         });
         for (const QStringList& r : heldRows)
-            ++held[keyOf(r[0], r[1], r[2])];
+            if (r[3] == humanId)
+                ++held[keyOf(r[0], r[1], r[2])];
         for (const Pending& p : rows) {
             int& n = held[keyOf(p.terminal, p.stamp, p.status)];
             if (n > 0)

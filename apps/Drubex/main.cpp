@@ -17,6 +17,7 @@
 #include "terminaltool/MDIForm1.h"
 #include "terminaltool/SimulatedLog.h"
 #include "terminaltool/frmEnroll.h"
+#include "shared/ui/QtSaveWaitNotice.h"
 #include "shared/ui/QtThaiTexts.h"
 #include "shared/ui/Startup.h"
 
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
     att::platform::PromptScope promptScope(prompt);
     if (!att::shared::settingsFileReadable())
         return 1;
+    // A write that waits for another program's lock on a database says so in the window.
+    att::shared::InstalledSaveWaitNotice saveWaits;
     att::platform::QtFileChooser chooser;
     att::platform::FileChooserScope chooserScope(chooser);
 

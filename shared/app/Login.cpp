@@ -31,7 +31,11 @@ LoginOutcome checkLogin(db::Connection& conn, int privilege, const QString& user
 {
     bool passwordMatched = false;
     std::optional<LoginGrant> granted;
-    conn.forEach(QStringLiteral("SELECT * FROM Admin WHERE userid = ?"), {user}, [&](const QSqlQuery& q) {
+    // The user name as stored: a server's table may take "admin" for "Admin", and one
+    // user never logs in as another.
+    QVariantList params;
+    const QString named = conn.sameAsStored(QStringLiteral("userid"), user, params);
+    conn.forEach(QStringLiteral("SELECT * FROM Admin WHERE ") + named, params, [&](const QSqlQuery& q) {
         const QSqlRecord rec = q.record();
         if (!security::verifyPassword(textOf(rec, QStringLiteral("pwd")), password))
             return true;

@@ -1,4 +1,8 @@
 #include "shared/db/Database.h"
+#include "shared/db/ConnectionString.h"
+
+#include <QFileInfo>
+#include <QUrl>
 
 namespace att::db {
 
@@ -87,6 +91,24 @@ QString connectionAttribute(const QString& connectionString, const QString& key)
         if (k.compare(key, Qt::CaseInsensitive) == 0)
             return v;
     return {};
+}
+
+QString sqliteDriverDatabase(const QString& path)
+{
+    // The driver copies the value into a buffer of 512 bytes, its NUL included.
+    constexpr qsizetype kLongestValue = 511;
+    // Everything but letters, digits, "-._~" and "/" is percent-encoded from UTF-8, so a
+    // "?" or "#" of the path is never read as the URI's query or fragment. "file://"
+    // with an empty authority keeps a path that starts with "//" a path.
+    const QByteArray encoded = QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
+    const QString uri = QStringLiteral("file://") + QString::fromLatin1(encoded) + QStringLiteral("?mode=rw");
+    if (uri.size() > kLongestValue)
+        throw DbError(QStringLiteral("The path of the database file \"%1\" is too long for the SQLite driver "
+                                     "(%2 bytes as the driver is handed it, at most %3).")
+                          .arg(path)
+                          .arg(uri.size())
+                          .arg(kLongestValue));
+    return uri;
 }
 
 }  // namespace att::db

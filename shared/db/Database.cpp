@@ -1,10 +1,14 @@
 #include "shared/db/Database.h"
+#include "shared/db/ConnectionString.h"
 #include "shared/db/ColumnWidths.h"
 #include "shared/db/ServerWaits.h"
 #include "shared/db/LockWait.h"
 #include "shared/db/OdbcHandle.h"
+#include "platform/OdbcSources.h"
 #include "platform/OutputFile.h"
 #include "shared/settings/ConnectionSettings.h"
+#include "shared/settings/ProtectedDatabases.h"
+#include "platform/OdbcSources.h"
 #include "shared/settings/RegEdit.h"
 
 #include <QAtomicInt>
@@ -179,10 +183,15 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         cs.chop(1);
     const QString secret = connectionAttribute(cs, QStringLiteral("PWD"));
     const QString driver = connectionAttribute(cs, QStringLiteral("Driver"));
+    // An SQLite file, named by its driver or through a data source of the SQLite driver:
+    // both get the same checks and the same busy wait.
+    const settings::SqliteTarget target = settings::sqliteTargetOf(cs);
+    const bool sqlite = target.sqlite || isSqliteDriver(driver);
     int busyWaitMs = 0;
-    if (isSqliteDriver(driver)) {
+    auto pairs = connectionAttributes(cs);  // values unquoted
+    if (sqlite) {
         // The SQLite driver would create a missing file; a missing database is an error.
-        const QString file = connectionAttribute(cs, QStringLiteral("Database"));
+        const QString file = target.file;
         if (file.isEmpty())
             throw DbError(QStringLiteral("No database file is set in the connection settings."));
         QFileInfo info(file);
@@ -190,17 +199,13 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
             throw DbError(QStringLiteral("The database file \"%1\" does not exist.").arg(file));
         if (!info.isFile() || !info.isReadable())
             throw DbError(QStringLiteral("The database file \"%1\" cannot be read.").arg(file));
-        // The SQLite driver takes a value up to the next ";" and knows no braces: the path
-        // goes over as it stands (a path in braces, as the connection strings are written,
-        // would name another file). A path holding ";" cannot be handed over at all.
-        if (file.contains(QLatin1Char(';')))
-            throw DbError(QStringLiteral("The SQLite driver cannot open a file whose path holds \";\": \"%1\".")
-                              .arg(file));
         // The busy wait: the string's Timeout (milliseconds), else the setting. SQLite
         // waits through this layer's handler (see BusyWait); the driver gets 1 ms, since it
         // retries a statement that SQLite gave up on for its own Timeout again (0 would be
-        // its default of 100 s).
-        const QString timeout = connectionAttribute(cs, QStringLiteral("Timeout")).trimmed();
+        // its default of 100 s). A data source's own Timeout counts as the string's.
+        QString timeout = connectionAttribute(cs, QStringLiteral("Timeout")).trimmed();
+        if (timeout.isEmpty() && !target.dataSource.isEmpty())
+            timeout = platform::dataSourceValue(target.dataSource, QStringLiteral("Timeout")).trimmed();
         if (isWholeNumber(timeout) && aboveLimit(timeout, qint64(kLongestWaitSeconds) * 1000))
             throw DbError(QStringLiteral("The connection string's Timeout (%1 ms) is longer than the longest wait "
                                          "taken, %2 ms (%3 s).")
@@ -211,27 +216,31 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         busyWaitMs = timeout.toInt(&ok);
         if (!ok || busyWaitMs < 0)
             busyWaitMs = lockWaitSeconds() * 1000;
-        QStringList parts;
-        for (const auto& [key, value] : connectionAttributes(cs)) {
-            if (key.compare(QLatin1String("Timeout"), Qt::CaseInsensitive) == 0)
-                continue;
-            parts << key + QLatin1Char('=') +
-                         (key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0 ? value
-                                                                                           : quoteOdbcValue(value));
-        }
-        parts << QStringLiteral("Timeout=1");
-        cs = parts.join(QLatin1Char(';'));
-        if (connectionAttribute(cs, QStringLiteral("NoCreat")).isEmpty()) {
-            cs += QStringLiteral(";NoCreat=1");
-        }
+        std::erase_if(pairs, [](const auto& p) { return p.first.compare(QLatin1String("Timeout"), Qt::CaseInsensitive) == 0; });
+        pairs.emplace_back(QStringLiteral("Timeout"), QStringLiteral("1"));
+        if (connectionAttribute(cs, QStringLiteral("NoCreat")).isEmpty())
+            pairs.emplace_back(QStringLiteral("NoCreat"), QStringLiteral("1"));
         registerHandleCapture();
+    }
+    // One attribute as the driver is handed it: quoted by the ODBC rules, but an SQLite
+    // file as a URI (see sqliteDriverDatabase); `cs` keeps the path as named, for
+    // everything that reads it back.
+    const auto handed = [sqlite](const QString& key, const QString& value) {
+        const bool file = sqlite && key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0;
+        return key + QLatin1Char('=') + (file ? sqliteDriverDatabase(value) : quoteOdbcValue(value));
+    };
+    QString driverString = cs;  // what the driver is handed
+    if (sqlite) {
+        QStringList parts;
+        for (const auto& [key, value] : pairs)
+            parts << handed(key, value);
+        driverString = parts.join(QLatin1Char(';'));
     }
     // Qt's ODBC driver puts "DSN=" in front of a string that names neither a driver nor a
     // server; a string that opens by data source is handed over with the data source first
     // and without its own "DSN=", so the driver's prefix completes it.
     if (driver.isEmpty() && !cs.contains(QLatin1String("SERVER="), Qt::CaseInsensitive) &&
         !cs.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)) {
-        auto pairs = connectionAttributes(cs);
         const auto dsn = std::find_if(pairs.begin(), pairs.end(), [](const auto& p) {
             return p.first.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0;
         });
@@ -241,25 +250,28 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         if (cs.isEmpty() || (dsn != pairs.end() && dsn->second.trimmed().isEmpty()))
             throw DbError(QStringLiteral("No data source or driver is named in the connection settings."));
         if (dsn != pairs.end()) {
-            const QString first = quoteOdbcValue(dsn->second);
+            QStringList parts = {quoteOdbcValue(dsn->second)};
             pairs.erase(dsn);
-            const QString rest = buildConnectionString(pairs);
-            cs = rest.isEmpty() ? first : first + QLatin1Char(';') + rest;
+            for (const auto& [key, value] : pairs)
+                if (!value.isEmpty())
+                    parts << handed(key, value);
+            driverString = parts.join(QLatin1Char(';'));
         }
     }
     // A server that stops answering must not block a program for ever: the login and
     // every answer of the server wait a bounded time (settings, generous by default). A
     // string that sets its own waits keeps them.
     // (An SQLite file has no server: its waits are the busy wait's.)
-    const bool sqlite = isSqliteDriver(driver);
     const int loginWait = sqlite ? kDefaultLoginWait : serverLoginWaitSeconds();
     const int answerWait = sqlite ? kDefaultAnswerWait : serverAnswerWaitSeconds();
     if (isMariaDbDriver(driver)) {
         for (const auto& [key, seconds] : {std::pair{QStringLiteral("CONN_TIMEOUT"), loginWait},
                                            std::pair{QStringLiteral("READ_TIMEOUT"), answerWait},
                                            std::pair{QStringLiteral("WRITE_TIMEOUT"), answerWait}})
-            if (connectionAttribute(cs, key).isEmpty())
+            if (connectionAttribute(cs, key).isEmpty()) {
                 cs += QStringLiteral(";%1=%2").arg(key).arg(seconds);
+                driverString += QStringLiteral(";%1=%2").arg(key).arg(seconds);
+            }
     }
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
         throw DbError(QStringLiteral("The ODBC database driver of Qt is not installed."));
@@ -269,7 +281,7 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     sqlite3* handle = nullptr;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-        db.setDatabaseName(cs);
+        db.setDatabaseName(driverString);
         if (!sqlite)
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginWait));
         QElapsedTimer waited;
@@ -295,8 +307,8 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     if (conn->dialect() == Dialect::SQLite) {
         // A statement that finds the file written by another program waits, up to the
         // busy wait; a watch makes that the limit of all the process's waits together.
-        if (isSqliteDriver(driver)) {
-            conn->lockFile_ = connectionAttribute(cs, QStringLiteral("Database"));
+        if (sqlite) {
+            conn->lockFile_ = target.file;
             conn->busyWaitSeconds_ = (busyWaitMs + 999) / 1000;
             if (handle) {
                 conn->busyWait_ = std::make_unique<detail::BusyWait>(busyWaitMs);
@@ -669,6 +681,17 @@ Statement Connection::prepare(const QString& sql)
 void Connection::begin()
 {
     checkWritable();
+    if (dialect_ == Dialect::SQLite) {
+        // SQLite's driver takes no lock at the start of its own transactions (a deferred
+        // BEGIN). A transaction that read first and then writes would have to turn its
+        // read into a write while another program holds the write lock; SQLite refuses
+        // that at once, without the busy wait (waiting could not help: what it read may be
+        // old by then). Every transaction therefore takes the write lock at its start,
+        // waiting for it as a statement waits: begun by statement, and ended by one.
+        run(QStringLiteral("BEGIN IMMEDIATE"), {}, QStringLiteral("Cannot begin a transaction"));
+        inTransaction_ = statementTransaction_ = true;
+        return;
+    }
     stepStarts();
     answerWaitStarts();
     if (!db_.transaction())
@@ -678,15 +701,7 @@ void Connection::begin()
 
 void Connection::beginWrite()
 {
-    if (dialect_ != Dialect::SQLite) {
-        begin();
-        return;
-    }
-    checkWritable();
-    // SQLite's driver takes no lock at the start of its own transactions (a deferred
-    // BEGIN): the transaction is begun by statement instead, and ended by one.
-    run(QStringLiteral("BEGIN IMMEDIATE"), {}, QStringLiteral("Cannot begin a transaction"));
-    inTransaction_ = statementTransaction_ = true;
+    begin();
 }
 
 QString Connection::lockedRead() const

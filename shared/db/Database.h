@@ -121,6 +121,9 @@ public:
     std::vector<QStringList> readText(const QString& sql, const QVariantList& params = {});
     Statement prepare(const QString& sql);
 
+    // Begins a transaction. On an SQLite file every transaction takes the file's write lock
+    // at once (waiting for another program's as a statement does), so one that reads and
+    // then writes never meets a lock it could not wait for.
     void begin();
     // Begins a transaction that holds the database's write lock from its first step, for a
     // save that checks what it would write over (a row still as a window showed it, a code

@@ -22,17 +22,21 @@ bool logRemoved(const Connection& conn)
 
 }  // namespace
 
-bool isThaiText(const QString& text)
+bool isThaiText(const DbError& error)
 {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x0E00 && c.unicode() <= 0x0E7F)
-            return true;
+    if (!error.sqlState().isEmpty() || !error.nativeCode().isEmpty())
+        return false;
+    // The first letter or digit: a driver's text begins with its "[vendor][driver]" tags or
+    // the layer's English words, a quoted value only after them.
+    for (const QChar c : error.text())
+        if (c.isLetterOrNumber())
+            return c.unicode() >= 0x0E00 && c.unicode() <= 0x0E7F;
     return false;
 }
 
 QString failureReason(const Connection& conn, const DbError& error, FailedWork work)
 {
-    if (isThaiText(error.text()))
+    if (isThaiText(error))
         return error.text();
     const bool save = work == FailedWork::Save;
     QString reason;

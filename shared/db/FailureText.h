@@ -10,9 +10,12 @@
 
 namespace att::db {
 
-// Whether `text` is one of the programs' own texts for their user (Thai), rather than the
-// data-access layer's or a driver's English.
-bool isThaiText(const QString& text);
+// Whether `error` is one of the programs' own refusals worded for their user in Thai (a
+// save lock not given, no number left), rather than the data-access layer's or a driver's
+// English: a refusal the programs made carries no code of a driver, and its text begins
+// in Thai. A driver's or the layer's text that quotes a Thai value ("Duplicate entry
+// 'ฝ่ายขาย' for key ...", a Thai file name) begins otherwise and is not one.
+bool isThaiText(const DbError& error);
 
 // What the failed step was part of: a step of any work (a read, a run's statement), or a
 // save that writes in one transaction (a locked unit, or a single statement), which a
@@ -25,8 +28,8 @@ enum class FailedWork { Step, Save };
 // the database's refusal. For a save it also says that nothing was saved, or, when the
 // connection was lost while the server may have been storing the save, that it is not
 // known whether the save was stored. The layer's text follows on a last line
-// ("รายละเอียด: ..."). A text that is already Thai (a refusal the programs word
-// themselves) is returned as it is.
+// ("รายละเอียด: ..."). The programs' own Thai refusals (isThaiText) are returned as they
+// are.
 QString failureReason(const Connection& conn, const DbError& error, FailedWork work = FailedWork::Step);
 
 }  // namespace att::db

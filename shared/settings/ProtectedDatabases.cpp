@@ -21,19 +21,27 @@ bool isSqliteDriver(const QString& driver)
 
 }  // namespace
 
+SqliteTarget sqliteTargetOf(const QString& connectionString)
+{
+    SqliteTarget target;
+    const QString driver = db::connectionAttribute(connectionString, QStringLiteral("Driver")).trimmed();
+    target.dataSource = db::connectionAttribute(connectionString, QStringLiteral("DSN")).trimmed();
+    target.sqlite = isSqliteDriver(
+        driver.isEmpty() && !target.dataSource.isEmpty()
+            ? platform::dataSourceValue(target.dataSource, QStringLiteral("Driver")).trimmed()
+            : driver);
+    if (!target.sqlite)
+        return target;
+    // The driver takes the string's Database first, else its data source's.
+    target.file = db::connectionAttribute(connectionString, QStringLiteral("Database"));
+    if (target.file.isEmpty() && !target.dataSource.isEmpty())
+        target.file = platform::dataSourceValue(target.dataSource, QStringLiteral("Database"));
+    return target;
+}
+
 QString sqliteDatabaseFile(const QString& connectionString)
 {
-    const QString dsn = db::connectionAttribute(connectionString, QStringLiteral("DSN")).trimmed();
-    QString driver = db::connectionAttribute(connectionString, QStringLiteral("Driver")).trimmed();
-    if (driver.isEmpty() && !dsn.isEmpty())
-        driver = platform::dataSourceValue(dsn, QStringLiteral("Driver")).trimmed();
-    if (!isSqliteDriver(driver))
-        return {};
-    // The driver takes the string's Database first, else its data source's.
-    QString database = db::connectionAttribute(connectionString, QStringLiteral("Database"));
-    if (database.isEmpty() && !dsn.isEmpty())
-        database = platform::dataSourceValue(dsn, QStringLiteral("Database"));
-    return database;
+    return sqliteTargetOf(connectionString).file;
 }
 
 QStringList storedDatabaseFiles()

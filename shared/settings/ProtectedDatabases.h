@@ -8,6 +8,18 @@
 
 namespace att::settings {
 
+// Whether `connectionString` opens an SQLite file: its driver, or the driver of the data
+// source it names, is SQLite's (by its name, or by the library odbcinst.ini gives for it).
+// `file`: the string's Database, else the data source's; `dataSource`: the data source
+// the string names (empty when it names none). Read from the string and from
+// odbc.ini/odbcinst.ini only.
+struct SqliteTarget {
+    bool sqlite = false;
+    QString file;
+    QString dataSource;
+};
+SqliteTarget sqliteTargetOf(const QString& connectionString);
+
 // The SQLite file that `connectionString` opens: its Database, or the Database of the
 // data source it names, when its driver (or its data source's driver) is SQLite's;
 // empty otherwise. Read from the string and from odbc.ini/odbcinst.ini only.

@@ -1,5 +1,7 @@
 #include "connconfig/frmDbConfig.h"
 #include "platform/ScriptedFileChooser.h"
+#include "shared/db/Database.h"
+#include "shared/settings/ConnectionSettings.h"
 #include "shared/settings/PasswordCode.h"
 #include "shared/settings/RegEdit.h"
 #include "tests/connconfig/ConnConfigFixture.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -255,6 +258,39 @@ TEST_F(Window, BrowseFillsTheDatabaseAndCancelKeepsIt)
     EXPECT_EQ(edit("txtDatabase")->text(), dir.filePath("chosen.db"));
     click("btn_dir");
     EXPECT_EQ(edit("txtDatabase")->text(), dir.filePath("chosen.db"));
+}
+
+// An SQLite file chosen in a Thai folder: the test connection succeeds, OK stores the
+// path as chosen, and the stored settings open that file.
+TEST_F(Window, AFileChosenInAThaiFolderConnectsAndIsStored)
+{
+    const QString folder = dir.filePath("เอกสาร/ระบบ ลงเวลา");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath("เวลา #1.db");
+    {
+        auto conn = db::Connection::open("Driver=SQLite3;Database=" + makeFile("seed.db"));
+        conn->exec("CREATE TABLE marker (x TEXT)");
+        conn->exec("INSERT INTO marker (x) VALUES (?)", {"chosen"});
+    }
+    ASSERT_TRUE(QFile::rename(dir.filePath("seed.db"), file));
+    settings::RegWritePath("HKCU\\virez\\dbpath", folder);
+    open();
+    platform::ScriptedFileChooser chooser;
+    platform::FileChooserScope scope(chooser);
+    chooser.queueAnswer(file);
+    click("btn_dir");
+    EXPECT_EQ(edit("txtDatabase")->text(), file);
+
+    click("cmdTest");
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(prompt.last().text, "Data Source Connected Successfully");
+    click("cmdOK");
+    EXPECT_EQ(prompt.last().text, "Config Connection Complete");
+    EXPECT_EQ(setting("Database"), file);
+    EXPECT_EQ(OdbcFiles::iniValue(OdbcFiles::systemIni(), "VIREZ", "Database"), file);
+    auto conn = db::Connection::open(settings::GetConnectionString());
+    EXPECT_EQ(conn->scalar("SELECT x FROM marker").toString(), "chosen");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});  // no file beside the chosen one
 }
 
 TEST_F(Window, NoSupportedDriverOffersNothingToSave)

@@ -12,6 +12,7 @@
 // statement then waited longer than the figure): a statement that waits past the figure
 // would get the lock then, and save.
 
+#include "platform/OdbcSources.h"
 #include "shared/db/LockWait.h"
 #include "shared/db/LockedSave.h"
 #include "shared/settings/RegEdit.h"
@@ -80,6 +81,16 @@ protected:
                  c.exec("INSERT INTO busy_t (id) VALUES (?)", {id});
                  tx.commit();
              }},
+            // The transaction's read would have to become a write while the other program
+            // holds the lock, which SQLite refuses at once without waiting.
+            {"a transaction that reads before it writes",
+             [](Connection& c, int id) {
+                 att::db::Transaction tx(c);
+                 const int before = c.scalar("SELECT COUNT(*) FROM busy_t WHERE id = ?", {id}).toInt();
+                 if (before == 0)
+                     c.exec("INSERT INTO busy_t (id) VALUES (?)", {id});
+                 tx.commit();
+             }},
         };
     }
 
@@ -111,9 +122,18 @@ TEST_P(BusyWait, AHeldFileIsWaitedForUpToTheFigureThenTheSaveIsRefusedAndALaterO
         const char* lockTimeout;   // the setting; empty: none
         int ms;
     };
+    // The same file named through data sources of the SQLite driver (one with a Timeout of
+    // its own): the same figure, wait and refusal as by the driver's name.
+    ASSERT_TRUE(att::platform::writeDataSource(att::platform::DsnScope::User, "busy_file", "SQLite3",
+                                               {{"Database", file()}}));
+    ASSERT_TRUE(att::platform::writeDataSource(att::platform::DsnScope::User, "busy_file_timeout", "SQLite3",
+                                               {{"Database", file()}, {"Timeout", "3000"}}));
     const std::vector<Figure> figures = {
         {"the connection string's Timeout", db_->connectionString() + ";Timeout=3000", "", 3000},
         {"the LockTimeout setting", db_->connectionString(), "2", 2000},
+        {"a data source, the LockTimeout setting", "DSN=busy_file", "2", 2000},
+        {"a data source's own Timeout", "DSN=busy_file_timeout", "", 3000},
+        {"a data source, the connection string's Timeout", "DSN=busy_file;Timeout=3000", "", 3000},
     };
     int id = 0;
     for (const Figure& f : figures) {

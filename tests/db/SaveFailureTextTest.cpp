@@ -5,11 +5,15 @@
 // the layer's own text on a last line. On an SQLite file no connection is lost; the other
 // texts are told alike.
 
+#include "shared/db/ColumnWidths.h"
 #include "shared/db/FailureText.h"
 #include "shared/db/LockedSave.h"
 #include "tests/support/SaveLockHolder.h"
+#include "tests/support/SqliteFileHolder.h"
 #include "tests/support/TestDb.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -18,6 +22,9 @@
 #include <functional>
 #include <optional>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // Texts in failure messages as text.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -234,6 +241,89 @@ TEST_P(SaveFailureText, EveryFailureOfTheLayerIsToldInThaiWithItsOwnTextLast)
     const DbError own("ล็อกฐานข้อมูลเพื่อการบันทึกไม่ได้ จึงยังไม่ได้บันทึกข้อมูลใด ๆ");
     EXPECT_EQ(att::db::saveFailureText(conn(), own), own.text());
     EXPECT_EQ(att::db::failureReason(conn(), own), own.text());
+}
+
+// The programs' own refusals, worded in Thai for their user, are told as they are; a text
+// of a driver or of the data-access layer is not one of them though it quotes a Thai value
+// (a key taken by a Thai name, a Thai folder in a path): it is told with the Thai reason,
+// for a save with "nothing saved", and its own text on the last line.
+TEST_P(SaveFailureText, OnlyTheProgramsOwnThaiRefusalsAreToldAsTheyAre)
+{
+    const QString duplicate = "Duplicate entry 'ฝ่ายขาย' for key 'PRIMARY'";
+    const struct {
+        const char* name;
+        DbError error;
+        bool own;
+    } cases[] = {
+        {"the save lock not given", DbError("ล็อกฐานข้อมูลเพื่อการบันทึกไม่ได้ จึงยังไม่ได้บันทึกข้อมูลใด ๆ"), true},
+        {"a text too long", DbError(att::db::tooLongText("ชื่อแผนก", 50)), true},
+        {"half a character", DbError(att::db::halfCharacterText({})), true},
+        {"MariaDB's key taken, as the layer tells it",
+         DbError("Statement failed: [ma-3.1.20][11.4.2-MariaDB]" + duplicate, "23000", "1062"), false},
+        {"the driver's text without codes", DbError("[ma-3.1.20][11.4.2-MariaDB]" + duplicate), false},
+        {"Qt's driver's text", DbError("QODBC: Unable to execute statement: " + duplicate), false},
+        {"the server's text alone, with its codes", DbError(duplicate, "23000", "1062"), false},
+        {"a Thai folder in the layer's text",
+         DbError("The database file \"/home/ฝ่ายขาย/attendance.db\" does not exist."), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(att::db::isThaiText(c.error), c.own);
+        const QString save = att::db::saveFailureText(conn(), c.error);
+        const QString read = att::db::failureReason(conn(), c.error);
+        if (c.own) {
+            EXPECT_EQ(save, c.error.text());
+            EXPECT_EQ(read, c.error.text());
+        } else {
+            EXPECT_EQ(save, "ฐานข้อมูลแจ้งข้อผิดพลาด จึงยังไม่ได้บันทึกข้อมูลใด ๆ\nรายละเอียด: " + c.error.text());
+            EXPECT_EQ(read, "ฐานข้อมูลแจ้งข้อผิดพลาด\nรายละเอียด: " + c.error.text());
+        }
+    }
+}
+
+// Another program removes the write-ahead log of an SQLite file when it closes the file
+// as its last user, which it takes itself for once this process has lost its locks on the
+// file (a descriptor of the file opened and closed outside SQLite ends them all). A save
+// of this process after that is refused, and told in Thai: the log was removed, nothing
+// was saved, the program is to be started again; a read's failure says the same without
+// the save.
+TEST_P(SaveFailureText, ASaveAfterAnotherProgramRemovedTheLogSaysSoInThai)
+{
+    if (GetParam() != att::test::Backend::SQLite)
+        GTEST_SKIP() << "a server database has no write-ahead log file";
+    const QString file = att::db::connectionAttribute(testDb().connectionString(), "Database");
+    const auto saver = testDb().openAnother();
+    saver->exec("UPDATE save_t SET run = 1 WHERE id = 1");
+    ASSERT_TRUE(QFileInfo::exists(file + "-wal"));
+    // The mistake of a program that looks into the file itself (the test's own file in
+    // its temporary folder).
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    {
+        att::test::SqliteFileHolder other(file);
+        ASSERT_EQ(other.failure(), "");
+        other.letGo();
+    }
+    ASSERT_FALSE(QFileInfo::exists(file + "-wal")) << "the other program did not remove the log";
+
+    std::optional<DbError> failure;
+    try {
+        att::db::runLockedSave(*saver, [&](LockedSave& save) {
+            save.conn().exec("UPDATE save_t SET run = 2 WHERE id = 1");
+            save.commit();
+            return 0;
+        });
+    } catch (const DbError& e) {
+        failure = e;
+    }
+    ASSERT_TRUE(failure) << "a save into a removed log was allowed";
+    const QString removed = "ไฟล์ -wal ของฐานข้อมูลถูกโปรแกรมอื่นลบไประหว่างที่โปรแกรมนี้เปิดฐานข้อมูลอยู่ "
+                            "สิ่งที่เขียนลงฐานข้อมูลหลังจากนี้จะไม่ถูกเก็บไว้";
+    EXPECT_EQ(att::db::saveFailureText(*saver, *failure),
+              removed + " จึงยังไม่ได้บันทึกข้อมูลใด ๆ กรุณาปิดโปรแกรมแล้วเปิดใหม่\nรายละเอียด: " + failure->text());
+    EXPECT_EQ(att::db::failureReason(*saver, *failure),
+              removed + " กรุณาปิดโปรแกรมแล้วเปิดใหม่\nรายละเอียด: " + failure->text());
 }
 
 // A step that fails on a connection the server ended says so through its error, whatever

@@ -154,7 +154,8 @@ TEST_P(Attprocess, FailuresEndWithAClearMessage)
     }
     conn().exec("DELETE FROM BetweenTime");
     EXPECT_EQ(run(base(), &out, &err), 1);
-    EXPECT_EQ(err, "attprocess: ยังไม่ได้กำหนดช่วงเวลาที่ใช้เปรียบเทียบข้อมูล\n");
+    EXPECT_EQ(err, "attprocess: the time windows of the processing (table BetweenTime) lack their IN or OUT row; "
+                   "nothing was processed or written\n");
     EXPECT_TRUE(test::readTable(conn(), "wDravoleEmp").isEmpty());
 }
 
@@ -225,7 +226,7 @@ TEST_P(Attprocess, ALostServerIsNamed)
     if (GetParam() != test::Backend::MariaDB)
         GTEST_SKIP() << "a server connection";
     const QRegularExpression named(
-        "^attprocess: .*the connection to the server was lost \\(.*\\S.*\\)$");
+        "^attprocess: .*the connection to the server was lost \\(.*\\S.*\\); stopped");
     for (const char* table : {"Employee", "tblTransaction", "wDravole", "wDravoleEmp"}) {
         SCOPED_TRACE(table);
         auto holder = testDb().openAnother();
@@ -256,17 +257,16 @@ TEST_P(Attprocess, ALostServerIsNamed)
         const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
-        const QStringList lines = err.split('\n');
-        ASSERT_GE(lines.size(), 2) << err.toStdString();
-        EXPECT_TRUE(named.match(lines[lines.size() - 2]).hasMatch()) << err.toStdString();
+        // The wait's notice may come first; the failure and the account are one line.
+        const QString line = err.split('\n').last();
+        EXPECT_TRUE(named.match(line).hasMatch()) << err.toStdString();
         // Held up before the first employee, or at E1's reads or writes: E1's work is undone
         // and E2 is not reached.
         const QString account = QString(table) == "Employee"
-                                    ? "attprocess: stopped before any employee's work was stored; the day records "
-                                      "are as before"
-                                    : "attprocess: stopped: 0 employees stored, 0 employee-days written; 1 employees "
+                                    ? "; stopped before any employee's work was stored; the day records are as before"
+                                    : "; stopped: 0 employees stored, 0 employee-days written; 1 employees "
                                       "undone (E1), their days as before; 1 employees not reached";
-        EXPECT_EQ(lines.last(), account);
+        EXPECT_TRUE(line.endsWith(account)) << err.toStdString();
         EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
     }
 }
@@ -313,14 +313,15 @@ TEST_P(Attprocess, AFailedRunSaysWhatItStoredAndWhatItUndid)
         EXPECT_EQ(run(base() + QStringList{"--all"}, &out, &err), 1);
         EXPECT_TRUE(out.isEmpty());
         const QStringList lines = err.trimmed().split('\n');
-        ASSERT_EQ(lines.size(), 2) << err.toStdString();
+        ASSERT_EQ(lines.size(), 1) << err.toStdString();
         EXPECT_TRUE(lines[0].startsWith("attprocess: E2: ") && lines[0].contains("refused")) << err.toStdString();
-        EXPECT_EQ(lines[1], QString("attprocess: stopped: %1 employees stored, %2 employee-days written; %3 employees "
+        EXPECT_TRUE(lines[0].endsWith(QString("; stopped: %1 employees stored, %2 employee-days written; %3 employees "
                                     "undone (%4), their days as before; 1 employees not reached")
                                 .arg(c.stored.size())
                                 .arg(2 * c.stored.size())
                                 .arg(c.undone.size())
-                                .arg(c.undone.join(',')));
+                                .arg(c.undone.join(','))))
+            << err.toStdString();
         // As said: the stored employee's two days are written, the others' rows and marks
         // are as they were.
         for (const QString e : {"E1", "E2", "E3"}) {

@@ -11,6 +11,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
@@ -116,7 +117,12 @@ TEST_P(TwoRunsAtOnce, GiveTheRowsOfOneRun)
                 EXPECT_TRUE(out.contains(": 150 employees, 1500 employee-days written")) << out.toStdString();
             } else {
                 // Only a run that waited in vain for the other may give up, and says so.
-                EXPECT_EQ(err, "attprocess: " + engine::otherRunMessage() + '\n');
+                EXPECT_TRUE(QRegularExpression("^(attprocess: waiting for [^\n]*\n)?attprocess: gave up after waiting "
+                                               "[0-9]+ s for another processing run on the attendance database "
+                                               "to end; nothing was written\n$")
+                                .match(err)
+                                .hasMatch())
+                    << err.toStdString();
                 EXPECT_TRUE(out.isEmpty());
             }
         }
@@ -197,8 +203,8 @@ TEST_P(BusyDatabase, RunGivesUpWithoutWriting)
 ATT_INSTANTIATE_DB_TEST(BusyDatabase);
 
 // A run whose run lock the server does not give (GET_LOCK answers NULL, as when an
-// administrator's KILL QUERY ends its wait) ends in Thai with nothing written: in the
-// program, and as the command-line tool prints it.
+// administrator's KILL QUERY ends its wait) ends with nothing written: in Thai in the
+// program, in English as the command-line tool prints it.
 class RunLockNotGiven : public test::DbTest {};
 
 TEST_P(RunLockNotGiven, TheRunEndsInThaiWithoutWriting)
@@ -263,9 +269,9 @@ TEST_P(RunLockNotGiven, TheRunEndsInThaiWithoutWriting)
              EXPECT_NE(tool.exitCode(), 0);
              // What it prints may begin with the wait it announced.
              const QString said = QString::fromUtf8(tool.readAllStandardError());
-             EXPECT_TRUE(said.endsWith("attprocess: " + notGiven +
-                                       "\nattprocess: stopped before any employee's work was stored; the day records "
-                                       "are as before\n"))
+             EXPECT_TRUE(said.endsWith("attprocess: the server did not give the processing run its lock on the "
+                                       "attendance database (the wait for it was ended there); nothing was "
+                                       "processed or written\n"))
                  << said.toStdString();
          }},
     };

@@ -540,6 +540,43 @@ TEST_P(MultiPeriodRun, SelectionByDepartmentPositionAndEmployee)
     }
 }
 
+// A run of departments or positions takes the employees of those names and codes as
+// stored: on a server's tables that compare without trailing spaces or case (made before
+// the suite), the department "D2 " and the position "p2" are others, not chosen.
+TEST_P(MultiPeriodRun, SelectionTakesItsItemsAsStored)
+{
+    const auto convert = [&](const char* table, const char* collation) {
+        if (conn().dialect() == db::Dialect::MariaDB)
+            conn().exec(QString("ALTER TABLE %1 CONVERT TO CHARACTER SET utf8mb4 COLLATE %2").arg(table, collation));
+    };
+    const auto written = [&](const Selection& selection) {
+        conn().exec("DELETE FROM wDravoleEmp");
+        EXPECT_TRUE(run(selection, kMonday, kMonday).ok);
+        QStringList out;
+        for (const auto& row : conn().rows("SELECT HumanID FROM wDravoleEmp ORDER BY HumanID"))
+            out << row[0].toString();
+        return out;
+    };
+    for (const char* table : {"Employee", "nPosition"})
+        convert(table, "utf8mb4_general_ci");
+    data_->position("P2", "D2");
+    data_->position("P3", "D2 ");
+    data_->employee("E2", "P2");
+    data_->employee("E3", "P3");
+    for (const char* position : {"P2", "P3"})
+        data_->weekSchedule(position, kWork, {"08:00:00", "17:00:00"});
+    EXPECT_EQ(written(Selection::departments({"D2"})), QStringList{"E2"});
+    EXPECT_EQ(written(Selection::departments({"D2 "})), QStringList{"E3"});
+
+    // Positions "P2" and "p2": the employees' table takes one for the other.
+    convert("nPosition", "utf8mb4_nopad_bin");
+    data_->position("p2", "D4");
+    data_->employee("E4", "p2");
+    data_->weekSchedule("p2", kWork, {"08:00:00", "17:00:00"});
+    EXPECT_EQ(written(Selection::positions({"p2"})), QStringList{"E4"});
+    EXPECT_EQ(written(Selection::positions({"P2"})), QStringList{"E2"});
+}
+
 TEST_P(MultiPeriodRun, BothCalendarsGiveTheSameRows)
 {
     data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00", "22:00:00", "06:00:00"});

@@ -465,6 +465,39 @@ TEST_P(RunKinds, ARunLeavesTheRowsOfACodeTheTablesCollationTakesAsItsEmployees)
     }
 }
 
+// Two employees whose codes the punch and day tables' collation takes as one ("e1" and
+// "E1", "E1 " and "E1"), E1 punching on the first day and the other on the second: the
+// run writes each its own days from its own punches only.
+TEST_P(RunKinds, EachOfTwoCodesTheTablesCollationTakesAsOneHasItsOwnPunches)
+{
+    for (const RunKind& kind : runKinds()) {
+        for (const auto& [collation, other] : {std::pair{"utf8mb4_general_ci", "e1"}, std::pair{"tis620_thai_ci", "E1 "}}) {
+            SCOPED_TRACE(std::string(kind.name) + " " + collation + " [" + other + "]");
+            SetUp();  // a fresh database for each run
+            for (const char* table : {"tblTransaction", "wDravole", "wDravoleEmp"})
+                recollate(conn(), table, collation);
+            data_->windows("01:00", "00:30", "01:00", "01:00");
+            data_->weekSchedule("P1", kWork, {"08:00:00", "17:00:00"});
+            data_->employee(other, "P1");
+            data_->punch("E1", kDay1 + " 07:55:00", "IN");
+            data_->punch("E1", kDay1 + " 17:05:00", "OUT");
+            data_->punch(other, kDay2 + " 07:40:00", "IN");
+            data_->punch(other, kDay2 + " 17:20:00", "OUT");
+            const RunResult r = runKind(kind, kMonday, kMonday.addDays(1));
+            ASSERT_TRUE(r.ok) << r.failure.toStdString();
+            // The first time of the day each code's record holds; empty when none.
+            const auto firstTime = [&](const QString& code, const QString& day) {
+                const auto emp = readDay(conn(), "wDravoleEmp", code, day);
+                return emp.empty() ? QString() : emp[0].times.value(0);
+            };
+            EXPECT_EQ(firstTime("E1", kDay1), "07:55:00");
+            EXPECT_EQ(firstTime("E1", kDay2), "");
+            EXPECT_EQ(firstTime(other, kDay1), "");
+            EXPECT_EQ(firstTime(other, kDay2), "07:40:00");
+        }
+    }
+}
+
 TEST_P(RunKinds, DaysWithoutScheduleAreLeftAsStoredAndCounted)
 {
     for (const RunKind& kind : runKinds()) {

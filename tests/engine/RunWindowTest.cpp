@@ -7,8 +7,10 @@
 #include "engine/objPorgressBar.h"
 #include "engine/objProcess.h"
 #include "platform/ScriptedPrompt.h"
+#include "shared/ui/QtSaveWaitNotice.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -101,6 +103,79 @@ TEST(PleaseWaitWindow, SaysTheWaitForAnotherRunAndTakesItAway)
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(w->label()->text(), "ระบบกำลังทำการประมวลผล...");
         EXPECT_EQ(setOtherWorkWaitNotice(nullptr), nullptr);
+    }
+}
+
+namespace {
+
+// The labels of `w` that are on the screen.
+QList<QLabel*> visibleLabels(const QWidget* w)
+{
+    QList<QLabel*> out;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisibleTo(w))
+            out << l;
+    return out;
+}
+
+// What a please-wait window looks like with `text` in its line and nothing else on it.
+QImage pleaseWaitPicture(const QString& text)
+{
+    objProcess alone;
+    alone.showText(text);
+    alone.show();
+    return alone.grab().toImage();
+}
+
+}  // namespace
+
+// A write of the work that waits for another's write on the database is told to the
+// process's save wait notice, which the back-office programs show as a label at the foot of
+// the active window. While a please-wait window shows, the window says the wait in its
+// own line instead: its picture is that of the window with the wait's text alone (no
+// second text over its own), and the window with its own line once the wait ends. When
+// the window goes, the program's notice is the process's again.
+TEST(PleaseWaitWindow, AWriteThatWaitsIsToldInTheWindowsOwnLineAlone)
+{
+    QWidget owner;
+    owner.show();
+    att::shared::QtSaveWaitNotice programs;
+    const att::db::SaveWaitNoticeScope installed(programs);
+    const struct {
+        int seconds;
+        QString text;
+    } cases[] = {
+        {60, "กำลังรอให้งานอื่นบนฐานข้อมูลนี้เขียนข้อมูลเสร็จ\n(ไม่เกิน 60 วินาที)..."},
+        {600, "กำลังรอให้งานอื่นบนฐานข้อมูลนี้เขียนข้อมูลเสร็จ\n(ไม่เกิน 10 นาที)..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const QImage waiting = pleaseWaitPicture(c.text);
+        const QImage working = pleaseWaitPicture(objProcess::workingText());
+        {
+            ProcessWindowScope scope(&owner);
+            objProcess* w = scope.window();
+            // The please-wait window is the active one, as it is above the others.
+            QApplication::setActiveWindow(w);
+            att::db::SaveWaitNotice* notice = att::db::saveWaitNotice();
+            ASSERT_NE(notice, nullptr);
+            notice->waitBegins(c.seconds);
+            EXPECT_EQ(w->label()->text(), c.text);
+            EXPECT_EQ(visibleLabels(w), QList<QLabel*>{w->label()});
+            EXPECT_EQ(w->grab().toImage(), waiting) << "more than the wait's text on the window";
+            ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            notice->stillWaiting();
+            notice->waitEnded();
+            EXPECT_EQ(w->label()->text(), objProcess::workingText());
+            EXPECT_EQ(visibleLabels(w), QList<QLabel*>{w->label()});
+            EXPECT_EQ(w->grab().toImage(), working);
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+            // A wait the work leaves without its end told ends with the window.
+            notice->waitBegins(c.seconds);
+        }
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(att::db::saveWaitNotice(), &programs);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "shared/db/ColumnWidths.h"
 #include "tests/enrol/StoredWeek.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/FoldedCodes.h"
 #include "tests/support/StoredForms.h"
 #include "tests/support/TestDb.h"
 
@@ -595,6 +596,82 @@ TEST_P(Records, CodesATablesCollationTakesAsOneKeepTheirOwnRows)
     EXPECT_TRUE(deletePosition(conn(), true, "Sales", "Clerk").done);
     EXPECT_EQ(stored("nPosition", "PosID, PositionName"), QStringList{"202|clerk"});
     EXPECT_EQ(stored("wSetTimeEmp", "PosID, ''"), weeks.mid(7));
+}
+
+// Of two codes a table's collation takes as one, each employee shows its own pay,
+// vacation days, photo and fingers, never the other's.
+TEST_P(Records, AnEmployeeShowsItsOwnRowsBesideACodeTheTablesCollationTakesAsIts)
+{
+    for (const char* t : {"Salary", "DateRelax", "tbl_Userimage", "DataFinger2"})
+        att::test::recollate(conn(), t, "utf8mb4_general_ci");
+    const struct {
+        const char* code;
+        const char* amount;
+        const char* days;
+        Qt::GlobalColor colour;
+        int finger;
+    } employees[] = {{"e01", "15000", "6", Qt::red, 0}, {"E01", "20000", "9", Qt::blue, 1}};
+    for (const auto& e : employees) {
+        SaveRequest r = newEmployee(e.code, QString("คน ") + e.code);
+        r.form.amount = e.amount;
+        r.form.vacationDays = e.days;
+        r.photo = pngPicture(e.colour);
+        ASSERT_EQ(saveEmployee(conn(), session_, r, now_).outcome, SaveOutcome::Saved) << e.code;
+        storeFingerTemplates(conn(), e.code, {{fingerName(e.finger), SimulatedScanner::templateFor(e.finger + 4), "x"}});
+    }
+    for (const auto& e : employees) {
+        SCOPED_TRACE(e.code);
+        const std::optional<EmployeeForm> f = loadEmployee(conn(), e.code);
+        ASSERT_TRUE(f.has_value());
+        EXPECT_EQ(f->code, e.code);
+        EXPECT_EQ(f->amount, e.amount);
+        EXPECT_EQ(f->vacationDays, e.days);
+        EXPECT_EQ(loadPhoto(conn(), e.code), pngPicture(e.colour));
+        EXPECT_EQ(storedFingerNames(conn(), e.code), QList<QString>{fingerName(e.finger)});
+    }
+}
+
+// A new employee's name is taken only by the same name as stored: a table's collation
+// may take names that differ in case or Thai tone marks for one.
+TEST_P(Records, ANameIsTakenOnlyByTheSameStoredName)
+{
+    for (const att::test::FoldedPair& c : att::test::kFoldedPairs) {
+        SCOPED_TRACE(c.trace());
+        for (const char* t : {"Employee", "Salary", "DateRelax", "tbl_Userimage", "DataFinger2"}) {
+            att::test::recollate(conn(), t, c.collation);
+            conn().exec(QStringLiteral("DELETE FROM %1").arg(t));
+        }
+        ASSERT_EQ(saveEmployee(conn(), session_, newEmployee("301", c.stored), now_).outcome, SaveOutcome::Saved);
+        EXPECT_EQ(saveEmployee(conn(), session_, newEmployee("302", c.other), now_).outcome, SaveOutcome::Saved);
+        EXPECT_EQ(saveEmployee(conn(), session_, newEmployee("303", c.stored), now_).outcome, SaveOutcome::DuplicateName);
+        QStringList names;
+        for (const QStringList& r : conn().readText("SELECT HumanID, Name FROM Employee"))
+            names << r.join('|');
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"301|" + c.stored, "302|" + c.other}));
+    }
+}
+
+// A position whose code a table's collation takes as another's ("a1" beside "A1"): the
+// other's employees do not keep it from being deleted, and once it is gone employees are
+// not moved into it.
+TEST_P(Records, APositionIsNotTakenForOneWhoseCodeTheTablesCollationTakesAsIts)
+{
+    att::test::recollate(conn(), "Employee", "utf8mb4_general_ci");
+    conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('A1', 'Clerk', 'Sales'), "
+                "('a1', 'Typist', 'Sales')");
+    conn().exec("INSERT INTO Employee (HumanID, Name, PosID) VALUES ('001', 'ก', 'A1')");
+    EXPECT_EQ(deletePosition(conn(), true, "Sales", "Clerk").text,
+              "ไม่สามารถลบข้อมูลตำแหน่งได้เนื่องจากมีการเชื่อมโยงกับพนักงานในฐานข้อมูล");
+    ASSERT_TRUE(deletePosition(conn(), true, "Sales", "Typist").done);
+
+    att::test::recollate(conn(), "nPosition", "utf8mb4_general_ci");
+    conn().exec("DELETE FROM nPosition");
+    conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName) VALUES ('A1', 'Clerk', 'Sales')");
+    const MoveResult gone = moveEmployees(conn(), true, "a1", {{"001", "A1"}});
+    EXPECT_EQ(gone.outcome, MoveOutcome::TargetGone);
+    EXPECT_EQ(gone.moved, 0);
+    EXPECT_EQ(conn().readText("SELECT HumanID, PosID FROM Employee"), (std::vector<QStringList>{{"001", "A1"}}));
 }
 
 TEST_P(Records, SchedulesAreCheckedWholeThenAddedOrEdited)

@@ -391,6 +391,39 @@ TEST_P(RecordsWindow, TheDepartmentWindowSavesAndDeletesWithItsMessages)
     EXPECT_FALSE(dep.isVisible());
 }
 
+// A refusal of the database that quotes a Thai value (a key taken by a Thai name) is told
+// as every refusal of the database is: the window's headline, the Thai reason with
+// "nothing saved", the database's own text last; and nothing is saved. The site's own rule
+// here: one position of a name in the whole company (on SQLite a trigger that words its
+// refusal as the server does).
+TEST_P(RecordsWindow, ADatabaseRefusalQuotingAThaiValueSaysInThaiThatNothingWasSaved)
+{
+    if (GetParam() == att::test::Backend::MariaDB)
+        conn().exec("CREATE UNIQUE INDEX one_position_name ON nPosition (PositionName)");
+    else
+        conn().exec("CREATE TRIGGER one_position_name BEFORE INSERT ON nPosition "
+                    "WHEN EXISTS (SELECT 1 FROM nPosition WHERE PositionName = NEW.PositionName) "
+                    "BEGIN SELECT RAISE(ABORT, 'Duplicate entry ''ช่าง'' for key ''one_position_name'''); END");
+    att::records::UserScope scope;
+    scope.readWrite = true;
+    objEmpDep dep(conn(), scope);
+    dep.show();
+    dep.findChild<QCheckBox*>("chkDep")->setChecked(true);
+    dep.findChild<QCheckBox*>("chkPos")->setChecked(true);
+    dep.findChild<QLineEdit*>("txtDepName")->setText("ฝ่ายขาย");
+    dep.findChild<QLineEdit*>("txtPosName")->setText("ช่าง");
+    prompt_.clear();
+    QTest::mouseClick(dep.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+    ASSERT_EQ(prompt_.requests().size(), 1);
+    EXPECT_EQ(prompt_.last().title, "ข้อผิดพลาด");
+    const QStringList lines = prompt_.last().text.split('\n');
+    ASSERT_EQ(lines.size(), 3) << prompt_.last().text.toStdString();
+    EXPECT_EQ(lines[0], "บันทึกข้อมูลไม่สำเร็จ");
+    EXPECT_EQ(lines[1], "ฐานข้อมูลแจ้งข้อผิดพลาด จึงยังไม่ได้บันทึกข้อมูลใด ๆ");
+    EXPECT_TRUE(lines[2].startsWith("รายละเอียด: ") && lines[2].contains("'ช่าง'")) << lines[2].toStdString();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM nPosition WHERE DepartmentName = 'ฝ่ายขาย'").toInt(), 0);
+}
+
 TEST_P(RecordsWindow, TheHolidayDialogSavesListsAndRefusesADuplicate)
 {
     att::engine::CalendarScope calendar(att::engine::Calendar::Christian);

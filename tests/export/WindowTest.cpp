@@ -10,6 +10,7 @@
 #include "platform/ScriptedPrompt.h"
 #include "terminaltool/MDIForm1.h"
 #include "terminaltool/ToolHelpers.h"
+#include "tests/support/SqliteFileHolder.h"
 #include "tests/support/TestDb.h"
 #include "tests/terminaltool/ToolFixture.h"
 #include "FakeZofServer.h"
@@ -408,6 +409,47 @@ TEST_F(ExportWindow, AttendanceRun)
     find<QPushButton>("cmdExportHV")->click();
     EXPECT_TRUE(prompt_.last().text.startsWith("Nothing was written: ")) << prompt_.last().text.toStdString();
     EXPECT_TRUE(find<QPushButton>("cmdExportHV")->isEnabled());
+}
+
+// Another program holds the attendance file's write lock when the export begins. The export
+// reads what is stored before it writes: it waits for the lock up to the connection's
+// figure like any other save, telling the wait, and stores once the file is free; a hold
+// past the figure is refused as another program's lock, with nothing written.
+TEST_F(ExportWindow, AttendanceRunOnAFileAnotherProgramHoldsWaitsUpToItsFigure)
+{
+    const QString file = db::connectionAttribute(hv_.connectionString(), "Database");
+    shell_->itemClick(3);
+    struct Case {
+        const char* name;
+        int timeoutMs;  // the figure of the attendance connection
+        int holdMs;     // the holder lets go once the wait has been told this long
+        bool stores;
+    };
+    for (const Case& c : {Case{"a hold past the figure", 3000, 3000, false},
+                          Case{"a shorter hold", 60000, 1500, true}}) {
+        SCOPED_TRACE(c.name);
+        hv_.conn().exec("DELETE FROM tblTransaction");
+        shell_->connections().setHvOpener(
+            [&] { return db::Connection::open(hv_.connectionString() + QString(";Timeout=%1").arg(c.timeoutMs)); });
+        ASSERT_TRUE(shell_->connections().ConnectHV());
+        const test::HeldAction held =
+            test::actWhileHeld(file, c.holdMs, [&] { find<QPushButton>("cmdExportHV")->click(); });
+        ASSERT_EQ(held.holderFailure, "");
+        EXPECT_EQ(held.told, QStringList({QString("waits up to %1 s").arg(c.timeoutMs / 1000), "wait over"}));
+        const int stored = hv_.conn().scalar("SELECT COUNT(*) FROM tblTransaction").toInt();
+        if (c.stores) {
+            EXPECT_EQ(stored, 3);
+            EXPECT_TRUE(prompt_.last().text.startsWith("Export successfully")) << prompt_.last().text.toStdString();
+        } else {
+            EXPECT_GE(held.tookMs, c.timeoutMs) << "gave up before the figure";
+            EXPECT_EQ(stored, 0);
+            EXPECT_TRUE(prompt_.last().text.startsWith(
+                "Nothing was written: another program kept the attendance database locked"))
+                << prompt_.last().text.toStdString();
+            EXPECT_FALSE(prompt_.last().text.contains("database is locked")) << "the driver's own words";
+        }
+        EXPECT_TRUE(find<QPushButton>("cmdExportHV")->isEnabled());
+    }
 }
 
 // Punches on days no processing run can read are left out of both exports and counted

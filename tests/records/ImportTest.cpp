@@ -3,6 +3,7 @@
 
 #include "engine/DayKeys.h"
 #include "records/PunchImport.h"
+#include "tests/support/FoldedCodes.h"
 #include "tests/support/TestDb.h"
 
 #include <QFile>
@@ -363,6 +364,85 @@ TEST_P(PunchImportDb, WritesNewPunchesAsOpenAndSkipsExactDuplicates)
     EXPECT_EQ(stored().size(), 8u);
 }
 
+namespace {
+
+// The collations a server's punch table may have when it was made before the suite (or
+// converted since): they take codes differing in case (and trailing spaces) for one.
+const char* const kFoldingPunchTables[] = {"utf8mb4_general_ci", "tis620_thai_ci"};
+
+// A file of e1's punches at the stamps of E1's two stored punches and one more.
+const QString kPunchesOfLowerE1 = "e1;1;17/11/2569;07:56:31;IN\r\n"
+                                  "e1;1;17/11/2569;17:01:00;OUT\r\n"
+                                  "e1;1;18/11/2569;07:58:12;IN\r\n";
+
+// tblTransaction in `collation` holding E1's two punches, processed and uploaded.
+void storeTwoPunchesOfE1(att::db::Connection& conn, const char* collation)
+{
+    att::test::recollate(conn, "tblTransaction", collation);
+    conn.exec("DELETE FROM tblTransaction");
+    conn.exec("INSERT INTO tblTransaction VALUES ('1', 'E1', '2569/11/17 07:56:31', 'IN', '1', '1'),"
+              "('1', 'E1', '2569/11/17 17:01:00', 'OUT', '1', '1')");
+}
+
+}  // namespace
+
+// E1's two punches are stored; a file holds e1's punches at the same two stamps and one
+// more. On a table that takes "e1" for "E1" each of e1's punches is still new: all three
+// are stored beside E1's, which stay as they were, and a second import of the file finds
+// e1's own three.
+TEST_P(PunchImportDb, PunchesOfACodeTheTableTakesAsAnothersAreNotDuplicates)
+{
+    for (const char* collation : kFoldingPunchTables) {
+        SCOPED_TRACE(collation);
+        storeTwoPunchesOfE1(conn(), collation);
+        const QString path = writeFile(cp874(kPunchesOfLowerE1));
+        FileImportOutcome out = importPunchFile(conn(), path);
+        ASSERT_TRUE(out.ok) << str(out.message);
+        EXPECT_EQ(out.result.imported, 3);
+        EXPECT_EQ(out.result.skipped, 0);
+        QStringList rows;
+        for (const QStringList& r : stored())
+            rows << "[" + r.join("|") + "]";
+        rows.sort();
+        EXPECT_EQ(rows, (QStringList{"[1|E1|2569/11/17 07:56:31|IN|1|1]", "[1|E1|2569/11/17 17:01:00|OUT|1|1]",
+                                     "[1|e1|2569/11/17 07:56:31|IN|0|0]", "[1|e1|2569/11/17 17:01:00|OUT|0|0]",
+                                     "[1|e1|2569/11/18 07:58:12|IN|0|0]"}));
+        out = importPunchFile(conn(), path);
+        EXPECT_EQ(out.result.imported, 0);
+        EXPECT_EQ(out.result.skipped, 3);
+        EXPECT_EQ(stored().size(), 5u);
+    }
+}
+
+// A punch is a duplicate only of a punch stored with the same texts, whatever a table's
+// collation takes as equal: case, trailing spaces, Thai tone marks. On SQLite and on the
+// suite's own tables every pair below is two codes anyway.
+TEST_P(PunchImportDb, OnlyTheSameStoredTextsMakeADuplicate)
+{
+    for (const att::test::FoldedPair& c : att::test::kFoldedPairs) {
+        SCOPED_TRACE(c.trace());
+        att::test::recollate(conn(), "tblTransaction", c.collation);
+        conn().exec("DELETE FROM tblTransaction");
+        conn().exec("INSERT INTO tblTransaction VALUES ('1', ?, '2569/11/17 07:56:31', 'IN', '1', '1')", {c.stored});
+        const QString path = writeFile(cp874(c.other + ";1;17/11/2569;07:56:31;IN\r\n"));
+        FileImportOutcome out = importPunchFile(conn(), path);
+        ASSERT_TRUE(out.ok) << str(out.message);
+        EXPECT_EQ(out.result.imported, 1);
+        EXPECT_EQ(out.result.skipped, 0);
+        // Its own punch, now stored, is one.
+        out = importPunchFile(conn(), path);
+        EXPECT_EQ(out.result.imported, 0);
+        EXPECT_EQ(out.result.skipped, 1);
+        QStringList codes;
+        for (const QStringList& r : stored())
+            codes << "[" + r[1] + "]";
+        codes.sort();
+        QStringList expected{"[" + c.stored + "]", "[" + c.other + "]"};
+        expected.sort();
+        EXPECT_EQ(codes, expected);
+    }
+}
+
 TEST_P(PunchImportDb, ABadLineKeepsTheRowsBeforeItAndSaysHowMany)
 {
     QString text;
@@ -541,6 +621,29 @@ TEST_P(AttImportTool, PrintsCountsOrTheMessageWithAFailingStatus)
     EXPECT_EQ(run(cp874("E003;3;05/01/2553;08:01;IN\r\n\r\nE004;3;05/01/2553;08:01;IN\r\n"), &out, &err), 3);
     EXPECT_EQ(out, "imported 1\nskipped 0\n");
     EXPECT_TRUE(err.contains("อีก 1 บรรทัด")) << str(err);
+}
+
+// attimport of e1's punches beside E1's on a table that takes "e1" for "E1": all of
+// e1's punches are stored and counted as imported.
+TEST_P(AttImportTool, PunchesOfACodeTheTableTakesAsAnothersAreImported)
+{
+    const QString cf = testDb().connectFile();
+    for (const char* collation : kFoldingPunchTables) {
+        SCOPED_TRACE(collation);
+        storeTwoPunchesOfE1(conn(), collation);
+        const QString path = writeFile(cp874(kPunchesOfLowerE1));
+        Run r = attimport({"--connect-file", cf, path});
+        EXPECT_EQ(r.status, 0) << str(r.err);
+        EXPECT_EQ(r.out, "imported 3\nskipped 0\n");
+        EXPECT_EQ(conn().readText("SELECT HumanID, StampDateTime, StampStat FROM tblTransaction "
+                                  "WHERE Process = '0' ORDER BY StampDateTime"),
+                  (std::vector<QStringList>{{"e1", "2569/11/17 07:56:31", "IN"},
+                                            {"e1", "2569/11/17 17:01:00", "OUT"},
+                                            {"e1", "2569/11/18 07:58:12", "IN"}}));
+        EXPECT_EQ(storedCount(), 5);
+        r = attimport({"--connect-file", cf, path});
+        EXPECT_EQ(r.out, "imported 0\nskipped 3\n");
+    }
 }
 
 // A file in UTF-8 ends attimport with status 1 and the message of a UTF-8 file; nothing

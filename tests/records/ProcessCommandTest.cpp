@@ -955,6 +955,7 @@ TEST_P(ProcessCommand, OnAnSQLiteFileAnotherProgramHoldsEveryWriteWaitsUpToItsFi
         const char* name;
         std::function<void()> act;
         std::function<void()> kept;  // what the window still shows after the refusal
+        bool pleaseWait = false;     // told in the please-wait window's own line, not to the notice
     };
     const Case cases[] = {
         {"the day-record grid's save",
@@ -977,19 +978,37 @@ TEST_P(ProcessCommand, OnAnSQLiteFileAnotherProgramHoldsEveryWriteWaitsUpToItsFi
         {"the time windows",
          [&] { saveTimeWindows(w.get()); },
          [] {}},
-        {"a processing run", [&] { runOver(w.get(), QDate(2023, 1, 6), QDate(2023, 1, 6)); }, [] {}},
+        {"a processing run", [&] { runOver(w.get(), QDate(2023, 1, 6), QDate(2023, 1, 6)); }, [] {}, true},
     };
     const QString file = db::connectionAttribute(testDb().connectionString(), "Database");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = stored();
         prompt.clear();
+        // What the please-wait window says meanwhile, looked at whenever the wait lets the
+        // window thread's events run.
+        QStringList shown;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<engine::objProcess*>(top); window && window->isVisible())
+                    if (shown.isEmpty() || shown.last() != window->label()->text())
+                        shown << window->label()->text();
+        });
+        look.start();
         const test::HeldAction held = test::actWhileHeld(file, 2000, c.act);
+        look.stop();
         ASSERT_EQ(held.holderFailure, "");
         ASSERT_FALSE(prompt.requests().isEmpty());
         EXPECT_TRUE(prompt.last().text.contains("ล็อกไว้นานเกินเวลาที่รอได้")) << prompt.last().text.toStdString();
         EXPECT_GE(held.tookMs, 2000) << "gave up before the figure";
-        EXPECT_EQ(held.told, QStringList({"waits up to 2 s", "wait over"}));
+        if (c.pleaseWait) {
+            EXPECT_EQ(held.told, QStringList());
+            EXPECT_TRUE(shown.contains(engine::objProcess::otherWriteText(2))) << shown.join(" | ").toStdString();
+        } else {
+            EXPECT_EQ(held.told, QStringList({"waits up to 2 s", "wait over"}));
+        }
         EXPECT_EQ(stored(), before);
         c.kept();
         // The file free again, the same write goes through.

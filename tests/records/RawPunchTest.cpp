@@ -3,6 +3,7 @@
 
 #include "records/RawPunches.h"
 #include "tests/records/RecordsFixture.h"
+#include "tests/support/FoldedCodes.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,27 @@ TEST_P(RawPunchDb, PunchesOfADayInStampOrder)
     QStringList terminals = terminalNames(conn());
     terminals.sort();
     EXPECT_EQ(terminals, (QStringList{"1", "2"}));
+}
+
+// A table made by another program may compare codes without case, trailing spaces or
+// tone marks: a day's punches are still those of the employee and terminal as stored.
+TEST_P(RawPunchDb, ADayShowsOnlyThePunchesOfTheCodesAsStored)
+{
+    for (const att::test::FoldedPair& pair : att::test::kFoldedPairs) {
+        SCOPED_TRACE(pair.trace());
+        att::test::recollate(conn(), "tblTransaction", pair.collation);
+        conn().exec("DELETE FROM tblTransaction");
+        punch(conn(), pair.stored, pair.stored, "2553/01/05 08:00:00", "IN");
+        punch(conn(), pair.other, pair.other, "2553/01/05 09:00:00", "IN");
+        for (const QString& code : {pair.stored, pair.other}) {
+            auto day = punchesOfDay(conn(), code, "2553/01/05");
+            ASSERT_EQ(day.size(), 1u);
+            EXPECT_EQ(day[0].humanId, code);
+            day = punchesOfDay(conn(), code, "2553/01/05", code);
+            ASSERT_EQ(day.size(), 1u);
+            EXPECT_EQ(day[0].terminalId.toString(), code);
+        }
+    }
 }
 
 TEST_P(RawPunchDb, StatusSaveWritesChangedRowsOnlyAndUpperCase)

@@ -4,6 +4,7 @@
 #include "records/ProcessChoice.h"
 #include "records/SelectionLists.h"
 #include "tests/records/RecordsFixture.h"
+#include "tests/support/FoldedCodes.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,26 @@ TEST_P(SelectionListsDb, DepartmentsFollowTheScope)
     EXPECT_EQ(scopedDepartments(conn(), scope("ผลิต", "All")), (QStringList{"ผลิต"}));
     EXPECT_EQ(scopedDepartments(conn(), scope("ขาย", "หัวหน้า")), (QStringList{"ขาย"}));
     EXPECT_EQ(scopedDepartments(conn(), scope("ขาย", "ช่าง")), QStringList{});
+}
+
+// A user limited to one department (and position) sees only it, as stored, even where a
+// server's table takes another department's name for the same (case, trailing spaces,
+// tone marks).
+TEST_P(SelectionListsDb, TheScopeKeepsOnlyItsDepartmentAndPositionAsStored)
+{
+    for (const att::test::FoldedPair& pair : att::test::kFoldedPairs) {
+        SCOPED_TRACE(pair.trace());
+        att::test::recollate(conn(), "nPosition", pair.collation);
+        conn().exec("DELETE FROM nPosition");
+        conn().exec("INSERT INTO nPosition (PosID, PositionName, DepartmentName, WorkID) VALUES "
+                    "('P1', ?, ?, '1'), ('P2', ?, ?, '1')",
+                    {pair.stored, pair.stored, pair.other, pair.other});
+        for (const QString& name : {pair.stored, pair.other}) {
+            EXPECT_EQ(scopedDepartments(conn(), scope(name, "All")), QStringList{name});
+            EXPECT_EQ(positionNamesOfDepartment(conn(), name, scope(name, name)), QStringList{name});
+            EXPECT_EQ(positionNamesOfDepartment(conn(), name, scope("All", "All")), QStringList{name});
+        }
+    }
 }
 
 TEST_P(SelectionListsDb, PositionListsAreLimitedOnlyWhenTheScopeNamesBoth)

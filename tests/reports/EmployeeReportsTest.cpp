@@ -37,6 +37,40 @@ TEST_P(EmployeeReports, EmployeeDataWithoutDays)
     EXPECT_EQ(doc.rows.size(), 3u);
 }
 
+// A report takes the employees of its items as stored: on a server's tables that compare
+// without trailing spaces or case (made before the suite), "สมชาย " and the department
+// "ขาย " are others, and so are the punches of "e11" beside E11's.
+TEST_P(EmployeeReports, TheEmployeesOfAnItemAreThoseOfItsTextAsStored)
+{
+    auto& c = conn();
+    if (c.dialect() == db::Dialect::MariaDB)
+        for (const char* table : {"Employee", "nPosition", "tblTransaction"})
+            c.exec(QString("ALTER TABLE %1 CONVERT TO CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(table));
+    test::position(c, "P13", "หัวหน้า", "ขาย ");
+    test::employee(c, "E14", "สมชาย ", "Somchai 2", "P13");
+    test::punch(c, "T1", "E11", "2567/01/02 08:00:00", "IN");
+    test::punch(c, "T1", "E14", "2567/01/02 09:00:00", "IN");
+    test::punch(c, "T1", "e11", "2567/01/02 10:00:00", "IN");
+    const struct {
+        Tab tab;
+        QString item;
+        bool codes;
+        QStringList rows;
+    } cases[] = {
+        {Tab::Employee, "สมชาย", false, {"สมชาย|02/01/2567|08:00:00|IN||"}},
+        {Tab::Employee, "สมชาย ", false, {"สมชาย |02/01/2567|09:00:00|IN||"}},
+        {Tab::Employee, "E11", true, {"สมชาย|02/01/2567|08:00:00|IN||"}},
+        {Tab::Department, "ขาย ", false, {"สมชาย |02/01/2567|09:00:00|IN||"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE("[" + k.item.toStdString() + "]");
+        BuildRequest r = request(2, k.tab, {k.item}, QDate(2024, 1, 1), 7);
+        r.itemsAreCodes = k.codes;
+        r.calendar = engine::Calendar::Buddhist;
+        EXPECT_EQ(build(r), k.rows);
+    }
+}
+
 TEST_P(EmployeeReports, InAndOutTimesOfEveryPunch)
 {
     auto& c = conn();

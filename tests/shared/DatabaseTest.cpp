@@ -1,19 +1,27 @@
+#include "shared/db/ConnectionString.h"
 #include "shared/db/Database.h"
 #include "shared/db/ServerWaits.h"
 #include "shared/db/TextStatement.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/settings/RegEdit.h"
+#include "tests/support/PathState.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TestDb.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using att::db::Connection;
@@ -58,6 +66,237 @@ TEST(OpenDatabase, MissingSqliteFileIsAnErrorAndIsNotCreated)
         EXPECT_TRUE(e.text().contains("does not exist")) << e.text().toStdString();
     }
     EXPECT_FALSE(QFile::exists(file));
+}
+
+using att::test::pathsBelow;
+using att::test::withFolders;
+
+namespace {
+
+// Paths (below a temporary folder) that the SQLite driver cannot be handed as they stand:
+// characters outside ASCII in the folder, the file name or both, blanks, and characters
+// that mean something in a connection string or in a URI.
+const char* const kAwkwardPaths[] = {
+    "เอกสาร/attendance.db",
+    "เวลา.db",
+    "ระบบ ลงเวลา/ข้อมูล เวลา.db",
+    "My Files/time attendance.db",
+    "100%/a%20b%.db",
+    "a#1/b#2.db",
+    "why?/x?mode=rwc.db",
+    "semi;colon/a;b.db",
+    "{braced}/x}y{.db",
+    "file:/a.db",
+    "Кириллица 日本語/😀.db",
+    "it's/a=b&c+d.db",
+};
+
+// A new SQLite file at `path` made by SQLite itself, holding one row that names it.
+void makeMarkedFile(const QString& path, const QString& marker)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath())) << path.toStdString();
+    sqlite3* db = nullptr;
+    const int opened =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = marker.toUtf8();
+    const bool made = opened == SQLITE_OK &&
+                      sqlite3_exec(db, "CREATE TABLE marker (x TEXT)", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                      sqlite3_prepare_v2(db, "INSERT INTO marker VALUES (?)", -1, &st, nullptr) == SQLITE_OK &&
+                      sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+                      sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    ASSERT_TRUE(made) << path.toStdString();
+}
+
+// The marker rows of the file at `path`, read by SQLite itself; empty when it does not open.
+QStringList markersOf(const QString& path)
+{
+    QStringList out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT x FROM marker ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Runs the test's steps with a temporary working folder, so that a file made relative to
+// it is seen (and removed with it).
+class InWorkingFolder {
+public:
+    InWorkingFolder() : before_(QDir::currentPath()) { EXPECT_TRUE(QDir::setCurrent(work_.path())); }
+    ~InWorkingFolder() { QDir::setCurrent(before_); }
+    QString path() const { return work_.path(); }
+
+private:
+    QTemporaryDir work_;
+    QString before_;
+};
+
+// Each awkward path below a temporary folder, with a temporary working folder.
+class AwkwardPaths : public ::testing::Test {
+protected:
+    // Each path as named in kAwkwardPaths and in full.
+    std::vector<std::pair<QString, QString>> paths() const
+    {
+        std::vector<std::pair<QString, QString>> out;
+        for (const char* relative : kAwkwardPaths)
+            out.emplace_back(QString::fromUtf8(relative), dir.filePath(QString::fromUtf8(relative)));
+        return out;
+    }
+    QTemporaryDir dir;
+    InWorkingFolder work;
+};
+
+}  // namespace
+
+// A file at any path the file system holds is the file opened: read and written through
+// the connection (the string as the settings write it, and as typed where the path holds
+// nothing the string's syntax takes), found by SQLite at the path named, and nothing else
+// made beside it or in the working folder.
+TEST_F(AwkwardPaths, AFileAtAnyPathIsTheFileOpened)
+{
+    QStringList made;
+    for (const auto& [name, file] : paths()) {
+        SCOPED_TRACE(name.toStdString());
+        makeMarkedFile(file, name);
+        QStringList strings = {
+            att::db::buildConnectionString({{"Driver", "SQLite3"}, {"Database", file}}),
+            att::db::buildConnectionString({{"Driver", "SQLite3"}, {"Database", file}, {"NoCreat", "1"}})};
+        if (!file.contains(';') && !file.contains('{') && !file.contains('}'))
+            strings << "Driver=SQLite3;Database=" + file;
+        QStringList written = {name};
+        for (const QString& cs : strings) {
+            SCOPED_TRACE(cs.toStdString());
+            std::unique_ptr<Connection> conn;
+            try {
+                conn = Connection::open(cs);
+            } catch (const DbError& e) {
+                ADD_FAILURE() << e.text().toStdString();
+                continue;
+            }
+            EXPECT_EQ(conn->scalar("SELECT x FROM marker ORDER BY rowid LIMIT 1").toString(), name);
+            QString main;
+            for (const auto& r : conn->rows("PRAGMA database_list"))
+                if (r.value(1).toString() == "main")
+                    main = r.value(2).toString();
+            EXPECT_TRUE(sameFile(main, file)) << main.toStdString();
+            written << QString("written %1").arg(written.size());
+            conn->exec("INSERT INTO marker (x) VALUES (?)", {written.last()});
+        }
+        EXPECT_EQ(markersOf(file), written);  // the writes are in the file named
+        made << name;
+    }
+    EXPECT_EQ(pathsBelow(dir.path()), withFolders(made));
+    EXPECT_EQ(pathsBelow(work.path()), QStringList{});
+}
+
+// A missing file at such a path stays missing, and the driver is never handed a string it
+// could create a file from: the file's URI itself forbids it, even when the string allows
+// the driver to create one. Nothing is made in the working folder under the URI's text.
+TEST_F(AwkwardPaths, AMissingFileAtAnyPathStaysMissing)
+{
+    QStringList folders;
+    for (const auto& [name, file] : paths()) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        try {
+            Connection::open(att::db::buildConnectionString({{"Driver", "SQLite3"}, {"Database", file}}));
+            ADD_FAILURE() << "opened a missing file";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains("does not exist")) << e.text().toStdString();
+        }
+        // Straight to the driver, with creating allowed.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QODBC", "missing-file");
+            db.setDatabaseName("Driver=SQLite3;Database=" + att::db::sqliteDriverDatabase(file) + ";NoCreat=0");
+            EXPECT_FALSE(db.open());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("missing-file");
+        folders << QFileInfo(name).path();
+    }
+    EXPECT_EQ(pathsBelow(dir.path()), withFolders(folders));
+    EXPECT_EQ(pathsBelow(work.path()), QStringList{});
+}
+
+// The driver keeps a file's name only up to its buffer and cuts a longer one short without
+// a word: a path whose URI is longer is refused by name rather than opening the file that
+// its first part names.
+TEST(OpenDatabase, APathLongerThanTheDriverKeepsIsRefusedNotCutShort)
+{
+    QTemporaryDir dir;
+    // A Thai folder and a name that bring the URI of `shorter` to exactly the driver's 511
+    // bytes (SQLite itself takes the paths: they are far shorter than the URI).
+    const QString top = dir.filePath(QString(40, QChar(0x0E01)));
+    const auto uriBytes = [](const QString& path) { return 7 + QUrl::toPercentEncoding(path, "/").size(); };
+    const qsizetype used = uriBytes(top + "/");
+    ASSERT_LT(used, 480);
+    const QString shorter = top + "/" + QString(511 - used, 'c');
+    const QString longer = shorter + "เวลา";
+    ASSERT_EQ(uriBytes(shorter), 511);
+    makeMarkedFile(shorter, "shorter");
+    makeMarkedFile(longer, "longer");
+
+    try {
+        auto conn = Connection::open(att::db::buildConnectionString({{"Driver", "SQLite3"}, {"Database", longer}}));
+        EXPECT_EQ(conn->scalar("SELECT x FROM marker").toString(), "longer");
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(longer) && e.text().contains("too long")) << e.text().toStdString();
+    }
+    EXPECT_EQ(markersOf(shorter), QStringList{"shorter"});
+}
+
+// A data source whose file is at such a path: the driver reads the data source's values
+// as they are written, so the path in odbc.ini is the plain path. The stored settings of a
+// data source name the file in the string too, where it is the one the driver takes.
+TEST_F(AwkwardPaths, ADataSourceNamesAFileAtAnyPath)
+{
+    QString sources = "[Bare]\nDriver=SQLite3\nNoCreat=1\n";
+    int n = 0;
+    for (const auto& [name, file] : paths()) {
+        makeMarkedFile(file, name);
+        sources += QString("[Awkward %1]\nDriver=SQLite3\nDatabase=%2\nNoCreat=1\n").arg(++n).arg(file);
+    }
+    QFile ini(dir.filePath("odbc.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(sources.toUtf8());
+    ini.close();
+    const QByteArray userIni = qgetenv("ODBCINI");
+    qputenv("ODBCINI", QFile::encodeName(ini.fileName()));
+    n = 0;
+    for (const auto& [name, file] : paths()) {
+        SCOPED_TRACE(name.toStdString());
+        for (const QString& cs : {QString("DSN=Awkward %1").arg(++n),
+                                  att::settings::connectionStringFrom({"Bare", "", "", file, "SQLite3", "", ""})}) {
+            SCOPED_TRACE(cs.toStdString());
+            try {
+                auto conn = Connection::open(cs);
+                EXPECT_EQ(conn->scalar("SELECT x FROM marker").toString(), name);
+            } catch (const DbError& e) {
+                ADD_FAILURE() << e.text().toStdString();
+            }
+        }
+        // A missing file beside the data source stays missing, whatever the string allows.
+        const QString missing = QFileInfo(file).absolutePath() + "/missing.db";
+        EXPECT_THROW(Connection::open("DSN=Bare;NoCreat=0;Database=" + att::db::quoteOdbcValue(missing)), DbError);
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
+    qputenv("ODBCINI", userIni);  // the process's own file again, never the account's
+    EXPECT_EQ(pathsBelow(work.path()), QStringList{});
 }
 
 // A wait setting is whole seconds; one longer than the longest wait taken is refused,

@@ -1,6 +1,7 @@
 #include "shared/app/Login.h"
 #include "shared/db/Database.h"
 #include "tests/shared/LoginTestUtil.h"
+#include "tests/support/FoldedCodes.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,35 @@ TEST_P(Login, RightsAndScope)
         EXPECT_EQ(g.readWrite, !c.readOnly);
         EXPECT_EQ(g.departmentName, c.department);
         EXPECT_EQ(g.positionName, c.position);
+    }
+}
+
+// A user logs in only by the name as stored, whatever the table's collation takes as
+// equal (a server's Admin table made before the suite): "admin" never logs in with
+// Admin's password, nor gets Admin's rights when both are there.
+TEST_P(Login, OnlyTheStoredNameLogsIn)
+{
+    std::vector<att::test::FoldedPair> cases(std::begin(att::test::kFoldedPairs), std::end(att::test::kFoldedPairs));
+    cases.push_back({"utf8mb4_general_ci", "Admin", "admin"});
+    cases.push_back({"utf8mb4_general_ci", "Admin", "Admin "});  // typed with a blank
+    for (const att::test::FoldedPair& c : cases) {
+        SCOPED_TRACE(c.trace());
+        att::test::recollate(conn(), "Admin", c.collation);
+        conn().exec("DELETE FROM Admin");
+        insertAdmins(conn(), {{c.stored, "one", 2, "RW"}});
+        LoginGrant g;
+        EXPECT_EQ(checkLogin(conn(), 2, c.other, "one", &g), LoginOutcome::UserNotFound);
+        ASSERT_EQ(checkLogin(conn(), 2, c.stored, "one", &g), LoginOutcome::Granted);
+        // Both users: each with its own password and rights.
+        insertAdmins(conn(), {{c.other, "two", 2, "R", "บัญชี", "พนักงาน"}});
+        EXPECT_EQ(checkLogin(conn(), 2, c.other, "one", &g), LoginOutcome::UserNotFound);
+        ASSERT_EQ(checkLogin(conn(), 2, c.other, "two", &g), LoginOutcome::Granted);
+        EXPECT_TRUE(g.readOnly);
+        EXPECT_EQ(g.departmentName, "บัญชี");
+        EXPECT_EQ(checkLogin(conn(), 2, c.stored, "two", &g), LoginOutcome::UserNotFound);
+        ASSERT_EQ(checkLogin(conn(), 2, c.stored, "one", &g), LoginOutcome::Granted);
+        EXPECT_TRUE(g.readWrite);
+        EXPECT_EQ(g.departmentName, kScopeAll);
     }
 }
 

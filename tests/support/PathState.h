@@ -4,8 +4,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <ostream>
 #include <utility>
@@ -44,6 +46,29 @@ inline PathState pathState(const QString& path)
     PathState s;
     addPathState(s, path, QString());
     return s;
+}
+
+// The paths under `path`, relative to it ("a", "a/b.db"), in order.
+inline QStringList pathsBelow(const QString& path)
+{
+    QStringList out;
+    for (const QString& key : pathState(path).entries.keys())
+        if (!key.isEmpty())
+            out << key.mid(1);
+    return out;
+}
+
+// Relative paths with every folder above them ("a/b.db": "a" and "a/b.db"), each once, in
+// the order of pathsBelow.
+inline QStringList withFolders(const QStringList& relativePaths)
+{
+    QStringList out;
+    for (const QString& path : relativePaths)
+        for (QString part = path; !part.isEmpty() && part != QLatin1String("."); part = QFileInfo(part).path())
+            out << part;
+    out.removeDuplicates();
+    out.sort();
+    return out;
 }
 
 // For messages: each path with its mode and size.

@@ -109,6 +109,31 @@ TEST(WorkDatabase, MissingOrForeignFileIsNamed)
     EXPECT_THROW(openWorkDatabase(missing), db::DbError);
 }
 
+// In a tool folder whose path holds Thai and blanks, the tool opens its work database
+// there and a converted log lands in that file; attlog given the file does the same.
+TEST(WorkDatabase, OpensInAToolFolderWhosePathHoldsThai)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("โปรแกรม เครื่องสแกน");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = test::makeWorkDatabase(folder);
+    ToolConnections tool{ToolFolder(folder)};
+    ASSERT_NO_THROW(tool.OpenLocalDatabase());
+    convertLog(*tool.cnLocal(), hexBytes(test::kRecordA));
+    tool.closeLocal();
+
+    const QString log = QDir(folder).filePath("QM44_log.bin");
+    ASSERT_FALSE(writeLogFile(log, hexBytes(test::kRecordB)));
+    QProcess p;
+    p.start(ATT_ATTLOG, {"--workdb", file, log});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    auto byPath = db::Connection::open(test::localFileConnection(file));
+    EXPECT_EQ(test::exportRows(*byPath),
+              (QStringList{"123456789 2 5 2009/03/07 08:05:09 1", "999999999999 1 0 2009/03/07 23:00:00 2"}));
+}
+
 TEST(ServerCatalogue, EveryValueBraceQuoted)
 {
     EXPECT_EQ(zofConnectionString({"10.0.0.9", "1433", "sa", "p;w}d"}),

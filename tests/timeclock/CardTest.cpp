@@ -202,6 +202,40 @@ TEST_P(CentralLinkOn, LookupInsertAndSyncWhenOpened)
     EXPECT_FALSE(link.InsertPunchCentral("T", "1", "x", "IN"));
 }
 
+// A centre's tables may take "e1" for "E1" (made before the suite): a code is found, and
+// its templates read, only as stored, so that neither e1's name nor e1's finger passes
+// for E1.
+TEST_P(CentralLinkOn, ACodeIsFoundOnlyAsStored)
+{
+    conn().exec("ALTER TABLE Employee ADD DepartmentName VARCHAR(100)");
+    conn().exec("ALTER TABLE Employee ADD PositionName VARCHAR(100)");
+    for (const char* table : {"Employee", "DataFinger"})
+        test::recollate(conn(), table, "utf8mb4_general_ci");
+    conn().exec("INSERT INTO Employee (HumanID, InidialTH, Name, DepartmentName, PositionName, StampID) "
+                "VALUES ('E1', 'นาย', 'ก', 'D', 'P', 'S1')");
+    conn().exec("INSERT INTO DataFinger (HumanID, FingerTypeName, DataFinger) VALUES ('E1', 'f', '0102'), "
+                "('e1', 'f', '0304'), ('E1 ', 'f', '0506')");
+    CentralLink link;
+    ASSERT_TRUE(link.open(testDb().connectionString()));
+    PunchInfo info;
+    EXPECT_TRUE(link.GetPunchInfoCentral("E1", {}, "08:30", info));
+    EXPECT_EQ(info.name, "ก");
+    for (const char* other : {"e1", "E1 "}) {
+        EXPECT_FALSE(link.GetPunchInfoCentral(other, {}, "08:30", info)) << other;
+        EXPECT_TRUE(link.connected());
+    }
+    const struct {
+        const char* code;
+        QByteArray first;
+    } templates[] = {{"E1", "\x01\x02"}, {"e1", "\x03\x04"}, {"E1 ", "\x05\x06"}};
+    for (const auto& t : templates) {
+        SCOPED_TRACE(t.code);
+        const std::vector<QByteArray> read = link.ReadTemplatesOf(t.code);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].left(2), t.first);
+    }
+}
+
 ATT_INSTANTIATE_DB_TEST(CentralLinkOn);
 
 }  // namespace

@@ -99,6 +99,30 @@ TEST_F(ClockStartupTest, DataSourceNamingAnotherFileIsRewritten)
     EXPECT_EQ(platform::dataSourceValue("QIVZN", "Database"), QFileInfo(file).absoluteFilePath());
 }
 
+// In a program folder whose path holds Thai and blanks, the clock starts on its own file
+// there: the data source names that file, and both connections read and write it.
+TEST_F(ClockStartupTest, StartsOnItsFileInAFolderWhosePathHoldsThai)
+{
+    const QString folder = QDir(folder_.path()).filePath("โปรแกรม ลงเวลา/เครื่อง 1");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    platform::setProgramFolder(folder);
+    env_.programFolder = folder;
+    const QString file = test::createLocalFile(db::LocalFile::ClockDatabase, folder);
+
+    const ClockStart start = StartClock(env_, lock_);
+    ASSERT_TRUE(start.goOn) << prompt_.last().text.toStdString();
+    EXPECT_TRUE(prompt_.requests().isEmpty());
+    EXPECT_EQ(platform::dataSourceValue("QIVZN", "Database"), file);
+    ASSERT_TRUE(env_.lookup && env_.record);
+    env_.record->exec("INSERT INTO Employee (HumanID, UseKeys) VALUES ('1', 1)");
+    EXPECT_TRUE(findTypedEmployee(*env_.lookup, "1"));
+    env_.lookup.reset();
+    env_.record.reset();
+    // The row is in the file in that folder, read through a connection by its path.
+    auto byPath = db::Connection::open(test::localFileConnection(file));
+    EXPECT_EQ(byPath->scalar("SELECT COUNT(*) FROM Employee WHERE HumanID = '1'").toInt(), 1);
+}
+
 // Every file the clock cannot record punches in ends the start with one message that
 // names the file and what is wrong with it; the file is left byte for byte as it was.
 TEST_F(ClockStartupTest, AFileTheClockCannotRecordPunchesInEndsTheStartUntouched)

@@ -2,8 +2,10 @@
 // init creates.
 
 #include "shared/db/Database.h"
+#include "shared/security/PasswordHash.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "tests/support/HostileTargets.h"
+#include "tests/support/PathState.h"
 #include "tests/support/SettingsFiles.h"
 #include "tests/support/TestDb.h"
 
@@ -17,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -44,29 +47,43 @@ unsigned modeOf(const QString& path)
 }
 
 // The database file holds personal data and login hashes: only its owner reads it. A path
-// in braces (as the connection strings are written) names the file itself; a path the
-// driver cannot be given leaves nothing behind.
+// in braces (as the connection strings are written) names the file itself, and so does a
+// path in a Thai folder, with a Thai name, or with characters that mean something to the
+// driver (";", braces) or in a URI ('%', '#', '?'): init makes the database there and
+// passwd sets a login in it, and nothing else is made anywhere.
 TEST(AttdbInit, CreatesAPrivateFileAtThePathTheStringNames)
 {
     QTemporaryDir dir;
+    const auto raw = [](const QString& file) { return "Driver=SQLite3;Database=" + file; };
+    const QString thaiFolder = dir.filePath("เอกสาร/attendance.db");
+    const QString thaiName = dir.filePath("เวลา.db");
+    const QString uriSigns = dir.filePath("my files/100% #1 why?.db");
+    const QString semicolon = dir.filePath("a;b {c}.db");
     struct Case {
         const char* name;
         QString file;
         QString connect;
         QFileDevice::Permissions existing = {};  // an empty file made beforehand with these rights
     } cases[] = {
-        {"plain", dir.filePath("plain.db"), "Driver=SQLite3;Database=" + dir.filePath("plain.db")},
+        {"plain", dir.filePath("plain.db"), raw(dir.filePath("plain.db"))},
         {"in braces", dir.filePath("braced.db"), "Driver={SQLite3};Database={" + dir.filePath("braced.db") + "}"},
         {"as the string code writes it", dir.filePath("My Files (2).db"),
          att::db::buildConnectionString({{"Driver", "SQLite3"}, {"Database", dir.filePath("My Files (2).db")}})},
-        {"an empty file readable by all", dir.filePath("touched.db"), "Driver=SQLite3;Database=" + dir.filePath("touched.db"),
+        {"an empty file readable by all", dir.filePath("touched.db"), raw(dir.filePath("touched.db")),
          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther},
-        {"an empty file writable by all", dir.filePath("open.db"), "Driver=SQLite3;Database=" + dir.filePath("open.db"),
+        {"an empty file writable by all", dir.filePath("open.db"), raw(dir.filePath("open.db")),
          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
              QFileDevice::ReadOther | QFileDevice::WriteOther},
+        {"in a Thai folder", thaiFolder, raw(thaiFolder)},
+        {"with a Thai name", thaiName, raw(thaiName)},
+        {"with blanks, '%', '#' and '?'", uriSigns, raw(uriSigns)},
+        {"with ';' and braces, in braces", semicolon,
+         att::db::buildConnectionString({{"Driver", "SQLite3"}, {"Database", semicolon}})},
     };
+    QStringList made;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.file).path()));
         if (c.existing) {
             QFile f(c.file);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -74,18 +91,24 @@ TEST(AttdbInit, CreatesAPrivateFileAtThePathTheStringNames)
             ASSERT_TRUE(QFile::setPermissions(c.file, c.existing));
             ASSERT_NE(modeOf(c.file), 0600u);
         }
-        const ToolRun r = attdb({"init", "--connect", c.connect});
+        ToolRun r = attdb({"init", "--connect", c.connect});
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_EQ(modeOf(c.file), 0600u);
+        r = attdb({"passwd", "--connect", c.connect, "clerk", "2", "RW"}, "secret\n");
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
         auto conn = att::db::Connection::open(c.connect);
         EXPECT_TRUE(conn->tableExists("tblTransaction"));
+        EXPECT_EQ(conn->scalar("SELECT data_status FROM Admin WHERE userid = ?", {"clerk"}).toString(), "RW");
+        made << QDir(dir.path()).relativeFilePath(c.file);
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5) << "no stray file beside them";
-
-    const ToolRun r = attdb({"init", "--connect", "Driver=SQLite3;Database={" + dir.filePath("a;b.db") + "}"});
+    // A path the driver cannot be handed whole (its URI is longer than the driver keeps)
+    // fails and leaves no file.
+    const ToolRun r = attdb({"init", "--connect", raw(dir.filePath(QString(60, QChar(0x0E01)) + ".db"))});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.contains(";")) << r.err.toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5) << "a failed init leaves no file";
+    EXPECT_TRUE(r.err.contains("too long")) << r.err.toStdString();
+
+    EXPECT_EQ(att::test::pathsBelow(dir.path()), att::test::withFolders(made))
+        << "no stray file beside them; a failed init leaves none";
 }
 
 class AttdbConnection : public att::test::DbTest {};
@@ -117,6 +140,48 @@ TEST_P(AttdbConnection, FromAPrivateFileOrTheStoredSettings)
     r = attdb({"passwd", "clerk", "2", "R"}, "secret\n");
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(conn().scalar("SELECT data_status FROM Admin WHERE userid = ?", {"clerk"}).toString(), "R");
+}
+
+// attdb passwd sets the password of the user named as stored: on a server's Admin table
+// that takes "admin" for "Admin" (made before the suite), "admin" is created or set and
+// Admin's password and right stay as they were.
+TEST_P(AttdbConnection, PasswdSetsOnlyTheUserNamedAsStored)
+{
+    const QString cf = testDb().connectFile();
+    // user -> password hash and right, as stored
+    auto admins = [&] {
+        std::map<QString, std::pair<QString, QString>> out;
+        for (const QStringList& r : conn().readText("SELECT userid, pwd, data_status FROM Admin"))
+            out[r[0]] = {r[1], r[2]};
+        return out;
+    };
+    for (const char* collation : {"utf8mb4_general_ci", "tis620_thai_ci"}) {
+        SCOPED_TRACE(collation);
+        att::test::recollate(conn(), "Admin", collation);
+        conn().exec("DELETE FROM Admin");
+        ToolRun r = attdb({"passwd", "--connect-file", cf, "Admin", "2", "RW"}, "one\n");
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const auto before = admins();
+        ASSERT_EQ(before.size(), 1u);
+
+        r = attdb({"passwd", "--connect-file", cf, "admin", "2", "R"}, "two\n");
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith("Created user \"admin\"")) << r.out.toStdString();
+        auto after = admins();
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after["Admin"], before.at("Admin"));
+        EXPECT_TRUE(att::security::verifyPassword(after["admin"].first, "two"));
+        EXPECT_EQ(after["admin"].second, "R");
+
+        r = attdb({"passwd", "--connect-file", cf, "admin", "2", "RW"}, "three\n");
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith("Updated user \"admin\"")) << r.out.toStdString();
+        after = admins();
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after["Admin"], before.at("Admin"));
+        EXPECT_TRUE(att::security::verifyPassword(after["admin"].first, "three"));
+        EXPECT_EQ(after["admin"].second, "RW");
+    }
 }
 
 // attdb configure stores only what the connection settings hold: a string with any other

@@ -5,10 +5,12 @@
 // and the database as it was. A tool that is not held up says nothing of the kind.
 
 #include "export/ExportLayout.h"
+#include "platform/OdbcSources.h"
 #include "shared/settings/ConnectionSettings.h"
 #include "shared/settings/RegEdit.h"
 #include "terminaltool/LogConversion.h"
 #include "terminaltool/ToolConnections.h"
+#include "tests/support/SqliteFileHolder.h"
 #include "tests/support/TestDb.h"
 #include "tests/terminaltool/ToolFixture.h"
 #include "tests/tools/ToolRun.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -228,8 +231,25 @@ TEST_P(ToolLockWait, HeldPastTheLimitItGivesUpThereAndChangesNothing)
         f.write(cs.readLine().trimmed() + ";Timeout=3000\n");
     }
     att::settings::RegWritePath(att::settings::kMesqinKey + "\\LockTimeout", "3");
-    for (const Tool& t : tools(shortWait)) {
+    // The attendance file named through a data source of the SQLite driver: the figure is
+    // LockTimeout, as for a connection string without Timeout.
+    const QString file = att::db::connectionAttribute(testDb().connectionString(), "Database");
+    ASSERT_TRUE(att::platform::writeDataSource(att::platform::DsnScope::User, "held_attendance", "SQLite3",
+                                               {{"Database", file}}));
+    const QString byDataSource = testDb().dir() + "/connect-dsn.txt";
+    {
+        QFile f(byDataSource);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        f.write("DSN=held_attendance\n");
+    }
+    std::vector<Tool> all = tools(shortWait);
+    for (const Tool& t : tools(byDataSource))
+        if (t.held == Held::Attendance)
+            all.push_back(t);
+    for (const Tool& t : all) {
         SCOPED_TRACE(t.program);
+        SCOPED_TRACE(t.args.join(' ').toStdString());
         auto holder = holderFor(t);
         const QStringList before = contents(*holder);
         ASSERT_FALSE(before.isEmpty());
@@ -250,6 +270,175 @@ TEST_P(ToolLockWait, HeldPastTheLimitItGivesUpThereAndChangesNothing)
         EXPECT_EQ(err.count("gave up after waiting"), 1) << err.toStdString();
         EXPECT_EQ(contents(*holder), before);
         EXPECT_FALSE(QFile::exists(out_));
+    }
+}
+
+// Another program holds the SQLite file past the tool's wait (a process of its own, as a
+// program on another PC of the office would): every tool gives up there and says so once,
+// in English, in a line of its own "<tool>: ..." naming what it waited for and that
+// nothing was written, after the one line that it waits; nothing else reaches standard
+// error (neither a driver's nor Qt's wording of the same failure, nor a Thai line), the
+// exit status is 1 and the database is as it was. The commands that make a new database
+// file refuse the held one in one line likewise.
+TEST_P(ToolLockWait, HeldByAnotherProgramEachToolSaysOnceInEnglishThatNothingWasWritten)
+{
+    if (GetParam() == Backend::MariaDB)
+        GTEST_SKIP() << "a server has no file to hold (its named locks: above)";
+    QFile cs(testDb().connectFile());
+    ASSERT_TRUE(cs.open(QIODevice::ReadOnly));
+    const QByteArray base = cs.readLine().trimmed();
+    const auto connectFile = [&](const QString& name, const QByteArray& line) {
+        const QString path = testDb().dir() + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        f.write(line + "\n");
+        return path;
+    };
+    const QString shortWait = connectFile("connect-short.txt", base + ";Timeout=3000");
+    att::settings::RegWritePath(att::settings::kMesqinKey + "\\LockTimeout", "3");
+    // A database without the demo company, for attdb demo.
+    const QString empty = testDb().dir() + "/empty.db";
+    const QString emptyCf = connectFile("connect-empty.txt", "Driver=SQLite3;Database=" + empty.toUtf8() + ";Timeout=3000");
+    const auto init = runTool(ATT_ATTDB, {"init", "--connect-file", emptyCf});
+    ASSERT_EQ(init.status, 0) << init.err.toStdString();
+    const QString attendance = att::db::connectionAttribute(testDb().connectionString(), "Database");
+
+    const char* gaveUp = "gave up after waiting 3 s for the attendance database, which another program is writing";
+    const char* gaveUpWork = "gave up after waiting 3 s for the work database, which another program is writing";
+    struct Case {
+        Tool tool;
+        QString held;      // the file another program holds
+        QString says;      // in the tool's line
+        bool waits;        // it says first that it waits
+    };
+    std::vector<Case> cases;
+    for (const Tool& t : tools(shortWait))
+        cases.push_back({t, t.held == Held::Work ? workdb_ : attendance,
+                         t.held == Held::Work ? gaveUpWork : gaveUp, true});
+    const Tool demo{ATT_ATTDB, {"demo", "--connect-file", emptyCf}, Held::Attendance, nullptr,
+                    "waiting for the attendance database, which another program is writing", {}};
+    cases.push_back({demo, empty, gaveUp, true});
+    const Tool localdb{ATT_ATTDB, {"localdb", attendance}, Held::Attendance, nullptr, "", {}};
+    cases.push_back({localdb, attendance, "exists already; it is left as it is", false});
+    const Tool workdb{ATT_ATTDB, {"workdb", workdb_}, Held::Work, nullptr, "", {}};
+    cases.push_back({workdb, workdb_, "exists already; it is left as it is", false});
+    // A file made empty beforehand, for attdb init: SQLite refuses its first write at once
+    // (waiting could never end there), or after the wait.
+    const QString blank = testDb().dir() + "/blank.db";
+    {
+        QFile f(blank);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    const QString blankCf = connectFile("connect-blank.txt", "Driver=SQLite3;Database=" + blank.toUtf8() + ";Timeout=3000");
+    const Tool initBlank{ATT_ATTDB, {"init", "--connect-file", blankCf}, Held::Attendance, nullptr, "", {}};
+    cases.push_back({initBlank, blank, "", false});
+
+    for (const Case& c : cases) {
+        const QString program = QFileInfo(c.tool.program).fileName();
+        SCOPED_TRACE((program + " " + c.tool.args.first()).toStdString());
+        const auto readBack = [&] {
+            auto conn = att::db::Connection::open("Driver=SQLite3;Database=" + c.held);
+            return contents(*conn);
+        };
+        const QStringList before = readBack();
+        ASSERT_EQ(before.isEmpty(), c.held == blank);
+        att::test::SqliteFileHolder holder(c.held);
+        ASSERT_EQ(holder.failure(), "");
+        QProcess p;
+        start(p, c.tool);
+        endOf(p, "the tool did not give up while the file was held");
+        holder.letGo();
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        QStringList lines = err.split('\n');
+        EXPECT_EQ(lines.takeLast(), "") << "the last line is not ended";
+        if (c.waits) {
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_EQ(lines.takeFirst() + "\n", notice(c.tool, 3));
+        } else if (!lines.isEmpty() && lines.first().contains(" (up to 3 s)...")) {
+            lines.removeFirst();  // a wait it may take first
+        }
+        EXPECT_EQ(lines.size(), 1) << err.toStdString();
+        const QString line = lines.isEmpty() ? QString() : lines.last();
+        EXPECT_TRUE(line.startsWith(program + ": ")) << err.toStdString();
+        EXPECT_TRUE(line.contains(c.says)) << err.toStdString();
+        if (c.waits || c.says.isEmpty()) {
+            EXPECT_TRUE(line.contains("not saved") || line.contains("nothing was")) << err.toStdString();
+        }
+        EXPECT_FALSE(err.contains(QRegularExpression("[\\x{0E00}-\\x{0E7F}]"))) << err.toStdString();
+        EXPECT_EQ(readBack(), before);
+        EXPECT_FALSE(QFile::exists(out_));
+    }
+    EXPECT_EQ(QFileInfo(blank).size(), 0);
+
+    // Storing the connection settings writes nothing into the database: the held file is
+    // no hindrance, and nothing is said but that they are stored.
+    att::test::SqliteFileHolder holder(attendance);
+    ASSERT_EQ(holder.failure(), "");
+    const auto configure = runTool(ATT_ATTDB, {"configure", "--connect", "Driver=SQLite3;Database=" + attendance});
+    holder.letGo();
+    EXPECT_EQ(configure.status, 0) << configure.err.toStdString();
+    EXPECT_EQ(configure.err, "");
+    EXPECT_EQ(configure.out, "The connection settings are stored.\n");
+}
+
+// On a server, the wait of a processing run or an import for another's named lock that an
+// administrator ends there (KILL QUERY: the server does not give the lock) ends the tool
+// with one English line after the line that it waits: the lock not given, nothing written;
+// exit status 1, the database as it was.
+TEST_P(ToolLockWait, ALockTheServerDoesNotGiveIsToldInOneEnglishLine)
+{
+    if (GetParam() != Backend::MariaDB)
+        GTEST_SKIP() << "an SQLite file has no named locks";
+    const struct {
+        const char* program;
+        const char* says;
+    } said[] = {
+        {ATT_ATTPROCESS, "attprocess: the server did not give the processing run its lock on the attendance "
+                         "database (the wait for it was ended there); nothing was processed or written"},
+        {ATT_ATTIMPORT, "attimport: another punch import into the attendance database did not end within 600 s, "
+                        "or the server ended the wait for its lock; nothing was imported"},
+    };
+    const auto counts = [&] {
+        auto conn = testDb().openAnother();
+        return QStringList{conn->scalar("SELECT COUNT(*) FROM tblTransaction").toString(),
+                           conn->scalar("SELECT COUNT(*) FROM wDravole").toString()};
+    };
+    for (const Tool& t : tools(testDb().connectFile())) {
+        const auto expected = std::find_if(std::begin(said), std::end(said),
+                                           [&](const auto& s) { return QByteArray(s.program) == t.program; });
+        ASSERT_NE(expected, std::end(said)) << t.program;
+        SCOPED_TRACE(t.program);
+        const QStringList before = counts();
+        auto holder = holderFor(t);
+        hold(*holder, t);
+        QProcess p;
+        start(p, t);
+        QString err = untilItWaits(p);
+        // The tool's wait ended on the server (only a wait on this test's database).
+        auto admin = testDb().openAnother();
+        QVariant waiting;
+        for (int i = 0; i < 6000 && p.state() == QProcess::Running; ++i) {
+            waiting = admin->scalar(QString("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                                            "AND STATE = 'User lock' AND INFO LIKE '%%%1%%' AND ID <> ?")
+                                        .arg(t.serverLock),
+                                    {admin->scalar("SELECT CONNECTION_ID()")});
+            if (waiting.isValid() && !waiting.isNull())
+                break;
+            p.waitForFinished(10);
+        }
+        ASSERT_TRUE(waiting.isValid() && !waiting.isNull()) << "the tool was never seen waiting";
+        admin->exec("KILL QUERY ?", {waiting});
+        endOf(p, "the tool did not end after its wait was ended");
+        release(*holder, t);
+        err += QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_EQ(err.toStdString(),
+                  (notice(t, t.serverLock == QByteArray("att_run_") ? 60 : 600) + expected->says + "\n").toStdString());
+        EXPECT_EQ(counts(), before);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/FoldedCodes.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/PunchUpload.h"
 
@@ -74,6 +75,36 @@ TEST_P(UploadTest, OnlyTheMissingOnesAreAppended)
                                           {"0002", "2569/03/05 09:00:00", 2},
                                           {"0009", "2569/03/05 09:00:00", 1}}));
     EXPECT_EQ(local().scalar("SELECT COUNT(*) FROM tblTransaction WHERE Upload = '0'").toInt(), 0);
+}
+
+// A punch of the clock is held by the attendance database only when a stored punch has
+// the same texts: a server's table that takes another code for it (case, trailing
+// spaces, Thai tone marks) does not hold it, and it is appended beside the other code's.
+// The punch that is there with the same texts is not appended again.
+TEST_P(UploadTest, APunchBesideOneOfACodeTheTableTakesAsEqualIsAppended)
+{
+    const QString stamp = "2569/11/17 07:56:31";
+    for (const test::FoldedPair& c : test::kFoldedPairs) {
+        SCOPED_TRACE(c.trace());
+        test::recollate(server(), "tblTransaction", c.collation);
+        server().exec("DELETE FROM tblTransaction");
+        local().exec("DELETE FROM tblTransaction");
+        server().exec("INSERT INTO tblTransaction VALUES ('GATE', ?, ?, 'IN', '1', '1')", {c.stored, stamp});
+        for (const QString& code : {c.other, c.stored})
+            local().exec("INSERT INTO tblTransaction VALUES ('GATE', ?, ?, 'IN', '0', '0')", {code, stamp});
+        flags_ = {};
+        const UploadResult r = CheckUploadTransactions(connections(), flags_, host_);
+        EXPECT_EQ(r.pending, 2);
+        EXPECT_EQ(r.appended, 1);
+        QStringList codes;
+        for (const QStringList& row : server().readText("SELECT HumanID, StampDateTime, StampStat FROM tblTransaction"))
+            codes << "[" + row.join('|') + "]";
+        codes.sort();
+        QStringList expected{"[" + c.stored + "|" + stamp + "|IN]", "[" + c.other + "|" + stamp + "|IN]"};
+        expected.sort();
+        EXPECT_EQ(codes, expected);
+        EXPECT_EQ(local().scalar("SELECT COUNT(*) FROM tblTransaction WHERE Upload = '0'").toInt(), 0);
+    }
 }
 
 TEST_P(UploadTest, NothingPending)

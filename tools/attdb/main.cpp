@@ -84,6 +84,18 @@ void fail(const QString& text)
     std::fprintf(stderr, "attdb: %s\n", qPrintable(text));
 }
 
+// A failure of the database as attdb tells it. SQLite answers "database is locked" at once,
+// without the wait, where waiting could never end (a statement that read the file and must
+// then write it while another program writes it, such as the switch to the write-ahead
+// log): the step was undone whole.
+QString failureText(const db::DbError& e)
+{
+    if (!e.busyWaitRanOut() && e.nativeCode() == QLatin1String("5"))
+        return QStringLiteral("another program is writing the database and holds its lock; nothing was written (%1)")
+            .arg(e.text());
+    return e.text();
+}
+
 // The database named by a MariaDB connection string is created when it is missing; an
 // SQLite file is created empty, because the driver itself is not allowed to. The file
 // holds punches, personal data and login hashes: only its owner may read it. Returns the
@@ -167,9 +179,13 @@ int passwd(const QString& cs, const QString& user, const QString& privilegeText,
     }
     auto conn = db::Connection::open(cs);
     db::Transaction tx(*conn);
+    // The user's own row, its name as stored: a server's table may take "admin" for
+    // "Admin", whose password stays as it is.
+    QVariantList params{hash, right};
+    const QString named = conn->sameAsStored(QStringLiteral("userid"), user, params);
+    params << privilege;
     const int changed = conn->exec(
-        QStringLiteral("UPDATE Admin SET pwd = ?, data_status = ? WHERE userid = ? AND privilege = ?"),
-        {hash, right, user, privilege});
+        QStringLiteral("UPDATE Admin SET pwd = ?, data_status = ? WHERE %1 AND privilege = ?").arg(named), params);
     if (changed == 0)
         conn->exec(QStringLiteral("INSERT INTO Admin (userid, pwd, privilege, data_status) VALUES (?, ?, ?, ?)"),
                    {user, hash, privilege, right});
@@ -365,7 +381,7 @@ int main(int argc, char** argv)
             return demo(*cs, line.options.value(QStringLiteral("--today-file")));
         return passwd(*cs, line.words[0], line.words[1], line.words[2]);
     } catch (const db::DbError& e) {
-        fail(e.text());
+        fail(failureText(e));
         return 1;
     } catch (const tools::DemoRefused& e) {
         fail(e.why);

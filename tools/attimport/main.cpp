@@ -3,6 +3,7 @@
 
 #include "records/PunchImport.h"
 #include "shared/db/Database.h"
+#include "shared/db/FailureText.h"
 #include "tools/common/ToolArgs.h"
 #include "tools/common/ToolConnection.h"
 #include "tools/common/ToolStartup.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -73,8 +75,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "attimport: %s\n", qUtf8Printable(e.text()));
         return 1;
     }
-    const att::records::FileImportOutcome out = att::records::importPunchFile(*conn, args[0]);
+    // A failure of the database is told in the tool's words, once: the import is one
+    // transaction, so nothing of the file was imported.
+    std::optional<att::db::DbError> failed;
+    const att::records::FileImportOutcome out =
+        att::records::importPunchFile(*conn, args[0], {}, [&failed](const att::db::DbError& e) {
+            failed = e;
+            return e.text();
+        });
     std::printf("imported %d\nskipped %d\n", out.result.imported, out.result.skipped);
+    if (failed) {
+        // The one refusal an import words itself, for the windows: on a server, another
+        // import's lock that was not given in time.
+        const QString text =
+            att::db::isThaiText(*failed)
+                ? QStringLiteral("another punch import into the attendance database did not end within %1 s, or "
+                                 "the server ended the wait for its lock")
+                      .arg(att::records::kImportWaitSeconds)
+                : failed->text();
+        std::fprintf(stderr, "attimport: %s%s\n", qUtf8Printable(text),
+                     failed->busyWaitRanOut() ? "" : "; nothing was imported");
+        return 1;
+    }
     if (!out.ok) {
         std::fprintf(stderr, "%s\n", out.message.toUtf8().constData());
         return 1;

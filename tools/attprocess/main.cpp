@@ -5,8 +5,10 @@
 #include "engine/HandOver.h"
 #include "engine/MultiPeriod.h"
 #include "engine/OnePeriod.h"
+#include "engine/RunLock.h"
 #include "engine/TwoPeriod.h"
 #include "shared/db/Database.h"
+#include "shared/db/FailureText.h"
 #include "tools/common/ToolArgs.h"
 #include "tools/common/ToolConnection.h"
 #include "tools/common/ToolSelection.h"
@@ -202,21 +204,36 @@ int main(int argc, char** argv)
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
 
     if (!r.ok) {
-        std::fprintf(stderr, "attprocess: %s\n", qUtf8Printable(r.failure));
-        if (!r.noTimeWindows && !r.otherRun) {
+        // One line: the failure, then what the database holds after it.
+        QString told = r.failure;
+        if (r.noTimeWindows) {
+            told = QStringLiteral("the time windows of the processing (table BetweenTime) lack their IN or OUT row; "
+                                  "nothing was processed or written");
+        } else if (r.error && db::isThaiText(*r.error)) {
+            // The one refusal a run words itself, for the windows: the server did not give
+            // it the run lock (an administrator ended its wait), before anything was read.
+            told = QStringLiteral("the server did not give the processing run its lock on the attendance database "
+                                  "(the wait for it was ended there); nothing was processed or written");
+        } else if (r.otherRun) {
+            told = QStringLiteral("gave up after waiting %1 s for another processing run on the attendance database "
+                                  "to end; nothing was written")
+                       .arg(engine::runLockWaitSeconds());
+        } else {
             if (r.employees == 0 && r.undone.isEmpty()) {
-                std::fprintf(stderr, "attprocess: stopped before any employee's work was stored; the day records "
-                                     "are as before\n");
+                told += QStringLiteral("; stopped before any employee's work was stored; the day records are as before");
             } else {
                 const QString undone =
                     r.undone.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(r.undone.join(QLatin1Char(',')));
-                std::fprintf(stderr,
-                             "attprocess: stopped: %d employees stored, %d employee-days written; %lld employees "
-                             "undone%s, their days as before; %d employees not reached\n",
-                             r.employees, r.daysWritten, static_cast<long long>(r.undone.size()),
-                             qUtf8Printable(undone), r.employeesNotReached);
+                told += QStringLiteral("; stopped: %1 employees stored, %2 employee-days written; %3 employees "
+                                       "undone%4, their days as before; %5 employees not reached")
+                            .arg(r.employees)
+                            .arg(r.daysWritten)
+                            .arg(r.undone.size())
+                            .arg(undone)
+                            .arg(r.employeesNotReached);
             }
         }
+        std::fprintf(stderr, "attprocess: %s\n", qUtf8Printable(told));
         return 1;
     }
     for (const QString& line : r.skipped)

@@ -29,11 +29,25 @@ QByteArray madeFolder;  // a folder of this run only, removed at the end
 
 void removeMadeFolder() { ::rmdir(madeFolder.constData()); }
 
+// The tools print their own messages themselves, one line each; Qt's warnings (its ODBC
+// driver repeats every failed statement's diagnostic as one) would stand beside them in a
+// second wording. Only what ends the program, or what Qt calls critical, still shows.
+QtMessageHandler qtDefaultHandler = nullptr;
+
+void toolMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    if (qtDefaultHandler)
+        qtDefaultHandler(type, context, text);
+}
+
 }  // namespace
 
 void prepareQtStartup()
 {
     stopWhenSettingsDamaged(program_invocation_short_name);
+    qtDefaultHandler = qInstallMessageHandler(toolMessages);
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         return;
     const QByteArray temp = QFile::encodeName(QDir::tempPath());

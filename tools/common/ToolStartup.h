@@ -9,8 +9,10 @@
 namespace att::tools {
 
 // Gives Qt a private runtime folder (XDG_RUNTIME_DIR) when the session has none, so that
-// Qt's own start-up warnings about it never reach the user's terminal. Call first in
-// main(), before the application object exists. A damaged settings file ends the tool
+// Qt's own start-up warnings about it never reach the user's terminal, and keeps Qt's
+// warnings (its ODBC driver's text of a failed statement, for one) off standard error: a
+// tool says each failure once, in its own words. Call first in main(), before the
+// application object exists. A damaged settings file ends the tool
 // here (see stopWhenSettingsDamaged), before anything reads or writes a setting.
 void prepareQtStartup();
 
