@@ -384,7 +384,14 @@ SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const Save
     const QString code = f.code.trimmed();
     if (code.isEmpty() || (request.isNew && f.name.trimmed().isEmpty()))
         return refused(SaveOutcome::MissingCodeOrName, kErrorTitle, QStringLiteral("ไม่ได้กำหนดชื่อหรือรหัสพนักงาน"));
-    const std::optional<QString> hours = NormaliseHours(f.hours);
+    // The employee as the form loaded it: a field still shown so is none the user gave, and
+    // keeps what is stored, in the form it is stored in (NULL, a blob another program left, a
+    // word in a number column); it is neither checked nor written.
+    const std::optional<EmployeeForm> was = request.isNew ? std::nullopt : request.loaded;
+    const bool hadSalary = was && was->hasSalary;
+    const bool hoursAsLoaded = hadSalary && f.hours == was->hours;
+    const bool amountAsLoaded = hadSalary && f.amount == was->amount;
+    const std::optional<QString> hours = hoursAsLoaded ? std::optional(f.hours) : NormaliseHours(f.hours);
     if (!hours)
         return refused(SaveOutcome::BadHours, QStringLiteral("Error Formatting"),
                        QStringLiteral("กรุณากำหนดรูปแบบข้อมูลช่วงเวลาทำงาน  (HH:mm) ตัวอย่าง 08:00 ใหม่อีกครั้ง"));
@@ -392,7 +399,7 @@ SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const Save
     written.code = code;
     if (const std::optional<QString> text = tooLongText(written, request.isNew ? std::nullopt : request.loaded))
         return refused(SaveOutcome::TooLong, QStringLiteral("แจ้งเตือน"), *text);
-    const std::optional<QString> amount = amountText(f.amount);
+    const std::optional<QString> amount = amountAsLoaded ? std::optional(f.amount) : amountText(f.amount);
     if (!amount)
         return refused(SaveOutcome::BadAmount, kErrorTitle, QStringLiteral("จำนวนเงินต้องเป็นตัวเลข"));
     if (request.photo) {
@@ -461,17 +468,38 @@ SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const Save
                                      QStringLiteral("0"), QStringLiteral("1"), f.titleEn, f.nameEn,  f.address,
                                      f.province, f.post,     f.tel,      f.idCard, f.birthDay,
                                      f.blood,    f.workStatus, f.workStart, f.useKeys ? 1 : 0, f.bank};
+        static const QStringList columns = {
+            QStringLiteral("HumanID"),   QStringLiteral("InidialTH"),  QStringLiteral("Name"),      QStringLiteral("PosID"),
+            QStringLiteral("PathPicture"), QStringLiteral("StampID"),  QStringLiteral("TypeWorkID"), QStringLiteral("InidialEN"),
+            QStringLiteral("NameEN"),    QStringLiteral("Address"),    QStringLiteral("Country"),   QStringLiteral("Post"),
+            QStringLiteral("Tel"),       QStringLiteral("NumPeople"),  QStringLiteral("BirthDay"),  QStringLiteral("Blood"),
+            QStringLiteral("WorkStatus"), QStringLiteral("WorkStart"), QStringLiteral("UseKeys"),   QStringLiteral("NumBank")};
         if (request.isNew) {
-            conn.exec(QStringLiteral("INSERT INTO Employee (HumanID, InidialTH, Name, PosID, PathPicture, StampID, TypeWorkID, "
-                                     "InidialEN, NameEN, Address, Country, Post, Tel, NumPeople, BirthDay, Blood, WorkStatus, "
-                                     "WorkStart, UseKeys, NumBank) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            QStringList marks;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                marks << QStringLiteral("?");
+            conn.exec(QStringLiteral("INSERT INTO Employee (%1) VALUES (%2)")
+                          .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                       values);
         } else {
-            QVariantList params = values;
-            conn.exec(QStringLiteral("UPDATE Employee SET HumanID = ?, InidialTH = ?, Name = ?, PosID = ?, PathPicture = ?, "
-                                     "StampID = ?, TypeWorkID = ?, InidialEN = ?, NameEN = ?, Address = ?, Country = ?, Post = ?, "
-                                     "Tel = ?, NumPeople = ?, BirthDay = ?, Blood = ?, WorkStatus = ?, WorkStart = ?, "
-                                     "UseKeys = ?, NumBank = ?") + ofCode(conn, oldCode, params),
+            // A field the form shows as loaded keeps what is stored.
+            const bool asLoaded[] = {false, was && f.titleTh == was->titleTh, was && f.name == was->name,
+                                     was && posId == was->posId, false, false, false,
+                                     was && f.titleEn == was->titleEn, was && f.nameEn == was->nameEn,
+                                     was && f.address == was->address, was && f.province == was->province,
+                                     was && f.post == was->post, was && f.tel == was->tel, was && f.idCard == was->idCard,
+                                     was && f.birthDay == was->birthDay, was && f.blood == was->blood,
+                                     was && f.workStatus == was->workStatus, was && f.workStart == was->workStart,
+                                     was && f.useKeys == was->useKeys, was && f.bank == was->bank};
+            static_assert(std::size(asLoaded) == 20);
+            QStringList set;
+            QVariantList params;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                if (!asLoaded[i]) {
+                    set << columns[i] + QStringLiteral(" = ?");
+                    params << values[i];
+                }
+            conn.exec(QStringLiteral("UPDATE Employee SET ") + set.join(QStringLiteral(", ")) + ofCode(conn, oldCode, params),
                       params);
             if (oldCode != code)
                 for (const char* table : {"Salary", "DateRelax", "tbl_Userimage", "DataFinger2"}) {
@@ -491,10 +519,25 @@ SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const Save
         const auto updateOf = [&](const QString& update, QVariantList params) {
             conn.exec(update + ofCode(conn, code, params), params);
         };
-        if (countOf("Salary") > 0)
-            updateOf(QStringLiteral("UPDATE Salary SET Salary = ?, Type_Work = ?, ValueTime = ?"),
-                     {*amount, f.payType, *hours});
-        else
+        // Of the rows the employee has, only what the form changed is written.
+        const auto changedOf = [&](const std::vector<std::pair<const char*, bool>>& named, const QVariantList& given) {
+            QStringList set;
+            QVariantList params;
+            for (size_t i = 0; i < named.size(); ++i)
+                if (!named[i].second) {
+                    set << QLatin1String(named[i].first) + QStringLiteral(" = ?");
+                    params << given[qsizetype(i)];
+                }
+            return std::pair{set.join(QStringLiteral(", ")), params};
+        };
+        if (countOf("Salary") > 0) {
+            const auto [set, params] = changedOf({{"Salary", amountAsLoaded},
+                                                  {"Type_Work", hadSalary && f.payType == was->payType},
+                                                  {"ValueTime", hoursAsLoaded}},
+                                                 {*amount, f.payType, *hours});
+            if (!set.isEmpty())
+                updateOf(QStringLiteral("UPDATE Salary SET ") + set, params);
+        } else
             conn.exec(QStringLiteral("INSERT INTO Salary (HumanID, Salary, Type_Work, ValueTime) VALUES (?, ?, ?, ?)"),
                       {code, *amount, f.payType, *hours});
         if (request.photo) {
@@ -502,9 +545,10 @@ SaveResult saveEmployee(db::Connection& conn, FingerSession& session, const Save
             conn.exec(QStringLiteral("INSERT INTO tbl_Userimage (HumanID, USR_Image, Image_Size) VALUES (?, ?, ?)"),
                       {code, *request.photo, qint64(request.photo->size())});
         }
-        if (countOf("DateRelax") > 0)
-            updateOf(QStringLiteral("UPDATE DateRelax SET dRelax = ?"), {f.vacationDays});
-        else
+        if (countOf("DateRelax") > 0) {
+            if (!was || f.vacationDays != was->vacationDays)
+                updateOf(QStringLiteral("UPDATE DateRelax SET dRelax = ?"), {f.vacationDays});
+        } else
             conn.exec(QStringLiteral("INSERT INTO DateRelax (HumanID, dRelax) VALUES (?, ?)"), {code, f.vacationDays});
         SaveResult saved;
         saved.hours = *hours;

@@ -500,6 +500,7 @@ void EnrollEmp::ClearEmpForm()
     photo_->clear();
     chosenPhoto_.reset();
     loaded_.reset();
+    shownLoaded_.reset();
     loadedPhoto_.reset();
 }
 
@@ -586,6 +587,24 @@ void EnrollEmp::fillForm(const EmployeeForm& f)
 
 EmployeeForm EnrollEmp::readForm() const
 {
+    EmployeeForm f = readControls();
+    if (!loaded_ || !shownLoaded_)
+        return f;
+    for (QString EmployeeForm::*field :
+         {&EmployeeForm::code, &EmployeeForm::titleTh, &EmployeeForm::name, &EmployeeForm::titleEn, &EmployeeForm::nameEn,
+          &EmployeeForm::address, &EmployeeForm::province, &EmployeeForm::post, &EmployeeForm::tel, &EmployeeForm::idCard,
+          &EmployeeForm::birthDay, &EmployeeForm::blood, &EmployeeForm::workStatus, &EmployeeForm::workStart,
+          &EmployeeForm::bank, &EmployeeForm::department, &EmployeeForm::position, &EmployeeForm::amount,
+          &EmployeeForm::payType, &EmployeeForm::hours, &EmployeeForm::vacationDays})
+        if (f.*field == (*shownLoaded_).*field)
+            f.*field = (*loaded_).*field;
+    if (f.useKeys == shownLoaded_->useKeys)
+        f.useKeys = loaded_->useKeys;
+    return f;
+}
+
+EmployeeForm EnrollEmp::readControls() const
+{
     EmployeeForm f;
     f.code = code_->text();
     f.titleTh = titleTh_->currentText();
@@ -659,6 +678,7 @@ void EnrollEmp::ShowEmployee(const QString& code)
     pxEmpID_ = f->code;
     fillForm(*f);
     loaded_ = f;
+    shownLoaded_ = readControls();
     useKeys_->setEnabled(true);
     try {
         loadedPhoto_ = loadPhoto(conn_, f->code);

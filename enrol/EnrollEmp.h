@@ -77,7 +77,12 @@ private:
     void ApplyUserRights();
     void ClearEmpForm();
     void fillForm(const EmployeeForm& form);
+    // The employee the form holds: what the clerk gave, and for each field the clerk left
+    // as it showed the loaded employee, the stored value itself (a box may show it in
+    // another form: a mask, a list without its choice).
     EmployeeForm readForm() const;
+    // The fields as the controls hold them.
+    EmployeeForm readControls() const;
     void setWorkStatus(const QString& stored);
     void updateWorkStatusOptions();
     void nodeSelected(const QModelIndex& index);
@@ -115,6 +120,7 @@ private:
     bool newEmp_ = false;
     QString pxEmpID_;
     std::optional<EmployeeForm> loaded_;  // the employee as loaded from the database
+    std::optional<EmployeeForm> shownLoaded_;  // the controls as they showed loaded_
     LoadedDate loadedBirthDay_, loadedWorkStart_;
     std::optional<QByteArray> loadedPhoto_;  // the stored photo shown with loaded_
     std::optional<QByteArray> chosenPhoto_;  // the picture chosen since the employee was shown

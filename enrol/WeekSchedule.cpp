@@ -300,14 +300,19 @@ ScheduleResult writeRows(db::LockedSave& save, const QString& posId, const std::
             continue;
         }
         const db::UnkeyedRow& to = stored[w.to];
+        // A cell that shows what is stored keeps it in the form it is stored in: NULL under
+        // an empty cell, a blob another program left under the text it reads as.
+        QStringList columns;
         QVariantList v;
         for (int c = 1; c < kCells; ++c) {
-            // A cell left empty over a stored NULL stays NULL.
             const QVariant& was = to.values[kFirstCell + c];
             const QString& cell = (*w.row)[size_t(c)];
-            v << (cell.isEmpty() && was.isNull() ? was : QVariant(cell));
+            if (cell == (was.isNull() ? QString() : was.toString()))
+                continue;
+            columns << writtenColumns()[c - 1];
+            v << cell;
         }
-        if (weekTable().update(conn, to, writtenColumns(), v) != 1)
+        if (weekTable().update(conn, to, columns, v) != 1)
             notWritten << (*w.row)[0];
     }
     if (!added.empty()) {

@@ -8,6 +8,7 @@
 #include "shared/db/FailureText.h"
 #include "shared/db/LockedSave.h"
 #include "shared/db/SchemaUpdate.h"
+#include "shared/db/StoredForm.h"
 #include "shared/db/UnkeyedRows.h"
 
 #include <QRegularExpression>
@@ -190,15 +191,28 @@ struct Stored {
     PairTimes in, out;
     QString totalTime, totalOT;
     db::Row row;  // a processed row: every column of dayColumns()
+    QStringList types;  // of the row's columns wDateStatus .. wTotalOT, where read
 };
 
-// The six IN/OUT pairs of a row read from column `first` on, each written "hh:mm".
-void readPairs(const QSqlQuery& q, int first, PairTimes& in, PairTimes& out)
+// The six IN/OUT pairs of a row read from column `first` on, each written "hh:mm"; `types`
+// the storage types of the columns from wDateStatus on, where read.
+void readPairs(const QSqlQuery& q, int first, PairTimes& in, PairTimes& out, const QStringList& types = {})
 {
     for (int p = 0; p < DayRecordModel::kPairs; ++p) {
-        in[p] = storedTimeText(q.value(first + 2 * p));
-        out[p] = storedTimeText(q.value(first + 1 + 2 * p));
+        in[p] = storedTimeText(db::shownText(q.value(first + 2 * p), types.value(2 + 2 * p)));
+        out[p] = storedTimeText(db::shownText(q.value(first + 1 + 2 * p), types.value(3 + 2 * p)));
     }
+}
+
+// The columns of a day's row whose cells show a stored value: wDateStatus .. wTotalOT, the
+// grid's columns info4 .. info19.
+constexpr int kShownColumns = 2 + 2 * DayRecordModel::kPairs + 2;
+
+// The text the grid shows of the stored value of column `column` (of stateColumns()).
+QString shownOfStored(int column, const QVariant& value, const QString& type)
+{
+    const QString text = db::shownText(value, type);
+    return column >= 2 && column < 2 + 2 * DayRecordModel::kPairs ? storedTimeText(text) : text;
 }
 
 QString pairColumns(const QString& prefix)
@@ -529,27 +543,32 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
 
     // The stored rows of the range: processed rows of wDravole, or the engine's rows of
     // wDravoleEmp that are not processed; the first row of each day. A processed day keeps
-    // every column of the row it shows, for the save to find that very row again.
+    // every column of the row it shows, for the save to find that very row again. The
+    // storage types of the shown columns tell a blob another program stored from a text
+    // that only reads alike.
+    const QString types = db::storageTypesSql(conn_.dialect(), stateColumns().mid(0, kShownColumns));
     const QString storedSql =
         request.processed
-            ? QStringLiteral("SELECT wDate, wWorkStatus, %1, wTotalTime, wTotalOT, %2 FROM wDravole "
+            ? QStringLiteral("SELECT wDate, wWorkStatus, %1, wTotalTime, wTotalOT, %2, %3 FROM wDravole "
                              "WHERE HumanID = ? AND wDate >= ? AND wDate <= ? AND wProcessed = '1' ORDER BY wDate")
-                  .arg(pairColumns(QString()), dayColumnsRead(sumtimeStored_, datethStored_))
-            : QStringLiteral("SELECT wDate, wWorkStatus, %1, wTotalTime, wTotalOT FROM wDravoleEmp "
+                  .arg(pairColumns(QString()), types, dayColumnsRead(sumtimeStored_, datethStored_))
+            : QStringLiteral("SELECT wDate, wWorkStatus, %1, wTotalTime, wTotalOT, %2 FROM wDravoleEmp "
                              "WHERE HumanID = ? AND wDate >= ? AND wDate <= ? "
                              "AND (wProcessed IS NULL OR wProcessed <> '1') ORDER BY wDate")
-                  .arg(pairColumns(QString()));
-    constexpr int kWholeRow = 4 + 2 * kPairs;  // where a processed row's columns begin
+                  .arg(pairColumns(QString()), types);
+    constexpr int kTypes = 4 + 2 * kPairs;     // the storage types
+    constexpr int kWholeRow = kTypes + 1;      // where a processed row's columns begin
     QHash<QString, Stored> stored;
     conn_.forEach(storedSql, {humanId_, firstKey, lastKey}, [&](const QSqlQuery& q) {
         const QString day = textOf(q.value(0));
         if (stored.contains(day))
             return true;
         Stored s;
-        s.workStatus = textOf(q.value(1));
-        readPairs(q, 2, s.in, s.out);
-        s.totalTime = textOf(q.value(2 + 2 * kPairs));
-        s.totalOT = textOf(q.value(3 + 2 * kPairs));
+        s.types = db::storageTypes(q.value(kTypes));
+        s.workStatus = db::shownText(q.value(1), s.types.value(1));
+        readPairs(q, 2, s.in, s.out, s.types);
+        s.totalTime = db::shownText(q.value(2 + 2 * kPairs), s.types.value(kShownColumns - 2));
+        s.totalOT = db::shownText(q.value(3 + 2 * kPairs), s.types.value(kShownColumns - 1));
         if (request.processed)
             for (int c = 0; c < dayColumns().size(); ++c)
                 s.row << q.value(kWholeRow + c);
@@ -606,6 +625,11 @@ bool DayRecordModel::loadRows(const DayLoadRequest& request)
         bool dayIncomplete = false;
         if (const auto st = stored.constFind(key); st != stored.cend()) {
             row.stored = st->row;
+            if (!row.stored.isEmpty()) {
+                const db::Row values = valuesIn(row.stored, stateColumns());
+                for (int c = 0; c < kShownColumns; ++c)
+                    row.storedShown << shownOfStored(c, values.value(c), st->types.value(c));
+            }
             set(kStatusKey, st->workStatus);
             engine::LatenessValues lateness;
             for (int p = 0; p < kPairs; ++p) {
@@ -1010,15 +1034,25 @@ QStringList DayRecordModel::writtenValues(const DayRow& r) const
     return values;
 }
 
+std::vector<bool> DayRecordModel::keptAsStored(const DayRow& r, const QStringList& values)
+{
+    std::vector<bool> kept(size_t(values.size()), false);
+    for (int c = 0; c < r.storedShown.size() && c < values.size(); ++c)
+        kept[size_t(c)] = values[c] == r.storedShown[c];
+    return kept;
+}
+
 bool DayRecordModel::writeChangesDay(const DayRow& r, const DayState& stored) const
 {
     const QStringList values = writtenValues(r);
     const auto differs = [&values](const QStringList& row) { return row.mid(0, values.size()) != values; };
     if (!r.stored.isEmpty()) {
-        QStringList shown;
-        for (const QVariant& v : valuesIn(r.stored, stateColumns()))
-            shown << (v.isNull() ? kNullValue : v.toString());
-        return differs(shown);
+        const std::vector<bool> kept = keptAsStored(r, values);
+        const db::Row now = valuesIn(r.stored, stateColumns());
+        for (int c = 0; c < values.size(); ++c)
+            if (!kept[size_t(c)] && (now.value(c).isNull() ? kNullValue : now.value(c).toString()) != values[c])
+                return true;
+        return false;
     }
     if (stored.processed.empty())
         return true;  // a new row
@@ -1142,6 +1176,7 @@ DayRecordModel::SaveRun DayRecordModel::checkAndWrite(db::LockedSave& unit) cons
     // Each write must write exactly its one row; otherwise the unit writes nothing.
     db::Connection& conn = unit.conn();
     std::vector<db::Row> written(run.rows.size());  // the values each written day now holds
+    std::vector<std::vector<bool>> keptOf(run.rows.size());  // the columns it kept as stored
     for (size_t i = 0; i < run.rows.size(); ++i) {
         if (run.outcome[i] != Outcome::Written)
             continue;
@@ -1153,10 +1188,26 @@ DayRecordModel::SaveRun DayRecordModel::checkAndWrite(db::LockedSave& unit) cons
         int count = 0;
         if (target[i] >= 0) {
             const db::UnkeyedRow& to = stored[size_t(target[i])];
-            count = dayTable().update(conn, to, stateColumns(), values);
+            // A value the grid shows as it read it stays as stored, in its own form, while
+            // the row still holds it.
+            std::vector<bool>& kept = keptOf[i];
+            kept = keptAsStored(r, writtenValues(r));
+            const db::Row was = r.stored.isEmpty() ? db::Row() : valuesIn(r.stored, stateColumns());
+            const db::Row holds = valuesIn(to.values, stateColumns());
+            QStringList setColumns;
+            QVariantList setValues;
+            for (int c = 0; c < stateColumns().size(); ++c) {
+                if (c < int(kept.size()) && kept[size_t(c)] && !db::sameStoredValue(was.value(c), holds.value(c)))
+                    kept[size_t(c)] = false;
+                if (c >= int(kept.size()) || !kept[size_t(c)]) {
+                    setColumns << stateColumns()[c];
+                    setValues << values[c];
+                }
+            }
+            count = dayTable().update(conn, to, setColumns, setValues);
             written[i] = to.values;
-            for (int c = 0; c < stateColumns().size(); ++c)
-                written[i][dayColumns().indexOf(stateColumns()[c])] = values[c];
+            for (int c = 0; c < setColumns.size(); ++c)
+                written[i][dayColumns().indexOf(setColumns[c])] = setValues[c];
         } else {
             const QVariant largest = conn.scalar(QStringLiteral("SELECT MAX(wID) AS mNo FROM wDravole"));
             const qlonglong wId = largest.isNull() ? 1 : largest.toLongLong() + 1;
@@ -1193,6 +1244,15 @@ DayRecordModel::SaveRun DayRecordModel::checkAndWrite(db::LockedSave& unit) cons
                     at = int(k);
                 }
             r.stored = at < 0 ? db::Row() : after[size_t(at)].values;
+            // The texts written are stored as such; a value kept shows as before.
+            const QStringList values = writtenValues(r);
+            if (r.stored.isEmpty())
+                r.storedShown.clear();
+            else if (r.storedShown.size() != kShownColumns)
+                r.storedShown = QStringList(values.mid(0, kShownColumns));
+            for (int c = 0; c < r.storedShown.size(); ++c)
+                if (c >= int(keptOf[i].size()) || !keptOf[i][size_t(c)])
+                    r.storedShown[c] = shownOfStored(c, values[c], QStringLiteral("text"));
         }
     }
     unit.commit();

@@ -242,6 +242,10 @@ private:
         // The wDravole row the day shows, every column of it as read (NULL kept); empty
         // when the day shows none (rows of wDravoleEmp, or a day without a processed row).
         db::Row stored;
+        // Of the columns wDateStatus .. wTotalOT of that row, the text the grid shows of each
+        // stored value (a time "hh:mm", a blob that holds a text as that text, NULL empty);
+        // empty when the day shows no row.
+        QStringList storedShown;
         // The cells a save writes (savedTexts) as the load showed them, or as the last
         // save wrote them.
         QStringList shown;
@@ -298,6 +302,11 @@ private:
     // The values of a row as the save writes them: wDateStatus, wWorkStatus, the twelve
     // times, wTotalTime, wTotalOT and wProcessed.
     QStringList writtenValues(const DayRow& r) const;
+    // For each of `values` (writtenValues() of `r`), whether the stored row the day shows
+    // keeps its value instead: the value is the text the grid shows of the stored one, so no
+    // one put it in, and writing it could change the stored form (a blob, NULL, a time with
+    // seconds) of a value nobody touched.
+    static std::vector<bool> keptAsStored(const DayRow& r, const QStringList& values);
     enum class Outcome { Kept, Written, Refused, LeftAsStored };
     // What one run of the save's locked unit found and wrote, for each row of the grid;
     // the grid takes it over once the unit committed.

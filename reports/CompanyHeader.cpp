@@ -147,9 +147,16 @@ EntryOutcome chooseCompany(db::Connection& conn, const CompanyEntry& shown)
         if (!entry)
             return EntryOutcome{false, refusal};
         conn.exec(QStringLiteral("DELETE FROM Company"));
-        // Its values as stored (a NULL stays NULL; text columns read back as stored).
-        const int written = conn.exec(QStringLiteral("INSERT INTO Company (com_Name, com_Address, com_Tel) VALUES (?, ?, ?)"),
-                                      entry->values.mid(1, 3));
+        // Its values as stored: a NULL stays NULL, and on an SQLite file, whose columns may
+        // hold a value of any type (a blob another program left reads as its X'..'), the
+        // row's own values are copied by its row id.
+        const int written =
+            entry->rowId.isValid()
+                ? conn.exec(QStringLiteral("INSERT INTO Company (com_Name, com_Address, com_Tel) "
+                                           "SELECT com_Name, com_Address, com_Tel FROM CompanyList WHERE rowid = ?"),
+                            {entry->rowId})
+                : conn.exec(QStringLiteral("INSERT INTO Company (com_Name, com_Address, com_Tel) VALUES (?, ?, ?)"),
+                            entry->values.mid(1, 3));
         if (written != 1)
             return notOneRow(shown, QStringLiteral("บันทึกเป็นหัวรายงาน"), QStringLiteral("บันทึก"), written, notDone);
         save.commit();

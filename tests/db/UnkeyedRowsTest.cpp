@@ -1,9 +1,11 @@
 // Rows that nothing keeps apart are found again by everything read of them and written as
 // exactly one row, whatever form their number column was stored in: NULL, shared with
 // another row, 0, two rows alike in every column, and on an SQLite file a text or a
-// fraction in the number column (read back converted).
+// fraction in the number column (read back converted); and what a window shows of a value
+// another program stored in a text column in another form.
 
 #include "shared/db/LockedSave.h"
+#include "shared/db/StoredForm.h"
 #include "shared/db/UnkeyedRows.h"
 #include "tests/support/TestDb.h"
 
@@ -214,6 +216,47 @@ TEST(UnkeyedRowsClaim, RowsAlikeAreClaimedOneEachAndNullIsNotZero)
     EXPECT_EQ(att::db::claimStoredRow(stored, {null, "a"}, claimed), -1);
     EXPECT_EQ(att::db::claimStoredRow(stored, {0, "a"}, claimed), 0);
     EXPECT_EQ(att::db::claimStoredRow(stored, {0, "a"}, claimed), -1);
+}
+
+// A value of a text column shows as the text a window puts in its box: a blob (an SQLite
+// file keeps one in any column, and its driver reads it as the literal X'..') as the text
+// its bytes hold when they are UTF-8, else as read; a text that only spells such a literal
+// as itself; NULL as an empty text. Read through the real driver, with the storage types.
+TEST_P(UnkeyedRows, AStoredValueShowsAsTheTextItHolds)
+{
+    const bool sqlite = GetParam() == att::test::Backend::SQLite;
+    conn().exec("CREATE TABLE shown_t (k INTEGER, v TEXT)");
+    struct Case {
+        const char* name;
+        const char* stored;  // an SQL literal
+        QString shown;
+        bool fileOnly;  // a server keeps no such value in a text column
+    };
+    const Case cases[] = {
+        {"a Thai text", "'ปกติ'", "ปกติ", false},
+        {"a blob of UTF-8 text", "X'E0B89BE0B881E0B895E0B8B4'", "ปกติ", true},
+        {"a blob of a face", "X'F09F9880'", QString::fromUtf8("\U0001F600"), true},
+        {"an empty blob", "X''", "", true},
+        {"a blob cut inside a character", "X'E0B89BE0B8'", "X'E0B89BE0B8'", true},
+        {"a blob that is no UTF-8", "X'FF00'", "X'FF00'", true},
+        {"a blob with a NUL", "X'410042'", "X'410042'", true},
+        {"a text that spells a blob", "'X''E0B89BE0B881E0B895E0B8B4'''", "X'E0B89BE0B881E0B895E0B8B4'", false},
+        {"NULL", "NULL", "", false},
+        {"an empty text", "''", "", false},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        if (c.fileOnly && !sqlite)
+            continue;
+        SCOPED_TRACE(c.name);
+        conn().exec(QString("INSERT INTO shown_t (k, v) VALUES (?, %1)").arg(c.stored), {++k});
+        const auto r = conn().rows(
+            QString("SELECT v, %1 FROM shown_t WHERE k = ?").arg(att::db::storageTypesSql(conn().dialect(), {"v"})), {k});
+        ASSERT_EQ(r.size(), 1u);
+        const QStringList types = att::db::storageTypes(r[0][1]);
+        EXPECT_EQ(types.size(), sqlite ? 1 : 0);
+        EXPECT_EQ(att::db::shownText(r[0][0], types.value(0)).toStdString(), c.shown.toStdString());
+    }
 }
 
 }  // namespace

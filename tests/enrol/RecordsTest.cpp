@@ -9,6 +9,7 @@
 #include "tests/enrol/StoredWeek.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/FoldedCodes.h"
+#include "tests/support/StoredForms.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -386,6 +387,55 @@ TEST_P(Records, AnUntouchedPositionKeepsItsIdWhenTwinsShareItsName)
 // The pixel limit of a chosen photo reads the picture's size from its header: a small
 // JPEG whose frame header claims the size stands for a huge picture, and the accepted
 // one is stored scaled down.
+// Fields of a stored employee that the form shows as it loaded them keep the form they are
+// stored in when another field is saved: NULL, a blob another program left in a text column,
+// a word in the number column UseKeys, pay and hours in forms the form would not write; they
+// are neither checked nor rewritten. A field the user changes is written as before.
+TEST_P(Records, FieldsNobodyChangedKeepTheFormTheyAreStoredIn)
+{
+    ASSERT_EQ(saveEmployee(conn(), session_, newEmployee("001", "สมชาย"), now_).outcome, SaveOutcome::Saved);
+    const std::vector<att::test::StoredValue> fields = {
+        {"Employee", "Address", "X'E0B881E0B8A3E0B8B8E0B887E0B980E0B897E0B89E'", false},
+        {"Employee", "Tel", "NULL", false},
+        {"Employee", "UseKeys", "'yes'", true},
+        {"Employee", "NumBank", "X'FF01'", true},
+        {"Salary", "Salary", "'15,000'", false},
+        {"Salary", "ValueTime", "'8'", false},
+        {"Salary", "Type_Work", "X'31'", true},
+        {"DateRelax", "dRelax", "NULL", false},
+    };
+    const std::vector<std::string> before = att::test::storeForms(conn(), fields, "HumanID = '001'");
+    const std::optional<EmployeeForm> loaded = loadEmployee(conn(), "001");
+    ASSERT_TRUE(loaded);
+    SaveRequest r;
+    r.form = *loaded;
+    r.form.name = "สมชาย ใจดี";
+    r.isNew = false;
+    r.loadedCode = "001";
+    r.loaded = loaded;
+    const SaveResult saved = saveEmployee(conn(), session_, r, now_);
+    ASSERT_EQ(saved.outcome, SaveOutcome::Saved) << saved.text.toStdString();
+    EXPECT_EQ(conn().scalar("SELECT Name FROM Employee WHERE HumanID = '001'").toString(), "สมชาย ใจดี");
+    EXPECT_EQ(att::test::storedForms(conn(), fields, "HumanID = '001'"), before);
+
+    // Changed, pay and hours are checked and written in the system's own forms.
+    r.loaded = loadEmployee(conn(), "001");
+    ASSERT_TRUE(r.loaded);
+    r.form = *r.loaded;
+    r.form.hours = "9";
+    r.form.amount = "16000";
+    r.form.tel = "0812345678";
+    ASSERT_EQ(saveEmployee(conn(), session_, r, now_).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(conn().scalar("SELECT ValueTime FROM Salary WHERE HumanID = '001'").toString(), *NormaliseHours("9"));
+    EXPECT_EQ(conn().scalar("SELECT Salary FROM Salary WHERE HumanID = '001'").toString(), "16000");
+    EXPECT_EQ(conn().scalar("SELECT Tel FROM Employee WHERE HumanID = '001'").toString(), "0812345678");
+    EXPECT_EQ(att::test::storedForms(conn(), {fields[0]}, "HumanID = '001'"), std::vector{before[0]});
+    r.loaded = loadEmployee(conn(), "001");
+    r.form = *r.loaded;
+    r.form.hours = "x";
+    EXPECT_EQ(saveEmployee(conn(), session_, r, now_).outcome, SaveOutcome::BadHours);
+}
+
 TEST(Photos, APictureOfAHundredMillionPixelsIsTakenAndOneMoreRowIsNot)
 {
     QImage small(16, 16, QImage::Format_RGB32);
@@ -737,6 +787,38 @@ TEST_P(Records, AStoredWeekIsWrittenOnlyInTheRowsTheWindowChanged)
     ASSERT_EQ(saveScheduleOf(conn(), true, shown.posId, rows, shown.rows).outcome, ScheduleOutcome::Saved);
     EXPECT_EQ(stored(4), (QStringList{"09:00:00", "07:30:00", "08:00:00", "08:00:00", "8:00", "08:00:00", "08:00:00"}));
     EXPECT_EQ(stored(5), (QStringList{"", "", "12:00:00", "", "", "17:00:00", ""}));
+}
+
+// A cell of a changed week row that shows what is stored keeps the form it is stored in: a
+// blob another program left (on an SQLite file), NULL under an empty cell.
+TEST_P(Records, AnUntouchedCellOfAChangedWeekRowKeepsItsStoredForm)
+{
+    const bool file = GetParam() == att::test::Backend::SQLite;
+    Schedule s = loadSchedule(conn(), "ผลิต", "ช่าง");
+    for (ScheduleRow& r : s.rows)
+        r[4] = "08:00";
+    ASSERT_EQ(saveScheduleOf(conn(), true, s.posId, s.rows, loadSchedule(conn(), "ผลิต", "ช่าง").rows).outcome,
+              ScheduleOutcome::Saved);
+    conn().exec(QString("UPDATE wSetTimeEmp SET wRecordIN2 = %1, wRecordOUT2 = NULL WHERE PosID = '101'")
+                    .arg(file ? "X'31333A30303A3030'" : "'13:00:00'"));
+    const auto form = [&](const char* column) {
+        QStringList out;
+        for (const auto& r : conn().rows(QString("SELECT %1, CASE WHEN %2 IS NULL THEN 'NULL' ELSE HEX(%2) END "
+                                                 "FROM wSetTimeEmp WHERE PosID = '101' ORDER BY wID")
+                                             .arg(file ? QString("typeof(%1)").arg(column) : QString("''"), column)))
+            out << r[0].toString() + " " + r[1].toString();
+        return out.join(',').toStdString();
+    };
+    const std::string in2 = form("wRecordIN2"), out2 = form("wRecordOUT2");
+    ASSERT_NE(in2.find(file ? "blob 31333A30303A3030" : " 31333A30303A3030"), std::string::npos);
+
+    const Schedule shown = loadSchedule(conn(), "ผลิต", "ช่าง");
+    std::vector<ScheduleRow> rows = shown.rows;
+    rows[0][4] = "07:30";
+    ASSERT_EQ(saveScheduleOf(conn(), true, shown.posId, rows, shown.rows).outcome, ScheduleOutcome::Saved);
+    EXPECT_EQ(loadSchedule(conn(), "ผลิต", "ช่าง").rows[0][4], "07:30:00");
+    EXPECT_EQ(form("wRecordIN2"), in2);
+    EXPECT_EQ(form("wRecordOUT2"), out2);
 }
 
 // The week reads Monday to Sunday whatever order the database returns the rows in: after

@@ -23,6 +23,7 @@
 #include "tests/shared/TypedText.h"
 #include "tests/shared/UiTestUtil.h"
 #include "tests/support/SqliteFileHolder.h"
+#include "tests/support/StoredForms.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -1571,6 +1572,35 @@ TEST_P(ClerkChoices, AMoveOrAnotherWindowsSaveIsNotUndoneByAnOpenForm)
 // The delete names the code and the employee it deletes (the code in the box, whoever the
 // tree shows), says that punches and day records stay, and says when no employee has the
 // code.
+// A field of the employee form the clerk leaves as it showed it keeps what is stored, in
+// the form it is stored in, when another field is saved: NULL, a blob another program left,
+// an ID card or bank number its box's mask shows otherwise, a pay type or work status the
+// form has no choice for, a word in the number column UseKeys.
+TEST_P(ClerkChoices, AFieldTheClerkLeftKeepsItsStoredForm)
+{
+    const std::vector<att::test::StoredValue> fields = {
+        {"Employee", "InidialTH", "X'E0B899E0B8B2E0B8A2'", true},
+        {"Employee", "Address", "NULL", false},
+        {"Employee", "Blood", "NULL", false},
+        {"Employee", "NumPeople", "'12-34'", false},
+        {"Employee", "NumBank", "X'FF01'", true},
+        {"Employee", "WorkStatus", "'7'", false},
+        {"Employee", "UseKeys", "'yes'", true},
+        {"Salary", "Salary", "'15,000'", false},
+        {"Salary", "Type_Work", "'01'", false},
+        {"Salary", "ValueTime", "'8'", false},
+        {"DateRelax", "dRelax", "NULL", false},
+    };
+    conn().exec("INSERT INTO Salary (HumanID, Salary, Type_Work, ValueTime) VALUES ('1010', '', '', '')");
+    conn().exec("INSERT INTO DateRelax (HumanID, dRelax) VALUES ('1010', '')");
+    const std::vector<std::string> before = att::test::storeForms(conn(), fields, "HumanID = '1010'");
+    EnrollEmp& w = open();
+    select("ปิติ");
+    ASSERT_TRUE(saveTelephone(w, "0855555555")) << prompt_.last().text.toStdString();
+    EXPECT_EQ(column("Tel", "1010"), "0855555555");
+    EXPECT_EQ(att::test::storedForms(conn(), fields, "HumanID = '1010'"), before);
+}
+
 TEST_P(ClerkChoices, TheEmployeeDeleteNamesWhatItDeletesAndWhatStays)
 {
     conn().exec("INSERT INTO tblTransaction (TerminalID, HumanID, StampDateTime, StampStat, Process, Upload) "

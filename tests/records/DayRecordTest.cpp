@@ -10,6 +10,7 @@
 #include "shared/db/ColumnWidths.h"
 #include "shared/db/LockedSave.h"
 #include "tests/records/DayRecordFixture.h"
+#include "tests/support/StoredForms.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -2012,4 +2013,79 @@ TEST_P(DayRecordDb, ALongerTextTheDayShowsStopsNoSave)
         EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
         EXPECT_EQ(storedRows().value(dayKey(2)), after.value(dayKey(2)));
     }
+}
+
+// A value another program stored in a form the grid does not write (a blob, NULL, a time
+// with seconds, on an SQLite file any type in any column) is shown as well as the grid can
+// and stays as stored, bytes and type, while nobody changes it: an edit of another cell of
+// its day, or of another day, writes that edit only, and no form counts as a change of the
+// day since the load.
+TEST_P(DayRecordDb, AValueNobodyChangedKeepsTheFormItIsStoredIn)
+{
+    const bool file = GetParam() == att::test::Backend::SQLite;
+    // The column's stored form in E100's day.
+    const auto form = [&](const QString& column, int day) {
+        return att::test::storedForm(conn(), "wDravole", column, "HumanID = 'E100' AND wDate = ?", {dayKey(day)});
+    };
+    struct Case {
+        const char* name;
+        const char* column;
+        const char* stored;  // an SQL literal
+        const char* key;     // the cell that shows it
+        QString shown;
+        bool fileOnly;  // a server keeps no such value in a text column
+    };
+    const Case cases[] = {
+        {"a blob of a status word", "wWorkStatus", "X'E0B89BE0B881E0B895E0B8B4'", "info5", "ปกติ", false},
+        {"a blob that is no text", "wWorkStatus", "X'FF00E0'", "info5", "X'FF00E0'", true},
+        {"a text that spells a blob", "wWorkStatus", "'X''E0B89BE0B881E0B895E0B8B4'''", "info5",
+         "X'E0B89BE0B881E0B895E0B8B4'", false},
+        {"a blob of the day's kind", "wDateStatus", "X'E0B897E0B8B3E0B887E0B8B2E0B899'", "info4", "ทำงาน", false},
+        {"a time with seconds", "wRecordIN1", "'08:00:00'", "info6", "08:00", false},
+        {"a blob of a time", "wRecordIN2", "X'31333A3030'", "info8", "13:00", false},
+        {"a time that is NULL", "wRecordIN3", "NULL", "info10", "", false},
+    };
+    for (const Case& c : cases) {
+        if (c.fileOnly && !file)
+            continue;
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM wDravole");
+        storeNormalDays({2, 3});
+        for (int day : {2, 3})
+            conn().exec(QString("UPDATE wDravole SET %1 = %2 WHERE wDate = ?").arg(c.column, c.stored), {dayKey(day)});
+        const std::string before = form(c.column, 2);
+        ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
+        EXPECT_EQ(str(model->value(0, c.key)), str(c.shown));
+        EXPECT_EQ(str(model->value(1, c.key)), str(c.shown));
+
+        // Only OUT1 of the first day changes: the value stays as stored in both days.
+        ASSERT_TRUE(model->commitEdit(0, "info7", "12:30"));
+        prompt.clear();
+        EXPECT_TRUE(model->save());
+        ASSERT_EQ(prompt.requests().size(), 1);
+        EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+        EXPECT_EQ(form("wRecordOUT1", 2), (file ? "text " : " ") + str(QString("12:30").toUtf8().toHex().toUpper()));
+        EXPECT_EQ(form(c.column, 2), before);
+        EXPECT_EQ(form(c.column, 3), before);
+        EXPECT_EQ(str(model->value(0, c.key)), str(c.shown));
+
+        // Saved again: the day is as the grid knows it, a new edit is no conflict either.
+        ASSERT_TRUE(model->commitEdit(0, "info7", "12:45"));
+        prompt.clear();
+        EXPECT_TRUE(model->save());
+        EXPECT_EQ(str(prompt.last().text), "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+        EXPECT_EQ(form(c.column, 2), before);
+        EXPECT_EQ(conn().scalar("SELECT wRecordOUT1 FROM wDravole WHERE wDate = ?", {dayKey(2)}).toString(), "12:45");
+    }
+
+    // Changed by the user, the value is written as the text the user gave.
+    conn().exec("DELETE FROM wDravole");
+    storeNormalDays({2});
+    conn().exec("UPDATE wDravole SET wWorkStatus = X'E0B89BE0B881E0B895E0B8B4', wRecordIN3 = NULL");
+    ASSERT_TRUE(model->load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 2})));
+    ASSERT_TRUE(model->commitEdit(0, "info5", "ลาป่วย"));
+    ASSERT_TRUE(model->commitEdit(0, "info10", "18:00"));
+    EXPECT_TRUE(model->save());
+    EXPECT_EQ(form("wWorkStatus", 2), (file ? "text " : " ") + str(QString("ลาป่วย").toUtf8().toHex().toUpper()));
+    EXPECT_EQ(conn().scalar("SELECT wRecordIN3 FROM wDravole").toString(), "18:00");
 }

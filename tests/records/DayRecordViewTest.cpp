@@ -4,6 +4,7 @@
 #include "records/DayRecordView.h"
 #include "platform/ScriptedPrompt.h"
 #include "tests/records/DayRecordFixture.h"
+#include "tests/shared/PastedText.h"
 #include "tests/shared/TypedText.h"
 #include "tests/support/TestDb.h"
 
@@ -253,6 +254,75 @@ TEST_F(DayRecordViewTest, TextBoxesTakeNoMoreThanTheirColumnsHold)
     total->paste();
     EXPECT_EQ(total->text(), QString(49, '8') + face);
     QTest::keyClick(total, Qt::Key_Escape);
+}
+
+// A paste into a cell's editor keeps what fits its column and leaves the cursor right after
+// it, as in any other limited box.
+TEST_F(DayRecordViewTest, APasteIntoACellKeepsWhatFitsItsColumn)
+{
+    ASSERT_TRUE(view.load(weekRequest()));
+    QTableView* grid = view.grid();
+    grid->setCurrentIndex(cell(1, "info18"));
+    grid->edit(cell(1, "info18"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    att::test::checkPastes({[&](const QString& text, int at) {
+                                editor->setText(text);
+                                editor->setCursorPosition(at);
+                            },
+                            [&] { editor->paste(); }, [&] { return editor->text(); },
+                            [&] { return editor->cursorPosition(); }},
+                           50);
+    QTest::keyClick(editor, Qt::Key_Escape);
+}
+
+// A status another program stored as a blob of a word's bytes shows as that word; a save
+// after an edit of another cell of its day leaves it as stored, bytes and type.
+TEST_F(DayRecordViewTest, AStatusStoredAsABlobStaysSoWhenAnotherCellIsEdited)
+{
+    using att::test::dayKey;
+    for (int day : {2, 3})
+        storedDay(db.conn(), "wDravole", "E100", dayKey(day), "ปกติ", {"08:00", "12:00", "13:00", "17:00"}, "1",
+                  "08:00", "00:00", day);
+    db.conn().exec("UPDATE wDravole SET wWorkStatus = X'E0B89BE0B881E0B895E0B8B4'");
+    const auto status = [&](int day) {
+        const auto r = db.conn().rows("SELECT typeof(wWorkStatus), hex(wWorkStatus) FROM wDravole WHERE wDate = ?",
+                                      {dayKey(day)});
+        return r.size() == 1 ? (r[0][0].toString() + " " + r[0][1].toString()).toStdString() : "not one row";
+    };
+    const std::string blob = "blob E0B89BE0B881E0B895E0B8B4";
+    ASSERT_EQ(status(2), blob);
+    ASSERT_TRUE(view.load(weekRequest("E100", true, {2024, 1, 2}, {2024, 1, 3})));
+    EXPECT_EQ(model()->data(cell(0, "info5")).toString(), "ปกติ");
+    EXPECT_EQ(model()->rowColour(0), kRowGreen);  // the colour of the word
+
+    type(0, "info7", "12:30");
+    EXPECT_EQ(model()->value(0, "info7"), "12:30");
+    prompt.clear();
+    child<QPushButton>("imgSave1")->click();
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(prompt.last().title, "ผลการทำงาน");
+    EXPECT_EQ(prompt.last().text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(db.conn().scalar("SELECT wRecordOUT1 FROM wDravole WHERE wDate = ?", {dayKey(2)}).toString(), "12:30");
+    EXPECT_EQ(status(2), blob);
+    EXPECT_EQ(status(3), blob);
+    EXPECT_EQ(model()->data(cell(0, "info5")).toString(), "ปกติ");
+
+    // The status changed in its cell is written as the word chosen.
+    view.grid()->setCurrentIndex(cell(0, "info5"));
+    view.grid()->edit(cell(0, "info5"));
+    auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->findText("ลาป่วย"), 0);
+    list->setCurrentIndex(list->findText("ลาป่วย"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model()->value(0, "info5"), "ลาป่วย");
+    prompt.clear();
+    child<QPushButton>("imgSave1")->click();
+    EXPECT_EQ(prompt.last().text, "บันทึกลงฐานข้อมูลเรียบร้อยแล้ว");
+    EXPECT_EQ(status(2), "text " + QString("ลาป่วย").toUtf8().toHex().toUpper().toStdString());
+    EXPECT_EQ(status(3), blob);
 }
 
 // The view on every database.

@@ -218,6 +218,23 @@ TEST_P(Printing, CompanyListNumbersChoiceAndDeletion)
 // office's print; on a server its row lock, on an SQLite file its write lock) says so in
 // Thai, leaves the table as the other left it and shows no viewer; once the other let go
 // the same print goes through.
+// A chosen entry becomes the header with its values as stored: NULL stays NULL, and on an
+// SQLite file a blob another program left in a column stays that blob, not the text it reads as.
+TEST_P(Printing, AChosenEntryIsTheHeaderWithItsValuesAsStored)
+{
+    auto& c = conn();
+    const bool file = GetParam() == test::Backend::SQLite;
+    c.exec(QString("INSERT INTO CompanyList (com_index, com_Name, com_Address, com_Tel) VALUES (1, %1, NULL, '02')")
+               .arg(file ? "X'E0B89AE0B8A3E0B8B4E0B8A9E0B8B1E0B897'" : "'บริษัท'"));
+    const auto form = [&](const QString& table) {
+        const QString type = file ? "typeof(com_Name) || typeof(com_Address) || typeof(com_Tel)" : "''";
+        return tableRows(c, QString("SELECT %1, HEX(com_Name), COALESCE(com_Address, 'NULL'), com_Tel FROM %2").arg(type, table));
+    };
+    ASSERT_TRUE(chooseCompany(c, shownEntry(c, "1")).done);
+    EXPECT_EQ(form("Company"), form("CompanyList"));
+    EXPECT_EQ(form("Company").value(0).section('|', 0, 0), file ? "blobnulltext" : "");
+}
+
 TEST_P(Printing, APrintHeldPastTheLockWaitIsToldInThai)
 {
     ASSERT_TRUE(printReport(conn(), holiday, {3, false, -1}).ok);

@@ -5,6 +5,7 @@
 
 #include "shared/db/ColumnWidths.h"
 #include "shared/ui/ColumnTextBox.h"
+#include "tests/shared/PastedText.h"
 #include "tests/shared/TypedText.h"
 #include "tests/support/TestDb.h"
 
@@ -320,6 +321,55 @@ TEST(ColumnTextBox, CountsCharactersAsTheServerAndNeverKeepsHalfOfOne)
     QGuiApplication::clipboard()->setText(QString(150, '3'));
     code.paste();
     EXPECT_EQ(code.text(), "12" + QString(98, '3'));
+}
+
+// A paste into a box of each kind keeps what fits the width and leaves the cursor right
+// after it; a full box keeps what it held and takes nothing, at its start too.
+TEST(ColumnTextBox, APasteKeepsWhatFitsAndTheCursorStandsRightAfterIt)
+{
+    {
+        SCOPED_TRACE("line edit");
+        QLineEdit line;
+        att::shared::limitToColumn(&line, "HolidayType", "hType");
+        line.show();
+        att::test::checkPastes({[&](const QString& text, int at) {
+                                    line.setText(text);
+                                    line.setCursorPosition(at);
+                                },
+                                [&] { line.paste(); }, [&] { return line.text(); },
+                                [&] { return line.cursorPosition(); }},
+                               255);
+    }
+    {
+        SCOPED_TRACE("plain text box");
+        QPlainTextEdit plain;
+        att::shared::limitToColumn(&plain, "HolidayType", "hType");
+        plain.show();
+        att::test::checkPastes({[&](const QString& text, int at) {
+                                    plain.setPlainText(text);
+                                    QTextCursor cursor = plain.textCursor();
+                                    cursor.setPosition(at);
+                                    plain.setTextCursor(cursor);
+                                },
+                                [&] { plain.paste(); }, [&] { return plain.toPlainText(); },
+                                [&] { return plain.textCursor().position(); }},
+                               255);
+    }
+    {
+        SCOPED_TRACE("editable combo box");
+        QComboBox combo;
+        combo.setEditable(true);
+        combo.addItems({"วันหยุด", "aab"});
+        att::shared::limitToColumn(&combo, "HolidayType", "hType");
+        combo.show();
+        att::test::checkPastes({[&](const QString& text, int at) {
+                                    combo.setEditText(text);
+                                    combo.lineEdit()->setCursorPosition(at);
+                                },
+                                [&] { combo.lineEdit()->paste(); }, [&] { return combo.currentText(); },
+                                [&] { return combo.lineEdit()->cursorPosition(); }},
+                               255);
+    }
 }
 
 }  // namespace
