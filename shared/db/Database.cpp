@@ -581,8 +581,10 @@ QVariant Connection::bindable(const QVariant& value) const
 
 bool Connection::waitsShortly(const QString& sql) const
 {
-    if (dialect_ != Dialect::MariaDB || !detail::mayWaitForRows(sql))
+    if (dialect_ != Dialect::MariaDB)
         return false;
+    // Asked at the first statement of the connection, whatever it is: a write that comes
+    // later still goes to the server as its first step, as the only one that may store.
     if (shortWaitsAsked_ != session_ + 1) {
         try {
             shortWaits_ = serverValue(QStringLiteral("SELECT @@innodb_rollback_on_timeout")).toInt() == 0;
@@ -594,7 +596,7 @@ bool Connection::waitsShortly(const QString& sql) const
         }
         shortWaitsAsked_ = session_ + 1;
     }
-    return shortWaits_;
+    return shortWaits_ && detail::mayWaitForRows(sql);
 }
 
 QVariant Connection::serverValue(const QString& sql) const

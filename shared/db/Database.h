@@ -218,8 +218,8 @@ private:
     // lasts (detail::RowLockWait): on a server, a statement that may wait for rows that
     // another connection keeps locked, unless the server undoes a whole transaction at the
     // end of a lock wait (innodb_rollback_on_timeout), where a statement is never run
-    // again and waits its whole figure in one go. The server's setting is asked once per
-    // opening of the connection.
+    // again and waits its whole figure in one go. The server's setting is asked at the
+    // first statement of each opening of the connection.
     bool waitsShortly(const QString& sql) const;
     // The session's row lock wait in seconds (innodb_lock_wait_timeout); throws DbError.
     int rowLockWaitSeconds() const;

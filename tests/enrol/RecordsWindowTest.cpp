@@ -1975,11 +1975,14 @@ TEST_P(ClerkChoices, OnAServerSavesShowTheirWaitForLockedRowsUpToTheirFigure)
         windowConn->exec("SET SESSION innodb_lock_wait_timeout = ?", {seconds});
     };
     const QString nothingShown = "cursor: none | shown: nothing";
+    // The windows' notice, made as a program's start makes it: it knows the windows made
+    // active since (the wait shows in the one used last when a question just closed).
+    att::test::ShownSaveWait shown;
     // Held past the figure: refused there in Thai, the wait shown meanwhile.
     const auto refusedAtTheFigure = [&](const QString& hold, const std::function<void()>& act) {
         figure(3);
         prompt_.clear();
-        att::test::ShownSaveWait shown;
+        shown.whileWaiting = shown.afterTheWait = "not told";
         const att::test::RowsHeldAction held = att::test::actWhileRowsHeld(testDb(), hold, 3000, act, &shown);
         ASSERT_EQ(held.holderFailure, "");
         EXPECT_TRUE(prompt_.last().text.endsWith("\n" + kLockWaitRanOut)) << prompt_.last().text.toStdString();

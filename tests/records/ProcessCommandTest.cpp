@@ -215,8 +215,9 @@ protected:
         return {
             {"the day-record grid's save", "wDravole",
              [w, &grid] {
-                 if (grid.value(0, "info7") != "17:30")
+                 if (grid.value(0, "info7") != "17:30") {
                      ASSERT_TRUE(grid.commitEdit(0, "info7", "17:30"));
+                 }
                  QTest::mouseClick(w->findChild<QWidget*>("imgSave1"), Qt::LeftButton);
              },
              [&grid] {
@@ -1039,6 +1040,8 @@ TEST_P(ProcessCommand, OnAServerEverySaveShowsItsWaitForLockedRowsUpToItsFigure)
         const QStringList before = storedWrites();
         figure(3);
         prompt.clear();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         {
             test::ShownSaveWait shown;
             const test::RowsHeldAction held = test::actWhileRowsHeld(testDb(), hold, 3000, c.act, &shown);
