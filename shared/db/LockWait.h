@@ -1,7 +1,7 @@
 #pragma once
 // Waits for another program's lock, made visible. A statement that another program's lock
 // holds up waits inside the driver (an SQLite file's busy wait) or the server (a named
-// lock) without a word; a program that wants to tell its user so creates a LockWaitWatch,
+// lock, rows another client keeps locked) without a word; a program that wants to tell its user so creates a LockWaitWatch,
 // which looks from its own thread at the database call that is running and calls its
 // notice once when that call has waited long enough for a lock another program holds.
 // While a watch exists, the busy waits of every SQLite statement of the process share one
