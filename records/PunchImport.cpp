@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -323,6 +324,8 @@ QString punchKey(const QString& terminal, const QString& stamp, const QString& s
 
 constexpr int kRowsPerInsert = 100;
 
+std::atomic<int> importWait{kImportWaitSeconds};
+
 // Imports into one database run one after the other, so that the second reads what the
 // first stored before it decides what is new. On MariaDB a named lock of the database is
 // held from before the transaction to after its end; on SQLite the transaction takes the
@@ -334,7 +337,7 @@ public:
         if (conn_.dialect() != db::Dialect::MariaDB)
             return;
         if (engine::takeNamedLock(conn_, QStringLiteral("CONCAT('att_import_', MD5(COALESCE(DATABASE(), '')))"),
-                                  kImportWaitSeconds,
+                                  importWaitSeconds(),
                                   QStringLiteral("another punch import into the attendance database to end")) !=
             engine::NamedLockTaken::Taken)
             throw db::DbError(QStringLiteral("มีการนำเข้าข้อมูลลงเวลาอื่นกำลังทำงานอยู่ในฐานข้อมูลนี้ "
@@ -378,6 +381,16 @@ QString insertSql(int rows)
 }
 
 }  // namespace
+
+int importWaitSeconds()
+{
+    return importWait.load();
+}
+
+void setImportWaitSeconds(int seconds)
+{
+    importWait.store(seconds);
+}
 
 ImportResult importPunches(db::Connection& conn, const std::vector<FilePunch>& punches,
                            const std::function<void()>& tick)

@@ -64,6 +64,9 @@ struct ParsedFile {
 
 // How long an import into a server database waits for another import into it to end.
 inline constexpr int kImportWaitSeconds = 600;
+// The wait an import takes now (kImportWaitSeconds unless a test set another).
+int importWaitSeconds();
+void setImportWaitSeconds(int seconds);
 
 // The longest employee and terminal codes: the widths of the columns that hold them.
 inline constexpr int kMaxCodeLength = 100;

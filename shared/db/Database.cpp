@@ -591,35 +591,76 @@ QVariant Connection::bindable(const QVariant& value) const
     return value;
 }
 
+bool Connection::waitsShortly(const QString& sql) const
+{
+    if (dialect_ != Dialect::MariaDB)
+        return false;
+    // Asked at the first statement of the connection, whatever it is: a write that comes
+    // later still goes to the server as its first step, as the only one that may store.
+    if (shortWaitsAsked_ != session_ + 1) {
+        try {
+            shortWaits_ = serverValue(QStringLiteral("SELECT @@innodb_rollback_on_timeout")).toInt() == 0;
+        } catch (const DbError& e) {
+            if (e.link() != DbError::Link::Kept)
+                throw;
+            // A server that does not say: the statement waits as the server has it.
+            shortWaits_ = false;
+        }
+        shortWaitsAsked_ = session_ + 1;
+    }
+    return shortWaits_ && detail::mayWaitForRows(sql);
+}
+
+QVariant Connection::serverValue(const QString& sql) const
+{
+    answerWaitStarts();
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw errorOf(q, QStringLiteral("Statement failed"));
+    if (fetch(q))
+        return q.value(0);
+    throw errorOf(q, QStringLiteral("Reading a value failed"));
+}
+
+int Connection::rowLockWaitSeconds() const
+{
+    return serverValue(QStringLiteral("SELECT @@innodb_lock_wait_timeout")).toInt();
+}
+
 QSqlQuery Connection::run(const QString& sql, const QVariantList& params, const QString& what, bool writes)
 {
     stepStarts();
     const detail::StatementWait wait(busyWait_.get(), lockFile_, busyWaitSeconds_);
+    const bool shortly = waitsShortly(sql);
+    const QString text = shortly ? detail::shortRowLockWait(sql) : sql;
     answerWaitStarts();
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     // A write outside a transaction is stored when the server has run it, answer or not;
     // one on a connection known lost before it never reached a server.
-    const bool wasLost = lost_;
-    const auto runFailure = [&] {
+    const auto runFailure = [&](bool wasLost) {
         DbError e = errorOf(q, what);
         if (writes && !inTransaction_ && !wasLost && e.link() != DbError::Link::Kept)
             e.setOutcomeUnknown();
         return e;
     };
-    if (params.isEmpty()) {
-        if (!q.exec(sql))
-            throw runFailure();
-        return q;
+    if (!params.isEmpty()) {
+        if (!q.prepare(text))
+            throw errorOf(q, what);
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, bindable(params[i]));
     }
-    if (!q.prepare(sql))
-        throw errorOf(q, what);
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, bindable(params[i]));
-    answerWaitStarts();
-    if (!q.exec())
-        throw runFailure();
-    return q;
+    detail::RowLockWait rowLocks(shortly, [this] { return rowLockWaitSeconds(); });
+    for (;;) {
+        answerWaitStarts();
+        const bool wasLost = lost_;
+        if (params.isEmpty() ? q.exec(text) : q.exec())
+            return q;
+        const DbError e = runFailure(wasLost);
+        if (!rowLocks.again(e))
+            throw e;
+    }
 }
 
 int Connection::exec(const QString& sql, const QVariantList& params)
@@ -670,12 +711,15 @@ void Connection::forEach(const QString& sql, const QVariantList& params,
 Statement Connection::prepare(const QString& sql)
 {
     stepStarts();
+    const bool shortly = waitsShortly(sql);
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     answerWaitStarts();
-    if (!q.prepare(sql))
+    if (!q.prepare(shortly ? detail::shortRowLockWait(sql) : sql))
         throw errorOf(q, QStringLiteral("Preparing a statement failed"));
-    return Statement(std::move(q), sql, this);
+    Statement statement(std::move(q), sql, this);
+    statement.waitsShortly_ = shortly;
+    return statement;
 }
 
 void Connection::begin()
@@ -854,14 +898,18 @@ void Statement::run(const QVariantList& params)
     for (int i = 0; i < params.size(); ++i)
         query_.bindValue(i, owner_->bindable(params[i]));
     const detail::StatementWait wait(owner_->busyWait_.get(), owner_->lockFile_, owner_->busyWaitSeconds_);
-    owner_->answerWaitStarts();
-    const bool wasLost = owner_->lost_;
-    if (!query_.exec()) {
+    detail::RowLockWait rowLocks(waitsShortly_, [this] { return owner_->rowLockWaitSeconds(); });
+    for (;;) {
+        owner_->answerWaitStarts();
+        const bool wasLost = owner_->lost_;
+        if (query_.exec())
+            return;
         DbError e = owner_->errorOf(query_, QStringLiteral("Statement failed"));
         // Outside a transaction, as a lone write: stored when the server has run it.
         if (!owner_->inTransaction_ && !wasLost && e.link() != DbError::Link::Kept)
             e.setOutcomeUnknown();
-        throw e;
+        if (!rowLocks.again(e))
+            throw e;
     }
 }
 

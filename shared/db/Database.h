@@ -94,6 +94,7 @@ private:
     QString sql_;
     const Connection* owner_;
     quint64 session_ = 0;  // the owner's session it was prepared on
+    bool waitsShortly_ = false;  // prepared to wait for locked rows a second at a time
 };
 
 class Connection {
@@ -216,6 +217,17 @@ private:
     QSqlQuery run(const QString& sql, const QVariantList& params,
                   const QString& what = QStringLiteral("Statement failed"), bool writes = false);
     QString scrub(QString text) const;
+    // Whether `sql` runs with a short server lock wait and runs again while its figure
+    // lasts (detail::RowLockWait): on a server, a statement that may wait for rows that
+    // another connection keeps locked, unless the server undoes a whole transaction at the
+    // end of a lock wait (innodb_rollback_on_timeout), where a statement is never run
+    // again and waits its whole figure in one go. The server's setting is asked at the
+    // first statement of each opening of the connection.
+    bool waitsShortly(const QString& sql) const;
+    // The session's row lock wait in seconds (innodb_lock_wait_timeout); throws DbError.
+    int rowLockWaitSeconds() const;
+    // The first column of the first row of `sql`, asked inside a step; throws DbError.
+    QVariant serverValue(const QString& sql) const;
     // The error of a statement that gave up at the busy wait's limit, if the last one did.
     std::optional<DbError> atLimit(const QString& sqlState, const QString& nativeCode) const;
     // The error of a step that failed, "what: reason", from the driver's diagnostic: a
@@ -263,6 +275,10 @@ private:
     int sessionKept_ = 0;        // how many KeepSession objects live
     quint64 session_ = 0;
     Notice notice_;
+    // The opening of the connection (session_ + 1) whose server was asked whether a
+    // statement may run again after its lock wait ran out, and its answer.
+    mutable quint64 shortWaitsAsked_ = 0;
+    mutable bool shortWaits_ = false;
     Dialect dialect_ = Dialect::Unknown;
     bool inTransaction_ = false;
     bool statementTransaction_ = false;  // begun by BEGIN IMMEDIATE, ended by a statement

@@ -3,6 +3,7 @@
 #include "shared/db/LockedSave.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +27,7 @@ struct Call {
     Clock::time_point since;
     QString waitingFor;  // a named lock: what the notice says
     QString file;        // a statement on an SQLite file
+    bool rows = false;   // a statement on a server that waits for locked rows
     int seconds = 0;
 };
 
@@ -42,14 +44,14 @@ constexpr long long kTellAfterMs = 1000;
 
 // Marks a call unless none is watched or an outer call is marked already (a named lock
 // taken through a statement stays the named lock).
-bool mark(QString waitingFor, QString file, int seconds)
+bool mark(QString waitingFor, QString file, int seconds, bool rows = false, Clock::time_point since = Clock::now())
 {
     if (watches.load(std::memory_order_acquire) == 0)
         return false;
     std::lock_guard lock(callMutex);
     if (current.active)
         return false;
-    current = {true, Clock::now(), std::move(waitingFor), std::move(file), seconds};
+    current = {true, since, std::move(waitingFor), std::move(file), rows, seconds};
     return true;
 }
 
@@ -155,6 +157,85 @@ int BusyWait::answer(int count)
     return 1;
 }
 
+RowLockWait::RowLockWait(bool shortened, std::function<int()> figure)
+    : shortened_(shortened), figure_(std::move(figure)), since_(Clock::now())
+{
+}
+
+RowLockWait::~RowLockWait()
+{
+    if (marked_)
+        unmark();
+    if (waiting_ && told_)
+        told_->waitEnded();
+}
+
+bool RowLockWait::again(const DbError& error)
+{
+    // MariaDB's ER_LOCK_WAIT_TIMEOUT, on a connection that is still there.
+    if (!shortened_ || error.nativeCode() != QLatin1String("1205") || error.link() != DbError::Link::Kept)
+        return false;
+    if (seconds_ < 0) {
+        try {
+            seconds_ = std::max(0, figure_());
+        } catch (const DbError&) {
+            // Without its figure the wait ends here, with the server's answer.
+            return false;
+        }
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since_).count();
+    if (waited >= qint64(seconds_) * 1000)
+        return false;
+    if (!waiting_) {
+        waiting_ = true;
+        told_ = saveWaitNotice();
+        if (told_)
+            told_->waitBegins(seconds_);
+        marked_ = mark({}, {}, seconds_, true, since_);
+    } else if (told_) {
+        told_->stillWaiting();
+    }
+    return true;
+}
+
+namespace {
+
+const QRegularExpression& rowWrite()
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|REPLACE)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// The locking clause of a read, without a wait of its own.
+const QRegularExpression& lockedRead()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*SELECT\\b.*\\b(FOR\\s+UPDATE|LOCK\\s+IN\\s+SHARE\\s+MODE)\\b(?!\\s+(WAIT|NOWAIT|SKIP)\\b)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
+}  // namespace
+
+bool mayWaitForRows(const QString& sql)
+{
+    return rowWrite().match(sql).hasMatch() || lockedRead().match(sql).hasMatch();
+}
+
+QString shortRowLockWait(const QString& sql)
+{
+    // A write takes the wait for itself alone (SET STATEMENT); a read takes it in its own
+    // locking clause (FOR UPDATE WAIT n), since MariaDB's ODBC driver does not read the rows
+    // of a statement that begins with SET, and the connection would fail after it.
+    const QRegularExpressionMatch read = lockedRead().match(sql);
+    if (read.hasMatch()) {
+        QString text = sql;
+        return text.insert(read.capturedEnd(1), QStringLiteral(" WAIT %1").arg(kRowLockWaitStepSeconds));
+    }
+    return QStringLiteral("SET STATEMENT innodb_lock_wait_timeout=%1 FOR ").arg(kRowLockWaitStepSeconds) + sql;
+}
+
 bool BusyWait::takeGaveUp()
 {
     const bool gaveUp = gaveUp_;
@@ -243,7 +324,9 @@ struct LockWaitWatch::State {
             if (!call.active || Clock::now() - call.since < after)
                 continue;
             QString waitingFor = call.waitingFor;
-            if (waitingFor.isEmpty()) {
+            if (call.rows) {
+                waitingFor = QStringLiteral("rows of %1 that another program keeps locked").arg(database);
+            } else if (waitingFor.isEmpty()) {
                 if (!detail::anotherProcessWrites(call.file))
                     continue;
                 waitingFor = database + QStringLiteral(", which another program is writing");

@@ -1,7 +1,7 @@
 #pragma once
 // Waits for another program's lock, made visible. A statement that another program's lock
 // holds up waits inside the driver (an SQLite file's busy wait) or the server (a named
-// lock) without a word; a program that wants to tell its user so creates a LockWaitWatch,
+// lock, rows another client keeps locked) without a word; a program that wants to tell its user so creates a LockWaitWatch,
 // which looks from its own thread at the database call that is running and calls its
 // notice once when that call has waited long enough for a lock another program holds.
 // While a watch exists, the busy waits of every SQLite statement of the process share one
@@ -17,6 +17,7 @@
 
 namespace att::db {
 
+class DbError;
 class SaveWaitNotice;
 
 class LockWaitWatch {
@@ -110,6 +111,56 @@ private:
     bool statementGaveUp_ = false;
     SaveWaitNotice* told_ = nullptr;  // the notice told that it waits
 };
+
+// The wait of one statement on a server for rows that another connection keeps locked
+// (another PC's save, a processing run, any client's open transaction). The server holds
+// such a statement until the lock is given or its lock wait (innodb_lock_wait_timeout) ran
+// out, and nothing of the program can speak meanwhile; so a statement that may wait there
+// runs with a server lock wait of a second (shortRowLockWait) and, each time that ran out,
+// runs again until its whole figure, the session's own lock wait, has gone by since its
+// first run. A run that ended at the lock wait was undone by the server, and nothing of it
+// stored; any other end (a deadlock, a lost connection, another error) is final. From the
+// first run that ran out on, the process's SaveWaitNotice is told that a save waits (with
+// the figure), told again after every run that ran out, and told that the wait ended when
+// the statement ends, however it ends; for a LockWaitWatch the statement is a call that
+// waits for rows of the database since its first run. After the figure the statement
+// fails with the server's own error of a lock wait that ran out.
+//
+// Used by the data-access layer around each run of a statement that it ran shortened; a
+// statement that runs with the server's whole wait (`shortened` false) is run once.
+class RowLockWait {
+public:
+    // `figure` gives the session's lock wait in seconds; it is asked once, when the first
+    // run ran out.
+    RowLockWait(bool shortened, std::function<int()> figure);
+    ~RowLockWait();
+    RowLockWait(const RowLockWait&) = delete;
+    RowLockWait& operator=(const RowLockWait&) = delete;
+
+    // After a run of the statement failed with `error`: whether to run it again.
+    bool again(const DbError& error);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool shortened_;
+    std::function<int()> figure_;
+    Clock::time_point since_;
+    int seconds_ = -1;  // the figure, once asked
+    bool waiting_ = false;
+    SaveWaitNotice* told_ = nullptr;  // the notice told that it waits
+    bool marked_ = false;
+};
+
+// The server lock wait, in seconds, of each run of a statement that waits a second at a
+// time (RowLockWait).
+inline constexpr int kRowLockWaitStepSeconds = 1;
+// Whether `sql` may wait for rows that another connection keeps locked: a write (INSERT,
+// UPDATE, DELETE, REPLACE), or a read that locks what it reads (FOR UPDATE, LOCK IN SHARE
+// MODE).
+bool mayWaitForRows(const QString& sql);
+// `sql` (a statement that mayWaitForRows) as a server runs it with its lock wait set to
+// kRowLockWaitStepSeconds for that one statement.
+QString shortRowLockWait(const QString& sql);
 
 // The text of a statement given up at the limit `seconds` on `file`: what was waited for
 // (the watch's name of the database, else the file) and for how long.

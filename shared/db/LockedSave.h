@@ -58,7 +58,9 @@ private:
 // Nothing is told of a lock that was free. An SQLite file has no save lock: there the
 // notice is told alike of a statement that waits for another program's write on the file
 // past about a second, from then until the statement ends (detail::BusyWait in LockWait.h).
-// The command-line tools say the same waits through their LockWaitWatch.
+// On a server it is told alike of a statement that waits past about a second for rows
+// that another client keeps locked (detail::RowLockWait). The command-line tools say the
+// same waits through their LockWaitWatch.
 class SaveWaitNotice {
 public:
     virtual ~SaveWaitNotice() = default;

@@ -1,7 +1,8 @@
 #pragma once
 // The windows' form of the save wait notice (db::SaveWaitNotice). While a save waits for
-// the save lock that another save on the database holds (on an SQLite file, for another
-// program's write on the file), the program shows the wait
+// the save lock that another save on the database holds, or for rows that another client
+// of the server keeps locked (on an SQLite file, for another program's write on the file),
+// the program shows the wait
 // cursor and says in Thai what it waits for and for how long at most: in the status bar
 // of the active window when that is a main window with a status bar shown, otherwise in a
 // small label at the foot of the active window (lblSaveWait). With no window active (a

@@ -121,6 +121,7 @@ TEST_P(BusyWait, AHeldFileIsWaitedForUpToTheFigureThenTheSaveIsRefusedAndALaterO
         QString connectionString;  // with the string's Timeout, or without it
         const char* lockTimeout;   // the setting; empty: none
         int ms;
+        int toldSeconds;  // never less than the wait
     };
     // The same file named through data sources of the SQLite driver (one with a Timeout of
     // its own): the same figure, wait and refusal as by the driver's name.
@@ -129,11 +130,12 @@ TEST_P(BusyWait, AHeldFileIsWaitedForUpToTheFigureThenTheSaveIsRefusedAndALaterO
     ASSERT_TRUE(att::platform::writeDataSource(att::platform::DsnScope::User, "busy_file_timeout", "SQLite3",
                                                {{"Database", file()}, {"Timeout", "3000"}}));
     const std::vector<Figure> figures = {
-        {"the connection string's Timeout", db_->connectionString() + ";Timeout=3000", "", 3000},
-        {"the LockTimeout setting", db_->connectionString(), "2", 2000},
-        {"a data source, the LockTimeout setting", "DSN=busy_file", "2", 2000},
-        {"a data source's own Timeout", "DSN=busy_file_timeout", "", 3000},
-        {"a data source, the connection string's Timeout", "DSN=busy_file;Timeout=3000", "", 3000},
+        {"the connection string's Timeout", db_->connectionString() + ";Timeout=3000", "", 3000, 3},
+        {"the LockTimeout setting", db_->connectionString(), "2", 2000, 2},
+        {"a Timeout of part of a second", db_->connectionString() + ";Timeout=2500", "", 2500, 3},
+        {"a data source, the LockTimeout setting", "DSN=busy_file", "2", 2000, 2},
+        {"a data source's own Timeout", "DSN=busy_file_timeout", "", 3000, 3},
+        {"a data source, the connection string's Timeout", "DSN=busy_file;Timeout=3000", "", 3000, 3},
     };
     int id = 0;
     for (const Figure& f : figures) {
@@ -149,7 +151,7 @@ TEST_P(BusyWait, AHeldFileIsWaitedForUpToTheFigureThenTheSaveIsRefusedAndALaterO
             EXPECT_TRUE(att::db::lockWaitRanOut(*saver, *held.error)) << held.error->text().toStdString();
             EXPECT_EQ(att::db::saveFailureText(*saver, *held.error), kLockWaitRanOut);
             EXPECT_GE(held.tookMs, f.ms) << "gave up before the figure";
-            EXPECT_EQ(held.told, QStringList({QString("waits up to %1 s").arg(f.ms / 1000), "wait over"}));
+            EXPECT_EQ(held.told, QStringList({QString("waits up to %1 s").arg(f.toldSeconds), "wait over"}));
             EXPECT_EQ(stored(), before);
             EXPECT_FALSE(saver->inTransaction());
             // The file free again, the same write works at once and nothing is told.
@@ -185,40 +187,50 @@ TEST_P(BusyWait, AHoldShorterThanTheFigureIsWaitedFor)
     }
 }
 
-// A command-line tool's watch: the English wording, the figure it announced, and one limit
-// for all of its waits (a statement after one that gave up gives up at once while the watch
-// lives); without the watch the next statement works again.
+// A command-line tool's watch: the English wording, the figure it announced (whole seconds,
+// never less than the wait), and one limit for all of its waits (a statement after one that
+// gave up gives up at once while the watch lives); without the watch the next statement
+// works again.
 TEST_P(BusyWait, AToolKeepsItsOwnWordingAndLimit)
 {
-    const auto saver = Connection::open(db_->connectionString() + ";Timeout=2000");
-    QString said;
-    std::mutex saidMutex;
-    {
-        att::db::LockWaitWatch watch(
-            "the attendance database",
-            [&](const QString& waitingFor, int upTo) {
-                std::lock_guard lock(saidMutex);
-                said = QString("waiting for %1 (up to %2 s)").arg(waitingFor).arg(upTo);
-            },
-            std::chrono::milliseconds(0));
-        const Held held = whileHeld(2000, [&] { saver->exec("INSERT INTO busy_t (id) VALUES (1)"); });
-        ASSERT_EQ(held.holderFailure, "");
-        ASSERT_TRUE(held.error.has_value());
-        EXPECT_EQ(held.error->text(), "gave up after waiting 2 s for the attendance database, which another program "
-                                      "is writing; what this step was writing was not saved");
-        EXPECT_GE(held.tookMs, 2000);
+    struct Figure {
+        int ms, toldSeconds;
+    };
+    for (const Figure f : {Figure{2000, 2}, Figure{2500, 3}}) {
+        SCOPED_TRACE(f.ms);
+        conn().exec("DELETE FROM busy_t");
+        const auto saver = Connection::open(db_->connectionString() + QString(";Timeout=%1").arg(f.ms));
+        QString said;
+        std::mutex saidMutex;
         {
-            std::lock_guard lock(saidMutex);
-            EXPECT_EQ(said, "waiting for the attendance database, which another program is writing (up to 2 s)");
+            att::db::LockWaitWatch watch(
+                "the attendance database",
+                [&](const QString& waitingFor, int upTo) {
+                    std::lock_guard lock(saidMutex);
+                    said = QString("waiting for %1 (up to %2 s)").arg(waitingFor).arg(upTo);
+                },
+                std::chrono::milliseconds(0));
+            const Held held = whileHeld(f.ms, [&] { saver->exec("INSERT INTO busy_t (id) VALUES (1)"); });
+            ASSERT_EQ(held.holderFailure, "");
+            ASSERT_TRUE(held.error.has_value());
+            EXPECT_EQ(held.error->text(), QString("gave up after waiting %1 s for the attendance database, which another "
+                                                  "program is writing; what this step was writing was not saved")
+                                              .arg(f.toldSeconds));
+            EXPECT_GE(held.tookMs, f.ms);
+            {
+                std::lock_guard lock(saidMutex);
+                EXPECT_EQ(said, QString("waiting for the attendance database, which another program is writing (up to %1 s)")
+                                    .arg(f.toldSeconds));
+            }
+            // The tool's waits are used up: a statement that meets the lock again gives up at once.
+            att::test::SqliteFileHolder again(file());
+            ASSERT_EQ(again.failure(), "");
+            EXPECT_THROW(saver->exec("INSERT INTO busy_t (id) VALUES (2)"), DbError);
         }
-        // The tool's waits are used up: a statement that meets the lock again gives up at once.
-        att::test::SqliteFileHolder again(file());
-        ASSERT_EQ(again.failure(), "");
-        EXPECT_THROW(saver->exec("INSERT INTO busy_t (id) VALUES (2)"), DbError);
+        EXPECT_EQ(stored(), 0);
+        saver->exec("INSERT INTO busy_t (id) VALUES (3)");
+        EXPECT_EQ(stored(), 1);
     }
-    EXPECT_EQ(stored(), 0);
-    saver->exec("INSERT INTO busy_t (id) VALUES (3)");
-    EXPECT_EQ(stored(), 1);
 }
 
 }  // namespace

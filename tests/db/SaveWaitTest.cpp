@@ -181,8 +181,9 @@ TEST_P(SaveWait, TheNoticeIsToldBeforeTheWaitAndAfterItHoweverItEnds)
     }
 }
 
-// The save waits as long as it says: with a wait of 10 s and the lock kept 3 s after the
-// save was seen waiting, it waits and stores.
+// The save waits as long as it says: with a wait of 10 s and the lock kept 3.5 s after the
+// save was seen waiting, it waits and stores, told meanwhile that the wait goes on (a window
+// shows it again).
 TEST_P(SaveWait, TheSaveLockIsWaitedForAsLongAsTheNoticeSays)
 {
     if (!server())
@@ -195,7 +196,7 @@ TEST_P(SaveWait, TheSaveLockIsWaitedForAsLongAsTheNoticeSays)
     QElapsedTimer took;
     {
         SaveLockHolder holder(*db_, saver(), SaveLockHolder::Then::GiveBack, [&] { return notice.waiting(); },
-                              std::chrono::seconds(3));
+                              std::chrono::milliseconds(3500));
         ASSERT_EQ(holder.failure(), "");
         took.start();
         failure = save();
@@ -204,8 +205,9 @@ TEST_P(SaveWait, TheSaveLockIsWaitedForAsLongAsTheNoticeSays)
     }
     EXPECT_EQ(failure, "");
     EXPECT_EQ(stored(), before + 1);
-    EXPECT_GE(took.elapsed(), 3000) << "the save did not wait for the lock";
+    EXPECT_GE(took.elapsed(), 3500) << "the save did not wait for the lock";
     EXPECT_EQ(notice.told(), QStringList({"waits up to 10 s", "wait over"}));
+    EXPECT_GE(notice.stillWaitingCount(), 1) << "nothing told while the wait went on";
 }
 
 // What a window shows of a wait: the override cursor, its status bar's message, and the

@@ -22,6 +22,8 @@
 #include "tests/enrol/StoredWeek.h"
 #include "tests/shared/TypedText.h"
 #include "tests/shared/UiTestUtil.h"
+#include "tests/support/RowLockHolder.h"
+#include "tests/support/ShownSaveWait.h"
 #include "tests/support/SqliteFileHolder.h"
 #include "tests/support/StoredForms.h"
 #include "tests/support/TestDb.h"
@@ -2015,5 +2017,118 @@ TEST_P(ClerkChoices, OnAnSQLiteFileAnotherProgramHoldsTheSavesWaitUpToTheirFigur
         prompt_.queueAnswer(Button::Yes);
         EXPECT_TRUE(window_->SaveEmployee()) << prompt_.last().text.toStdString();
         EXPECT_EQ(column("Tel", "1003"), "0822222222");
+    }
+}
+
+// On a server, while another client keeps the rows a save writes locked in an open
+// transaction (a processing run on another PC, any program), the holiday window's add, edit
+// and delete, the employee form's save and the work-time tab's save show the wait from
+// about a second, with the figure they wait (the session's lock wait, here 3 s): the wait
+// cursor and the Thai text, taken away when the save ends. Held past that figure, the save
+// is refused in Thai not before it, nothing is written and the window keeps what was
+// picked, typed or ticked; held shorter than the figure (now 30 s), the save waits and
+// stores.
+TEST_P(ClerkChoices, OnAServerSavesShowTheirWaitForLockedRowsUpToTheirFigure)
+{
+    if (GetParam() != att::test::Backend::MariaDB)
+        GTEST_SKIP() << "an SQLite file has no row locks (another program's hold of it: above)";
+    att::engine::CalendarScope calendar(att::engine::Calendar::Christian);
+    const auto windowConn = testDb().openAnother();
+    const auto figure = [&](int seconds) {
+        windowConn->exec("SET SESSION innodb_lock_wait_timeout = ?", {seconds});
+    };
+    const QString nothingShown = "cursor: none | shown: nothing";
+    // The windows' notice, made as a program's start makes it: it knows the windows made
+    // active since (the wait shows in the one used last when a question just closed).
+    att::test::ShownSaveWait shown;
+    // Held past the figure: refused there in Thai, the wait shown meanwhile.
+    const auto refusedAtTheFigure = [&](const QString& hold, const std::function<void()>& act) {
+        figure(3);
+        prompt_.clear();
+        shown.whileWaiting = shown.afterTheWait = "not told";
+        const att::test::RowsHeldAction held = att::test::actWhileRowsHeld(testDb(), hold, 3000, act, &shown);
+        ASSERT_EQ(held.holderFailure, "");
+        EXPECT_TRUE(prompt_.last().text.endsWith("\n" + kLockWaitRanOut)) << prompt_.last().text.toStdString();
+        EXPECT_GE(held.tookMs, 3000) << "gave up before the figure";
+        EXPECT_GE(held.firstToldMs, 900) << "told before the server's first second of waiting ran out";
+        EXPECT_EQ(held.told, QStringList({"waits up to 3 s", "wait over"}));
+        EXPECT_EQ(shown.whileWaiting, att::test::ShownSaveWait::waiting(3));
+        EXPECT_EQ(shown.afterTheWait, nothingShown);
+    };
+    // Held shorter than the figure: waited for.
+    const auto waitedFor = [&](const QString& hold, const std::function<void()>& act) {
+        figure(30);
+        prompt_.clear();
+        const att::test::RowsHeldAction held = att::test::actWhileRowsHeld(testDb(), hold, 1500, act);
+        ASSERT_EQ(held.holderFailure, "");
+        EXPECT_FALSE(!prompt_.requests().isEmpty() && prompt_.last().text.contains(kLockWaitRanOut))
+            << prompt_.last().text.toStdString();
+        EXPECT_EQ(held.told, QStringList({"waits up to 30 s", "wait over"}));
+    };
+    for (const HolidayAction& c : holidayActions()) {
+        SCOPED_TRACE(c.name);
+        conn().exec("DELETE FROM HolidayType");
+        conn().exec("INSERT INTO HolidayType (hID, hDate, hType) VALUES (1, '2569/04/13', 'สงกรานต์')");
+        const QStringList before = storedHolidays();
+        objHoliday holidays(*windowConn, true);
+        QTableWidget* grid = listAllHolidays(holidays);
+        ASSERT_EQ(grid->rowCount(), 1);
+        holidays.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&holidays));
+        c.prepare(holidays, grid);
+        const QString hold = "SELECT * FROM HolidayType FOR UPDATE";
+        refusedAtTheFigure(hold, [&] { c.act(holidays, grid); });
+        EXPECT_EQ(storedHolidays(), before);
+        c.kept(holidays, grid);
+        waitedFor(hold, [&] { c.act(holidays, grid); });
+        EXPECT_EQ(storedHolidays(), c.done);
+    }
+
+    store_.load(conn());
+    att::records::UserScope scope;
+    scope.readWrite = true;
+    window_ = std::make_unique<EnrollEmp>(*windowConn, store_, scanner_, scope);
+    const auto closeFirst = qScopeGuard([&] { window_.reset(); });  // before its connection
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    select("สมหญิง");
+    {
+        SCOPED_TRACE("the employee");
+        find<QLineEdit>("txtTel")->setText("0822222222");
+        const QString hold = "SELECT * FROM Employee WHERE HumanID = '1003' FOR UPDATE";
+        bool saved = true;
+        const auto save = [&] {
+            prompt_.queueAnswer(Button::Yes);
+            saved = window_->SaveEmployee();
+        };
+        refusedAtTheFigure(hold, save);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(find<QLineEdit>("txtTel")->text(), "0822222222");
+        EXPECT_EQ(column("Tel", "1003"), "0811111111");
+        waitedFor(hold, save);
+        EXPECT_TRUE(saved) << prompt_.last().text.toStdString();
+        EXPECT_EQ(column("Tel", "1003"), "0822222222");
+    }
+    {
+        SCOPED_TRACE("the week");
+        const auto mondayIn = [&] {
+            return conn()
+                .scalar("SELECT wRecordIN1 FROM wSetTimeEmp WHERE PosID = '103' AND wDateType = 'วันจันทร์'")
+                .toString();
+        };
+        select("สมหญิง");
+        auto* grid = find<QTableWidget>("lvTime");
+        ASSERT_EQ(grid->item(0, 0)->text(), "วันจันทร์");
+        grid->item(0, 4)->setText("07:45");
+        const QString hold = "SELECT * FROM wSetTimeEmp WHERE PosID = '103' FOR UPDATE";
+        const auto save = [&] { window_->SaveWorkTimes(); };
+        refusedAtTheFigure(hold, save);
+        EXPECT_EQ(prompt_.last().text, "บันทึกข้อมูลเวลาไม่สำเร็จ\n" + kLockWaitRanOut);
+        EXPECT_EQ(grid->item(0, 4)->text(), "07:45");
+        EXPECT_EQ(mondayIn(), "08:00:00");
+        waitedFor(hold, save);
+        EXPECT_EQ(prompt_.last().text, "บันทึกการแก้ไขข้อมูลเวลาเข้าออกงานเรียบร้อยแล้ว");
+        EXPECT_EQ(mondayIn(), "07:45:00");
     }
 }

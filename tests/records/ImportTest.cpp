@@ -6,8 +6,10 @@
 #include "tests/support/FoldedCodes.h"
 #include "tests/support/TestDb.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -553,6 +555,34 @@ TEST_P(PunchImportDb, ADatabaseFailureWritesNothing)
     if (GetParam() == att::test::Backend::MariaDB) {
         EXPECT_TRUE(stored().empty());
     }
+}
+
+// An import into a server database that finds another import holding the import lock
+// waits for it up to its wait (set short here), and when the other still holds it then,
+// imports nothing and says why; once the other ended, the same file imports.
+TEST_P(PunchImportDb, AnImportFindingAnotherStillAtWorkAfterItsWaitImportsNothing)
+{
+    if (GetParam() != att::test::Backend::MariaDB)
+        GTEST_SKIP() << "an SQLite file has no import lock: its write lock serialises the imports";
+    const QString path = writeFile(cp874(kAsciiPunch));
+    const int wait = importWaitSeconds();
+    const auto restore = qScopeGuard([&] { setImportWaitSeconds(wait); });
+    setImportWaitSeconds(2);
+    const QString lock = "CONCAT('att_import_', MD5(COALESCE(DATABASE(), '')))";
+    const auto other = testDb().openAnother();
+    ASSERT_EQ(other->scalar(QString("SELECT GET_LOCK(%1, 0)").arg(lock)).toInt(), 1);
+    QElapsedTimer took;
+    took.start();
+    FileImportOutcome out = importPunchFile(conn(), path);
+    EXPECT_GE(took.elapsed(), 2000) << "did not wait for the other import";
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(str(out.message), str("มีการนำเข้าข้อมูลลงเวลาอื่นกำลังทำงานอยู่ในฐานข้อมูลนี้ "
+                                    "ลองใหม่อีกครั้งเมื่อการนำเข้านั้นเสร็จ\r\nไม่ได้นำเข้าข้อมูลลงเวลาเลย"));
+    EXPECT_TRUE(stored().empty());
+    other->scalar(QString("SELECT RELEASE_LOCK(%1)").arg(lock));
+    out = importPunchFile(conn(), path);
+    EXPECT_TRUE(out.ok) << str(out.message);
+    EXPECT_EQ(stored().size(), 1u);
 }
 
 TEST_P(PunchImportDb, LinesLeftUnreadAreTold)

@@ -19,6 +19,8 @@
 #include "tests/records/DayKeyPickers.h"
 #include "tests/records/RecordsFixture.h"
 #include "tests/records/WindowTestSupport.h"
+#include "tests/support/RowLockHolder.h"
+#include "tests/support/ShownSaveWait.h"
 #include "tests/support/SqliteFileHolder.h"
 #include "tests/support/TestDb.h"
 
@@ -196,6 +198,42 @@ protected:
                                    {key});
         return r.size() == 1 ? QStringList{r[0][0].toString(), r[0][1].toString(), r[0][2].toString()}.join('|')
                              : QString("%1 rows").arg(r.size());
+    }
+
+    // A write of the window that another program's lock can hold up: how it is done (again
+    // after a refusal, the same), the table it writes, and what the window still shows
+    // after a refusal.
+    struct HeldWrite {
+        const char* name;
+        const char* table;
+        std::function<void()> act;
+        std::function<void()> kept;
+        bool pleaseWait = false;  // told in the please-wait window's own line, not to the notice
+    };
+    // The window's saves, on E001's day that `grid` shows as the only row.
+    std::vector<HeldWrite> windowSaves(Dravoler* w, DayRecordModel& grid)
+    {
+        return {
+            {"the day-record grid's save", "wDravole",
+             [w, &grid] {
+                 if (grid.value(0, "info7") != "17:30") {
+                     ASSERT_TRUE(grid.commitEdit(0, "info7", "17:30"));
+                 }
+                 QTest::mouseClick(w->findChild<QWidget*>("imgSave1"), Qt::LeftButton);
+             },
+             [&grid] {
+                 EXPECT_EQ(grid.value(0, "info7"), "17:30");
+                 EXPECT_TRUE(grid.modified());
+             }},
+            {"the raw punch status save", "tblTransaction",
+             [this, w] {
+                 w->findChild<QCheckBox*>("chkPos")->setChecked(true);
+                 w->findChild<QRadioButton*>("opRawData")->setChecked(true);
+                 saveFirstRawPunchAsOut(w, prompt);
+             },
+             [] {}},
+            {"the time windows", "BetweenTime", [w] { saveTimeWindows(w); }, [] {}},
+        };
     }
 };
 ATT_INSTANTIATE_DB_TEST(ProcessCommand);
@@ -951,37 +989,11 @@ TEST_P(ProcessCommand, OnAnSQLiteFileAnotherProgramHoldsEveryWriteWaitsUpToItsFi
     const auto stored = [&] { return storedWrites(); };
     DayRecordModel& grid = showProcessed(w.get(), QDate(2023, 1, 5), QDate(2023, 1, 5));
     ASSERT_EQ(grid.rowCountOf(), 1);
-    struct Case {
-        const char* name;
-        std::function<void()> act;
-        std::function<void()> kept;  // what the window still shows after the refusal
-        bool pleaseWait = false;     // told in the please-wait window's own line, not to the notice
-    };
-    const Case cases[] = {
-        {"the day-record grid's save",
-         [&] {
-             if (grid.value(0, "info7") != "17:30")
-                 ASSERT_TRUE(grid.commitEdit(0, "info7", "17:30"));
-             QTest::mouseClick(w->findChild<QWidget*>("imgSave1"), Qt::LeftButton);
-         },
-         [&] {
-             EXPECT_EQ(grid.value(0, "info7"), "17:30");
-             EXPECT_TRUE(grid.modified());
-         }},
-        {"the raw punch status save",
-         [&] {
-             w->findChild<QCheckBox*>("chkPos")->setChecked(true);
-             w->findChild<QRadioButton*>("opRawData")->setChecked(true);
-             saveFirstRawPunchAsOut(w.get(), prompt);
-         },
-         [] {}},
-        {"the time windows",
-         [&] { saveTimeWindows(w.get()); },
-         [] {}},
-        {"a processing run", [&] { runOver(w.get(), QDate(2023, 1, 6), QDate(2023, 1, 6)); }, [] {}, true},
-    };
+    std::vector<HeldWrite> cases = windowSaves(w.get(), grid);
+    cases.push_back(
+        {"a processing run", "", [&] { runOver(w.get(), QDate(2023, 1, 6), QDate(2023, 1, 6)); }, [] {}, true});
     const QString file = db::connectionAttribute(testDb().connectionString(), "Database");
-    for (const Case& c : cases) {
+    for (const HeldWrite& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = stored();
         prompt.clear();
@@ -1017,6 +1029,63 @@ TEST_P(ProcessCommand, OnAnSQLiteFileAnotherProgramHoldsEveryWriteWaitsUpToItsFi
         ASSERT_FALSE(prompt.requests().isEmpty());
         EXPECT_FALSE(prompt.last().text.contains("ล็อกไว้")) << prompt.last().text.toStdString();
         EXPECT_NE(stored(), before);
+    }
+}
+
+// On a server, every save of the window that meets rows another client keeps locked in an
+// open transaction (a processing run on another PC, any program) shows the wait from about
+// a second, with the figure it waits (the session's lock wait, here 3 s): the wait cursor
+// and the Thai text, taken away when the save ends. Held past that figure, the save is
+// refused in Thai not before it, nothing is written and the grid keeps its edit; held
+// shorter than the figure (now 30 s), the save waits and stores.
+TEST_P(ProcessCommand, OnAServerEverySaveShowsItsWaitForLockedRowsUpToItsFigure)
+{
+    if (GetParam() != test::Backend::MariaDB)
+        GTEST_SKIP() << "an SQLite file has no row locks (another program's hold of it: above)";
+    conn().exec("INSERT INTO BetweenTime VALUES ('IN', '02:00', '02:00'), ('OUT', '02:00', '02:00')");
+    test::punch(conn(), "1", "E001", "2566/01/05 08:01:00", "IN");
+    test::punch(conn(), "1", "E001", "2566/01/05 17:02:00", "OUT");
+    const auto windowConn = testDb().openAnother();
+    const auto figure = [&](int seconds) {
+        windowConn->exec("SET SESSION innodb_lock_wait_timeout = ?", {seconds});
+    };
+    auto w = open(nullptr, windowConn.get());
+    runOver(w.get(), QDate(2023, 1, 5), QDate(2023, 1, 5));
+    DayRecordModel& grid = showProcessed(w.get(), QDate(2023, 1, 5), QDate(2023, 1, 5));
+    ASSERT_EQ(grid.rowCountOf(), 1);
+    const QString nothingShown = "cursor: none | shown: nothing";
+    for (const HeldWrite& c : windowSaves(w.get(), grid)) {
+        SCOPED_TRACE(c.name);
+        const QString hold = QString("SELECT * FROM %1 FOR UPDATE").arg(c.table);
+        const QStringList before = storedWrites();
+        figure(3);
+        prompt.clear();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        {
+            test::ShownSaveWait shown;
+            const test::RowsHeldAction held = test::actWhileRowsHeld(testDb(), hold, 3000, c.act, &shown);
+            ASSERT_EQ(held.holderFailure, "");
+            ASSERT_FALSE(prompt.requests().isEmpty());
+            EXPECT_TRUE(prompt.last().text.contains("ล็อกไว้นานเกินเวลาที่รอได้")) << prompt.last().text.toStdString();
+            EXPECT_GE(held.tookMs, 3000) << "gave up before the figure";
+            EXPECT_GE(held.firstToldMs, 900) << "told before the server's first second of waiting ran out";
+            EXPECT_EQ(held.told, QStringList({"waits up to 3 s", "wait over"}));
+            EXPECT_EQ(shown.whileWaiting, test::ShownSaveWait::waiting(3));
+            EXPECT_EQ(shown.afterTheWait, nothingShown);
+            EXPECT_EQ(storedWrites(), before);
+            c.kept();
+        }
+        // A hold shorter than the figure: the save waits, then stores.
+        figure(30);
+        prompt.clear();
+        const test::RowsHeldAction held = test::actWhileRowsHeld(testDb(), hold, 1500, c.act);
+        ASSERT_EQ(held.holderFailure, "");
+        ASSERT_FALSE(prompt.requests().isEmpty());
+        EXPECT_FALSE(prompt.last().text.contains("ล็อกไว้")) << prompt.last().text.toStdString();
+        EXPECT_EQ(held.told, QStringList({"waits up to 30 s", "wait over"}));
+        EXPECT_NE(storedWrites(), before);
+        EXPECT_EQ(test::ShownSaveWait::look(), nothingShown);
     }
 }
 
