@@ -326,48 +326,6 @@ constexpr int kRowsPerInsert = 100;
 
 std::atomic<int> importWait{kImportWaitSeconds};
 
-// Imports into one database run one after the other, so that the second reads what the
-// first stored before it decides what is new. On MariaDB a named lock of the database is
-// held from before the transaction to after its end; on SQLite the transaction takes the
-// database's write lock with its first statement, before anything is read.
-class ImportSerial {
-public:
-    explicit ImportSerial(db::Connection& conn) : conn_(conn)
-    {
-        if (conn_.dialect() != db::Dialect::MariaDB)
-            return;
-        if (engine::takeNamedLock(conn_, QStringLiteral("CONCAT('att_import_', MD5(COALESCE(DATABASE(), '')))"),
-                                  importWaitSeconds(),
-                                  QStringLiteral("another punch import into the attendance database to end")) !=
-            engine::NamedLockTaken::Taken)
-            throw db::DbError(QStringLiteral("มีการนำเข้าข้อมูลลงเวลาอื่นกำลังทำงานอยู่ในฐานข้อมูลนี้ "
-                                             "ลองใหม่อีกครั้งเมื่อการนำเข้านั้นเสร็จ"));
-        held_ = true;
-    }
-    ~ImportSerial()
-    {
-        if (!held_)
-            return;
-        try {
-            conn_.scalar(QStringLiteral("SELECT RELEASE_LOCK(CONCAT('att_import_', MD5(COALESCE(DATABASE(), ''))))"));
-        } catch (const db::DbError&) {
-            // The lock ends with the connection in any case.
-        }
-    }
-    // Inside the transaction, before the first read.
-    void takeWriteLock()
-    {
-        if (conn_.dialect() == db::Dialect::SQLite)
-            conn_.exec(QStringLiteral("DELETE FROM tblTransaction WHERE 1 = 0"));
-    }
-    ImportSerial(const ImportSerial&) = delete;
-    ImportSerial& operator=(const ImportSerial&) = delete;
-
-private:
-    db::Connection& conn_;
-    bool held_ = false;
-};
-
 QString insertSql(int rows)
 {
     QString sql = QStringLiteral(
@@ -414,9 +372,12 @@ ImportResult importPunches(db::Connection& conn, const std::vector<FilePunch>& p
         }
     }
 
-    ImportSerial serial(conn);
+    // Imports into one database run one after the other, so that the second reads what the
+    // first stored before it decides what is new: on a server the import lock, held from
+    // before the transaction to after its end; on an SQLite file the transaction takes the
+    // file's write lock before anything is read.
+    const engine::PunchImportLock serial(conn, importWaitSeconds());
     db::Transaction tx(conn);
-    serial.takeWriteLock();
     QHash<QString, QSet<QString>> known;  // HumanID -> punch keys stored or written
     // A server's table may compare codes without case, trailing spaces or tone marks
     // ("e1" beside "E1"): the read goes through the index by the column's collation, and

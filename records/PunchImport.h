@@ -21,6 +21,7 @@
 // builder turns a date and a time into the stored stamp, the importer writes the
 // punches that are not stored yet.
 
+#include "engine/RunLock.h"
 #include "shared/db/Database.h"
 
 #include <QByteArray>
@@ -63,7 +64,7 @@ struct ParsedFile {
 };
 
 // How long an import into a server database waits for another import into it to end.
-inline constexpr int kImportWaitSeconds = 600;
+inline constexpr int kImportWaitSeconds = engine::kPunchImportWaitSeconds;
 // The wait an import takes now (kImportWaitSeconds unless a test set another).
 int importWaitSeconds();
 void setImportWaitSeconds(int seconds);

@@ -6,7 +6,8 @@
 // dialog at its own size and enlarged as in a main window, and gone from the screen after.
 // The real windows whose save can wait show it during a real wait: the holiday window's
 // edit and the report header chooser's choice, on a server for the save lock that another
-// connection holds, on an SQLite file for the write lock that another program holds.
+// connection holds, on an SQLite file for the write lock that another program holds, and on a
+// server for rows that another client keeps locked.
 
 #include "enrol/objHoliday.h"
 #include "platform/ScriptedPrompt.h"
@@ -14,6 +15,7 @@
 #include "shared/db/LockedSave.h"
 #include "shared/ui/QtSaveWaitNotice.h"
 #include "shared/db/ServerWaits.h"
+#include "tests/support/RowLockHolder.h"
 #include "tests/support/SaveLockHolder.h"
 #include "tests/support/SqliteFileHolder.h"
 #include "tests/support/TestDb.h"
@@ -331,6 +333,25 @@ protected:
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
 
+    // Clicks the window's button `button`, whose save meets rows that another client of the
+    // server keeps locked (`lockingRead` in its open transaction), which lets go once the
+    // save has been seen waiting for a second and a half.
+    void clickWhileRowsHeld(QWidget& window, const char* button, const QString& lockingRead)
+    {
+        ASSERT_TRUE(showActive(window));
+        LookingNotice notice(window);
+        notice.before = onScreen(window);
+        const att::test::RowsHeldAction held = att::test::actWhileRowsHeld(
+            testDb(), lockingRead, 1500,
+            [&] { QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton); }, &notice);
+        EXPECT_EQ(held.holderFailure, "");
+        EXPECT_FALSE(notice.waiting);
+        expectOnScreen(notice.whileWaiting,
+                       QtSaveWaitNotice::waitingText(conn().scalar("SELECT @@innodb_lock_wait_timeout").toInt()));
+        EXPECT_EQ(window.findChild<QLabel*>("lblSaveWait"), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+
     att::platform::ScriptedPrompt prompt_;
     att::platform::PromptScope promptScope_{prompt_};
 };
@@ -363,6 +384,20 @@ TEST_P(SaveWaitOnScreenDb, TheHolidayEditAndTheHeaderChoiceShowTheirWaitOnTheScr
         clickWhileHeld(chooser, "cmdChoose");
         EXPECT_EQ(prompt_.last().text, "เลือกข้อมูลบริษัทเรียบร้อยแล้ว");
         EXPECT_EQ(conn().scalar("SELECT com_Name FROM Company").toString(), "บริษัท ข");
+    }
+    if (GetParam() == att::test::Backend::MariaDB) {
+        // Rows another client keeps locked (a processing run on another PC, say): the wait
+        // for them is on the screen too, and the save goes through once they are free.
+        SCOPED_TRACE("the holiday window's edit of a row another client keeps locked");
+        att::enrol::objHoliday holidays(conn(), true);
+        holidays.findChild<QCheckBox*>("chkShow")->setChecked(true);
+        holidays.showAll();
+        auto* grid = holidays.findChild<QTableWidget*>("lvHoliday");
+        ASSERT_EQ(grid->rowCount(), 1);
+        grid->item(0, 2)->setText("วันแรงงานสากล");
+        clickWhileRowsHeld(holidays, "cmdEdit", "SELECT * FROM HolidayType FOR UPDATE");
+        EXPECT_EQ(prompt_.last().text, "บันทึกรายการแก้ไขข้อมูลเรียบร้อยแล้ว");
+        EXPECT_EQ(conn().scalar("SELECT hType FROM HolidayType").toString(), "วันแรงงานสากล");
     }
 }
 
