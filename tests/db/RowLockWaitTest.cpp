@@ -216,7 +216,6 @@ TEST_P(RowLockWait, ADeadlockIsNotRunAgain)
 {
     figure(30);
     reset();
-    const qint64 self = conn().scalar("SELECT CONNECTION_ID()").toLongLong();
     att::test::RecordingSaveWaitNotice notice;
     const att::db::SaveWaitNoticeScope scope(notice);
     conn().beginWrite();
@@ -225,6 +224,7 @@ TEST_P(RowLockWait, ADeadlockIsNotRunAgain)
     std::condition_variable changed;
     bool holdsRow2 = false, done = false;
     QString otherFailure;
+    qint64 otherId = 0;  // the other's connection on the server
     std::thread other([&] {
         try {
             const auto o = db_->openAnother();
@@ -232,8 +232,10 @@ TEST_P(RowLockWait, ADeadlockIsNotRunAgain)
             // Heavier than the statement's transaction: the server picks the statement's.
             o->exec("INSERT INTO rl_t (id, v) VALUES (20, 0), (21, 0), (22, 0), (23, 0)");
             o->rows("SELECT * FROM rl_t WHERE id = 2 FOR UPDATE");
+            const qint64 id = o->scalar("SELECT CONNECTION_ID()").toLongLong();
             {
                 std::lock_guard lock(mutex);
+                otherId = id;
                 holdsRow2 = true;
                 changed.notify_all();
             }
@@ -254,13 +256,14 @@ TEST_P(RowLockWait, ADeadlockIsNotRunAgain)
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return holdsRow2 || done; });
     }
-    // Once the other waits for row 1, the statement asks for row 2 (bounded only to end a hang).
+    // Once the other waits for row 1, the statement asks for row 2 (bounded only to end a
+    // hang). Other tests may share the server: only the other's own connection counts.
     const auto check = db_->openAnother();
     bool otherWaits = false;
     for (int i = 0; i < 6000 && !otherWaits; ++i) {
         otherWaits = check->scalar("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
-                                   "WHERE trx_state = 'LOCK WAIT' AND trx_mysql_thread_id <> ?",
-                                   {self})
+                                   "WHERE trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = ?",
+                                   {otherId})
                          .toInt() == 1;
         if (!otherWaits)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
