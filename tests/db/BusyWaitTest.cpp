@@ -102,13 +102,8 @@ protected:
     Held whileHeld(int figureMs, const std::function<void()>& write)
     {
         Held out;
-        static_cast<att::test::HeldAction&>(out) = att::test::actWhileHeld(file(), figureMs, [&] {
-            try {
-                write();
-            } catch (const DbError& e) {
-                out.error = e;
-            }
-        });
+        static_cast<att::test::HeldAction&>(out) =
+            att::test::actWhileHeld(file(), figureMs, att::test::keepingDbError(write, out.error));
         return out;
     }
 };

@@ -120,15 +120,8 @@ protected:
     Held whileHeld(int letGoMs, const std::function<void()>& write, const QString& lockingRead = kHoldAll)
     {
         Held out;
-        static_cast<att::test::RowsHeldAction&>(out) = att::test::actWhileRowsHeld(
-            *db_, lockingRead, letGoMs,
-            [&] {
-                try {
-                    write();
-                } catch (const DbError& e) {
-                    out.error = e;
-                }
-            });
+        static_cast<att::test::RowsHeldAction&>(out) =
+            att::test::actWhileRowsHeld(*db_, lockingRead, letGoMs, att::test::keepingDbError(write, out.error));
         return out;
     }
 };

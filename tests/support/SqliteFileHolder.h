@@ -5,6 +5,8 @@
 // wait is for a sign, and bounded only to end a hang; the process ends with the object (or
 // with the test process: it lets go when its input ends).
 
+#include "shared/db/Database.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace att::test {
@@ -56,5 +59,17 @@ struct HeldAction {
     QString holderFailure; // empty when the hold itself went right
 };
 HeldAction actWhileHeld(const QString& file, int figureMs, const std::function<void()>& act);
+
+// `write` as an action that keeps the DbError it failed with in `error` instead of throwing.
+inline std::function<void()> keepingDbError(const std::function<void()>& write, std::optional<db::DbError>& error)
+{
+    return [&error, write] {
+        try {
+            write();
+        } catch (const db::DbError& e) {
+            error = e;
+        }
+    };
+}
 
 }  // namespace att::test
