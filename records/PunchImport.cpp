@@ -118,7 +118,29 @@ QString utf8FileMessage(Utf8Sign sign)
                                              : QStringLiteral("อักษรไทยในไฟล์เป็นรหัส UTF-8"));
 }
 
-std::optional<QString> punchStamp(const QString& date, const QString& time, QString* why)
+QString utf8FileEnglish(Utf8Sign sign)
+{
+    return QStringLiteral("the file is saved in UTF-8 (%1); a punch file must be in the Thai code page "
+                          "Windows-874 (TIS-620)")
+        .arg(sign == Utf8Sign::ByteOrderMark ? QStringLiteral("it begins with a byte-order mark")
+                                             : QStringLiteral("its Thai letters are in UTF-8"));
+}
+
+namespace {
+
+// What keyedDaysMessage() says, in English.
+QString keyedDaysEnglish()
+{
+    return QStringLiteral("dates must lie in the years %1 to %2 (Buddhist era %3 to %4)")
+        .arg(engine::kFirstKeyedYear)
+        .arg(engine::kLastKeyedYear)
+        .arg(engine::kFirstKeyedYear + 543)
+        .arg(engine::kLastKeyedYear + 543);
+}
+
+}  // namespace
+
+std::optional<QString> punchStamp(const QString& date, const QString& time, QString* why, QString* whyEnglish)
 {
     // Dates are read by their own rule, never through the locale: day first, or year
     // first when the first number has four digits.
@@ -127,40 +149,48 @@ std::optional<QString> punchStamp(const QString& date, const QString& time, QStr
     static const QRegularExpression timeForm(
         QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"));
 
-    auto fail = [&](const QString& reason) -> std::optional<QString> {
+    auto fail = [&](const QString& reason, const QString& english) -> std::optional<QString> {
         if (why)
             *why = reason;
+        if (whyEnglish)
+            *whyEnglish = english;
         return std::nullopt;
     };
 
     const QRegularExpressionMatch d = dateForm.match(date);
     if (!d.hasMatch())
-        return fail(QStringLiteral("อ่านวันที่ \"%1\" ไม่ได้").arg(date));
+        return fail(QStringLiteral("อ่านวันที่ \"%1\" ไม่ได้").arg(date),
+                        QStringLiteral("the date \"%1\" cannot be read").arg(date));
     int day = 0, month = 0, year = 0;
     if (d.capturedLength(1) == 4) {
         readNumber(d.captured(1), year);
         readNumber(d.captured(3), month);
         readNumber(d.captured(4), day);
         if (d.capturedLength(4) > 2)
-            return fail(QStringLiteral("อ่านวันที่ \"%1\" ไม่ได้").arg(date));
+            return fail(QStringLiteral("อ่านวันที่ \"%1\" ไม่ได้").arg(date),
+                        QStringLiteral("the date \"%1\" cannot be read").arg(date));
     } else {
         readNumber(d.captured(1), day);
         readNumber(d.captured(3), month);
         readNumber(d.captured(4), year);
         if (d.capturedLength(1) > 2 || d.capturedLength(4) != 4)
-            return fail(QStringLiteral("อ่านวันที่ \"%1\" ไม่ได้").arg(date));
+            return fail(QStringLiteral("อ่านวันที่ \"%1\" ไม่ได้").arg(date),
+                        QStringLiteral("the date \"%1\" cannot be read").arg(date));
     }
     // A year below 2400 is Christian; the stored stamp carries the Buddhist year.
     const int buddhistYear = year < 2400 ? year + 543 : year;
     if (year < 1 || !QDate(buddhistYear - 543, month, day).isValid())
-        return fail(QStringLiteral("วันที่ \"%1\" ไม่มีในปฏิทิน").arg(date));
+        return fail(QStringLiteral("วันที่ \"%1\" ไม่มีในปฏิทิน").arg(date),
+                    QStringLiteral("the date \"%1\" is not in the calendar").arg(date));
     const QString dayKey = QStringLiteral("%1/%2/%3")
                                .arg(buddhistYear, 4, 10, QLatin1Char('0'))
                                .arg(month, 2, 10, QLatin1Char('0'))
                                .arg(day, 2, 10, QLatin1Char('0'));
     // A day no run can ever read is not stored.
     if (!engine::keyedDayOfKey(dayKey))
-        return fail(QStringLiteral("วันที่ \"%1\" อยู่นอกช่วงที่ประมวลผลได้: %2").arg(date, engine::keyedDaysMessage()));
+        return fail(QStringLiteral("วันที่ \"%1\" อยู่นอกช่วงที่ประมวลผลได้: %2").arg(date, engine::keyedDaysMessage()),
+                    QStringLiteral("the date \"%1\" is outside the days a processing run can read: %2")
+                        .arg(date, keyedDaysEnglish()));
 
     const QRegularExpressionMatch t = timeForm.match(time);
     int hour = 0, minute = 0, second = 0;
@@ -171,7 +201,8 @@ std::optional<QString> punchStamp(const QString& date, const QString& time, QStr
             readNumber(t.captured(3), second);
     }
     if (!t.hasMatch() || hour > 23 || minute > 59 || second > 59)
-        return fail(QStringLiteral("อ่านเวลา \"%1\" ไม่ได้").arg(time));
+        return fail(QStringLiteral("อ่านเวลา \"%1\" ไม่ได้").arg(time),
+                    QStringLiteral("the time \"%1\" cannot be read").arg(time));
 
     return dayKey + QStringLiteral(" %1:%2:%3")
         .arg(hour, 2, 10, QLatin1Char('0'))
@@ -194,9 +225,10 @@ ParsedFile parsePunchFile(const QByteArray& bytes)
     bool statusToFifth = false;
     qsizetype start = 0;
     int lineNo = 0;
-    auto bad = [&](const QString& reason) {
+    auto bad = [&](const QString& reason, const QString& english) {
         out.errorLine = lineNo;
         out.error = reason;
+        out.errorEnglish = english;
     };
     // The next line's bytes without its line end; false at the end of the file.
     auto nextLine = [&](QByteArrayView& raw) {
@@ -241,7 +273,8 @@ ParsedFile parsePunchFile(const QByteArray& bytes)
             statusToFifth = found > 4;
         }
         if (found < 4 || (statusToFifth && found < 5)) {
-            bad(QStringLiteral("มีเครื่องหมาย \";\" น้อยกว่า %1 ตัว").arg(statusToFifth ? 5 : 4));
+            bad(QStringLiteral("มีเครื่องหมาย \";\" น้อยกว่า %1 ตัว").arg(statusToFifth ? 5 : 4),
+                QStringLiteral("it holds fewer than %1 \";\"").arg(statusToFifth ? 5 : 4));
             return out;
         }
         // Control bytes are refused here already: the decoder need not keep them (a NUL
@@ -251,16 +284,16 @@ ParsedFile parsePunchFile(const QByteArray& bytes)
             return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
         });
         if (control != raw.end()) {
-            bad(QStringLiteral("มีอักขระควบคุม (รหัส %1) ในข้อมูล").arg(static_cast<unsigned char>(*control)));
+            bad(QStringLiteral("มีอักขระควบคุม (รหัส %1) ในข้อมูล").arg(static_cast<unsigned char>(*control)),
+                QStringLiteral("it holds a control character (code %1)").arg(static_cast<unsigned char>(*control)));
             return out;
         }
         const auto undefined = std::find_if(raw.begin(), raw.end(),
                                             [](char c) { return undefinedIn874(static_cast<unsigned char>(c)); });
         if (undefined != raw.end()) {
-            bad(QStringLiteral("มีไบต์ 0x%1 ซึ่งไม่มีในรหัสภาษาไทย Windows-874")
-                    .arg(static_cast<unsigned char>(*undefined), 2, 16, QLatin1Char('0'))
-                    .toUpper()
-                    .replace(QLatin1String("0X"), QLatin1String("0x")));
+            const QString hex = QStringLiteral("%1").arg(static_cast<unsigned char>(*undefined), 2, 16, QLatin1Char('0')).toUpper();
+            bad(QStringLiteral("มีไบต์ 0x%1 ซึ่งไม่มีในรหัสภาษาไทย Windows-874").arg(hex),
+                QStringLiteral("it holds the byte 0x%1, which the Thai code page Windows-874 does not have").arg(hex));
             return out;
         }
 
@@ -277,29 +310,35 @@ ParsedFile parsePunchFile(const QByteArray& bytes)
                                      &std::as_const(p.status)}) {
             const QChar inField = controlCharacter(*field);
             if (!inField.isNull()) {
-                bad(QStringLiteral("มีอักขระควบคุม (รหัส %1) ในข้อมูล").arg(inField.unicode()));
+                bad(QStringLiteral("มีอักขระควบคุม (รหัส %1) ในข้อมูล").arg(inField.unicode()),
+                    QStringLiteral("it holds a control character (code %1)").arg(inField.unicode()));
                 return out;
             }
         }
         if (p.humanId.isEmpty()) {
-            bad(QStringLiteral("ไม่มีรหัสพนักงาน"));
+            bad(QStringLiteral("ไม่มีรหัสพนักงาน"), QStringLiteral("it has no employee code"));
             return out;
         }
         if (p.humanId.size() > kMaxCodeLength || p.terminalId.size() > kMaxCodeLength) {
+            const bool human = p.humanId.size() > kMaxCodeLength;
             bad(QStringLiteral("%1ยาวเกิน %2 ตัวอักษร")
-                    .arg(p.humanId.size() > kMaxCodeLength ? QStringLiteral("รหัสพนักงาน")
-                                                            : QStringLiteral("รหัสเครื่อง"))
+                    .arg(human ? QStringLiteral("รหัสพนักงาน") : QStringLiteral("รหัสเครื่อง"))
+                    .arg(kMaxCodeLength),
+                QStringLiteral("its %1 is longer than %2 characters")
+                    .arg(human ? QStringLiteral("employee code") : QStringLiteral("terminal code"))
                     .arg(kMaxCodeLength));
             return out;
         }
         if (p.status != QLatin1String("IN") && p.status != QLatin1String("OUT")) {
-            bad(QStringLiteral("สถานะ \"%1\" ไม่ใช่ IN หรือ OUT").arg(p.status.left(kMaxCodeLength)));
+            bad(QStringLiteral("สถานะ \"%1\" ไม่ใช่ IN หรือ OUT").arg(p.status.left(kMaxCodeLength)),
+                QStringLiteral("its status \"%1\" is neither IN nor OUT").arg(p.status.left(kMaxCodeLength)));
             return out;
         }
-        QString why;
-        const std::optional<QString> stamp = punchStamp(date.left(kMaxCodeLength), time.left(kMaxCodeLength), &why);
+        QString why, whyEnglish;
+        const std::optional<QString> stamp =
+            punchStamp(date.left(kMaxCodeLength), time.left(kMaxCodeLength), &why, &whyEnglish);
         if (!stamp) {
-            bad(why);
+            bad(why, whyEnglish);
             return out;
         }
         p.stamp = *stamp;
@@ -445,38 +484,45 @@ namespace {
 
 // The file's bytes: only a regular file, opened without waiting (a FIFO or a device never
 // blocks or streams without end) and read up to the size limit.
-std::optional<QByteArray> readPunchFile(const QString& path, QString* error)
+std::optional<QByteArray> readPunchFile(const QString& path, QString* error, QString* english)
 {
     // A file this program holds open is its database (or the database's log): opening and
     // closing it here would release the database's locks.
     if (platform::isOpenInThisProcess(path)) {
         *error = QStringLiteral("\"%1\" เป็นไฟล์ฐานข้อมูลที่โปรแกรมเปิดใช้อยู่ ไม่ใช่ไฟล์ข้อมูลเวลา").arg(path);
+        *english = QStringLiteral("\"%1\" is a database file this program has open, not a punch file").arg(path);
         return std::nullopt;
     }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        *error = QStringLiteral("เปิดไฟล์ \"%1\" ไม่ได้: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        *error = QStringLiteral("เปิดไฟล์ \"%1\" ไม่ได้: %2").arg(path, why);
+        *english = QStringLiteral("cannot open \"%1\": %2").arg(path, why);
         return std::nullopt;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         *error = QStringLiteral("\"%1\" ไม่ใช่ไฟล์ข้อมูลธรรมดา").arg(path);
+        *english = QStringLiteral("\"%1\" is not a regular file").arg(path);
         return std::nullopt;
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         *error = QStringLiteral("เปิดไฟล์ \"%1\" ไม่ได้").arg(path);
+        *english = QStringLiteral("cannot open \"%1\"").arg(path);
         return std::nullopt;
     }
     QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (bytes.size() > kMaxFileBytes) {
         *error = QStringLiteral("ไฟล์ \"%1\" ใหญ่เกิน %2 MB").arg(path).arg(kMaxFileBytes >> 20);
+        *english = QStringLiteral("\"%1\" is larger than %2 MB").arg(path).arg(kMaxFileBytes >> 20);
         return std::nullopt;
     }
     if (file.error() != QFileDevice::NoError) {
         *error = QStringLiteral("อ่านไฟล์ \"%1\" ไม่ได้: %2").arg(path, file.errorString());
+        *english = QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString());
         return std::nullopt;
     }
     return bytes;
@@ -488,16 +534,17 @@ FileImportOutcome importPunchFile(db::Connection& conn, const QString& path, con
                                   const std::function<QString(const db::DbError&)>& reason)
 {
     FileImportOutcome out;
-    const std::optional<QByteArray> bytes = readPunchFile(path, &out.message);
+    const std::optional<QByteArray> bytes = readPunchFile(path, &out.message, &out.englishMessage);
     if (!bytes)
         return out;
     const ParsedFile parsed = parsePunchFile(*bytes);
     if (parsed.utf8 != Utf8Sign::None) {
         out.message = utf8FileMessage(parsed.utf8);
+        out.englishMessage = utf8FileEnglish(parsed.utf8);
         return out;
     }
     if (parsed.formatWrong) {
-        out.message = formatWrongMessage();
+        out.message = out.englishMessage = formatWrongMessage();
         return out;
     }
     try {
@@ -506,6 +553,7 @@ FileImportOutcome importPunchFile(db::Connection& conn, const QString& path, con
         out.result = {};
         // One transaction: nothing of it was written.
         out.message = QStringLiteral("%1\r\nไม่ได้นำเข้าข้อมูลลงเวลาเลย").arg(reason ? reason(e) : e.text());
+        out.englishMessage = e.text() + QStringLiteral("; nothing was imported");
         return out;
     }
     if (!parsed.ok()) {
@@ -513,6 +561,10 @@ FileImportOutcome importPunchFile(db::Connection& conn, const QString& path, con
                           .arg(parsed.errorLine)
                           .arg(parsed.error)
                           .arg(out.result.imported);
+        out.englishMessage = QStringLiteral("line %1: %2; punches imported before it: %3")
+                                 .arg(parsed.errorLine)
+                                 .arg(parsed.errorEnglish)
+                                 .arg(out.result.imported);
         return out;
     }
     out.ok = true;
@@ -523,6 +575,12 @@ FileImportOutcome importPunchFile(db::Connection& conn, const QString& path, con
                           .arg(out.result.imported)
                           .arg(parsed.emptyLine)
                           .arg(parsed.unreadLines);
+    if (parsed.unreadLines > 0)
+        out.englishMessage = QStringLiteral("imported %1; the data ended at the empty line %2, and the lines with "
+                                            "text after it were not imported: %3")
+                                 .arg(out.result.imported)
+                                 .arg(parsed.emptyLine)
+                                 .arg(parsed.unreadLines);
     return out;
 }
 

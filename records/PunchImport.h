@@ -58,6 +58,7 @@ struct ParsedFile {
     Utf8Sign utf8 = Utf8Sign::None;  // the file is in UTF-8: nothing of it is read
     int errorLine = 0;               // the first bad line, 0 when every line was read
     QString error;                   // what is wrong with it
+    QString errorEnglish;            // the same in English, for the command-line tool
     int emptyLine = 0;               // the empty line that ended the data, 0 when none did
     int unreadLines = 0;             // lines with text after that empty line, not read
     bool ok() const { return !formatWrong && utf8 == Utf8Sign::None && errorLine == 0; }
@@ -78,6 +79,8 @@ inline constexpr qint64 kMaxFileBytes = 64ll << 20;
 QString formatWrongMessage();
 // The message of a file written in UTF-8, by what shows it.
 QString utf8FileMessage(Utf8Sign sign);
+// The same in English, for the command-line tool.
+QString utf8FileEnglish(Utf8Sign sign);
 
 // Reads the whole file's bytes.
 ParsedFile parsePunchFile(const QByteArray& bytes);
@@ -87,7 +90,8 @@ ParsedFile parsePunchFile(const QByteArray& bytes);
 // is a Christian year and gets 543 added, any other year is Buddhist. The time "h:mm" or
 // "h:mm:ss". nullopt, with the reason in `why`, when either cannot be read or the date is
 // not a day the day keys hold (engine/DayKeys.h).
-std::optional<QString> punchStamp(const QString& date, const QString& time, QString* why = nullptr);
+std::optional<QString> punchStamp(const QString& date, const QString& time, QString* why = nullptr,
+                                  QString* whyEnglish = nullptr);
 
 struct ImportResult {
     int imported = 0;  // rows written
@@ -107,6 +111,7 @@ struct FileImportOutcome {
     bool ok = false;      // every line up to the end of the data imported or skipped
     int unreadLines = 0;  // lines with text after the empty line that ended the data
     QString message;      // the failure, or when ok the lines left unread; else empty
+    QString englishMessage;  // the same in English, for the command-line tool
 };
 // `reason` words a database failure for the message: a window tells it in Thai
 // (db::saveFailureText); without one, the error's own text (the command-line tool's, which

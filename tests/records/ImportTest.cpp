@@ -645,12 +645,13 @@ TEST_P(AttImportTool, PrintsCountsOrTheMessageWithAFailingStatus)
 
     EXPECT_NE(run(cp874("E002;3;05/01/2553;08:01;IN\r\nE002;3;5/1/2553;08:01;ขาเข้า\r\n"), &out, &err), 0);
     EXPECT_EQ(out, "imported 1\nskipped 0\n");
-    EXPECT_TRUE(err.contains("บรรทัดที่ 2")) << str(err);
+    EXPECT_EQ(err, "attimport: line 2: its status \"ขาเข้า\" is neither IN nor OUT; punches imported before it: 1\n");
 
     // Lines after the empty line that ended the data: imported, with its own status.
     EXPECT_EQ(run(cp874("E003;3;05/01/2553;08:01;IN\r\n\r\nE004;3;05/01/2553;08:01;IN\r\n"), &out, &err), 3);
     EXPECT_EQ(out, "imported 1\nskipped 0\n");
-    EXPECT_TRUE(err.contains("อีก 1 บรรทัด")) << str(err);
+    EXPECT_EQ(err, "attimport: imported 1; the data ended at the empty line 2, and the lines with text after it "
+                   "were not imported: 1\n");
 }
 
 // attimport of e1's punches beside E1's on a table that takes "e1" for "E1": all of
@@ -686,13 +687,13 @@ TEST_P(AttImportTool, AFileInUtf8StoresNothing)
         QByteArray bytes;
         QString says;
     } cases[] = {
-        {"byte-order mark", "\xEF\xBB\xBF" + kAsciiPunch.toUtf8(), utf8FileMessage(Utf8Sign::ByteOrderMark)},
-        {"Thai letters", (kAsciiPunch + kThaiPunch).toUtf8(), utf8FileMessage(Utf8Sign::ThaiLetters)},
+        {"byte-order mark", "\xEF\xBB\xBF" + kAsciiPunch.toUtf8(), "attimport: " + utf8FileEnglish(Utf8Sign::ByteOrderMark)},
+        {"Thai letters", (kAsciiPunch + kThaiPunch).toUtf8(), "attimport: " + utf8FileEnglish(Utf8Sign::ThaiLetters)},
         {"Thai letters and a stray byte on a later line",
          (kThaiPunch + kAsciiPunch).toUtf8() + "E002;3;05/01/2553;08:01;IN\xFF\r\n",
-         utf8FileMessage(Utf8Sign::ThaiLetters)},
+         "attimport: " + utf8FileEnglish(Utf8Sign::ThaiLetters)},
         {"the last Thai letter cut short", (kThaiPunch + kAsciiPunch + "สมชาย").toUtf8().chopped(1),
-         utf8FileMessage(Utf8Sign::ThaiLetters)},
+         "attimport: " + utf8FileEnglish(Utf8Sign::ThaiLetters)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -724,7 +725,8 @@ TEST_P(AttImportTool, ADayTheDayKeysCannotHoldEndsWithTheLineNamed)
         } else {
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.out, "imported 1\nskipped 0\n");
-            EXPECT_TRUE(r.err.contains("บรรทัดที่ 2") && r.err.contains(c.date)) << str(r.err);
+            EXPECT_TRUE(r.err.startsWith("attimport: line 2: the date \"" + QString(c.date) + "\"")) << str(r.err);
+            EXPECT_TRUE(r.err.contains("dates must lie in the years 1958 to 2499")) << str(r.err);
             EXPECT_EQ(conn().readText("SELECT HumanID, StampDateTime FROM tblTransaction"),
                       (std::vector<QStringList>{{"E001", "2553/01/05 08:01:00"}}));
         }

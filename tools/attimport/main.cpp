@@ -98,11 +98,11 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!out.ok) {
-        std::fprintf(stderr, "%s\n", out.message.toUtf8().constData());
+        std::fprintf(stderr, "attimport: %s\n", qUtf8Printable(out.englishMessage));
         return 1;
     }
     if (out.unreadLines > 0) {
-        std::fprintf(stderr, "%s\n", out.message.toUtf8().constData());
+        std::fprintf(stderr, "attimport: %s\n", qUtf8Printable(out.englishMessage));
         return att::tools::finishOutput("attimport", 3);
     }
     return att::tools::finishOutput("attimport", 0);
