@@ -78,13 +78,8 @@ RunLock::RunLock(db::Connection& conn) : conn_(conn)
 
 RunLock::~RunLock()
 {
-    if (!taken_)
-        return;
-    try {
-        conn_.scalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(kLockName));
-    } catch (...) {
-        // The server gives the lock back when the connection ends.
-    }
+    if (taken_)
+        db::releaseNamedLock(conn_, kLockName);
 }
 
 PunchImportLock::PunchImportLock(db::Connection& conn, int seconds) : conn_(conn)
@@ -101,13 +96,8 @@ PunchImportLock::PunchImportLock(db::Connection& conn, int seconds) : conn_(conn
 
 PunchImportLock::~PunchImportLock()
 {
-    if (!keep_)
-        return;
-    try {
-        conn_.scalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(kImportLockName));
-    } catch (...) {
-        // The server gives the lock back when the connection ends.
-    }
+    if (keep_)
+        db::releaseNamedLock(conn_, kImportLockName);
 }
 
 }  // namespace att::engine

@@ -112,15 +112,19 @@ SaveLock::SaveLock(Connection& conn) : conn_(conn)
     keep_.emplace(conn);
 }
 
-SaveLock::~SaveLock()
+void releaseNamedLock(Connection& conn, const QString& name) noexcept
 {
-    if (!keep_)
-        return;
     try {
-        conn_.scalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(kSaveLockName));
+        conn.scalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(name));
     } catch (...) {
         // The server gives the lock back when the connection ends.
     }
+}
+
+SaveLock::~SaveLock()
+{
+    if (keep_)
+        releaseNamedLock(conn_, kSaveLockName);
 }
 
 LockedSave::LockedSave(Connection& conn) : conn_(conn), lock_(conn), tx_(conn, Transaction::Lock::Write)

@@ -82,6 +82,9 @@ using SaveWaitNoticeScope = platform::InstallScope<SaveWaitNotice, &setSaveWaitN
 enum class NamedLockTaken { Taken, HeldPastWait, NotGiven };
 NamedLockTaken takeNamedLock(Connection& conn, const QString& name, const std::function<int()>& seconds,
                              const QString& waitingFor, SaveWaitNotice* notice);
+// Gives back the named lock `name` that the connection's session took; a failure is
+// passed over (the server gives the lock back when the connection ends).
+void releaseNamedLock(Connection& conn, const QString& name) noexcept;
 
 class LockedSave {
 public:

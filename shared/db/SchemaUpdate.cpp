@@ -236,13 +236,8 @@ public:
 
     ~SchemaLock()
     {
-        if (!keep_)
-            return;
-        try {
-            conn_.scalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(kSchemaLockName));
-        } catch (const DbError&) {
-            // The server gives the lock back when the connection ends.
-        }
+        if (keep_)
+            releaseNamedLock(conn_, kSchemaLockName);
     }
     SchemaLock(const SchemaLock&) = delete;
     SchemaLock& operator=(const SchemaLock&) = delete;

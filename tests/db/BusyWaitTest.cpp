@@ -35,9 +35,7 @@ namespace {
 using att::db::Connection;
 using att::db::DbError;
 
-const QString kLockWaitRanOut = "ข้อมูลที่จะบันทึกถูกงานอื่นบนฐานข้อมูล เช่น การประมวลผลหรือโปรแกรมอื่น "
-                                "ล็อกไว้นานเกินเวลาที่รอได้ จึงยังไม่ได้บันทึกข้อมูลใด ๆ "
-                                "กรุณาลองบันทึกอีกครั้งเมื่องานนั้นเสร็จแล้ว";
+const QString& kLockWaitRanOut = att::test::kLockWaitRanOutText;
 
 class BusyWait : public att::test::DbTest {
 protected:

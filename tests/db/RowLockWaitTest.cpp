@@ -41,9 +41,7 @@ namespace {
 using att::db::Connection;
 using att::db::DbError;
 
-const QString kLockWaitRanOut = "ข้อมูลที่จะบันทึกถูกงานอื่นบนฐานข้อมูล เช่น การประมวลผลหรือโปรแกรมอื่น "
-                                "ล็อกไว้นานเกินเวลาที่รอได้ จึงยังไม่ได้บันทึกข้อมูลใด ๆ "
-                                "กรุณาลองบันทึกอีกครั้งเมื่องานนั้นเสร็จแล้ว";
+const QString& kLockWaitRanOut = att::test::kLockWaitRanOutText;
 
 // Rows 1 to 3 with the value 0; the other client locks them all, and the gaps between.
 const QString kHoldAll = "SELECT * FROM rl_t FOR UPDATE";

@@ -60,6 +60,12 @@ struct HeldAction {
 };
 HeldAction actWhileHeld(const QString& file, int figureMs, const std::function<void()>& act);
 
+// What a window says of a save whose lock wait ran out (db::saveFailureText).
+inline const QString kLockWaitRanOutText = QStringLiteral(
+    "ข้อมูลที่จะบันทึกถูกงานอื่นบนฐานข้อมูล เช่น การประมวลผลหรือโปรแกรมอื่น "
+    "ล็อกไว้นานเกินเวลาที่รอได้ จึงยังไม่ได้บันทึกข้อมูลใด ๆ "
+    "กรุณาลองบันทึกอีกครั้งเมื่องานนั้นเสร็จแล้ว");
+
 // `write` as an action that keeps the DbError it failed with in `error` instead of throwing.
 inline std::function<void()> keepingDbError(const std::function<void()>& write, std::optional<db::DbError>& error)
 {
